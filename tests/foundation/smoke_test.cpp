@@ -1,0 +1,3 @@
+#include <gtest/gtest.h>
+#include "uVersion.h"
+TEST(Version, Text) { EXPECT_STREQ(morv::kProgramName, "Morvane 4.25"); }

@@ -1,0 +1,22 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace morv {
+
+// Base of every exception the system raises; carries an English message.
+class Exception : public std::runtime_error {
+public:
+    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    // Class name as shown by the console's exception display.
+    virtual const char* ClassName() const { return "Exception"; }
+};
+
+#define MORV_DECLARE_EXCEPTION(Name)                                        \
+    class Name : public ::morv::Exception {                                  \
+    public:                                                                  \
+        using ::morv::Exception::Exception;                                  \
+        const char* ClassName() const override { return #Name; }             \
+    };
+
+}  // namespace morv

@@ -1,0 +1,3 @@
+#include "Exception.h"
+#include "Types.h"
+#include "uVersion.h"

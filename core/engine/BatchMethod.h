@@ -1,0 +1,98 @@
+#pragma once
+// Base of every renaming method: shared fields, the stored forms and the
+// name-part rule that all kinds use.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "JsonUtil.h"
+
+#include "BatchMethodCondition.h"
+#include "Exception.h"
+
+namespace morv {
+
+class TRenInfo;
+class TBatchList;
+
+MORV_DECLARE_EXCEPTION(EApplyToException)
+
+// Which part of a file name a method changes. Folders are always changed as a whole name.
+enum class TApplyTo : int { name = 0, extension = 1, nameandextension = 2 };
+
+// Name=value list of the older stored form (names compared without regard to ASCII case).
+class TMethodValues {
+public:
+    // The value of a name, empty when missing.
+    std::string Value(const std::string& name) const;
+    bool Has(const std::string& name) const;
+    // Sets a value, replacing an entry of the same name.
+    void SetValue(const std::string& name, const std::string& value);
+    void Clear() { entries_.clear(); }
+    std::size_t Count() const { return entries_.size(); }
+    const std::vector<std::pair<std::string, std::string>>& Entries() const { return entries_; }
+
+private:
+    std::vector<std::pair<std::string, std::string>> entries_;
+};
+
+class TBatchMethod {
+public:
+    TBatchMethod();
+    virtual ~TBatchMethod();
+    TBatchMethod(const TBatchMethod&) = delete;
+    TBatchMethod& operator=(const TBatchMethod&) = delete;
+
+    std::string Description;
+    bool Active = true;
+    TBatchMethodCondition Condition;
+
+    // The kind's operations. A kind's own constructor plays the part of the virtual
+    // constructor; the method registry creates kinds through it.
+    virtual std::string GetDisplayName() const = 0;
+    virtual void Apply(TBatchList& items, bool testMode) = 0;
+    virtual void LoadFromStrings(const TMethodValues& values) = 0;
+    virtual void SaveToStrings(TMethodValues& values) const = 0;
+    virtual std::string GetMethodId() const = 0;
+    virtual std::uint32_t GetTypeBit() const { return 0; }
+    // Kinds call these first, then read or add their own keys.
+    virtual void LoadFromJSON(const TJSON& obj);
+    virtual TJSON SaveToJSON() const;
+
+    // Applies the method when it is active and the list is not empty.
+    void Execute(TBatchList& items, bool testMode);
+    // The condition test that kinds use inside Apply: a condition regular expression
+    // that does not compile gives the item status 117 with the engine's message, and
+    // the item counts as not matching.
+    bool MatchesCondition(TRenInfo& item);
+    // Reads one method of the older form: pairs name:"value"; repeated.
+    void LoadFromLegacyValues(const std::string& text);
+
+    // CR becomes "$?$13$:$" and LF "$?$10$:$", and back.
+    static std::string EscapeLineBreaks(const std::string& text);
+    static std::string UnescapeLineBreaks(const std::string& text);
+    static TJSON StringsToJSONArray(const std::vector<std::string>& strings);
+    // Clears strings, then adds each element's text; a missing or non-array value adds nothing.
+    static void JSONArrayToStrings(const TJSON* array, std::vector<std::string>& strings);
+    // "name", "extension", "nameandextension"; raises "Unknown ApplyTo (%d)".
+    static std::string ApplyToToStr(TApplyTo value);
+    // Any case; empty gives name; raises "ApplyTo not recognized (%s)".
+    static TApplyTo StrToApplyTo(const std::string& text);
+
+    // The name part a method works on: the whole new name for a folder or with
+    // nameandextension; the new name without its extension with name; the extension
+    // without its dot with extension.
+    static std::string GetNamePart(const TRenInfo& item, TApplyTo applyTo);
+    // Puts a changed part back into the item's new name by the same rule.
+    static void SetNamePart(TRenInfo& item, TApplyTo applyTo, const std::string& part);
+    // The same rule on a plain name (isFile false means a folder).
+    static std::string NamePartOf(const std::string& newName, bool isFile, TApplyTo applyTo);
+    static std::string WithNamePart(const std::string& newName, bool isFile, TApplyTo applyTo,
+                                    const std::string& part);
+    // Byte index of a name's extension dot, or npos when it has none (a name whose
+    // only dot is its first character has none).
+    static std::size_t ExtensionDot(const std::string& name);
+};
+
+}  // namespace morv

@@ -1,0 +1,397 @@
+#include "BatchMethod_NewCase.h"
+
+#include "BatchList.h"
+#include "ItemStatus.h"
+#include "RenInfo.h"
+#include "lang.h"
+#include "Stuff.h"
+#include "Utf8.h"
+#include "uConfig.h"
+#include "uPreparedTags.h"
+
+#ifndef PCRE2_CODE_UNIT_WIDTH
+#define PCRE2_CODE_UNIT_WIDTH 8
+#endif
+#include <pcre2.h>
+
+namespace morv {
+
+// ---- word converters ----
+
+namespace {
+
+const char* const kNewCaseTypeWords[] = {"lower", "upper", "inverse", "title"};
+const char* const kNewCaseLocationWords[] = {"all", "firstletter", "firstletter_word", "pattern", "position"};
+const char* const kCaseTypeWords[] = {"lowercase",
+                                      "uppercase",
+                                      "lowercase_firstletter",
+                                      "uppercase_firstletter",
+                                      "lowercase_firstletter_word",
+                                      "uppercase_firstletter_word",
+                                      "lowercase_pattern",
+                                      "uppercase_pattern",
+                                      "invert"};
+
+template <std::size_t N>
+int WordIndex(const char* const (&words)[N], const std::string& word) {
+    const std::string w = AsciiLowerCase(word);
+    if (w.empty()) return 0;
+    for (std::size_t i = 0; i < N; ++i)
+        if (w == words[i]) return static_cast<int>(i);
+    return -1;
+}
+
+}  // namespace
+
+std::string NewCaseTypeToStr(TNewCaseType value) {
+    const auto i = static_cast<unsigned>(value);
+    if (i < std::size(kNewCaseTypeWords)) return kNewCaseTypeWords[i];
+    throw ENewCaseException("Unknown NewCaseType (" + std::to_string(i) + ")");
+}
+
+TNewCaseType StrToNewCaseType(const std::string& word) {
+    const int i = WordIndex(kNewCaseTypeWords, word);
+    if (i < 0) throw ENewCaseException("NewCaseType not recognized (" + AsciiLowerCase(word) + ")");
+    return static_cast<TNewCaseType>(i);
+}
+
+std::string NewCaseLocationToStr(TNewCaseLocation value) {
+    const auto i = static_cast<unsigned>(value);
+    if (i < std::size(kNewCaseLocationWords)) return kNewCaseLocationWords[i];
+    throw ENewCaseException("Unknown NewCaseLocation (" + std::to_string(i) + ")");
+}
+
+TNewCaseLocation StrToNewCaseLocation(const std::string& word) {
+    const int i = WordIndex(kNewCaseLocationWords, word);
+    if (i < 0) throw ENewCaseException("NewCaseLocation not recognized (" + AsciiLowerCase(word) + ")");
+    return static_cast<TNewCaseLocation>(i);
+}
+
+TCaseType StrToCaseType(const std::string& word) {
+    const int i = WordIndex(kCaseTypeWords, word);
+    if (i < 0) throw ENewCaseException("CaseType not recognized (" + AsciiLowerCase(word) + ")");
+    return static_cast<TCaseType>(i);
+}
+
+void CaseTypeToNewCase(TCaseType value, TNewCaseType& caseType, TNewCaseLocation& location) {
+    if (value == TCaseType::invert) {
+        caseType = TNewCaseType::inverse;
+        location = TNewCaseLocation::all;
+        return;
+    }
+    const auto i = static_cast<unsigned>(value);
+    caseType = (i % 2 == 0) ? TNewCaseType::lower : TNewCaseType::upper;
+    static const TNewCaseLocation kLocations[] = {TNewCaseLocation::all, TNewCaseLocation::firstletter,
+                                                  TNewCaseLocation::firstletter_word,
+                                                  TNewCaseLocation::pattern};
+    location = kLocations[(i / 2) % 4];
+}
+
+// ---- the case change ----
+
+namespace {
+
+// Title case: a word starts at byte 1 or after a separator byte; its first character is
+// upper-cased unless the word is an exception word (never for the first word, nor for a
+// word that ends at a separator that is the text's last byte).
+template <class IsException>
+std::string TitleCaseWith(const std::string& text, const TCharSet& separators, IsException isException) {
+    auto sep = [&](std::size_t i) { return separators.test(static_cast<unsigned char>(text[i])); };
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool wordStart = i == 0 || sep(i - 1);
+        const int len = Utf8CharLen(text, i);
+        if (!wordStart) {
+            out.append(text, i, len);
+            i += len;
+            continue;
+        }
+        bool capitalise = i == 0;
+        if (!capitalise) {
+            std::size_t e = i;
+            while (e < text.size() && !sep(e)) ++e;
+            const bool stoppedAtLast = e < text.size() && e == text.size() - 1;
+            capitalise = stoppedAtLast || !isException(Utf8LowerCase(std::string_view(text).substr(i, e - i)));
+        }
+        // The whole first character changes, also when it takes more than one byte.
+        const std::string_view ch = std::string_view(text).substr(i, len);
+        if (capitalise)
+            out += Utf8UpperCase(ch);
+        else
+            out.append(ch);
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string TBatchMethodNewCase::TitleCase(const std::string& text, const TCharSet& separators,
+                                           const std::set<std::string>& exceptions) {
+    return TitleCaseWith(text, separators, [&](const std::string& w) { return exceptions.count(w) != 0; });
+}
+
+std::string TBatchMethodNewCase::ChangeCase(const std::string& text, TNewCaseType caseType) {
+    switch (caseType) {
+        case TNewCaseType::lower: return Utf8LowerCase(text);
+        case TNewCaseType::upper: return Utf8UpperCase(text);
+        case TNewCaseType::inverse: return Utf8SwapCase(text);
+        case TNewCaseType::title: {
+            const TConfig& cfg = Config();
+            return TitleCaseWith(text, cfg.WordSeparatorSet, [&](const std::string& w) {
+                return cfg.RenameTitleCaseExceptions.Contains(w);
+            });
+        }
+    }
+    return text;
+}
+
+// ---- the method ----
+
+std::string TBatchMethodNewCase::GetDisplayName() const {
+    return lang::methodname_newcase();
+}
+
+namespace {
+
+// Every occurrence of `find` in `text`, found without regard to case, replaced by `repl`.
+std::string ReplaceAllNoCase(const std::string& text, const std::string& find, const std::string& repl) {
+    const std::string lowerFind = Utf8LowerCase(find);
+    if (lowerFind.empty()) return text;
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        // Lower-case characters from i until they cover lowerFind or stop agreeing with it.
+        std::size_t j = i, matched = 0;
+        while (j < text.size() && matched < lowerFind.size()) {
+            const int len = Utf8CharLen(text, j);
+            const std::string low = Utf8LowerCase(std::string_view(text).substr(j, len));
+            if (lowerFind.compare(matched, low.size(), low) != 0) break;
+            matched += low.size();
+            j += len;
+        }
+        if (matched == lowerFind.size()) {
+            out += repl;
+            i = j;
+        } else {
+            const int len = Utf8CharLen(text, i);
+            out.append(text, i, len);
+            i += len;
+        }
+    }
+    return out;
+}
+
+MORV_DECLARE_EXCEPTION(ECaseRegexError)
+
+// "(" + F + ")" compiled case-insensitively; kept while F stays the same from item to item.
+class TCaseRegex {
+public:
+    ~TCaseRegex() { Free(); }
+
+    // Raises ECaseRegexError with the engine's message.
+    void Compile(const std::string& find) {
+        if (code_ && find == find_) return;
+        Free();
+        find_ = find;
+        const std::string expr = "(" + find + ")";
+        int errCode = 0;
+        PCRE2_SIZE errOffset = 0;
+        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expr.data()), expr.size(),
+                              PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL | PCRE2_CASELESS, &errCode,
+                              &errOffset, nullptr);
+        if (!code_) {
+            PCRE2_UCHAR buf[256];
+            pcre2_get_error_message(errCode, buf, sizeof buf);
+            throw ECaseRegexError(reinterpret_cast<const char*>(buf));
+        }
+        match_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+    }
+
+    // Every match replaced by the case change of group 1 (lower, upper: the engine's
+    // "\L$1" and "\U$1") or of the whole match (inverse, title).
+    std::string Replace(const std::string& text, TNewCaseType caseType) {
+        const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+        std::string out;
+        std::size_t pos = 0, copied = 0;
+        while (pos <= text.size()) {
+            const int rc = pcre2_match(code_, subject, text.size(), pos, 0, match_, nullptr);
+            if (rc < 0) break;
+            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match_);
+            const std::size_t ms = ov[0], me = ov[1];
+            std::string repl;
+            if (caseType == TNewCaseType::lower || caseType == TNewCaseType::upper) {
+                if (rc > 1 && ov[2] != PCRE2_UNSET)
+                    repl = TBatchMethodNewCase::ChangeCase(text.substr(ov[2], ov[3] - ov[2]), caseType);
+            } else {
+                repl = TBatchMethodNewCase::ChangeCase(text.substr(ms, me - ms), caseType);
+            }
+            out.append(text, copied, ms - copied);
+            out += repl;
+            copied = me;
+            if (me == ms) {
+                // An empty match: keep the next character and go on after it.
+                if (me >= text.size()) break;
+                const int len = Utf8CharLen(text, me);
+                out.append(text, me, len);
+                copied = pos = me + len;
+            } else {
+                pos = me;
+            }
+        }
+        out.append(text, copied, std::string::npos);
+        return out;
+    }
+
+private:
+    void Free() {
+        if (match_) pcre2_match_data_free(match_);
+        if (code_) pcre2_code_free(code_);
+        match_ = nullptr;
+        code_ = nullptr;
+    }
+
+    std::string find_;
+    pcre2_code* code_ = nullptr;
+    pcre2_match_data* match_ = nullptr;
+};
+
+bool IsSeparatorChar(const std::string& separators, std::string_view ch) {
+    return separators.find(ch) != std::string::npos;
+}
+
+}  // namespace
+
+void TBatchMethodNewCase::Apply(TBatchList& items, bool /*testMode*/) {
+    ItemStatus noted = stOk;
+    TPreparedTags* prepared = nullptr;
+    if (NewCaseLocation == TNewCaseLocation::pattern) {
+        prepared = GetPreparedTags(Pattern);
+        if (!prepared) noted = stInvalidTag;
+    }
+    const std::string separators = Config().RenameWordSeparator;
+    TCaseRegex regex;
+
+    for (int i = 0; i < items.Count(); ++i) {
+        TRenInfo& item = *items.GetItem(i);
+        if (!MatchesCondition(item)) continue;
+        const std::string original = GetNamePart(item, ApplyTo);
+        std::string part = original;
+        if (noted == stInvalidTag) {
+            if (IsStatusOk(item.ErrorCode)) item.SetErrorCode(stInvalidTag);
+            continue;
+        }
+        if (!part.empty()) {
+            switch (NewCaseLocation) {
+                case TNewCaseLocation::all:
+                    part = ChangeCase(part, NewCaseType);
+                    break;
+                case TNewCaseLocation::firstletter: {
+                    const int len = Utf8CharLen(part, 0);
+                    part = ChangeCase(part.substr(0, len), NewCaseType) + part.substr(len);
+                    break;
+                }
+                case TNewCaseLocation::firstletter_word: {
+                    if (NewCaseType == TNewCaseType::title) {
+                        part = ChangeCase(part, TNewCaseType::title);
+                        break;
+                    }
+                    std::string out;
+                    bool afterSep = true;
+                    std::size_t p = 0;
+                    while (p < part.size() && part[p] != '\0') {
+                        const int len = Utf8CharLen(part, p);
+                        const std::string ch = part.substr(p, len);
+                        const bool isSep = IsSeparatorChar(separators, ch);
+                        out += (!isSep && afterSep) ? ChangeCase(ch, NewCaseType) : ch;
+                        afterSep = isSep;
+                        p += len;
+                    }
+                    part = out;
+                    break;
+                }
+                case TNewCaseLocation::pattern: {
+                    std::string found;
+                    prepared->Evaluate(found, item, i);
+                    if (!RegularExpressions) {
+                        if (!found.empty()) part = ReplaceAllNoCase(part, found, ChangeCase(found, NewCaseType));
+                    } else {
+                        try {
+                            regex.Compile(found);
+                            part = regex.Replace(part, NewCaseType);
+                        } catch (const ECaseRegexError& e) {
+                            item.SetErrorCode(stInvalidRegex);
+                            item.ErrorMessage = e.what();
+                        }
+                    }
+                    break;
+                }
+                case TNewCaseLocation::position: {
+                    const int start = FindTextPositionForward(part, PosStart, 1, false);
+                    if (start < 1) break;
+                    const int count = FindTextPositionForward(part, PosCount, start, true);
+                    if (count < 1) break;
+                    part = Utf8Copy(part, 1, start - 1) + ChangeCase(Utf8Copy(part, start, count), NewCaseType) +
+                           Utf8Copy(part, start + count, static_cast<ptrdiff_t>(part.size()) + 1);
+                    break;
+                }
+            }
+        }
+        // An unchanged part leaves the name as it is (an empty extension adds no dot).
+        if (part != original) SetNamePart(item, ApplyTo, part);
+    }
+}
+
+void TBatchMethodNewCase::LoadFromStrings(const TMethodValues& values) {
+    CaseTypeToNewCase(StrToCaseType(values.Value("casetype")), NewCaseType, NewCaseLocation);
+    ApplyTo = StrToApplyTo(values.Value("applyto"));
+    Pattern = values.Value("pattern");
+    RegularExpressions = values.Value("regularexpressions") == "1";
+}
+
+void TBatchMethodNewCase::SaveToStrings(TMethodValues& values) const {
+    // The older form knows lower and upper at four locations, and inverse of all.
+    int caseType = -1;
+    if (NewCaseType == TNewCaseType::inverse && NewCaseLocation == TNewCaseLocation::all)
+        caseType = static_cast<int>(TCaseType::invert);
+    else if ((NewCaseType == TNewCaseType::lower || NewCaseType == TNewCaseType::upper) &&
+             NewCaseLocation != TNewCaseLocation::position)
+        caseType = static_cast<int>(NewCaseLocation) * 2 + (NewCaseType == TNewCaseType::upper ? 1 : 0);
+    if (caseType >= 0) values.SetValue("casetype", kCaseTypeWords[caseType]);
+    values.SetValue("applyto", ApplyToToStr(ApplyTo));
+    values.SetValue("pattern", Pattern);
+    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
+}
+
+void TBatchMethodNewCase::LoadFromJSON(const TJSON& obj) {
+    TBatchMethod::LoadFromJSON(obj);
+    NewCaseType = StrToNewCaseType(JSONGetStr(obj, "newcasetype", ""));
+    NewCaseLocation = StrToNewCaseLocation(JSONGetStr(obj, "newcaselocation", ""));
+    const std::string older = JSONGetStr(obj, "casetype", "");
+    if (!older.empty()) CaseTypeToNewCase(StrToCaseType(older), NewCaseType, NewCaseLocation);
+    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
+    Pattern = JSONGetStr(obj, "pattern", "");
+    PosStart = JSONGetStr(obj, "posstart", "");
+    PosCount = JSONGetStr(obj, "poscount", "");
+    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
+}
+
+TJSON TBatchMethodNewCase::SaveToJSON() const {
+    TJSON obj = TBatchMethod::SaveToJSON();
+    obj["newcasetype"] = NewCaseTypeToStr(NewCaseType);
+    obj["newcaselocation"] = NewCaseLocationToStr(NewCaseLocation);
+    obj["applyto"] = ApplyToToStr(ApplyTo);
+    if (NewCaseLocation == TNewCaseLocation::pattern) {
+        obj["pattern"] = Pattern;
+        obj["regularexpressions"] = RegularExpressions;
+    }
+    if (NewCaseLocation == TNewCaseLocation::position) {
+        obj["posstart"] = PosStart;
+        obj["poscount"] = PosCount;
+    }
+    return obj;
+}
+
+}  // namespace morv

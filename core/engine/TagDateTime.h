@@ -1,0 +1,114 @@
+#pragma once
+// Calendar arithmetic on TDateTime values (days since 1899-12-30, the
+// fraction being the time of day) for the date tags.
+#include <cmath>
+#include <cstdint>
+
+#include "Types.h"
+
+namespace morv::tagdate {
+
+struct TDateParts {
+    int Year = 1899, Month = 12, Day = 30;
+    int Hour = 0, Minute = 0, Second = 0, MSec = 0;
+    int DayOfWeekIso = 6;  // Monday 1 .. Sunday 7
+};
+
+constexpr int64_t kUnixEpochDays = 25569;  // 1970-01-01 as a TDateTime
+constexpr int64_t kMSecsPerDay = 86400000;
+
+// Days since 1970-01-01 of a civil date (proleptic Gregorian).
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<int64_t>(doe) - 719468;
+}
+
+constexpr void CivilFromDays(int64_t z, int& y, int& m, int& d) {
+    z += 719468;
+    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yy + (m <= 2));
+}
+
+constexpr bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+constexpr int DaysInMonth(int y, int m) {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return m == 2 && IsLeapYear(y) ? 29 : kDays[(m - 1) % 12];
+}
+
+// Whole milliseconds since 1899-12-30 00:00 (the fraction of a negative
+// value is a time of day, as the date type defines it).
+inline int64_t ToMSecs(TDateTime t) {
+    const double whole = std::trunc(t);
+    const int64_t ms = static_cast<int64_t>(std::llround(std::fabs(t - whole) * kMSecsPerDay));
+    return static_cast<int64_t>(whole) * kMSecsPerDay + (t < 0 ? -ms : ms);
+}
+
+inline TDateTime FromMSecs(int64_t ms) {
+    // Keep the day part and the time part apart, as the date type wants.
+    int64_t days = ms / kMSecsPerDay;
+    int64_t rest = ms % kMSecsPerDay;
+    if (rest < 0) return static_cast<double>(days) - static_cast<double>(-rest) / kMSecsPerDay;
+    return static_cast<double>(days) + static_cast<double>(rest) / kMSecsPerDay;
+}
+
+inline TDateParts Decode(TDateTime t) {
+    TDateParts p;
+    double whole = std::trunc(t);
+    int64_t ms = static_cast<int64_t>(std::llround(std::fabs(t - whole) * kMSecsPerDay));
+    int64_t days = static_cast<int64_t>(whole);
+    if (ms >= kMSecsPerDay) {  // rounding reached midnight
+        ms -= kMSecsPerDay;
+        days += t < 0 ? -1 : 1;
+    }
+    const int64_t unixDays = days - kUnixEpochDays;
+    CivilFromDays(unixDays, p.Year, p.Month, p.Day);
+    // 1970-01-01 was a Thursday (ISO 4).
+    int64_t wd = (unixDays + 3) % 7;
+    if (wd < 0) wd += 7;
+    p.DayOfWeekIso = static_cast<int>(wd) + 1;
+    p.Hour = static_cast<int>(ms / 3600000);
+    p.Minute = static_cast<int>(ms / 60000 % 60);
+    p.Second = static_cast<int>(ms / 1000 % 60);
+    p.MSec = static_cast<int>(ms % 1000);
+    return p;
+}
+
+inline TDateTime EncodeDate(int y, int m, int d) {
+    return static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) +
+                               kUnixEpochDays);
+}
+
+inline TDateTime Encode(int y, int m, int d, int h, int n, int s, int ms = 0) {
+    const double day = EncodeDate(y, m, d);
+    const double time = (h * 3600000.0 + n * 60000.0 + s * 1000.0 + ms) / kMSecsPerDay;
+    return day >= 0 ? day + time : day - time;
+}
+
+// Moves a date by whole calendar months; the day is kept or becomes the last
+// day of a shorter month; the time of day is kept.
+inline TDateTime IncMonth(TDateTime t, int64_t months) {
+    TDateParts p = Decode(t);
+    int64_t total = static_cast<int64_t>(p.Year) * 12 + (p.Month - 1) + months;
+    int y = static_cast<int>(total >= 0 ? total / 12 : (total - 11) / 12);
+    int m = static_cast<int>(total - static_cast<int64_t>(y) * 12) + 1;
+    int d = p.Day;
+    if (d > DaysInMonth(y, m)) d = DaysInMonth(y, m);
+    return Encode(y, m, d, p.Hour, p.Minute, p.Second, p.MSec);
+}
+
+// Moves a date by an exact number of milliseconds.
+inline TDateTime IncMSecs(TDateTime t, int64_t ms) { return FromMSecs(ToMSecs(t) + ms); }
+
+}  // namespace morv::tagdate

@@ -1,0 +1,68 @@
+#pragma once
+// The ".morv" file association and the shell context menu as this platform keeps them, and
+// the start of the program with a registration switch.
+//
+// The association is a shared-mime-info type and a desktop entry under the user's data
+// folder ($XDG_DATA_HOME, else ~/.local/share):
+//   mime/packages/morvane-morv.xml      type "application/x-morvane" with the glob "*.morv"
+//   applications/morvane-file.desktop   Exec="<program>" %f, MimeType=application/x-morvane;
+// The context menu is a file-manager action file in the same folder:
+//   kio/servicemenus/morvane.desktop (Dolphin) and nautilus/scripts/Morvane (Nautilus).
+// The query routines answer from these files only.
+#include <string>
+#include <vector>
+
+namespace morv {
+
+inline constexpr const char* kMorvMimeType = "application/x-morvane";
+inline constexpr const char* kMorvFileGlob = "*.morv";
+
+// Start-up switches of the windowed program that change a registration.
+inline constexpr const char* kSwitchRegisterContextMenu = "registercontextmenu";
+inline constexpr const char* kSwitchUnregisterContextMenu = "unregistercontextmenu";
+inline constexpr const char* kSwitchAddFileAssociation = "addfileassociation";
+inline constexpr const char* kSwitchRemoveFileAssociation = "removefileassociation";
+
+class TFileAssociation {
+public:
+    // Answers for the running program's own executable.
+    TFileAssociation();
+    // Answers for another program file (tests, tools).
+    explicit TFileAssociation(std::string programPath);
+
+    // True when the mime package declares the type with the glob "*.morv", and the desktop
+    // entry's [Desktop Entry] group has MimeType listing the type and an Exec line equal to
+    // ExecLine(). Nothing is written.
+    bool IsAssociated() const;
+
+    // The user's data folder with a trailing '/'.
+    static std::string UserDataFolder();
+    static std::string MimePackagePath();
+    static std::string DesktopEntryPath();
+    // The program path quoted by the desktop-entry rules, a blank and "%f".
+    static std::string ExecLine(const std::string& programPath);
+    // Contents of the two files for a program; the registration writes these.
+    static std::string MimePackageText();
+    static std::string DesktopEntryText(const std::string& programPath);
+
+private:
+    std::string programPath_;
+};
+
+// The action files of the context-menu registration; registered when any of them exists.
+std::vector<std::string> ContextMenuActionFiles();
+bool IsContextMenuActionRegistered();
+
+// Path of the running program file (/proc/self/exe).
+std::string GetProgramFilePath();
+
+// Starts a program with the given arguments (no shell; the working folder and environment
+// are the caller's) and returns without waiting; the child is reaped in the background.
+// False when the program could not be started.
+bool StartProgramDetached(const std::string& program, const std::vector<std::string>& arguments);
+
+// Starts the running program again with one registration switch, for the change that
+// needs the rights of the system (on this platform the program itself, unelevated).
+bool RunProgramWithSwitch(const std::string& switchName);
+
+}  // namespace morv

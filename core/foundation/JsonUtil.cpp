@@ -1,0 +1,267 @@
+#include "JsonUtil.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morv {
+
+namespace {
+
+std::string OpenMessage(const std::string& path) {
+    return "Unable to open file \"" + path + "\": " + std::strerror(errno);
+}
+
+std::string CreateMessage(const std::string& path) {
+    return "Unable to create file \"" + path + "\": " + std::strerror(errno);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() {
+        int f = fd_;
+        fd_ = -1;
+        return f;
+    }
+
+private:
+    int fd_;
+};
+
+int OpenForReading(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw EFileOpenError(OpenMessage(path));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        errno = EISDIR;
+        throw EFileOpenError(OpenMessage(path));
+    }
+    return fd;
+}
+
+// Reads up to count bytes at the current position; fewer only at the end of the file.
+int64_t ReadFull(int fd, char* buf, int64_t count, const std::string& path) {
+    int64_t done = 0;
+    while (done < count) {
+        ssize_t n = ::read(fd, buf + done, static_cast<size_t>(count - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EFileOpenError("Unable to read file \"" + path + "\": " + std::strerror(errno));
+        }
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+void WriteWhole(const std::string& path, std::string_view data) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (fd.get() < 0) throw EFileCreateError(CreateMessage(path));
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd.release()) != 0)
+        throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string LoadTextFile(const std::string& path) {
+    Fd fd(OpenForReading(path));
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        int64_t n = ReadFull(fd.get(), buf, sizeof buf, path);
+        out.append(buf, static_cast<size_t>(n));
+        if (n < static_cast<int64_t>(sizeof buf)) break;
+    }
+    return out;
+}
+
+TJSON LoadJSONFile(const std::string& path) {
+    std::string text = LoadTextFile(path);
+    std::string_view body(text);
+    if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    TJSON value;
+    try {
+        value = TJSON::parse(body.begin(), body.end());
+    } catch (const TJSON::exception& e) {
+        throw EJSONParser(std::string(e.what()) + " in \"" + path + "\"");
+    }
+    if (!value.is_object()) throw EJSONInvalidCast("Invalid type cast");
+    return value;
+}
+
+std::string FormatJSON(const TJSON& value, unsigned options, int indentation) {
+    // Invalid UTF-8 in a text is written as U+FFFD rather than failing the whole file.
+    const auto handler = TJSON::error_handler_t::replace;
+    if (options & jfoSingleLine) return value.dump(-1, ' ', false, handler);
+    if (options & jfoUseTabChar) return value.dump(1, '\t', false, handler);
+    return value.dump(indentation < 0 ? 0 : indentation, ' ', false, handler);
+}
+
+void SaveJSONFile(const std::string& path, const TJSON& value) { SaveJSONFileFormatted(path, value, jfoNone, 2); }
+
+void SaveJSONFileFormatted(const std::string& path, const TJSON& value, unsigned options, int indentation) {
+    WriteWhole(path, FormatJSON(value, options, indentation));
+}
+
+void SaveTextFile(const std::string& path, std::string_view text) { WriteWhole(path, text); }
+
+std::string ReadFileTextRange(const std::string& path, int64_t offset, int64_t count) {
+    Fd fd(OpenForReading(path));
+    if (offset < 0 || count <= 0) return {};
+    struct stat st {};
+    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (offset > st.st_size || count > st.st_size - offset) return {};
+    }
+    if (::lseek(fd.get(), static_cast<off_t>(offset), SEEK_SET) < 0) return {};
+    std::string out(static_cast<size_t>(count), '\0');
+    int64_t n = ReadFull(fd.get(), out.data(), count, path);
+    if (n < count) return {};
+    return out;
+}
+
+std::string ReadFileLine(const std::string& path, int64_t lineNumber) {
+    std::string text = LoadTextFile(path);
+    if (lineNumber < 0) return {};
+    int64_t line = 0;
+    size_t start = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\r' || c == '\n') {
+            if (line == lineNumber) return text.substr(start, i - start);
+            ++line;
+            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+            ++i;
+            start = i;
+            continue;
+        }
+        ++i;
+    }
+    // A last line without an end of line still counts.
+    if (start < text.size() && line == lineNumber) return text.substr(start);
+    return {};
+}
+
+TJSON StringsToArray(const std::vector<std::string>& list) {
+    TJSON arr = TJSON::array();
+    for (const auto& s : list) arr.push_back(s);
+    return arr;
+}
+
+const TJSON* JSONFind(const TJSON& obj, std::string_view key) {
+    if (!obj.is_object()) return nullptr;
+    auto it = obj.find(key);
+    if (it == obj.end()) return nullptr;
+    return &*it;
+}
+
+namespace {
+
+TJSON* FindMutable(TJSON& obj, std::string_view key) {
+    if (!obj.is_object()) return nullptr;
+    auto it = obj.find(key);
+    if (it == obj.end()) return nullptr;
+    return &*it;
+}
+
+// An integral value of the number that fits [lo, hi], or false.
+bool IntegralValue(const TJSON& v, int64_t lo, int64_t hi, int64_t& out) {
+    if (v.is_number_unsigned()) {
+        uint64_t u = v.get<uint64_t>();
+        if (u > static_cast<uint64_t>(hi)) return false;
+        out = static_cast<int64_t>(u);
+        return true;
+    }
+    if (v.is_number_integer()) {
+        int64_t i = v.get<int64_t>();
+        if (i < lo || i > hi) return false;
+        out = i;
+        return true;
+    }
+    if (v.is_number_float()) {
+        double d = v.get<double>();
+        if (!std::isfinite(d) || d != std::trunc(d)) return false;
+        // Limits of int64 as doubles: hi + 1 is exact (2^63 or 2^31).
+        if (d < static_cast<double>(lo) || d >= static_cast<double>(hi) + 1.0) return false;
+        out = static_cast<int64_t>(d);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string JSONGetStr(const TJSON& obj, std::string_view key, const std::string& def) {
+    const TJSON* v = JSONFind(obj, key);
+    return (v && v->is_string()) ? v->get<std::string>() : def;
+}
+
+int32_t JSONGetInt(const TJSON& obj, std::string_view key, int32_t def) {
+    const TJSON* v = JSONFind(obj, key);
+    int64_t out = 0;
+    if (v && IntegralValue(*v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), out))
+        return static_cast<int32_t>(out);
+    return def;
+}
+
+int64_t JSONGetInt64(const TJSON& obj, std::string_view key, int64_t def) {
+    const TJSON* v = JSONFind(obj, key);
+    int64_t out = 0;
+    if (v && IntegralValue(*v, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), out))
+        return out;
+    return def;
+}
+
+double JSONGetFloat(const TJSON& obj, std::string_view key, double def) {
+    const TJSON* v = JSONFind(obj, key);
+    return (v && v->is_number()) ? v->get<double>() : def;
+}
+
+bool JSONGetBool(const TJSON& obj, std::string_view key, bool def) {
+    const TJSON* v = JSONFind(obj, key);
+    return (v && v->is_boolean()) ? v->get<bool>() : def;
+}
+
+const TJSON* JSONGetObject(const TJSON& obj, std::string_view key) {
+    const TJSON* v = JSONFind(obj, key);
+    return (v && v->is_object()) ? v : nullptr;
+}
+
+const TJSON* JSONGetArray(const TJSON& obj, std::string_view key) {
+    const TJSON* v = JSONFind(obj, key);
+    return (v && v->is_array()) ? v : nullptr;
+}
+
+TJSON* JSONGetObject(TJSON& obj, std::string_view key) {
+    TJSON* v = FindMutable(obj, key);
+    return (v && v->is_object()) ? v : nullptr;
+}
+
+TJSON* JSONGetArray(TJSON& obj, std::string_view key) {
+    TJSON* v = FindMutable(obj, key);
+    return (v && v->is_array()) ? v : nullptr;
+}
+
+}  // namespace morv

@@ -1,0 +1,71 @@
+#pragma once
+// JSON files, whole text files, byte ranges and lines of files, and typed JSON getters.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "Exception.h"
+
+namespace morv {
+
+// Every JSON value of the system keeps its keys in the order they were added or read.
+using TJSON = nlohmann::ordered_json;
+
+MORV_DECLARE_EXCEPTION(EFileOpenError)    // "Unable to open file \"<path>\""
+MORV_DECLARE_EXCEPTION(EFileCreateError)  // "Unable to create file \"<path>\"" (also failed writes)
+MORV_DECLARE_EXCEPTION(EJSONParser)       // text that is no JSON (the parser's message)
+MORV_DECLARE_EXCEPTION(EJSONInvalidCast)  // "Invalid type cast": JSON whose top value is no object
+
+// Layout of written JSON. jfoNone is the library's layout with the given indentation.
+enum TJSONFormatOptions : unsigned {
+    jfoNone = 0,
+    jfoUseTabChar = 1,   // indent with tabs (one per level) instead of blanks
+    jfoSingleLine = 2,   // everything on one line, indentation ignored
+};
+
+// Reads the whole file as UTF-8 JSON (a leading byte-order mark is skipped); the top value
+// must be an object. Raises EFileOpenError, EJSONParser or EJSONInvalidCast.
+TJSON LoadJSONFile(const std::string& path);
+// SaveJSONFileFormatted with jfoNone and an indentation of 2.
+void SaveJSONFile(const std::string& path, const TJSON& value);
+// Writes the formatted value (UTF-8, no byte-order mark) into the file, creating it or
+// replacing its contents. Raises EFileCreateError.
+void SaveJSONFileFormatted(const std::string& path, const TJSON& value, unsigned options, int indentation);
+// The formatted text SaveJSONFileFormatted writes.
+std::string FormatJSON(const TJSON& value, unsigned options = jfoNone, int indentation = 2);
+
+// Creates the file or empties it, then writes the bytes of the text. Raises EFileCreateError.
+void SaveTextFile(const std::string& path, std::string_view text);
+// Whole file as bytes. Raises EFileOpenError.
+std::string LoadTextFile(const std::string& path);
+// Exactly `count` bytes from byte `offset` (0 = first byte); empty when fewer can be read.
+// Raises EFileOpenError.
+std::string ReadFileTextRange(const std::string& path, int64_t offset, int64_t count);
+// Line `lineNumber` (0-based; lines end at CR, LF or CR LF); empty at or beyond the number
+// of lines. Raises EFileOpenError.
+std::string ReadFileLine(const std::string& path, int64_t lineNumber);
+
+// The texts of a list in order, as a JSON array.
+TJSON StringsToArray(const std::vector<std::string>& list);
+
+// Typed getters: the value of `key` in `obj` when `obj` is an object holding the key with
+// the expected JSON type, else the default. Integer getters take integral numbers that fit
+// (a number with a fraction or out of range counts as missing); the float getter takes
+// every number.
+std::string JSONGetStr(const TJSON& obj, std::string_view key, const std::string& def = "");
+int32_t JSONGetInt(const TJSON& obj, std::string_view key, int32_t def = 0);
+int64_t JSONGetInt64(const TJSON& obj, std::string_view key, int64_t def = 0);
+double JSONGetFloat(const TJSON& obj, std::string_view key, double def = 0.0);
+bool JSONGetBool(const TJSON& obj, std::string_view key, bool def = false);
+// The object or array under `key`, or nullptr when missing or of another type.
+const TJSON* JSONGetObject(const TJSON& obj, std::string_view key);
+const TJSON* JSONGetArray(const TJSON& obj, std::string_view key);
+TJSON* JSONGetObject(TJSON& obj, std::string_view key);
+TJSON* JSONGetArray(TJSON& obj, std::string_view key);
+// The value under `key` of any type, or nullptr.
+const TJSON* JSONFind(const TJSON& obj, std::string_view key);
+
+}  // namespace morv

@@ -1,0 +1,768 @@
+#include "PlatformUtils.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "Exception.h"
+
+namespace morv {
+
+namespace {
+
+constexpr double kUnixEpochDays = 25569.0;                 // 1970-01-01 as a date-time
+constexpr std::int64_t kFileTimeUnixSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
+constexpr std::int64_t kMsPerDay = 86400000;
+
+std::string Format(const char* fmt, int value) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, fmt, value);
+    return buf;
+}
+
+// Folder part of a path without its trailing separator ("." when there is none).
+std::string ParentOf(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    auto pos = p.rfind('/');
+    if (pos == std::string::npos) return ".";
+    if (pos == 0) return "/";
+    return p.substr(0, pos);
+}
+
+std::string NameOf(const std::string& path) {
+    std::string p = path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    auto pos = p.rfind('/');
+    return pos == std::string::npos ? p : p.substr(pos + 1);
+}
+
+class FdCloser {
+public:
+    explicit FdCloser(int fd) : fd_(fd) {}
+    ~FdCloser() { if (fd_ >= 0) ::close(fd_); }
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+    int get() const { return fd_; }
+    int release() { int f = fd_; fd_ = -1; return f; }
+
+private:
+    int fd_;
+};
+
+struct DirCloser {
+    void operator()(DIR* d) const { if (d) ::closedir(d); }
+};
+using DirPtr = std::unique_ptr<DIR, DirCloser>;
+
+// Days since 0000-03-01 style civil conversions (proleptic Gregorian).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const unsigned doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    y = static_cast<std::int64_t>(yoe) + era * 400;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp + (mp < 10 ? 3 : -9);
+    y += m <= 2;
+}
+
+// Local date-time -> Unix seconds and nanoseconds (the zone's rules at that date).
+timespec LocalDateTimeToTimespec(TDateTime value) {
+    TFileTime ft = TPlatformUtils::DateTimeToFileTime(value, true);
+    std::int64_t secs = static_cast<std::int64_t>(ft / 10000000) - kFileTimeUnixSeconds;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(secs);
+    ts.tv_nsec = static_cast<long>((ft % 10000000) * 100);
+    return ts;
+}
+
+TDateTime UnixToLocalDateTime(std::int64_t secs, std::int64_t nsec) {
+    time_t t = static_cast<time_t>(secs);
+    struct tm tmv {};
+    std::int64_t offset = 0;
+    if (localtime_r(&t, &tmv)) offset = tmv.tm_gmtoff;
+    double s = static_cast<double>(secs + offset) + static_cast<double>(nsec) / 1e9;
+    return s / 86400.0 + kUnixEpochDays;
+}
+
+bool LstatOk(const std::string& path, struct stat& st) {
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// renameat2 with RENAME_NOREPLACE; where the file system refuses the flag, the target
+// is checked first and a plain rename is done only when it is absent.
+int RawRenameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    struct stat st;
+    if (LstatOk(to, st)) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (errno != ENOENT) return -1;
+    return ::rename(from.c_str(), to.c_str());
+}
+
+bool SameEntry(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    if (!LstatOk(a, sa) || !LstatOk(b, sb)) return false;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The folder listing holds an entry spelled exactly like the path's name.
+bool NameListedExactly(const std::string& path) {
+    DirPtr dir(::opendir(ParentOf(path).c_str()));
+    if (!dir) return true;  // cannot tell: treat as taken
+    const std::string name = NameOf(path);
+    while (dirent* e = ::readdir(dir.get())) {
+        if (name == e->d_name) return true;
+    }
+    return false;
+}
+
+// Renames one entry to another spelling of its own name (a change of letter case on a
+// case-insensitive file system) through a temporary name in the same folder.
+bool RenameThroughTemp(const std::string& from, const std::string& to) {
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = ParentOf(to);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string tmp = folder + "/.morv-rename-" + std::to_string(::getpid()) + "-" +
+                          std::to_string(counter++);
+        if (RawRenameNoReplace(from, tmp) != 0) {
+            if (errno == EEXIST) continue;
+            return false;
+        }
+        if (RawRenameNoReplace(tmp, to) == 0) return true;
+        int err = errno;
+        RawRenameNoReplace(tmp, from);
+        errno = err;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Copies the contents of an open regular file into another open file.
+bool CopyContents(int in, int out) {
+    bool useRange = true;
+    std::vector<char> buf;
+    for (;;) {
+        if (useRange) {
+            ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            if (n > 0) continue;
+            if (n == 0) return true;
+            if (errno == EINTR) continue;
+            if (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                errno == EBADF || errno == EPERM) {
+                // Fall back to plain reads and writes from where the copy stands.
+                useRange = false;
+                buf.resize(1 << 20);
+                continue;
+            }
+            return false;
+        }
+        ssize_t n = ::read(in, buf.data(), buf.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return true;
+        ssize_t done = 0;
+        while (done < n) {
+            ssize_t w = ::write(out, buf.data() + done, static_cast<size_t>(n - done));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            done += w;
+        }
+    }
+}
+
+// Copies a regular file to a new file (created exclusively), with permission bits and
+// times; the owner too when asked and allowed. A failed copy leaves no target behind.
+bool CopyRegularFile(const std::string& src, const std::string& dst, bool keepOwner) {
+    FdCloser in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return false;
+    struct stat st;
+    if (::fstat(in.get(), &st) != 0) return false;
+    if (!S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return false;
+    }
+    FdCloser out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (out.get() < 0) return false;
+    bool ok = CopyContents(in.get(), out.get());
+    if (ok) {
+        if (keepOwner && ::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
+            // Not allowed for other users' files; the copy keeps the caller as owner.
+        }
+        ok = ::fchmod(out.get(), st.st_mode & 07777) == 0;
+    }
+    if (ok) {
+        timespec times[2] = {st.st_atim, st.st_mtim};
+        ok = ::futimens(out.get(), times) == 0;
+    }
+    int fd = out.release();
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        int err = errno;
+        ::unlink(dst.c_str());
+        errno = err;
+    }
+    return ok;
+}
+
+// Both files have the same size and the same bytes.
+bool SameContents(const std::string& a, const std::string& b) {
+    FdCloser fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
+    FdCloser fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fa.get() < 0 || fb.get() < 0) return false;
+    struct stat sa, sb;
+    if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0) return false;
+    if (sa.st_size != sb.st_size) return false;
+    std::vector<char> ba(1 << 20), bb(1 << 20);
+    for (;;) {
+        ssize_t na = ::read(fa.get(), ba.data(), ba.size());
+        if (na < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        ssize_t nb = 0;
+        while (nb < na) {
+            ssize_t r = ::read(fb.get(), bb.data() + nb, static_cast<size_t>(na - nb));
+            if (r < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            if (r == 0) return false;
+            nb += r;
+        }
+        if (na == 0) {
+            char extra;
+            return ::read(fb.get(), &extra, 1) == 0;
+        }
+        if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) != 0) return false;
+    }
+}
+
+// Deletes a file, link or folder with all its content (links are not followed).
+bool RemoveTree(const std::string& path) {
+    struct stat st;
+    if (!LstatOk(path, st)) return errno == ENOENT;
+    if (!S_ISDIR(st.st_mode)) return ::unlink(path.c_str()) == 0;
+    bool ok = true;
+    {
+        DirPtr dir(::opendir(path.c_str()));
+        if (!dir) return false;
+        std::vector<std::string> names;
+        while (dirent* e = ::readdir(dir.get())) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            names.emplace_back(e->d_name);
+        }
+        dir.reset();
+        for (const auto& n : names) {
+            if (!RemoveTree(path + "/" + n)) ok = false;
+        }
+    }
+    if (!ok) return false;
+    return ::rmdir(path.c_str()) == 0;
+}
+
+bool CopyLink(const std::string& src, const std::string& dst) {
+    std::vector<char> target(4096);
+    for (;;) {
+        ssize_t n = ::readlink(src.c_str(), target.data(), target.size());
+        if (n < 0) return false;
+        if (static_cast<size_t>(n) < target.size()) {
+            target.resize(static_cast<size_t>(n));
+            break;
+        }
+        target.resize(target.size() * 2);
+    }
+    std::string t(target.begin(), target.end());
+    return ::symlink(t.c_str(), dst.c_str()) == 0;
+}
+
+bool SameLink(const std::string& a, const std::string& b) {
+    char ta[4096], tb[4096];
+    ssize_t na = ::readlink(a.c_str(), ta, sizeof ta);
+    ssize_t nb = ::readlink(b.c_str(), tb, sizeof tb);
+    return na >= 0 && na == nb && std::memcmp(ta, tb, static_cast<size_t>(na)) == 0;
+}
+
+// Copies a folder tree to a new folder (which must not exist); every file is checked
+// against its source. Links are copied as links.
+bool CopyTree(const std::string& src, const std::string& dst, bool* created = nullptr) {
+    struct stat st;
+    if (!LstatOk(src, st)) return false;
+    if (::mkdir(dst.c_str(), 0700) != 0) return false;
+    if (created) *created = true;
+    std::vector<std::string> names;
+    {
+        DirPtr dir(::opendir(src.c_str()));
+        if (!dir) return false;
+        while (dirent* e = ::readdir(dir.get())) {
+            if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+            names.emplace_back(e->d_name);
+        }
+    }
+    for (const auto& n : names) {
+        const std::string s = src + "/" + n, d = dst + "/" + n;
+        struct stat es;
+        if (!LstatOk(s, es)) return false;
+        if (S_ISDIR(es.st_mode)) {
+            if (!CopyTree(s, d)) return false;
+        } else if (S_ISREG(es.st_mode)) {
+            if (!CopyRegularFile(s, d, true)) return false;
+            if (!SameContents(s, d)) {
+                errno = EIO;
+                return false;
+            }
+        } else if (S_ISLNK(es.st_mode)) {
+            if (!CopyLink(s, d) || !SameLink(s, d)) return false;
+        } else {
+            errno = EOPNOTSUPP;  // devices, pipes and sockets are not moved across file systems
+            return false;
+        }
+    }
+    if (::lchown(dst.c_str(), st.st_uid, st.st_gid) != 0) {
+        // Not allowed for other users' folders; the copy keeps the caller as owner.
+    }
+    if (::chmod(dst.c_str(), st.st_mode & 07777) != 0) return false;
+    timespec times[2] = {st.st_atim, st.st_mtim};
+    return ::utimensat(AT_FDCWD, dst.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Moves an entry to another file system: copy, check, then delete the source.
+bool MoveAcrossFileSystems(const std::string& from, const std::string& to) {
+    struct stat st;
+    if (!LstatOk(from, st)) return false;
+    struct stat tt;
+    if (LstatOk(to, tt)) {
+        errno = EEXIST;
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        bool created = false;
+        if (!CopyTree(from, to, &created)) {
+            int err = errno;
+            if (created) RemoveTree(to);
+            errno = err;
+            return false;
+        }
+        // The copy is complete and checked; a source that cannot be removed fully leaves
+        // both trees and reports failure.
+        return RemoveTree(from);
+    }
+    bool copied;
+    if (S_ISREG(st.st_mode)) {
+        copied = CopyRegularFile(from, to, true);
+        if (copied && !SameContents(from, to)) {
+            ::unlink(to.c_str());
+            errno = EIO;
+            return false;
+        }
+    } else if (S_ISLNK(st.st_mode)) {
+        copied = CopyLink(from, to);
+        if (copied && !SameLink(from, to)) {
+            ::unlink(to.c_str());
+            errno = EIO;
+            return false;
+        }
+    } else {
+        errno = EOPNOTSUPP;
+        return false;
+    }
+    if (!copied) return false;
+    if (::unlink(from.c_str()) != 0) {
+        int err = errno;
+        ::unlink(to.c_str());
+        errno = err;
+        return false;
+    }
+    return true;
+}
+
+std::string DataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return xdg;
+    const char* home = std::getenv("HOME");
+    std::string h = home && home[0] ? home : "";
+    if (h.empty()) {
+        if (passwd* pw = ::getpwuid(::getuid())) h = pw->pw_dir ? pw->pw_dir : "";
+    }
+    return h + "/.local/share";
+}
+
+bool MakeFolder(const std::string& path, mode_t mode) {
+    if (::mkdir(path.c_str(), mode) == 0) return true;
+    struct stat st;
+    return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string AbsolutePath(const std::string& path) {
+    std::filesystem::path p(path);
+    if (!p.is_absolute()) {
+        std::error_code ec;
+        p = std::filesystem::current_path(ec) / p;
+    }
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
+
+// Path= value of a .trashinfo file: every byte outside the unreserved set and '/' escaped.
+std::string TrashUrlEncode(const std::string& path) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : path) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~' || c == '/') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(w);
+    }
+    return true;
+}
+
+[[noreturn]] void ThrowRecycleError(int err) {
+    throw Exception(Format("Failed to move file to recycle bin. Error code: %d", err));
+}
+
+struct CaseInsensitiveLess {
+    bool operator()(const std::string& a, const std::string& b) const {
+        size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+            if (ca >= 'a' && ca <= 'z') ca -= 32;
+            if (cb >= 'a' && cb <= 'z') cb -= 32;
+            if (ca != cb) return ca < cb;
+        }
+        return a.size() < b.size();
+    }
+};
+
+std::set<std::string, CaseInsensitiveLess>& PathList() {
+    static std::set<std::string, CaseInsensitiveLess> list;
+    return list;
+}
+
+}  // namespace
+
+std::uint64_t TPlatformUtils::GetTickCount() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
+}
+
+bool TPlatformUtils::CopyFile(const std::string& Source, const std::string& Target) {
+    return CopyRegularFile(Source, Target, false);
+}
+
+TFileTime TPlatformUtils::DateTimeToFileTime(TDateTime Value, bool IsLocal) {
+    std::int64_t total = std::llround(Value * kMsPerDay);
+    std::int64_t day = total / kMsPerDay;
+    std::int64_t ms = total % kMsPerDay;
+    if (ms < 0) {
+        ms += kMsPerDay;
+        --day;
+    }
+    std::int64_t y;
+    unsigned m, d;
+    CivilFromDays(day - static_cast<std::int64_t>(kUnixEpochDays), y, m, d);
+    std::int64_t secOfDay = ms / 1000;
+    std::int64_t secs;
+    if (IsLocal) {
+        struct tm tmv {};
+        tmv.tm_year = static_cast<int>(y - 1900);
+        tmv.tm_mon = static_cast<int>(m) - 1;
+        tmv.tm_mday = static_cast<int>(d);
+        tmv.tm_hour = static_cast<int>(secOfDay / 3600);
+        tmv.tm_min = static_cast<int>(secOfDay / 60 % 60);
+        tmv.tm_sec = static_cast<int>(secOfDay % 60);
+        tmv.tm_isdst = -1;
+        secs = static_cast<std::int64_t>(::mktime(&tmv));
+    } else {
+        secs = DaysFromCivil(y, m, d) * 86400 + secOfDay;
+    }
+    std::int64_t ft = (secs + kFileTimeUnixSeconds) * 10000000 + (ms % 1000) * 10000;
+    return ft < 0 ? 0 : static_cast<TFileTime>(ft);
+}
+
+TDateTime TPlatformUtils::FileTimeToDateTime(TFileTime Value, bool ToLocal) {
+    std::int64_t secs = static_cast<std::int64_t>(Value / 10000000) - kFileTimeUnixSeconds;
+    std::int64_t nsec = static_cast<std::int64_t>(Value % 10000000) * 100;
+    if (ToLocal) return UnixToLocalDateTime(secs, nsec);
+    return (static_cast<double>(secs) + static_cast<double>(nsec) / 1e9) / 86400.0 + kUnixEpochDays;
+}
+
+void TPlatformUtils::SetFileTimes(const std::string& Path, TDateTime Created, TDateTime Accessed,
+                                  TDateTime Modified) {
+    (void)Created;  // Linux keeps no settable creation time
+    struct stat st;
+    if (::stat(Path.c_str(), &st) != 0) throw Exception("Could not open file");
+    timespec times[2];
+    times[0] = Accessed > 0 ? LocalDateTimeToTimespec(Accessed) : timespec{0, UTIME_OMIT};
+    times[1] = Modified > 0 ? LocalDateTimeToTimespec(Modified) : timespec{0, UTIME_OMIT};
+    if (::utimensat(AT_FDCWD, Path.c_str(), times, 0) != 0) throw Exception("Could not change timestamp");
+}
+
+void TPlatformUtils::SetPathTimes(const std::string& Path, TDateTime Created, TDateTime Modified) {
+    (void)Created;  // Linux keeps no settable creation time
+    struct stat st;
+    if (::stat(Path.c_str(), &st) != 0) throw Exception("Could not open path");
+    if (Modified <= 0) return;
+    timespec times[2] = {timespec{0, UTIME_OMIT}, LocalDateTimeToTimespec(Modified)};
+    if (::utimensat(AT_FDCWD, Path.c_str(), times, 0) != 0) throw Exception("Could not change timestamp");
+}
+
+void TPlatformUtils::MoveToRecycleBin(const std::string& Path) {
+    struct stat st;
+    if (Path.empty() || !LstatOk(Path, st)) throw Exception("File or directory does not exist: " + Path);
+    const std::string abs = AbsolutePath(Path);
+    const std::string name = NameOf(abs);
+    if (abs == "/" || name.empty()) ThrowRecycleError(EINVAL);
+
+    const std::string trash = DataHome() + "/Trash";
+    const std::string filesDir = trash + "/files", infoDir = trash + "/info";
+    if (!ForceDirectories(DataHome()) || !MakeFolder(trash, 0700) || !MakeFolder(filesDir, 0700) ||
+        !MakeFolder(infoDir, 0700))
+        ThrowRecycleError(errno);
+
+    // Name and extension for unique names: photo.jpg, photo.2.jpg, photo.3.jpg ...
+    std::string stem = name, ext;
+    auto dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0 && !S_ISDIR(st.st_mode)) {
+        stem = name.substr(0, dot);
+        ext = name.substr(dot);
+    }
+
+    char date[32];
+    time_t now = ::time(nullptr);
+    struct tm tmv {};
+    localtime_r(&now, &tmv);
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tmv);
+    const std::string info = "[Trash Info]\nPath=" + TrashUrlEncode(abs) + "\nDeletionDate=" + date + "\n";
+
+    for (int n = 1; n < 100000; ++n) {
+        const std::string entry = n == 1 ? name : stem + "." + std::to_string(n) + ext;
+        const std::string infoPath = infoDir + "/" + entry + ".trashinfo";
+        // The info file is made first and exclusively: it reserves the name.
+        int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            ThrowRecycleError(errno);
+        }
+        bool written = WriteAll(fd, info);
+        if (::close(fd) != 0) written = false;
+        if (!written) {
+            int err = errno;
+            ::unlink(infoPath.c_str());
+            ThrowRecycleError(err);
+        }
+        if (MoveFile(abs, filesDir + "/" + entry)) return;
+        int err = errno;
+        ::unlink(infoPath.c_str());
+        if (err == EEXIST) continue;
+        ThrowRecycleError(err);
+    }
+    ThrowRecycleError(EEXIST);
+}
+
+bool TPlatformUtils::IsInPathList(const std::string& Path) {
+    return PathList().count(Path) != 0;
+}
+
+bool TPlatformUtils::RenameFile(const std::string& OldPath, const std::string& NewPath) {
+    if (OldPath == NewPath) {
+        struct stat st;
+        return LstatOk(OldPath, st);
+    }
+    if (RawRenameNoReplace(OldPath, NewPath) == 0) return true;
+    if (errno != EEXIST) return false;
+    // The new name is taken. Only another spelling of the same entry may go on (a change
+    // of letter case on a case-insensitive file system); a second link to the same file
+    // under exactly the new name stays and the rename fails.
+    if (!SameEntry(OldPath, NewPath) || NameListedExactly(NewPath)) {
+        errno = EEXIST;
+        return false;
+    }
+    return RenameThroughTemp(OldPath, NewPath);
+}
+
+bool TPlatformUtils::MoveFile(const std::string& OldPath, const std::string& NewPath) {
+    if (RenameFile(OldPath, NewPath)) return true;
+    if (errno != EXDEV) return false;
+    return MoveAcrossFileSystems(OldPath, NewPath);
+}
+
+bool TPlatformUtils::ForceDirectories(const std::string& Path) {
+    std::string p = Path;
+    while (p.size() > 1 && p.back() == '/') p.pop_back();
+    if (p.empty()) {
+        errno = ENOENT;
+        return false;
+    }
+    struct stat st;
+    if (::stat(p.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    const std::string parent = ParentOf(p);
+    if (parent != p && parent != "." && !ForceDirectories(parent)) return false;
+    return MakeFolder(p, 0777);
+}
+
+bool TPlatformUtils::DeleteFile(const std::string& Path) {
+    struct stat st;
+    if (!LstatOk(Path, st)) return false;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    return ::unlink(Path.c_str()) == 0;
+}
+
+bool TPlatformUtils::FileExists(const std::string& Path) {
+    struct stat st;
+    return LstatOk(Path, st) && !S_ISDIR(st.st_mode);
+}
+
+bool TPlatformUtils::DirectoryExists(const std::string& Path) {
+    struct stat st;
+    return LstatOk(Path, st) && S_ISDIR(st.st_mode);
+}
+
+bool TPlatformUtils::SameFile(const std::string& Path1, const std::string& Path2) {
+    return SameEntry(Path1, Path2);
+}
+
+bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Info) {
+    Info = TPlatformFileInfo{};
+    struct statx sx {};
+    if (::statx(AT_FDCWD, Path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    Info.Exists = true;
+    Info.IsFolder = S_ISDIR(sx.stx_mode);
+    Info.Size = Info.IsFolder ? 0 : static_cast<std::int64_t>(sx.stx_size);
+    Info.Modified = UnixToLocalDateTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
+    Info.Accessed = UnixToLocalDateTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
+    Info.Created = (sx.stx_mask & STATX_BTIME) ? UnixToLocalDateTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+                                               : Info.Modified;
+    return true;
+}
+
+std::string TPlatformUtils::ShortPathName(const std::string& Path) {
+    return Path;
+}
+
+bool SameFileName(std::string_view Name1, std::string_view Name2) {
+    return Name1 == Name2;
+}
+
+bool PathIsValidUtf8(std::string_view s) {
+    size_t i = 0, n = s.size();
+    while (i < n) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        size_t len;
+        std::uint32_t cp;
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + len > n) return false;
+        for (size_t k = 1; k < len; ++k) {
+            unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if ((len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::string PathForDisplay(std::string_view s) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    size_t i = 0;
+    while (i < s.size()) {
+        // Take the longest valid sequence at i (1 to 4 bytes), else escape one byte.
+        size_t len = 0;
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t want = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
+                                  : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
+        if (want && i + want <= s.size() && PathIsValidUtf8(s.substr(i, want))) len = want;
+        if (len) {
+            out.append(s.substr(i, len));
+            i += len;
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace morv

@@ -1,0 +1,88 @@
+#pragma once
+// File-system and operating-system services: copying and moving without
+// replacing, file times, the recycle bin, tick count, file information.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "Types.h"
+
+namespace morv {
+
+// File time: 100-nanosecond intervals since 1601-01-01 00:00:00 UTC.
+using TFileTime = std::uint64_t;
+
+// What one directory-entry query gives for a path.
+struct TPlatformFileInfo {
+    bool Exists = false;
+    bool IsFolder = false;
+    std::int64_t Size = 0;      // bytes; 0 for folders
+    TDateTime Created = 0;      // local time; birth time where the file system keeps one, else the modified time
+    TDateTime Modified = 0;     // local time
+    TDateTime Accessed = 0;     // local time
+};
+
+class TPlatformUtils {
+public:
+    // Milliseconds since system start.
+    static std::uint64_t GetTickCount();
+
+    // Copies a file; false when the target exists (never replaced) or the copy fails.
+    // Contents, permission bits and the modified and accessed times are copied.
+    static bool CopyFile(const std::string& Source, const std::string& Target);
+
+    // Date-time to file time; with IsLocal the value is converted from local time to UTC
+    // by the time-zone rules in force at that date.
+    static TFileTime DateTimeToFileTime(TDateTime Value, bool IsLocal);
+    // File time (UTC) to a date-time, in local time when ToLocal.
+    static TDateTime FileTimeToDateTime(TFileTime Value, bool ToLocal);
+
+    // Sets the times of a file from local date-times. The creation time cannot be set on
+    // Linux and is ignored; a value of 0 or less leaves that time unchanged.
+    // Raises "Could not open file" / "Could not change timestamp".
+    static void SetFileTimes(const std::string& Path, TDateTime Created, TDateTime Accessed, TDateTime Modified);
+    // Sets the modified time of a file or folder when Modified > 0; the accessed time is
+    // kept. Raises "Could not open path" / "Could not change timestamp".
+    static void SetPathTimes(const std::string& Path, TDateTime Created, TDateTime Modified);
+
+    // Moves a file or folder into the user's trash (freedesktop.org trash).
+    static void MoveToRecycleBin(const std::string& Path);
+
+    // Test against the process-wide path list (which nothing fills).
+    static bool IsInPathList(const std::string& Path);
+
+    // Renames within one file system; never replaces an existing target. A change of
+    // letter case alone works on case-sensitive and case-insensitive file systems.
+    // On failure errno tells why (EEXIST when the target exists, EXDEV across file systems).
+    static bool RenameFile(const std::string& OldPath, const std::string& NewPath);
+    // Renames, or across file systems copies, checks and then deletes the source (a folder
+    // with all its content). Never replaces an existing target.
+    static bool MoveFile(const std::string& OldPath, const std::string& NewPath);
+    // Creates a folder with every missing parent; true when it exists afterwards.
+    static bool ForceDirectories(const std::string& Path);
+    // Deletes one file (not a folder).
+    static bool DeleteFile(const std::string& Path);
+
+    // An entry other than a folder exists at the path (links are not followed).
+    static bool FileExists(const std::string& Path);
+    // A folder exists at the path (a link to a folder does not count).
+    static bool DirectoryExists(const std::string& Path);
+    // Both paths name the same file or folder (same device and inode).
+    static bool SameFile(const std::string& Path1, const std::string& Path2);
+
+    // Size, times and kind of a path (links followed). False when nothing is there.
+    static bool GetFileInfo(const std::string& Path, TPlatformFileInfo& Info);
+    // The short form of a path; Linux has none, so the path itself.
+    static std::string ShortPathName(const std::string& Path);
+};
+
+// The one file-name comparison of the system: true when the two names (or paths) name
+// the same entry as the file system compares them. Case-sensitive on Linux.
+bool SameFileName(std::string_view Name1, std::string_view Name2);
+
+// A path is listed or added only when it is valid UTF-8.
+bool PathIsValidUtf8(std::string_view Path);
+// The path for messages: bytes that are not valid UTF-8 are shown as \xNN.
+std::string PathForDisplay(std::string_view Path);
+
+}  // namespace morv

@@ -1,0 +1,768 @@
+#include "RenInfo.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "PlatformUtils.h"
+#include "StuffDates.h"
+#include "StuffScan.h"
+#include "Utf8.h"
+#include "exiftoolmeta.h"
+#include "lang.h"
+#include "metadata.h"
+#include "metafilefactory.h"
+#include "uConfig.h"
+
+namespace morv {
+
+namespace {
+
+const std::string kEmpty;
+constexpr char kSep = '/';
+
+// Splits at any of the separators, tried in order at each position; empty parts kept.
+std::vector<std::string> SplitAtAny(const std::string& s, const std::vector<std::string>& seps) {
+    std::vector<std::string> parts;
+    std::string cur;
+    size_t i = 0;
+    while (i < s.size()) {
+        bool split = false;
+        for (const std::string& sep : seps) {
+            if (s.compare(i, sep.size(), sep) == 0) {
+                parts.push_back(cur);
+                cur.clear();
+                i += sep.size();
+                split = true;
+                break;
+            }
+        }
+        if (!split) cur += s[i++];
+    }
+    parts.push_back(cur);
+    return parts;
+}
+
+std::string FolderOfItem(const TRenInfo& item) {
+    return item.isFile ? item.Path : item.Filename;
+}
+
+std::string WithTrailingSep(std::string s) {
+    if (s.empty() || s.back() != kSep) s += kSep;
+    return s;
+}
+
+std::string FormatFixed4(double v) {
+    char buf[64];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
+    if (ec != std::errc()) return "0.0000";
+    return std::string(buf, p);
+}
+
+bool IsExifToolReader(const TMetaData* reader) {
+    return reader && dynamic_cast<const TExifToolMeta*>(reader) != nullptr;
+}
+
+}  // namespace
+
+struct TRenInfo::TExtra {
+    std::string Subsecond;
+    std::string GpsCity, GpsState, GpsStateShort, GpsCountry, GpsCountryShort;
+    std::string GpsLatitudeDirection, GpsLongitudeDirection;
+    std::string id3Year;
+    std::string VideoFrameRate;
+    std::string NewNameOverride;
+    std::string ShortFilename;
+    bool HasShortFilename = false;
+    std::string ScriptLog;
+    std::string FileTypeText;
+    std::string Md5, Sha1;
+    std::unique_ptr<std::vector<std::string>> CsvValues;
+    std::unique_ptr<std::vector<std::string>> SubFolderList;
+    std::unique_ptr<TMetaDataDictionary> ExifToolData;
+};
+
+TExifToolReadHandler& ExifToolReadHandler() {
+    static TExifToolReadHandler handler;
+    return handler;
+}
+
+std::string ExtractItemExt(std::string_view path) {
+    size_t start = path.rfind(kSep);
+    start = (start == std::string_view::npos) ? 0 : start + 1;
+    size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || dot <= start) return {};
+    return std::string(path.substr(dot));
+}
+
+// --- Creation ----------------------------------------------------------------
+
+TRenInfo::TRenInfo(const std::string& fullPath, bool isFileFlag) {
+    if (!PathIsValidUtf8(fullPath))
+        throw EInvalidFileName("File name is not valid UTF-8: " + PathForDisplay(fullPath));
+    Filename = fullPath;
+    std::string lower = Utf8LowerCase(fullPath);
+    if (lower != Filename) lowerFilename_ = std::move(lower);
+    size_t sep = fullPath.rfind(kSep);
+    std::string lastPart = (sep == std::string::npos) ? fullPath : fullPath.substr(sep + 1);
+    Path = (sep == std::string::npos) ? std::string() : fullPath.substr(0, sep + 1);
+    Extension = ExtractItemExt(fullPath);
+    LowerCaseExt = AsciiLowerCase(Extension);
+    isFile = isFileFlag;
+    Name = isFile ? lastPart.substr(0, lastPart.size() - Extension.size()) : lastPart;
+    Size = -1;
+
+    if (!isFile) folderSourceFile_ = FirstFileInFolder(Filename);
+    // A folder without files gets the reader of its own extension.
+    const std::string& source = MetaSourceFile();
+    MetaReader = TMetaFileFactory::CreateForFile(source.empty() ? Filename : source);
+
+    TMetaFileTypes kinds = MetaReader ? MetaReader->MediaTypes : TMetaFileFactory::GetMediaType(LowerCaseExt);
+    IsImage = kinds.Contains(mftImage);
+    IsVideo = kinds.Contains(mftVideo);
+    IsAudio = kinds.Contains(mftAudio);
+    IsDocument = kinds.Contains(mftDocument);
+}
+
+TRenInfo::~TRenInfo() = default;
+
+TRenInfo::TExtra& TRenInfo::Extra() {
+    if (!extra_) extra_ = std::make_unique<TExtra>();
+    return *extra_;
+}
+
+void TRenInfo::RecreateMetaReader() {
+    MetaReader.reset();
+    MetaReader = TMetaFileFactory::CreateForFile(MetaSourceFile());
+}
+
+// --- Reading the file data -----------------------------------------------------
+
+void TRenInfo::ReadFileInfo() {
+    TPlatformFileInfo info;
+    if (!TPlatformUtils::GetFileInfo(Filename, info)) {
+        SetSize(0);
+        SetCreatedDate(0);
+        SetModifiedDate(0);
+        AccessedDate = 0;
+        SetNewCreatedDate(0);
+        SetNewModifiedDate(0);
+        NewAccessedDate = 0;
+    } else {
+        if (isFile) SetSize(info.Size);
+        SetCreatedDate(info.Created);
+        SetModifiedDate(info.Modified);
+        AccessedDate = info.Accessed;
+        SetNewCreatedDate(info.Created);
+        SetNewModifiedDate(info.Modified);
+        NewAccessedDate = info.Accessed;
+    }
+
+    // The desktop's icon comes from its icon theme when a view draws the item;
+    // there is no system icon list to index, so IconIndex stays -1.
+
+    std::string folder = FolderOfItem(*this);
+    while (folder.size() > 1 && folder.back() == kSep) folder.pop_back();
+    TItemCount counts = CachedFolderItemCount(folder);
+    FilesInDir = counts.Files;
+    DirsInDir = counts.SubFolders;
+
+    try {
+        if (MetaReader) {
+            const TConfig& cfg = Config();
+            bool off = (IsImage && cfg.ImageDontAnalyze) || (IsAudio && cfg.MusicDontAnalyze) ||
+                       (IsVideo && cfg.VideoDontAnalyze) || (IsDocument && cfg.DocumentDontAnalyze);
+            if (!off) {
+                if (IsExifToolReader(MetaReader.get()))
+                    ReadExifToolForReader();
+                else
+                    MetaReader->LoadFromFile(MetaSourceFile());
+            }
+        }
+        if (IsImage) ReadImageFields();
+        if (IsAudio) ReadAudioFields();
+        if (IsVideo) ReadVideoFields();
+        if (IsDocument) ReadDocumentFields();
+    } catch (...) {
+        // A damaged file keeps what was read before the failure.
+    }
+}
+
+void TRenInfo::ReadExifToolForReader() {
+    TRenInfoList list;
+    if (ExifToolBatch && !ExifToolBatch->empty()) {
+        for (TRenInfo* item : *ExifToolBatch)
+            if (item && !item->ExifToolLoaded && IsExifToolReader(item->MetaReader.get())) list.push_back(item);
+    } else {
+        list.push_back(this);
+    }
+    if (!list.empty() && ExifToolReadHandler()) ExifToolReadHandler()(list);
+}
+
+void TRenInfo::ReadImageFields() {
+    TMetaData* r = MetaReader.get();
+    if (!r) return;
+    Width = r->GetFirstInteger({"width", "pixelxdimension", "imagewidth"});
+    r->AddInteger("Width", Width);
+    Height = r->GetFirstInteger({"height", "pixelydimension", "imageheight", "imagelength"});
+    r->AddInteger("Height", Height);
+    r->AddValue("Author", r->GetFirstValue({"artist", "author", "creator"}));
+    r->AddValue("Copyright", r->GetFirstValue({"copyright", "copyrightnotice", "rights"}));
+    r->AddValue("Subject", r->GetFirstValue({"subject", "imagedescription"}));
+    r->AddValue("Title", r->GetFirstValue({"title", "imagedescription", "description"}));
+    r->AddValue("Model", r->GetFirstValue({"model", "cameramodel"}));
+    DPI = r->GetInteger("xresolution");
+    if (DPI == 0) DPI = 72;
+    r->AddValue("DateTaken", r->GetFirstValue({"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"}));
+    r->AddValue("DateTakenSubSecond", r->GetFirstValue({"subseccreatedate", "subsectimeoriginal"}));
+
+    static const struct { const char* date; const char* subsec; } kDateFields[] = {
+        {"DateTaken", "DateTakenSubSecond"}, {"TimeDigitized", "SubSecTimeDigitized"},
+        {"DateTimeOriginal", "SubSecTimeOriginal"}, {"GPSDateTime", nullptr},
+        {"ModifyDate", nullptr}, {"DateCreated", nullptr}, {"CreateDate", "SubSecCreateDate"},
+    };
+    int field = static_cast<int>(Config().ImageDateField);
+    if (field >= 0 && field < 7) {
+        MediaDate = r->GetDate(kDateFields[field].date);
+        SetSubsecond(kDateFields[field].subsec ? r->GetValue(kDateFields[field].subsec) : std::string());
+    }
+    ReadGpsFields();
+}
+
+void TRenInfo::ReadVideoFields() {
+    TMetaData* r = MetaReader.get();
+    if (!r) return;
+    Width = r->GetFirstInteger({"imagewidth", "sourceimagewidth", "width"});
+    r->AddInteger("Width", Width);
+    Height = r->GetFirstInteger({"imageheight", "sourceimageheight", "height"});
+    r->AddInteger("Height", Height);
+    SetVideoFrameRate(r->GetFirstValue({"videoframerate", "frametate"}));
+    r->AddValue("FrameRate", VideoFrameRate());
+    r->AddValue("DateTaken", r->GetFirstValue({"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"}));
+    MediaDate = r->GetDate("DateTaken");
+    r->AddValue("Channels", r->GetFirstValue({"audiochannels", "channels"}));
+    r->AddValue("SampleRate", r->GetFirstValue({"audiosamplerate", "samplerate"}));
+    int32_t channels = r->GetInteger("audiochannels");
+    if (channels > 0) r->AddValue("AudioChannelsText", ChannelLayoutText(channels));
+    ReadGpsFields();
+}
+
+void TRenInfo::ReadAudioFields() {
+    TMetaData* r = MetaReader.get();
+    if (!r) return;
+    Setid3Year(r->GetValue("Year"));
+    static const std::vector<std::string> kSeps = {"/", "\\", " of ", " "};
+    auto numberPair = [&](const std::vector<std::string>& keys, int32_t& number, int32_t& count,
+                          const char* numberKey, const char* countKey) {
+        std::string text = r->GetFirstValue(keys);
+        if (text.empty()) return;
+        std::vector<std::string> parts = SplitAtAny(text, kSeps);
+        number = StrToIntDef(parts[0], 0);
+        if (parts.size() == 2) count = StrToIntDef(parts[1], 0);
+        r->AddInteger(numberKey, number);
+        r->AddInteger(countKey, count);
+    };
+    numberPair({"track", "tracknumber", "track number"}, Track, TrackCount, "Track", "TrackCount");
+    numberPair({"disc", "disknumber", "partofset"}, Disc, DiscCount, "Disc", "DiscCount");
+    r->AddValue("Artist", r->GetFirstValue({"artist", "lead performer", "author"}));
+    r->AddValue("Album", r->GetFirstValue({"album", "albumtitle"}));
+    r->AddValue("Channels", r->GetFirstValue({"audiochannels", "channels"}));
+    r->AddValue("SampleRate", r->GetFirstValue({"audiosamplerate", "samplerate"}));
+    int32_t channels = r->GetInteger("audiochannels");
+    if (channels > 0) r->AddValue("AudioChannelsText", ChannelLayoutText(channels));
+}
+
+void TRenInfo::ReadDocumentFields() {
+    TMetaData* r = MetaReader.get();
+    if (!r) return;
+    r->AddInteger("Pages", r->GetFirstInteger({"pages", "pagecount", "slides"}));
+}
+
+void TRenInfo::ReadGpsFields() {
+    TMetaData* r = MetaReader.get();
+    if (!r || GpsAnalysed) return;
+    GpsAnalysed = true;
+    std::string lat = r->GetValue("GPSLatitude");
+    std::string lon = r->GetValue("GPSLongitude");
+    GpsExists = !lat.empty() && !lon.empty();
+    if (!GpsExists) return;
+    std::string latDir, lonDir;
+    ParseGpsText(lat, GpsLatitudeDegrees, GpsLatitudeMinutes, GpsLatitudeSeconds, latDir);
+    ParseGpsText(lon, GpsLongitudeDegrees, GpsLongitudeMinutes, GpsLongitudeSeconds, lonDir);
+    SetGpsLatitudeDirection(latDir);
+    SetGpsLongitudeDirection(lonDir);
+    // std::nearbyint rounds halves to even in the default rounding mode.
+    const double all[] = {GpsLatitudeDegrees, GpsLatitudeMinutes, GpsLatitudeSeconds,
+                          GpsLongitudeDegrees, GpsLongitudeMinutes, GpsLongitudeSeconds};
+    if (std::all_of(std::begin(all), std::end(all), [](double v) { return std::nearbyint(v) == 0; }))
+        GpsExists = false;
+    GpsAltitude = ParseGpsAltitude(r->GetValue("GPSAltitude"));
+}
+
+// --- Setters and display texts ----------------------------------------------
+
+void TRenInfo::SetErrorCode(int32_t code) {
+    ErrorCode = code;
+    if (code == stOk) ErrorMessage.clear();
+}
+
+std::string TRenInfo::SizeText() const {
+    return (isFile && Size >= 0) ? FormatFileSize(Size) : std::string();
+}
+std::string TRenInfo::ModifiedText() const { return FormatItemDateTime(ModifiedDate); }
+std::string TRenInfo::NewModifiedText() const { return FormatItemDateTime(NewModifiedDate); }
+std::string TRenInfo::CreatedText() const { return FormatItemDateTime(CreatedDate); }
+std::string TRenInfo::NewCreatedText() const { return FormatItemDateTime(NewCreatedDate); }
+
+// --- Side record ---------------------------------------------------------------
+
+#define MORV_EXTRA_TEXT(Field)                                                     \
+    const std::string& TRenInfo::Field() const {                                  \
+        return extra_ ? extra_->Field : kEmpty;                                    \
+    }                                                                              \
+    void TRenInfo::Set##Field(const std::string& v) {                              \
+        if (v.empty() && !extra_) return;                                          \
+        Extra().Field = v;                                                         \
+    }
+
+#define MORV_EXTRA_PLACE(Field)                                                    \
+    const std::string& TRenInfo::Field() {                                        \
+        EnsureGpsPlace();                                                          \
+        return extra_ ? extra_->Field : kEmpty;                                    \
+    }                                                                              \
+    void TRenInfo::Set##Field(const std::string& v) {                              \
+        if (v.empty() && !extra_) return;                                          \
+        Extra().Field = v;                                                         \
+    }
+
+MORV_EXTRA_TEXT(Subsecond)
+MORV_EXTRA_TEXT(GpsLatitudeDirection)
+MORV_EXTRA_TEXT(GpsLongitudeDirection)
+MORV_EXTRA_TEXT(id3Year)
+MORV_EXTRA_TEXT(VideoFrameRate)
+MORV_EXTRA_TEXT(NewNameOverride)
+MORV_EXTRA_TEXT(ScriptLog)
+MORV_EXTRA_PLACE(GpsCity)
+MORV_EXTRA_PLACE(GpsState)
+MORV_EXTRA_PLACE(GpsStateShort)
+MORV_EXTRA_PLACE(GpsCountry)
+MORV_EXTRA_PLACE(GpsCountryShort)
+
+#undef MORV_EXTRA_TEXT
+#undef MORV_EXTRA_PLACE
+
+void TRenInfo::AppendScriptLog(const std::string& line) {
+    std::string& log = Extra().ScriptLog;
+    log += line;
+    log += "\r\n";
+}
+
+const std::string& TRenInfo::ShortFilename() const {
+    return (extra_ && extra_->HasShortFilename) ? extra_->ShortFilename : Filename;
+}
+
+void TRenInfo::SetShortFilename(const std::string& v) {
+    TExtra& e = Extra();
+    e.ShortFilename = v;
+    e.HasShortFilename = true;
+}
+
+const std::vector<std::string>* TRenInfo::CsvValues() const {
+    return extra_ ? extra_->CsvValues.get() : nullptr;
+}
+
+void TRenInfo::SetCsvValues(std::vector<std::string> values) {
+    Extra().CsvValues = std::make_unique<std::vector<std::string>>(std::move(values));
+}
+
+void TRenInfo::ClearCsvValues() {
+    if (extra_) extra_->CsvValues.reset();
+}
+
+TMetaDataDictionary& TRenInfo::ExifToolData() {
+    TExtra& e = Extra();
+    if (!e.ExifToolData) {
+        e.ExifToolData = std::make_unique<TMetaDataDictionary>();
+        e.ExifToolData->MediaTypes = TMetaFileTypes(mftExifTool);
+    }
+    return *e.ExifToolData;
+}
+
+bool TRenInfo::HasExifToolData() const {
+    return extra_ && extra_->ExifToolData && extra_->ExifToolData->Count() > 0;
+}
+
+const std::string& TRenInfo::LowerFilename() const {
+    return lowerFilename_.empty() ? Filename : lowerFilename_;
+}
+
+const std::string& TRenInfo::MetaSourceFile() const {
+    return isFile ? Filename : folderSourceFile_;
+}
+
+// --- Computed properties -------------------------------------------------------
+
+std::string TRenInfo::MediaType() const {
+    if (IsVideo) return "video";
+    if (IsImage) return "image";
+    if (IsAudio) return "audio";
+    if (IsDocument) return "document";
+    return "other";
+}
+
+std::string TRenInfo::NewExt() const { return ExtractItemExt(NewName); }
+
+std::string TRenInfo::NewBasename() const {
+    return NewName.substr(0, NewName.size() - ExtractItemExt(NewName).size());
+}
+
+std::string TRenInfo::LatitudeStr() const {
+    double v = GpsLatitudeDegrees + GpsLatitudeMinutes / 60 + GpsLatitudeSeconds / 3600;
+    if (GpsLatitudeDirection() == "S") v = -v;
+    return FormatFixed4(v);
+}
+
+std::string TRenInfo::LongitudeStr() const {
+    double v = GpsLongitudeDegrees + GpsLongitudeMinutes / 60 + GpsLongitudeSeconds / 3600;
+    if (GpsLongitudeDirection() == "W") v = -v;
+    return FormatFixed4(v);
+}
+
+std::string TRenInfo::HashFile(bool sha1) {
+    int fd = ::open(Filename.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool ok = ctx && EVP_DigestInit_ex(ctx, sha1 ? EVP_sha1() : EVP_md5(), nullptr) == 1;
+    std::vector<unsigned char> buf(64 * 1024);
+    while (ok) {
+        ssize_t n = ::read(fd, buf.data(), buf.size());
+        if (n < 0) { ok = false; break; }
+        if (n == 0) break;
+        ok = EVP_DigestUpdate(ctx, buf.data(), static_cast<size_t>(n)) == 1;
+    }
+    ::close(fd);
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int len = 0;
+    if (ok) ok = EVP_DigestFinal_ex(ctx, md, &len) == 1;
+    EVP_MD_CTX_free(ctx);
+    if (!ok) return {};
+    const char* digits = sha1 ? "0123456789ABCDEF" : "0123456789abcdef";
+    std::string out;
+    out.reserve(len * 2);
+    for (unsigned int i = 0; i < len; ++i) {
+        out += digits[md[i] >> 4];
+        out += digits[md[i] & 15];
+    }
+    return out;
+}
+
+std::string TRenInfo::Md5() {
+    if (extra_ && !extra_->Md5.empty()) return extra_->Md5;
+    if (Size <= 0) return {};
+    std::string h = HashFile(false);
+    if (!h.empty()) Extra().Md5 = h;
+    return h;
+}
+
+std::string TRenInfo::Sha1() {
+    if (extra_ && !extra_->Sha1.empty()) return extra_->Sha1;
+    if (Size <= 0) return {};
+    std::string h = HashFile(true);
+    if (!h.empty()) Extra().Sha1 = h;
+    return h;
+}
+
+const std::string& TRenInfo::FileTypeDescription() {
+    TExtra& e = Extra();
+    if (e.FileTypeText.empty())
+        e.FileTypeText = isFile ? TMetaFileFactory::GetFileTypeDescription(Filename) : lang::txtfolder();
+    return e.FileTypeText;
+}
+
+const std::vector<std::string>& TRenInfo::SubFolders() {
+    TExtra& e = Extra();
+    if (!e.SubFolderList) {
+        auto list = std::make_unique<std::vector<std::string>>();
+        ListSubFolderNames(FolderOfItem(*this), *list);
+        std::sort(list->begin(), list->end(), [](const std::string& a, const std::string& b) {
+            return AsciiLowerCase(a) < AsciiLowerCase(b);
+        });
+        e.SubFolderList = std::move(list);
+    }
+    return *e.SubFolderList;
+}
+
+// --- Operations ----------------------------------------------------------------
+
+std::string TRenInfo::GetNewFilename() const {
+    if (NewPath.empty()) return NewName;
+    return WithTrailingSep(NewPath) + NewName;
+}
+
+bool TRenInfo::IsChanged() const {
+    return GetNewFilename() != Filename || NewPath != Path || NewModifiedDate != ModifiedDate ||
+           NewCreatedDate != CreatedDate || NewAccessedDate != AccessedDate;
+}
+
+std::string TRenInfo::GetErrorText() const {
+    if (!IsItemStatusCode(ErrorCode)) return {};
+    std::string text = GetStatusText(ErrorCode);
+    if (!ErrorMessage.empty()) text += ": " + ErrorMessage;
+    return text;
+}
+
+std::string TRenInfo::MetaDataValue(const std::string& key) {
+    std::string value = MetaReader ? MetaReader->GetValue(key) : std::string();
+    if (value.empty() && PairGroup) {
+        for (TRenInfo* other : *PairGroup) {
+            if (!other || other == this || !other->MetaReader) continue;
+            value = other->MetaReader->GetValue(key);
+            if (!value.empty()) break;
+        }
+    }
+    return value;
+}
+
+int32_t TRenInfo::MetaDataValueInt(const std::string& key) {
+    std::string value = MetaDataValue(key);
+    size_t dot = value.find('.');
+    if (dot != std::string::npos) value.resize(dot);
+    return StrToIntDef(value, 0);
+}
+
+TMetaDataDictionary& TRenInfo::GetExifToolData() {
+    if (!ExifToolLoaded && OnExifToolLoad) OnExifToolLoad(*this);
+    return ExifToolData();
+}
+
+std::string TRenInfo::ExifToolValue(const std::string& fieldName) {
+    std::string key = AsciiLowerCase(fieldName);
+    std::string value;
+    GetExifToolData().TryGetValue(key, value);
+    if (value.empty() && PairGroup) {
+        for (TRenInfo* other : *PairGroup) {
+            if (!other || other == this) continue;
+            other->GetExifToolData().TryGetValue(key, value);
+            if (!value.empty()) break;
+        }
+    }
+    return value;
+}
+
+void TRenInfo::ReloadExifToolData() {
+    ExifToolLoaded = false;
+    ExifToolData().Clear();
+    if (!ExifToolReadHandler()) return;
+    if (ExifToolBatch && !ExifToolBatch->empty())
+        ExifToolReadHandler()(*ExifToolBatch);
+    else
+        ExifToolReadHandler()(TRenInfoList{this});
+}
+
+std::string TRenInfo::GetFolderName(int32_t level) const {
+    std::string folder = Filename;
+    size_t sep = folder.rfind(kSep);
+    folder = (sep == std::string::npos) ? std::string() : folder.substr(0, sep);
+    // The parts from the first below the root to the innermost; the root itself has no name.
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= folder.size()) {
+        size_t next = folder.find(kSep, start);
+        if (next == std::string::npos) next = folder.size();
+        std::string part = folder.substr(start, next - start);
+        if (!(parts.empty() && part.empty() && start == 0)) parts.push_back(part);
+        start = next + 1;
+    }
+    if (parts.empty()) return {};
+    int32_t n = static_cast<int32_t>(parts.size());
+    if (level >= 1 && level <= n) return parts[n - level];
+    if (level <= -1 && -level <= n) return parts[-level - 1];
+    return parts[n - 1];
+}
+
+std::string TRenInfo::GetCsvValue(int32_t n) const {
+    const std::vector<std::string>* values = CsvValues();
+    if (!values || n < 1 || n > static_cast<int32_t>(values->size())) return {};
+    return (*values)[n - 1];
+}
+
+void TRenInfo::EnsureGpsPlace() {
+    if (GpsExists && !GpsLocationFetched && OnPlaceLookup) OnPlaceLookup(*this);
+}
+
+}  // namespace morv
+
+// --- Published properties ------------------------------------------------------
+
+namespace morv {
+
+namespace {
+
+using K = TRenInfoPropKind;
+
+bool ToNumber(const TRenInfoValue& v, double& out) {
+    if (auto p = std::get_if<bool>(&v)) out = *p ? 1 : 0;
+    else if (auto p = std::get_if<int32_t>(&v)) out = *p;
+    else if (auto p = std::get_if<int64_t>(&v)) out = static_cast<double>(*p);
+    else if (auto p = std::get_if<double>(&v)) out = *p;
+    else return false;
+    return true;
+}
+
+bool ToInt64(const TRenInfoValue& v, int64_t& out) {
+    if (auto p = std::get_if<int64_t>(&v)) { out = *p; return true; }
+    double d;
+    if (!ToNumber(v, d) || !std::isfinite(d) || d < -9.2e18 || d > 9.2e18) return false;
+    out = static_cast<int64_t>(d);
+    return true;
+}
+
+bool ToInt32(const TRenInfoValue& v, int32_t& out) {
+    int64_t i;
+    if (!ToInt64(v, i) || i < INT32_MIN || i > INT32_MAX) return false;
+    out = static_cast<int32_t>(i);
+    return true;
+}
+
+bool ToBool(const TRenInfoValue& v, bool& out) {
+    double d;
+    if (!ToNumber(v, d)) return false;
+    out = d != 0;
+    return true;
+}
+
+const std::string* ToText(const TRenInfoValue& v) { return std::get_if<std::string>(&v); }
+
+struct TPropAccess {
+    TRenInfoProperty Prop;
+    TRenInfoValue (*Get)(TRenInfo&);
+    bool (*Set)(TRenInfo&, const TRenInfoValue&);
+};
+
+#define RO nullptr
+#define GET(expr) [](TRenInfo& r) -> TRenInfoValue { return expr; }
+#define SET_BOOL(stmt) [](TRenInfo& r, const TRenInfoValue& v) { bool x; if (!ToBool(v, x)) return false; stmt; return true; }
+#define SET_INT(stmt) [](TRenInfo& r, const TRenInfoValue& v) { int32_t x; if (!ToInt32(v, x)) return false; stmt; return true; }
+#define SET_I64(stmt) [](TRenInfo& r, const TRenInfoValue& v) { int64_t x; if (!ToInt64(v, x)) return false; stmt; return true; }
+#define SET_NUM(stmt) [](TRenInfo& r, const TRenInfoValue& v) { double x; if (!ToNumber(v, x)) return false; stmt; return true; }
+#define SET_TEXT(stmt) [](TRenInfo& r, const TRenInfoValue& v) { const std::string* p = ToText(v); if (!p) return false; const std::string& x = *p; stmt; return true; }
+
+const std::vector<TPropAccess>& PropTable() {
+    static const std::vector<TPropAccess> table = {
+        {{"ShortFilename", K::Text, false}, GET(r.ShortFilename()), SET_TEXT(r.SetShortFilename(x))},
+        {{"IsImage", K::Boolean, false}, GET(r.IsImage), SET_BOOL(r.IsImage = x)},
+        {{"IsVideo", K::Boolean, false}, GET(r.IsVideo), SET_BOOL(r.IsVideo = x)},
+        {{"IsAudio", K::Boolean, false}, GET(r.IsAudio), SET_BOOL(r.IsAudio = x)},
+        {{"IsDocument", K::Boolean, false}, GET(r.IsDocument), SET_BOOL(r.IsDocument = x)},
+        {{"IsMedia", K::Boolean, true}, GET(r.IsMedia()), RO},
+        {{"ErrorCode", K::Integer, false}, GET(r.ErrorCode), SET_INT(r.SetErrorCode(x))},
+        {{"LatitudeStr", K::Text, true}, GET(r.LatitudeStr()), RO},
+        {{"LongitudeStr", K::Text, true}, GET(r.LongitudeStr()), RO},
+        {{"GpsCity", K::Text, false}, GET(r.GpsCity()), SET_TEXT(r.SetGpsCity(x))},
+        {{"GpsState", K::Text, false}, GET(r.GpsState()), SET_TEXT(r.SetGpsState(x))},
+        {{"GpsStateShort", K::Text, false}, GET(r.GpsStateShort()), SET_TEXT(r.SetGpsStateShort(x))},
+        {{"GpsCountry", K::Text, false}, GET(r.GpsCountry()), SET_TEXT(r.SetGpsCountry(x))},
+        {{"GpsCountryShort", K::Text, false}, GET(r.GpsCountryShort()), SET_TEXT(r.SetGpsCountryShort(x))},
+        {{"NewName", K::Text, false}, GET(r.NewName), SET_TEXT(r.NewName = x)},
+        {{"NewNameOverride", K::Text, false}, GET(r.NewNameOverride()), SET_TEXT(r.SetNewNameOverride(x))},
+        {{"AccessedDate", K::DateTime, false}, GET(r.AccessedDate), SET_NUM(r.AccessedDate = x)},
+        {{"NewAccessedDate", K::DateTime, false}, GET(r.NewAccessedDate), SET_NUM(r.NewAccessedDate = x)},
+        {{"CreatedDate", K::DateTime, false}, GET(r.CreatedDate), SET_NUM(r.SetCreatedDate(x))},
+        {{"NewCreatedDate", K::DateTime, false}, GET(r.NewCreatedDate), SET_NUM(r.SetNewCreatedDate(x))},
+        {{"Width", K::Integer, false}, GET(r.Width), SET_INT(r.Width = x)},
+        {{"Height", K::Integer, false}, GET(r.Height), SET_INT(r.Height = x)},
+        {{"MediaDate", K::DateTime, false}, GET(r.MediaDate), SET_NUM(r.MediaDate = x)},
+        {{"Subsecond", K::Text, false}, GET(r.Subsecond()), SET_TEXT(r.SetSubsecond(x))},
+        {{"DPI", K::Integer, false}, GET(r.DPI), SET_INT(r.DPI = x)},
+        {{"GpsLatitudeDegrees", K::Float, false}, GET(r.GpsLatitudeDegrees), SET_NUM(r.GpsLatitudeDegrees = x)},
+        {{"GpsLatitudeMinutes", K::Float, false}, GET(r.GpsLatitudeMinutes), SET_NUM(r.GpsLatitudeMinutes = x)},
+        {{"GpsLatitudeSeconds", K::Float, false}, GET(r.GpsLatitudeSeconds), SET_NUM(r.GpsLatitudeSeconds = x)},
+        {{"GpsLongitudeDegrees", K::Float, false}, GET(r.GpsLongitudeDegrees), SET_NUM(r.GpsLongitudeDegrees = x)},
+        {{"GpsLongitudeMinutes", K::Float, false}, GET(r.GpsLongitudeMinutes), SET_NUM(r.GpsLongitudeMinutes = x)},
+        {{"GpsLongitudeSeconds", K::Float, false}, GET(r.GpsLongitudeSeconds), SET_NUM(r.GpsLongitudeSeconds = x)},
+        {{"GpsAltitude", K::Float, false}, GET(r.GpsAltitude), SET_NUM(r.GpsAltitude = x)},
+        {{"GpsExists", K::Boolean, false}, GET(r.GpsExists), SET_BOOL(r.GpsExists = x)},
+        {{"GpsLocationFetched", K::Boolean, false}, GET(r.GpsLocationFetched), SET_BOOL(r.GpsLocationFetched = x)},
+        {{"GpsLatitudeDirection", K::Text, false}, GET(r.GpsLatitudeDirection()), SET_TEXT(r.SetGpsLatitudeDirection(x))},
+        {{"GpsLongitudeDirection", K::Text, false}, GET(r.GpsLongitudeDirection()), SET_TEXT(r.SetGpsLongitudeDirection(x))},
+        {{"DirsInDir", K::Integer, false}, GET(r.DirsInDir), SET_INT(r.DirsInDir = x)},
+        {{"ErrorMessage", K::Text, false}, GET(r.ErrorMessage), SET_TEXT(r.ErrorMessage = x)},
+        {{"Filename", K::Text, false}, GET(r.Filename), SET_TEXT(r.Filename = x)},
+        {{"FilesInDir", K::Integer, false}, GET(r.FilesInDir), SET_INT(r.FilesInDir = x)},
+        {{"Track", K::Integer, false}, GET(r.Track), SET_INT(r.Track = x)},
+        {{"TrackCount", K::Integer, false}, GET(r.TrackCount), SET_INT(r.TrackCount = x)},
+        {{"id3Year", K::Text, false}, GET(r.id3Year()), SET_TEXT(r.Setid3Year(x))},
+        {{"Disc", K::Integer, false}, GET(r.Disc), SET_INT(r.Disc = x)},
+        {{"DiscCount", K::Integer, false}, GET(r.DiscCount), SET_INT(r.DiscCount = x)},
+        {{"isFile", K::Boolean, false}, GET(r.isFile), SET_BOOL(r.isFile = x)},
+        {{"ModifiedDate", K::DateTime, false}, GET(r.ModifiedDate), SET_NUM(r.SetModifiedDate(x))},
+        {{"Name", K::Text, false}, GET(r.Name), SET_TEXT(r.Name = x)},
+        {{"NewModifiedDate", K::DateTime, false}, GET(r.NewModifiedDate), SET_NUM(r.SetNewModifiedDate(x))},
+        {{"NewPath", K::Text, false}, GET(r.NewPath), SET_TEXT(r.NewPath = x)},
+        {{"Size", K::Int64, false}, GET(r.Size), SET_I64(r.SetSize(x))},
+        {{"Path", K::Text, false}, GET(r.Path), SET_TEXT(r.Path = x)},
+        {{"Extension", K::Text, false}, GET(r.Extension), SET_TEXT(r.Extension = x)},
+        {{"Ext", K::Text, false}, GET(r.Extension), SET_TEXT(r.Extension = x)},
+        {{"LowerCaseExt", K::Text, true}, GET(r.LowerCaseExt), RO},
+        {{"VideoFrameRate", K::Text, false}, GET(r.VideoFrameRate()), SET_TEXT(r.SetVideoFrameRate(x))},
+        {{"NewExt", K::Text, true}, GET(r.NewExt()), RO},
+        {{"NewBasename", K::Text, true}, GET(r.NewBasename()), RO},
+        {{"Md5", K::Text, true}, GET(r.Md5()), RO},
+        {{"Sha1", K::Text, true}, GET(r.Sha1()), RO},
+        {{"FileTypeDescription", K::Text, true}, GET(r.FileTypeDescription()), RO},
+        {{"MediaType", K::Text, true}, GET(r.MediaType()), RO},
+        {{"Checked", K::Boolean, false}, GET(r.Checked), SET_BOOL(r.Checked = x)},
+        {{"SubFolders", K::TextList, true}, GET(r.SubFolders()), RO},
+    };
+    return table;
+}
+
+#undef RO
+#undef GET
+#undef SET_BOOL
+#undef SET_INT
+#undef SET_I64
+#undef SET_NUM
+#undef SET_TEXT
+
+const TPropAccess* FindAccess(std::string_view name) {
+    for (const TPropAccess& a : PropTable())
+        if (SameTextAscii(a.Prop.Name, name)) return &a;
+    return nullptr;
+}
+
+}  // namespace
+
+const std::vector<TRenInfoProperty>& TRenInfo::PublishedProperties() {
+    static const std::vector<TRenInfoProperty> props = [] {
+        std::vector<TRenInfoProperty> v;
+        for (const TPropAccess& a : PropTable()) v.push_back(a.Prop);
+        return v;
+    }();
+    return props;
+}
+
+const TRenInfoProperty* TRenInfo::FindPublishedProperty(std::string_view name) {
+    const TPropAccess* a = FindAccess(name);
+    return a ? &PublishedProperties()[a - PropTable().data()] : nullptr;
+}
+
+bool TRenInfo::GetPublishedValue(std::string_view name, TRenInfoValue& value) {
+    const TPropAccess* a = FindAccess(name);
+    if (!a) return false;
+    value = a->Get(*this);
+    return true;
+}
+
+bool TRenInfo::SetPublishedValue(std::string_view name, const TRenInfoValue& value) {
+    const TPropAccess* a = FindAccess(name);
+    if (!a || !a->Set) return false;
+    return a->Set(*this, value);
+}
+
+}  // namespace morv

@@ -1,0 +1,273 @@
+#pragma once
+// One item of the list: a file or a folder that may be renamed.
+//
+// Memory: lists of 100,000 items must stay small, so the fields that most items
+// never fill (place names, GPS letters, audio year, frame rate, name override,
+// short name, script log, hash caches, CSV row, subfolders, outside-tool values)
+// live in a side record that is created on the first write. Those fields are
+// reached through a getter of the field's name (GpsCity()) and a setter
+// (SetGpsCity()); an unset field reads as empty. The display texts of size and
+// dates are formatted when asked for.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "Exception.h"
+#include "ItemStatus.h"
+#include "Types.h"
+
+namespace morv {
+
+class TMetaData;
+class TMetaDataDictionary;
+class TRenInfo;
+
+// A path that is not valid UTF-8 (or is empty) cannot become an item.
+MORV_DECLARE_EXCEPTION(EInvalidFileName)
+
+// A list of items, not owning them (pair groups, outside-tool batches).
+using TRenInfoList = std::vector<TRenInfo*>;
+// Text -> item, not owning the items; the runner keys it by the new full path.
+using TRenInfoDictionary = std::unordered_map<std::string, TRenInfo*>;
+// Event taking the item.
+using TRenInfoEvent = std::function<void(TRenInfo&)>;
+
+// Kinds of the published properties.
+enum class TRenInfoPropKind { Boolean, Integer, Int64, Float, DateTime, Text, TextList };
+
+struct TRenInfoProperty {
+    const char* Name;  // exact published name, e.g. "NewBasename"
+    TRenInfoPropKind Kind;
+    bool ReadOnly;
+};
+
+// A published property's value: bool, int32 (Integer), int64 (Int64), double
+// (Float and DateTime), text, or a list of texts.
+using TRenInfoValue = std::variant<bool, int32_t, int64_t, double, std::string, std::vector<std::string>>;
+
+class TRenInfo {
+public:
+    // --- Fields, in the record's order ---------------------------------------
+    TDateTime AccessedDate = 0;
+    TDateTime NewAccessedDate = 0;
+    TDateTime CreatedDate = 0;     // write through SetCreatedDate
+    TDateTime NewCreatedDate = 0;  // write through SetNewCreatedDate
+    std::unique_ptr<TMetaData> MetaReader;  // reader for MetaSourceFile(); may be null
+    int32_t Width = 0;
+    int32_t Height = 0;
+    int32_t DPI = 0;  // 72 when an image gives none
+    TDateTime MediaDate = 0;
+    double GpsLatitudeDegrees = 0;
+    double GpsLatitudeMinutes = 0;
+    double GpsLatitudeSeconds = 0;
+    double GpsLongitudeDegrees = 0;
+    double GpsLongitudeMinutes = 0;
+    double GpsLongitudeSeconds = 0;
+    double GpsAltitude = 0;
+    int32_t FilesInDir = 0;
+    int32_t DirsInDir = 0;
+    int32_t Track = 0;
+    int32_t TrackCount = 0;
+    int32_t Disc = 0;
+    int32_t DiscCount = 0;
+    TDateTime ModifiedDate = 0;     // write through SetModifiedDate
+    TDateTime NewModifiedDate = 0;  // write through SetNewModifiedDate
+    std::string Filename;  // full path the item was created with
+    std::string Name;      // file name without extension; a folder's whole last part
+    std::string Path;      // folder of the item, with trailing separator
+    std::string NewPath;   // folder after the run
+    std::string NewName;   // new file name with extension (a folder's whole new name)
+    std::string ErrorMessage;  // detail text of the status
+    int64_t Size = -1;     // -1 before reading and for folders; 0 when not found. Write through SetSize
+    std::string Extension;     // with its dot, empty when none (also for folders); published also as Ext
+    std::string LowerCaseExt;  // Extension, ASCII lower case
+    int32_t ErrorCode = stOk;  // status (ItemStatus.h); write through SetErrorCode
+    int32_t IconIndex = -1;
+    int32_t ThumbnailNumber = 0;  // 0 = none
+    int32_t Index = 0;            // position in the list, set by the runner
+    TRenInfoList* PairGroup = nullptr;            // set by the runner on a group's head
+    const TRenInfoList* ExifToolBatch = nullptr;  // items whose outside-tool values are read together
+    TRenInfoEvent OnPlaceLookup;   // runs the GPS place lookup
+    TRenInfoEvent OnExifToolLoad;  // reads the outside tool's values
+    bool GpsExists = false;
+    bool GpsLocationFetched = false;
+    bool isFile = true;
+    bool ExifToolLoaded = false;
+    bool GpsAnalysed = false;
+    bool IsImage = false;
+    bool IsAudio = false;
+    bool IsVideo = false;
+    bool IsDocument = false;
+    bool Checked = true;
+    bool AddOptionFlag = false;
+    bool IsPairFollower = false;
+    bool NameClash = false;
+
+    // Creates the item for a full path (see ReadFileInfo for the file data).
+    // Raises EInvalidFileName for an empty path or one that is not valid UTF-8.
+    TRenInfo(const std::string& fullPath, bool isFileFlag);
+    ~TRenInfo();
+    TRenInfo(const TRenInfo&) = delete;
+    TRenInfo& operator=(const TRenInfo&) = delete;
+
+    // Reads sizes, times, folder counts and metadata. Never raises for a missing
+    // file (size 0, zero dates) or for damaged metadata.
+    void ReadFileInfo();
+    // Frees the reader and creates it again for MetaSourceFile(); media flags stay.
+    void RecreateMetaReader();
+
+    // --- Setters that keep related state ---------------------------------------
+    void SetCreatedDate(TDateTime value) { CreatedDate = value; }
+    void SetNewCreatedDate(TDateTime value) { NewCreatedDate = value; }
+    void SetModifiedDate(TDateTime value) { ModifiedDate = value; }
+    void SetNewModifiedDate(TDateTime value) { NewModifiedDate = value; }
+    void SetSize(int64_t value) { Size = value; }
+    // Stores the code; 100 also empties ErrorMessage.
+    void SetErrorCode(int32_t code);
+
+    // Display texts: "yyyy-mm-dd hh:nn:ss" of the dates, and the size text of a file
+    // with a size of 0 or more (else empty).
+    std::string SizeText() const;
+    std::string ModifiedText() const;
+    std::string NewModifiedText() const;
+    std::string CreatedText() const;
+    std::string NewCreatedText() const;
+
+    // --- Fields kept in the side record --------------------------------------
+    const std::string& Subsecond() const;
+    void SetSubsecond(const std::string& v);
+    // Place names: the getters run EnsureGpsPlace first.
+    const std::string& GpsCity();
+    const std::string& GpsState();
+    const std::string& GpsStateShort();
+    const std::string& GpsCountry();
+    const std::string& GpsCountryShort();
+    void SetGpsCity(const std::string& v);
+    void SetGpsState(const std::string& v);
+    void SetGpsStateShort(const std::string& v);
+    void SetGpsCountry(const std::string& v);
+    void SetGpsCountryShort(const std::string& v);
+    const std::string& GpsLatitudeDirection() const;
+    const std::string& GpsLongitudeDirection() const;
+    void SetGpsLatitudeDirection(const std::string& v);
+    void SetGpsLongitudeDirection(const std::string& v);
+    const std::string& id3Year() const;
+    void Setid3Year(const std::string& v);
+    const std::string& VideoFrameRate() const;
+    void SetVideoFrameRate(const std::string& v);
+    // A name given by the user for this item alone; when set the runner uses it.
+    const std::string& NewNameOverride() const;
+    void SetNewNameOverride(const std::string& v);
+    // The short form of the full path; on this platform the path itself unless set.
+    const std::string& ShortFilename() const;
+    void SetShortFilename(const std::string& v);
+    // Lines the Script method logged for this item in the last run, each + CR LF.
+    const std::string& ScriptLog() const;
+    void SetScriptLog(const std::string& v);
+    void AppendScriptLog(const std::string& line);  // adds line + CR LF
+    // The item's row of an imported CSV data file; null until filled.
+    const std::vector<std::string>* CsvValues() const;
+    void SetCsvValues(std::vector<std::string> values);
+    void ClearCsvValues();
+    // The outside tool's values (media set [mftExifTool]); created on first use.
+    TMetaDataDictionary& ExifToolData();
+    bool HasExifToolData() const;
+
+    // Filename lower-cased (UTF-8 aware), as computed at creation.
+    const std::string& LowerFilename() const;
+    // File whose metadata the item shows: the file itself, or for a folder its
+    // first file in natural order (empty when it holds none).
+    const std::string& MetaSourceFile() const;
+
+    // --- Computed properties ---------------------------------------------------
+    bool IsMedia() const { return IsImage || IsVideo || IsAudio; }
+    // "video", "image", "audio", "document" or "other".
+    std::string MediaType() const;
+    const std::string& Ext() const { return Extension; }
+    std::string NewExt() const;       // extension of NewName, with its dot
+    std::string NewBasename() const;  // NewName without its extension
+    std::string LatitudeStr() const;  // decimal degrees, "%.4f"
+    std::string LongitudeStr() const;
+    std::string Md5();   // 32 lower-case hex digits; empty for size 0 or -1
+    std::string Sha1();  // 40 upper-case hex digits; empty for size 0 or -1
+    // File type text (folder: the UI text "Folder"); computed once.
+    const std::string& FileTypeDescription();
+    // Names of the subfolders of the item's folder, sorted without regard to case.
+    const std::vector<std::string>& SubFolders();
+
+    // --- Operations ------------------------------------------------------------
+    // NewPath with a trailing separator, then NewName.
+    std::string GetNewFilename() const;
+    // New full path or folder differs from the old one (byte for byte), or a date changes.
+    bool IsChanged() const;
+    // Status text, + ": " + ErrorMessage when that is set; empty outside 100-130.
+    std::string GetErrorText() const;
+    // Metadata value of the item's reader, else of the other items of PairGroup.
+    std::string MetaDataValue(const std::string& key);
+    // MetaDataValue cut before its first '.', as an integer (0 when not a number).
+    int32_t MetaDataValueInt(const std::string& key);
+    // The outside tool's value of a field, with the PairGroup fallback.
+    std::string ExifToolValue(const std::string& fieldName);
+    // Runs OnExifToolLoad when the values are not loaded yet; returns them.
+    TMetaDataDictionary& GetExifToolData();
+    // Reads the outside tool's values again at once (for ExifToolBatch, else the item).
+    void ReloadExifToolData();
+    // A part of the folder path: level >= 1 from the innermost, < 0 from the first.
+    std::string GetFolderName(int32_t level) const;
+    // Entry n (from 1) of CsvValues; empty outside.
+    std::string GetCsvValue(int32_t n) const;
+    // Runs OnPlaceLookup when a position exists, no lookup ran yet and it is bound.
+    void EnsureGpsPlace();
+
+    // --- Published properties by name (scripts, tags, columns) ---------------
+    // The 64 published properties in their published order.
+    static const std::vector<TRenInfoProperty>& PublishedProperties();
+    // The property of a name (ASCII letters compared without regard to case), or null.
+    static const TRenInfoProperty* FindPublishedProperty(std::string_view name);
+    // Reads a property; false when there is no such property.
+    bool GetPublishedValue(std::string_view name, TRenInfoValue& value);
+    // Writes a property through its setter; false when there is no such property,
+    // it is read only, or the value does not fit its kind (numbers convert among
+    // themselves; texts only to texts).
+    bool SetPublishedValue(std::string_view name, const TRenInfoValue& value);
+
+    // --- Canonical metadata values (ReadFileInfo step 6; public for tests) -----
+    void ReadImageFields();
+    void ReadVideoFields();
+    void ReadAudioFields();
+    void ReadDocumentFields();
+    void ReadGpsFields();
+
+private:
+    struct TExtra;
+    TExtra& Extra();
+    const TExtra* ExtraOrNull() const { return extra_.get(); }
+    void ReadExifToolForReader();
+    std::string HashFile(bool sha1);
+
+    std::unique_ptr<TExtra> extra_;
+    std::string lowerFilename_;      // empty when equal to Filename
+    std::string folderSourceFile_;   // MetaSourceFile of a folder
+};
+
+// Links a pair follower with the first item of its group; owns neither.
+struct TRenInfoPair {
+    TRenInfo* Item = nullptr;
+    TRenInfo* FirstItem = nullptr;
+};
+
+// Reads the outside tool's values of the listed items in one run. The unit that
+// runs the tool sets it; while it is unset, nothing is read.
+using TExifToolReadHandler = std::function<void(const TRenInfoList&)>;
+TExifToolReadHandler& ExifToolReadHandler();
+
+// The extension of a path's last part (from its last '.', dot included); empty
+// when there is none or when the only dot is the first character of the name.
+std::string ExtractItemExt(std::string_view path);
+
+}  // namespace morv

@@ -1,0 +1,39 @@
+#pragma once
+// Batch modes: the file operation of one item and its undo, the mode words, the status
+// sets that count as success, new-name clean-up and the free-name finder.
+#include <cstdint>
+#include <string>
+
+namespace morv {
+
+// Rename 0, move 1, copy 2. Move and copy take an output folder.
+enum class TBatchMode : std::uint8_t { bmRename = 0, bmMove = 1, bmCopy = 2 };
+
+// Creates the folder of NewPath (with missing parents), then renames or moves (never
+// replacing a target; across file systems: copy, check, delete) or copies. True on
+// success. Any other mode raises "Unknown batch mode (%d)".
+bool PerformBatchOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath);
+// Undoes one item's operation: renames back, or deletes the copy while the original is
+// still there. Any other mode raises "Unknown batch mode (%d)".
+bool RevertBatchOperation(TBatchMode Mode, const std::string& CurrentPath, const std::string& PreviousPath);
+
+// "Rename", "Move", "Copy"; any other value raises "Unknown batch mode (%d)".
+std::string BatchModeToStr(TBatchMode Mode);
+// Reads "rename", "move", "copy" without regard to case; anything else raises
+// "Batch mode not recognized (%s)" with the lower-cased text.
+TBatchMode StrToBatchMode(const std::string& Text);
+// The current UI text of the mode; any other value raises "Unknown batch mode (%d)".
+std::string BatchModeToDisplayStr(TBatchMode Mode);
+
+// Status codes that count as success: 100, 115, 122, 125, 127, 128, 129, 130.
+bool IsStatusOk(int Code);
+// Success with a note: 128, 129, 130.
+bool IsStatusOkWithNote(int Code);
+
+// Removes the dots that end the name, then every control character (below 32).
+std::string CleanFileName(const std::string& Name);
+// The path itself when nothing exists there, else the first free path with 2, 3, ...
+// after the base name (photo.jpg -> photo2.jpg).
+std::string GetUniqueFileName(const std::string& Path);
+
+}  // namespace morv

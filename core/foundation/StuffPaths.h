@@ -1,0 +1,52 @@
+#pragma once
+// Paths of the files and folders the system keeps for itself, and the data folder.
+// Folder paths end with '/'; file paths do not.
+#include <string>
+
+namespace morv {
+
+enum class TAppFileKind : int {
+    afkDataFolder = 0,            // the data folder
+    afkUndoFolder = 1,            // data folder + "UndoLists/"
+    afkLanguageFolder = 2,        // program folder + "Lang/"
+    afkGlobalSettings = 3,        // program folder + "globalsettings"
+    afkProgramMethodsFolder = 4,  // program folder + "BatchMethods/"
+    afkMethodsFile = 5,           // data folder + "methods.morv"
+    afkUpdateFile = 6,            // data folder + "update"
+    afkSettingsFile = 13,         // data folder + "config.json"
+    afkToolCache = 15,            // data folder + "exiftool.json"
+    afkProgramToolCache = 16,     // program folder + "exiftool.json"
+};
+
+// The path of a kind. The program folder is computed once; the data folder on the first
+// request of a kind other than the global settings file (which never computes it), then
+// kept until ClearDataFolderCache.
+std::string GetAppFilePath(TAppFileKind kind);
+// Folder of the running program (of /proc/self/exe), with a trailing '/'.
+std::string GetProgramFolder();
+// Reads "location" from the global settings file and returns GetDataFolder of it, creating
+// that folder (and missing parents) when absent; a folder that cannot be created is still
+// returned.
+std::string ReadSettingsLocation();
+// Location 1: program folder + "MorvData/"; otherwise the user's application-data folder
+// ($XDG_DATA_HOME when absolute, else ~/.local/share) + "Quorbel/Morvane 4/Data/".
+// Does not touch the disk.
+std::string GetDataFolder(int location);
+// Forgets the cached data folder, so that the next request computes it again.
+void ClearDataFolderCache();
+// Uses another program folder (and forgets both cached folders); an empty text goes back
+// to the folder of the running program. For tests and tools that run outside the
+// installation folder.
+void SetProgramFolderOverride(const std::string& folder);
+// Copies a folder tree file by file. Entries whose name starts with '.' are not copied,
+// nor links to folders. Files of the same name in the target are replaced (the settings
+// dialog asks the user first); each file is written beside its target and then put in
+// place, so a failed copy leaves the old file whole. With keepDatesOff false a copy gets
+// the source's last-write time. Failed copies are skipped without a message.
+void CopyFolderRecursive(const std::string& source, const std::string& target, bool keepDatesOff);
+// Adds a trailing '/' when missing (not to an empty text).
+std::string IncludeTrailingPathDelimiter(const std::string& path);
+// Creates the folder and any missing parents; true when it exists afterwards.
+bool ForceDirectories(const std::string& path);
+
+}  // namespace morv

@@ -1,0 +1,353 @@
+#include "StuffScan.h"
+
+#include <dirent.h>
+#include <fnmatch.h>
+#include <pcre2.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "Exception.h"
+#include "PlatformUtils.h"
+
+namespace morv {
+
+namespace {
+
+enum class EntryKind { File, Folder, Skip };
+
+void Report(TScanProblems* problems, const std::string& message) {
+    if (problems)
+        problems->push_back(message);
+    else
+        std::cerr << message << '\n';
+}
+
+std::string WithSeparator(const std::string& folder) {
+    if (!folder.empty() && folder.back() == '/') return folder;
+    return folder + "/";
+}
+
+std::string WithoutSeparator(const std::string& folder) {
+    std::string f = folder;
+    while (f.size() > 1 && f.back() == '/') f.pop_back();
+    return f;
+}
+
+// Kind of a listed entry; links are followed only to see that they lead to a file.
+EntryKind KindOf(const dirent* e, const std::string& full) {
+    struct stat st;
+    switch (e->d_type) {
+        case DT_DIR: return EntryKind::Folder;
+        case DT_REG: return EntryKind::File;
+        case DT_LNK:
+            return ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Skip;
+        case DT_UNKNOWN:
+            if (::lstat(full.c_str(), &st) != 0) return EntryKind::Skip;
+            if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
+            if (S_ISREG(st.st_mode)) return EntryKind::File;
+            if (S_ISLNK(st.st_mode) && ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+                return EntryKind::File;
+            return EntryKind::Skip;
+        default: return EntryKind::Skip;  // devices, pipes, sockets
+    }
+}
+
+// Order of folder listings: letters compared without regard to case, then bytes.
+bool ListingLess(const std::string& a, const std::string& b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'a' && ca <= 'z') ca -= 32;
+        if (cb >= 'a' && cb <= 'z') cb -= 32;
+        if (ca != cb) return ca < cb;
+    }
+    if (a.size() != b.size()) return a.size() < b.size();
+    return a < b;
+}
+
+struct DirCloser {
+    void operator()(DIR* d) const { if (d) ::closedir(d); }
+};
+
+// One listing of a folder: the visible entries with valid names, each folder once.
+class FolderLister {
+public:
+    explicit FolderLister(TScanProblems* problems) : problems_(problems) {}
+
+    // Calls fn(name, full path, kind) for each visible entry; false when the folder
+    // could not be listed (reported unless it is simply not there).
+    template <typename Fn>
+    bool List(const std::string& folderWithSep, Fn&& fn) {
+        std::unique_ptr<DIR, DirCloser> dir(::opendir(folderWithSep.c_str()));
+        if (!dir) {
+            if (errno != ENOENT && errno != ENOTDIR)
+                Report(problems_, "Could not read folder: " + PathForDisplay(WithoutSeparator(folderWithSep)) +
+                                      " (" + std::strerror(errno) + ")");
+            return false;
+        }
+        struct stat st;
+        if (::fstat(::dirfd(dir.get()), &st) == 0 && !seen_.insert({st.st_dev, st.st_ino}).second) {
+            Report(problems_, "Skipped a folder that was already scanned: " +
+                                  PathForDisplay(WithoutSeparator(folderWithSep)));
+            return false;
+        }
+        errno = 0;
+        while (dirent* e = ::readdir(dir.get())) {
+            const char* name = e->d_name;
+            if (name[0] == '.') continue;  // hidden entries, "." and ".."
+            std::string full = folderWithSep + name;
+            if (!PathIsValidUtf8(name)) {
+                Report(problems_, "Skipped a name that is not valid UTF-8: " + PathForDisplay(full));
+                continue;
+            }
+            EntryKind kind = KindOf(e, full);
+            fn(name, std::move(full), kind);
+        }
+        return true;
+    }
+
+    TScanProblems* problems() const { return problems_; }
+
+private:
+    TScanProblems* problems_;
+    std::set<std::pair<dev_t, ino_t>> seen_;
+};
+
+struct RegexHolder {
+    pcre2_code* code = nullptr;
+    pcre2_match_data* match = nullptr;
+    ~RegexHolder() {
+        if (match) pcre2_match_data_free(match);
+        if (code) pcre2_code_free(code);
+    }
+    bool Matches(const std::string& text) const {
+        int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr);
+        return rc >= 0;
+    }
+};
+
+void CompileRegex(RegexHolder& re, const std::string& expr) {
+    int err = 0;
+    PCRE2_SIZE offset = 0;
+    re.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expr.data()), expr.size(),
+                            PCRE2_CASELESS | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL, &err, &offset,
+                            nullptr);
+    if (!re.code) {
+        PCRE2_UCHAR msg[256];
+        pcre2_get_error_message(err, msg, sizeof msg);
+        throw Exception("Invalid regular expression: " + std::string(reinterpret_cast<char*>(msg)) +
+                        " at offset " + std::to_string(offset));
+    }
+    re.match = pcre2_match_data_create_from_pattern(re.code, nullptr);
+}
+
+struct FileScan {
+    const std::vector<std::string>& masks;
+    const RegexHolder* regex;
+    bool invert;
+    bool recurse;
+    FolderLister lister;
+};
+
+bool AcceptFile(const FileScan& scan, const std::string& name) {
+    std::string copy = name;
+    if (copy.find('.') == std::string::npos) copy += '.';  // so "*.*" matches names without extension
+    for (const auto& mask : scan.masks) {
+        if (!MatchesMask(copy, mask)) continue;
+        if (!scan.regex) return true;
+        return scan.regex->Matches(name) != scan.invert;
+    }
+    return false;
+}
+
+void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
+    std::vector<std::string> files, folders;
+    scan.lister.List(folder, [&](const char* name, std::string full, EntryKind kind) {
+        if (kind == EntryKind::Folder) {
+            if (scan.recurse) folders.push_back(std::move(full));
+        } else if (kind == EntryKind::File && !IsShortcutFile(name) && AcceptFile(scan, name)) {
+            files.push_back(std::move(full));
+        }
+    });
+    std::stable_sort(files.begin(), files.end(),
+                     [](const std::string& a, const std::string& b) { return NaturalCompare(a, b) < 0; });
+    result.insert(result.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    if (!scan.recurse) return;
+    files.clear();
+    files.shrink_to_fit();
+    std::sort(folders.begin(), folders.end(), ListingLess);
+    for (const auto& sub : folders) ScanFolder(sub + "/", scan, result);
+}
+
+void ListFolders(const std::string& folder, FolderLister& lister, std::vector<std::string>& result, bool recurse,
+                 bool namesOnly) {
+    std::vector<std::pair<std::string, std::string>> found;  // name, full path
+    lister.List(folder, [&](const char* name, std::string full, EntryKind kind) {
+        if (kind == EntryKind::Folder) found.emplace_back(name, std::move(full));
+    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return ListingLess(a.first, b.first); });
+    for (auto& [name, full] : found) {
+        result.push_back(namesOnly ? name : full);
+        if (recurse) ListFolders(full + "/", lister, result, true, false);
+    }
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int PlainCompare(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'a' && ca <= 'z') ca -= 32;
+        if (cb >= 'a' && cb <= 'z') cb -= 32;
+        if (ca != cb) return ca - cb;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+// The number of a run of digits; false when the run is too long to hold.
+bool RunValue(std::string_view run, unsigned long long& value) {
+    if (run.size() > 19) return false;
+    value = 0;
+    for (char c : run) {
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (value > (9223372036854775807ULL - digit) / 10) return false;  // above the 64-bit signed range
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+int NaturalCompareView(std::string_view s1, std::string_view s2) {
+    const size_t p1 = std::find_if(s1.begin(), s1.end(), IsDigit) - s1.begin();
+    const size_t p2 = std::find_if(s2.begin(), s2.end(), IsDigit) - s2.begin();
+    if (p1 == s1.size() || p1 != p2) return PlainCompare(s1, s2);
+    if (s1.substr(0, p1) != s2.substr(0, p2)) return PlainCompare(s1, s2);
+    size_t e1 = p1, e2 = p2;
+    while (e1 < s1.size() && IsDigit(s1[e1])) ++e1;
+    while (e2 < s2.size() && IsDigit(s2[e2])) ++e2;
+    unsigned long long n1 = 0, n2 = 0;
+    if (!RunValue(s1.substr(p1, e1 - p1), n1) || !RunValue(s2.substr(p2, e2 - p2), n2)) return PlainCompare(s1, s2);
+    if (n1 == n2) return NaturalCompareView(s1.substr(e1), s2.substr(e2));
+    return n1 < n2 ? -1 : 1;
+}
+
+}  // namespace
+
+void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
+                       const std::vector<std::string>& Masks, const std::string& RegExpr, bool Invert,
+                       TScanProblems* Problems) {
+    if (Folder.empty()) return;
+    if (!PathIsValidUtf8(Folder)) {
+        Report(Problems, "Skipped a name that is not valid UTF-8: " + PathForDisplay(Folder));
+        return;
+    }
+    RegexHolder regex;
+    if (!RegExpr.empty()) CompileRegex(regex, RegExpr);
+    FileScan scan{Masks, RegExpr.empty() ? nullptr : &regex, Invert, Recurse, FolderLister(Problems)};
+    ScanFolder(WithSeparator(Folder), scan, Result);
+}
+
+void FindFilesInFolderMask(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
+                           const std::string& Mask, const std::string& RegExpr, bool Invert,
+                           TScanProblems* Problems) {
+    FindFilesInFolder(Folder, Recurse, Result, std::vector<std::string>{Mask}, RegExpr, Invert, Problems);
+}
+
+std::string FirstFileInFolder(const std::string& Folder) {
+    std::vector<std::string> files;
+    TScanProblems ignored;  // the folder's own scan reports these
+    FindFilesInFolder(Folder, false, files, {"*"}, "", false, &ignored);
+    return files.empty() ? std::string() : files.front();
+}
+
+void ListSubFolders(const std::string& Folder, std::vector<std::string>& Result, bool Recurse,
+                    TScanProblems* Problems) {
+    if (Folder.empty()) return;
+    if (!PathIsValidUtf8(Folder)) {
+        Report(Problems, "Skipped a name that is not valid UTF-8: " + PathForDisplay(Folder));
+        return;
+    }
+    FolderLister lister(Problems);
+    ListFolders(WithSeparator(Folder), lister, Result, Recurse, false);
+}
+
+void ListSubFolderNames(const std::string& Folder, std::vector<std::string>& Result, TScanProblems* Problems) {
+    if (Folder.empty()) return;
+    FolderLister lister(Problems);
+    ListFolders(WithSeparator(Folder), lister, Result, false, true);
+}
+
+TItemCount CountFolderItems(const std::string& Folder) {
+    TItemCount count;
+    if (Folder.empty()) return count;
+    TScanProblems ignored;  // counting reports nothing
+    FolderLister lister(&ignored);
+    lister.List(WithSeparator(Folder), [&](const char*, const std::string& full, EntryKind kind) {
+        struct stat st;
+        if (kind == EntryKind::Folder ||
+            (kind == EntryKind::Skip && ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
+            ++count.SubFolders;  // a link to a folder counts as a folder, though never followed
+        else
+            ++count.Files;
+    });
+    return count;
+}
+
+std::unordered_map<std::string, TItemCount>& ItemCountCache() {
+    static std::unordered_map<std::string, TItemCount> cache;
+    return cache;
+}
+
+TItemCount CachedFolderItemCount(const std::string& Folder) {
+    const std::string key = WithoutSeparator(Folder);
+    auto& cache = ItemCountCache();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second;
+    TItemCount count = CountFolderItems(key);
+    cache.emplace(key, count);
+    return count;
+}
+
+void ClearItemCountCache() {
+    ItemCountCache().clear();
+}
+
+bool MatchesMask(const std::string& Name, const std::string& Mask) {
+    return ::fnmatch(Mask.c_str(), Name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
+}
+
+bool IsShortcutFile(const std::string& Name) {
+    if (Name.size() < 4) return false;
+    std::string end = Name.substr(Name.size() - 4);
+    for (auto& c : end)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    return end == ".lnk";
+}
+
+bool IsHiddenFile(const std::string& Path) {
+    struct stat st;
+    if (Path.empty() || ::lstat(Path.c_str(), &st) != 0) return true;
+    std::string p = WithoutSeparator(Path);
+    auto pos = p.rfind('/');
+    std::string name = pos == std::string::npos ? p : p.substr(pos + 1);
+    return !name.empty() && name[0] == '.';
+}
+
+int NaturalCompare(const std::string& S1, const std::string& S2) {
+    return NaturalCompareView(S1, S2);
+}
+
+int NaturalCompareListItems(const std::vector<std::string>& List, int Index1, int Index2) {
+    return NaturalCompare(List.at(static_cast<size_t>(Index1)), List.at(static_cast<size_t>(Index2)));
+}
+
+}  // namespace morv

@@ -1,0 +1,64 @@
+#pragma once
+// Folder scans with masks and regular expressions, folder item counts, natural comparison.
+//
+// Every listing skips hidden entries (names that start with '.'), does not follow links to
+// folders and lists each folder once. Names that are not valid UTF-8 are never returned;
+// they and folders that cannot be read are reported as problems: appended to the given
+// list, or written to standard error when no list is given. The scan goes on after a problem.
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace morv {
+
+// Messages about entries a scan had to leave out, one per line.
+using TScanProblems = std::vector<std::string>;
+
+// Appends the full paths of the files whose names match one of the masks (and the
+// expression, when one is given; negated with Invert). A folder's own files come first,
+// in natural order of their paths, then the files of each subfolder when Recurse is on.
+// A bad expression raises.
+void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
+                       const std::vector<std::string>& Masks, const std::string& RegExpr = "",
+                       bool Invert = false, TScanProblems* Problems = nullptr);
+void FindFilesInFolderMask(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
+                           const std::string& Mask, const std::string& RegExpr = "", bool Invert = false,
+                           TScanProblems* Problems = nullptr);
+// The first file of the folder in natural order (mask "*", no subfolders); empty when none.
+std::string FirstFileInFolder(const std::string& Folder);
+
+// Appends the full paths (no trailing separator) of the subfolders; with Recurse each
+// subfolder's own subfolders follow it directly.
+void ListSubFolders(const std::string& Folder, std::vector<std::string>& Result, bool Recurse,
+                    TScanProblems* Problems = nullptr);
+// Appends the names of the subfolders of one folder.
+void ListSubFolderNames(const std::string& Folder, std::vector<std::string>& Result,
+                        TScanProblems* Problems = nullptr);
+
+// Number of subfolders and of files of one folder.
+struct TItemCount {
+    int SubFolders = 0;
+    int Files = 0;
+};
+// Counts the entries of a folder: folders are subfolders, every other entry is a file.
+TItemCount CountFolderItems(const std::string& Folder);
+// The process-wide cache of folder counts, keyed by folder path without trailing separator.
+std::unordered_map<std::string, TItemCount>& ItemCountCache();
+// The count of a folder from the cache; counted once and stored on a miss.
+TItemCount CachedFolderItemCount(const std::string& Folder);
+void ClearItemCountCache();
+
+// Wildcard match of a whole name: '*', '?', [set], [a-z], [!set]; case-insensitive, no escape.
+bool MatchesMask(const std::string& Name, const std::string& Mask);
+
+// The name ends with ".lnk" (any case).
+bool IsShortcutFile(const std::string& Name);
+// The entry is hidden (its name starts with '.'); a path where nothing exists counts as hidden.
+bool IsHiddenFile(const std::string& Path);
+
+// Natural comparison (file9 before file10): negative, 0 or positive.
+int NaturalCompare(const std::string& S1, const std::string& S2);
+// NaturalCompare of two entries of a list.
+int NaturalCompareListItems(const std::vector<std::string>& List, int Index1, int Index2);
+
+}  // namespace morv

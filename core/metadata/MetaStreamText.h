@@ -1,0 +1,60 @@
+#pragma once
+// Stream moves and text readers shared by the binary metadata readers.
+//
+// Counted readers read n bytes with one plain read and decode what was
+// delivered: a short stream gives the bytes that exist, nothing is trimmed,
+// nothing is raised. Invalid byte sequences become U+FFFD.
+#include <cstdint>
+#include <string>
+
+#include "Stream.h"
+
+namespace morv {
+
+enum class TTextEncoding { teUtf8, teAscii };
+
+// Moves the position n bytes from the current one (negative goes back); no check
+// against the stream's ends.
+void SkipBytes(TStream& stream, int64_t n);
+// True when the position is at or beyond the size.
+bool StreamAtEnd(TStream& stream);
+
+// n bytes converted from the system's ANSI code page (Windows-1252 here).
+void ReadAnsiText(TStream& stream, std::string& text, uint32_t n);
+// n bytes taken unchanged (zero bytes included).
+void ReadRawText(TStream& stream, std::string& text, uint32_t n);
+// n bytes taken unchanged as UTF-8 text.
+void ReadUtf8Text(TStream& stream, std::string& text, uint32_t n);
+// n bytes as UTF-16 little-endian; an odd last byte is dropped.
+void ReadUtf16LEText(TStream& stream, std::string& text, uint32_t n);
+// n bytes as UTF-16 big-endian; an odd last byte is dropped.
+void ReadUtf16BEText(TStream& stream, std::string& text, uint32_t n);
+// n bytes as UTF-16 with an optional byte-order mark (little-endian without one).
+void ReadUtf16Text(TStream& stream, std::string& text, uint32_t n);
+// n bytes converted from Mac OS Roman.
+void ReadMacRomanText(TStream& stream, std::string& text, uint32_t n);
+// Bytes up to the next zero byte or the end (the zero is consumed), decoded with
+// the encoding. Raises EReadError when called at the very end of the stream.
+void ReadZeroTerminatedText(TStream& stream, std::string& text, TTextEncoding encoding);
+void ReadZeroTerminatedUtf8(TStream& stream, std::string& text);
+void ReadZeroTerminatedAscii(TStream& stream, std::string& text);
+
+// Conversions of byte texts to UTF-8.
+std::string SystemAnsiToUtf8(const std::string& bytes);
+std::string MacRomanToUtf8(const std::string& bytes);
+// US-ASCII: bytes above 127 become U+FFFD.
+std::string AsciiToUtf8(const std::string& bytes);
+// Valid UTF-8 kept, each invalid byte replaced by U+FFFD.
+std::string SanitizeUtf8(const std::string& bytes);
+std::string Utf16LEToUtf8(const std::string& bytes);
+std::string Utf16BEToUtf8(const std::string& bytes);
+// Name of the code page that SystemAnsiToUtf8 converts from (iconv spelling),
+// chosen once from the system's code-page name ("cp1252" here).
+const std::string& SystemAnsiCodePage();
+// The converter chosen for a code-page name: the name is lower-cased and its
+// separators dropped, then matched against the known list; ISO-8859-1 otherwise.
+std::string AnsiCodePageForName(const std::string& name);
+// Bytes converted from a named code page (iconv spelling) to UTF-8.
+std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage);
+
+}  // namespace morv

@@ -1,0 +1,223 @@
+#include "Stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace morv {
+
+namespace {
+const char* const kReadError = "Stream read error";
+const char* const kWriteError = "Stream write error";
+constexpr int64_t kFileBufferSize = 64 * 1024;
+}  // namespace
+
+int64_t TStream::Remaining() {
+    int64_t pos = GetPosition();
+    int64_t size = GetSize();
+    if (pos < 0 || pos >= size) return 0;
+    return size - pos;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+    if (count <= 0) return;
+    if (Read(buffer, count) != count) throw EReadError(kReadError);
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+    if (count <= 0) return;
+    if (Write(buffer, count) != count) throw EWriteError(kWriteError);
+}
+
+uint8_t TStream::ReadByte() {
+    uint8_t b;
+    ReadBuffer(&b, 1);
+    return b;
+}
+
+uint16_t TStream::ReadUInt16LE() {
+    uint8_t b[2];
+    ReadBuffer(b, 2);
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+
+uint32_t TStream::ReadUInt32LE() {
+    uint8_t b[4];
+    ReadBuffer(b, 4);
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
+           (static_cast<uint32_t>(b[2]) << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+uint64_t TStream::ReadUInt64LE() {
+    uint64_t lo = ReadUInt32LE();
+    uint64_t hi = ReadUInt32LE();
+    return lo | (hi << 32);
+}
+
+uint16_t TStream::ReadUInt16BE() {
+    uint8_t b[2];
+    ReadBuffer(b, 2);
+    return static_cast<uint16_t>((b[0] << 8) | b[1]);
+}
+
+uint32_t TStream::ReadUInt32BE() {
+    uint8_t b[4];
+    ReadBuffer(b, 4);
+    return (static_cast<uint32_t>(b[0]) << 24) | (static_cast<uint32_t>(b[1]) << 16) |
+           (static_cast<uint32_t>(b[2]) << 8) | static_cast<uint32_t>(b[3]);
+}
+
+uint64_t TStream::ReadUInt64BE() {
+    uint64_t hi = ReadUInt32BE();
+    uint64_t lo = ReadUInt32BE();
+    return (hi << 32) | lo;
+}
+
+std::string TStream::ReadBytes(int64_t count) {
+    std::string s;
+    if (count <= 0) return s;
+    if (count > Remaining()) {
+        // Move to the end as a plain read would, then fail.
+        Seek(0, TSeekOrigin::soEnd);
+        throw EReadError(kReadError);
+    }
+    s.resize(static_cast<std::size_t>(count));
+    ReadBuffer(s.data(), count);
+    return s;
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+    if (count <= 0) return 0;
+    if (count > source.Remaining()) {
+        source.Seek(0, TSeekOrigin::soEnd);
+        throw EReadError(kReadError);
+    }
+    char buf[16384];
+    int64_t left = count;
+    while (left > 0) {
+        int64_t n = std::min<int64_t>(left, sizeof buf);
+        source.ReadBuffer(buf, n);
+        WriteBuffer(buf, n);
+        left -= n;
+    }
+    return count;
+}
+
+// ---- TMemoryStream ----
+
+int64_t TMemoryStream::Read(void* buffer, int64_t count) {
+    int64_t size = GetSize();
+    if (count <= 0 || pos_ < 0 || pos_ >= size) return 0;
+    int64_t n = std::min(count, size - pos_);
+    std::memcpy(buffer, data_.data() + pos_, static_cast<std::size_t>(n));
+    pos_ += n;
+    return n;
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+    if (count <= 0 || pos_ < 0) return 0;
+    int64_t end = pos_ + count;
+    if (end > GetSize()) data_.resize(static_cast<std::size_t>(end), '\0');
+    std::memcpy(data_.data() + pos_, buffer, static_cast<std::size_t>(count));
+    pos_ = end;
+    return count;
+}
+
+int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+    switch (origin) {
+        case TSeekOrigin::soBeginning: pos_ = offset; break;
+        case TSeekOrigin::soCurrent: pos_ += offset; break;
+        case TSeekOrigin::soEnd: pos_ = GetSize() + offset; break;
+    }
+    return pos_;
+}
+
+void TMemoryStream::SetSize(int64_t size) {
+    data_.resize(static_cast<std::size_t>(std::max<int64_t>(size, 0)), '\0');
+}
+
+void TMemoryStream::Clear() {
+    data_.clear();
+    pos_ = 0;
+}
+
+// ---- TBufferedFileStream ----
+
+TBufferedFileStream::TBufferedFileStream(const std::string& fileName) : fileName_(fileName) {
+    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        int err = errno;
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
+        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd_);
+        fd_ = -1;
+        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
+    }
+    size_ = st.st_size;
+    buf_.resize(kFileBufferSize);
+}
+
+TBufferedFileStream::~TBufferedFileStream() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TBufferedFileStream::Fill(int64_t pos) {
+    bufStart_ = pos;
+    bufLen_ = 0;
+    while (bufLen_ < static_cast<int64_t>(buf_.size())) {
+        ssize_t r = ::pread(fd_, buf_.data() + bufLen_, buf_.size() - bufLen_, pos + bufLen_);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (r == 0) break;
+        bufLen_ += r;
+    }
+    return bufLen_ > 0;
+}
+
+int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
+    if (count <= 0 || pos_ < 0 || pos_ >= size_) return 0;
+    char* out = static_cast<char*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+        if (pos_ < bufStart_ || pos_ >= bufStart_ + bufLen_) {
+            // Large reads go straight to the file.
+            int64_t want = count - done;
+            if (want >= static_cast<int64_t>(buf_.size())) {
+                ssize_t r = ::pread(fd_, out + done, static_cast<std::size_t>(want), pos_);
+                if (r < 0 && errno == EINTR) continue;
+                if (r <= 0) break;
+                done += r;
+                pos_ += r;
+                continue;
+            }
+            if (!Fill(pos_)) break;
+        }
+        int64_t avail = bufStart_ + bufLen_ - pos_;
+        int64_t n = std::min(avail, count - done);
+        std::memcpy(out + done, buf_.data() + (pos_ - bufStart_), static_cast<std::size_t>(n));
+        done += n;
+        pos_ += n;
+    }
+    return done;
+}
+
+int64_t TBufferedFileStream::Write(const void*, int64_t) { return 0; }
+
+int64_t TBufferedFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+    switch (origin) {
+        case TSeekOrigin::soBeginning: pos_ = offset; break;
+        case TSeekOrigin::soCurrent: pos_ += offset; break;
+        case TSeekOrigin::soEnd: pos_ = size_ + offset; break;
+    }
+    return pos_;
+}
+
+}  // namespace morv

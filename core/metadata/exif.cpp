@@ -1,0 +1,685 @@
+#include "exif.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "MetaStreamText.h"
+#include "Utf8.h"
+#include "iptc.h"
+#include "makernote.h"
+#include "xmp.h"
+
+namespace morv {
+
+namespace {
+
+using TTagTable = std::unordered_map<uint16_t, std::string>;
+
+const TTagTable& ExifTagNames() {
+    static const TTagTable table = [] {
+        TTagTable t(104);
+        const std::pair<uint16_t, const char*> entries[] = {
+            {0x0100, "ImageWidth"}, {0x0101, "ImageLength"}, {0x0102, "BitsPerSample"},
+            {0x0103, "Compression"}, {0x0106, "PhotometricInterpretation"},
+            {0x0112, "Orientation"}, {0x0115, "SamplesPerPixel"}, {0x011A, "XResolution"},
+            {0x011B, "YResolution"}, {0x011C, "PlanarConfiguration"},
+            {0x0128, "ResolutionUnit"}, {0x0212, "YCbCrSubSampling"},
+            {0x0213, "YCbCrPositioning"}, {0x010E, "ImageDescription"}, {0x010F, "Make"},
+            {0x0110, "Model"}, {0x0131, "Software"}, {0x0132, "DateTime"},
+            {0x013B, "Artist"}, {0x8298, "Copyright"}, {0x9000, "ExifVersion"},
+            {0xA000, "FlashpixVersion"}, {0xA001, "ColorSpace"}, {0xA500, "Gamma"},
+            {0x9102, "CompressedBitsPerPixel"}, {0xA002, "PixelXDimension"},
+            {0xA003, "PixelYDimension"}, {0x9286, "UserComment"},
+            {0xA004, "RelatedSoundFile"}, {0x9003, "DateTimeOriginal"},
+            {0x9004, "DateTimeDigitized"}, {0x9010, "OffsetTime"},
+            {0x9011, "OffsetTimeOriginal"}, {0x9012, "OffsetTimeDigitized"},
+            {0x9290, "SubSecTime"}, {0x9291, "SubSecTimeOriginal"},
+            {0x9292, "SubSecTimeDigitized"}, {0x9400, "Temperature"}, {0x9401, "Humidity"},
+            {0x9402, "Pressure"}, {0x9403, "WaterDepth"}, {0x9404, "Acceleration"},
+            {0x9405, "CameraElevationAngle"}, {0xA420, "ImageUniqueID"},
+            {0xA430, "CameraOwnerName"}, {0xA431, "BodySerialNumber"},
+            {0xA432, "LensSpecification"}, {0xA433, "LensMake"}, {0xA434, "LensModel"},
+            {0xA435, "LensSerialNumber"}, {0xA436, "ImageTitle"}, {0xA437, "Photographer"},
+            {0xA438, "ImageEditor"}, {0xA439, "CameraFirmware"},
+            {0xA43A, "RAWDevelopingSoftware"}, {0xA43B, "ImageEditingSoftware"},
+            {0xA43C, "MetadataEditingSoftware"}, {0x829A, "ExposureTime"},
+            {0x829D, "FNumber"}, {0x8822, "ExposureProgram"},
+            {0x8824, "SpectralSensitivity"}, {0x8827, "PhotographicSensitivity"},
+            {0x8828, "OECF"}, {0x8830, "SensitivityType"},
+            {0x8831, "StandardOutputSensitivity"}, {0x8832, "RecommendedExposureIndex"},
+            {0x8833, "ISOSpeed"}, {0x8834, "ISOSpeedLatitudeyyy"},
+            {0x8835, "ISOSpeedLatitudezzz"}, {0x9201, "ShutterSpeedValue"},
+            {0x9202, "ApertureValue"}, {0x9203, "BrightnessValue"},
+            {0x9204, "ExposureBiasValue"}, {0x9205, "MaxApertureValue"},
+            {0x9206, "SubjectDistance"}, {0x9207, "MeteringMode"}, {0x9208, "LightSource"},
+            {0x9209, "Flash"}, {0x920A, "FocalLength"}, {0x9214, "SubjectArea"},
+            {0xA20B, "FlashEnergy"}, {0xA20C, "SpatialFrequencyResponse"},
+            {0xA20E, "FocalPlaneXResolution"}, {0xA20F, "FocalPlaneYResolution"},
+            {0xA210, "FocalPlaneResolutionUnit"}, {0xA214, "SubjectLocation"},
+            {0xA215, "ExposureIndex"}, {0xA217, "SensingMethod"}, {0xA300, "FileSource"},
+            {0xA401, "CustomRendered"}, {0xA402, "ExposureMode"}, {0xA403, "WhiteBalance"},
+            {0xA404, "DigitalZoomRatio"}, {0xA405, "FocalLengthIn35mmFilm"},
+            {0xA406, "SceneCaptureType"}, {0xA407, "GainControl"}, {0xA408, "Contrast"},
+            {0xA409, "Saturation"}, {0xA40A, "Sharpness"},
+            {0xA40B, "DeviceSettingDescription"}, {0xA40C, "SubjectDistanceRange"},
+            {0xA460, "CompositeImage"}, {0xA461, "SourceImageNumberOfCompositeImage"},
+            {0xA462, "SourceExposureTimesOfCompositeImage"},
+        };
+        for (const auto& [tag, name] : entries) t.emplace(tag, name);
+        return t;
+    }();
+    return table;
+}
+
+const TTagTable& GpsTagNames() {
+    static const TTagTable table = [] {
+        TTagTable t(32);
+        const char* const names[] = {
+            "GPSVersionID", "GPSLatitudeRef", "GPSLatitude", "GPSLongitudeRef",
+            "GPSLongitude", "GPSAltitudeRef", "GPSAltitude", "GPSTimeStamp",
+            "GPSSatellites", "GPSStatus", "GPSMeasureMode", "GPSDOP",
+            "GPSSpeedRef", "GPSSpeed", "GPSTrackRef", "GPSTrack",
+            "GPSImgDirectionRef", "GPSImgDirection", "GPSMapDatum", "GPSDestLatitudeRef",
+            "GPSDestLatitude", "GPSDestLongitudeRef", "GPSDestLongitude", "GPSDestBearingRef",
+            "GPSDestBearing", "GPSDestDistanceRef", "GPSDestDistance", "GPSProcessingMethod",
+            "GPSAreaInformation", "GPSDateStamp", "GPSDifferential", "GPSHPositioningError",
+        };
+        uint16_t tag = 0;
+        for (const char* name : names) t.emplace(tag++, name);
+        return t;
+    }();
+    return table;
+}
+
+const TTagTable& MakerNoteTagNames() {
+    static const TTagTable table = [] {
+        TTagTable t(30);
+        const std::pair<uint16_t, const char*> entries[] = {
+            {0x0003, "ColorMode"}, {0x0004, "Quality"}, {0x0005, "WhiteBalance"},
+            {0x0006, "Sharpness"}, {0x0007, "FocusMode"}, {0x0008, "FlashSetting"},
+            {0x0009, "FlashType"}, {0x000F, "ISOSelection"}, {0x001A, "ImageProcessing"},
+            {0x0037, "MechanicalShutterCount"}, {0x0080, "ImageAdjustment"},
+            {0x0081, "ToneComp"}, {0x0082, "AuxiliaryLens"}, {0x0085, "ManualFocusDistance"},
+            {0x0086, "DigitalZoom"}, {0x008D, "ColorHue"}, {0x008F, "SceneMode"},
+            {0x0090, "LightSource"}, {0x0095, "NoiseReduction"}, {0x009C, "SceneAssist"},
+            {0x00A2, "ImageDataSize"}, {0x00A5, "ImageCount"}, {0x00A6, "DeletedImageCount"},
+            {0x00A7, "ShutterCount"}, {0x00A9, "ImageOptimization"}, {0x00AA, "Saturation"},
+            {0x00AB, "VariProgram"}, {0x00AC, "ImageStabilization"}, {0x00AD, "AFResponse"},
+            {0x00B3, "ToningEffect"},
+        };
+        for (const auto& [tag, name] : entries) t.emplace(tag, name);
+        return t;
+    }();
+    return table;
+}
+
+const TTagTable& PanasonicRawTagNames() {
+    static const TTagTable table = [] {
+        TTagTable t(30);
+        const std::pair<uint16_t, const char*> entries[] = {
+            {0x0001, "PanasonicRawVersion"}, {0x0002, "SensorWidth"}, {0x0003, "SensorHeight"},
+            {0x0004, "SensorTopBorder"}, {0x0005, "SensorLeftBorder"},
+            {0x0006, "SensorBottomBorder"}, {0x0007, "SensorRightBorder"},
+            {0x0009, "CFAPattern"}, {0x000A, "BitsPerSample"}, {0x001C, "BlackLevelRed"},
+            {0x001D, "BlackLevelGreen"}, {0x001E, "BlackLevelBlue"}, {0x0024, "WBRedLevel"},
+            {0x0025, "WBGreenLevel"}, {0x0026, "WBBlueLevel"}, {0x002D, "RawFormat"},
+            {0x002F, "CropTop"}, {0x0030, "CropLeft"}, {0x0031, "CropBottom"},
+            {0x0032, "CropRight"}, {0x010F, "Make"}, {0x0110, "Model"},
+            {0x0112, "Orientation"}, {0x0118, "RawDataOffset"}, {0x011C, "Gamma"},
+            {0x013B, "Artist"}, {0x8298, "Copyright"},
+        };
+        for (const auto& [tag, name] : entries) t.emplace(tag, name);
+        return t;
+    }();
+    return table;
+}
+
+// Enumerated values of the main directories; empty for an unlisted number.
+std::string Lookup(std::initializer_list<std::pair<uint32_t, const char*>> list, uint32_t n) {
+    for (const auto& [k, v] : list)
+        if (k == n) return v;
+    return {};
+}
+
+std::string OrientationText(uint32_t n) {
+    return Lookup({{1, "Horizontal (normal)"}, {2, "Mirror horizontal"}, {3, "Rotate 180"},
+                   {4, "Mirror vertical"}, {5, "Mirror horizontal and rotate 270 CW"},
+                   {6, "Rotate 90 CW"}, {7, "Mirror horizontal and rotate 90 CW"},
+                   {8, "Rotate 270 CW"}},
+                  n);
+}
+
+std::string FlashText(uint32_t n) {
+    return Lookup({{0x00, "No Flash"},
+                   {0x01, "Fired"},
+                   {0x05, "Fired, Return not detected"},
+                   {0x07, "Fired, Return detected"},
+                   {0x08, "On, Did not fire"},
+                   {0x09, "On, Fired"},
+                   {0x0D, "On, Return not detected"},
+                   {0x0F, "On, Return detected"},
+                   {0x10, "Off, Did not fire"},
+                   {0x14, "Off, Did not fire, Return not detected"},
+                   {0x18, "Auto, Did not fire"},
+                   {0x19, "Auto, Fired"},
+                   {0x1D, "Auto, Fired, Return not detected"},
+                   {0x1F, "Auto, Fired, Return detected"},
+                   {0x20, "No flash function"},
+                   {0x30, "Off, No flash function"},
+                   {0x41, "Fired, Red-eye reduction"},
+                   {0x45, "Fired, Red-eye reduction, Return not detected"},
+                   {0x47, "Fired, Red-eye reduction, Return detected"},
+                   {0x49, "On, Red-eye reduction"},
+                   {0x4D, "On, Red-eye reduction, Return not detected"},
+                   {0x4F, "On, Red-eye reduction, Return detected"},
+                   {0x50, "Off, Red-eye reduction"},
+                   {0x58, "Auto, Did not fire, Red-eye reduction"},
+                   {0x59, "Auto, Fired, Red-eye reduction"},
+                   {0x5D, "Auto, Fired, Red-eye reduction, Return not detected"},
+                   {0x5F, "Auto, Fired, Red-eye reduction, Return detected"}},
+                  n);
+}
+
+// True when the tag is enumerated in the main directories; text gets its value.
+bool EnumeratedText(uint16_t tag, uint32_t n, std::string& text) {
+    switch (tag) {
+        case 259:
+            text = Lookup({{1, "uncompressed"}, {6, "JPEG"}}, n);
+            return true;
+        case 296:
+        case 41488:
+            text = Lookup({{1, "None"}, {2, "inches"}, {3, "cm"}, {4, "mm"}, {5, "um"}}, n);
+            return true;
+        case 40961:
+            text = Lookup({{1, "sRGB"},
+                           {2, "Adobe RGB"},
+                           {65533, "Wide Gamut RGB"},
+                           {65534, "ICC Profile"},
+                           {65535, "Uncalibrated"}},
+                          n);
+            return true;
+        case 34850:
+            text = Lookup({{0, "Not Defined"},
+                           {1, "Manual"},
+                           {2, "Program AE"},
+                           {3, "Aperture-priority AE"},
+                           {4, "Shutter speed priority AE"},
+                           {5, "Creative (Slow speed)"},
+                           {6, "Action (High speed)"},
+                           {7, "Portrait"},
+                           {8, "Landscape"},
+                           {9, "Bulb"}},
+                          n);
+            return true;
+        case 34864:
+            text = Lookup(
+                {{0, "Unknown"},
+                 {1, "Standard Output Sensitivity"},
+                 {2, "Recommended Exposure Index"},
+                 {3, "ISO Speed"},
+                 {4, "Standard Output Sensitivity and Recommended Exposure Index"},
+                 {5, "Standard Output Sensitivity and ISO Speed"},
+                 {6, "Recommended Exposure Index and ISO Speed"},
+                 {7, "Standard Output Sensitivity, Recommended Exposure Index and ISO Speed"}},
+                n);
+            return true;
+        case 37383:
+            text = Lookup({{0, "Unknown"},
+                           {1, "Average"},
+                           {2, "Center-weighted average"},
+                           {3, "Spot"},
+                           {4, "Multi-spot"},
+                           {5, "Multi-segment"},
+                           {6, "Partial"},
+                           {255, "Other"}},
+                          n);
+            return true;
+        case 37384:
+            text = Lookup({{0, "Unknown"},
+                           {1, "Daylight"},
+                           {2, "Fluorescent"},
+                           {3, "Tungsten (Incandescent)"},
+                           {4, "Flash"},
+                           {9, "Fine Weather"},
+                           {10, "Cloudy"},
+                           {11, "Shade"},
+                           {12, "Daylight Fluorescent"},
+                           {13, "Day White Fluorescent"},
+                           {14, "Cool White Fluorescent"},
+                           {15, "White Fluorescent"},
+                           {16, "Warm White Fluorescent"},
+                           {17, "Standard Light A"},
+                           {18, "Standard Light B"},
+                           {19, "Standard Light C"},
+                           {20, "D55"},
+                           {21, "D65"},
+                           {22, "D75"},
+                           {23, "D50"},
+                           {24, "ISO Studio Tungsten"},
+                           {255, "Other"}},
+                          n);
+            return true;
+        case 37385:
+            text = FlashText(n);
+            return true;
+        case 41495:
+            text = Lookup({{1, "Monochrome area"},
+                           {2, "One-chip color area"},
+                           {3, "Two-chip color area"},
+                           {4, "Three-chip color area"},
+                           {5, "Color sequential area"},
+                           {6, "Monochrome linear"},
+                           {7, "Trilinear"},
+                           {8, "Color sequential linear"}},
+                          n);
+            return true;
+        case 41728:
+            text = Lookup(
+                {{1, "Film Scanner"}, {2, "Reflection Print Scanner"}, {3, "Digital Camera"}}, n);
+            return true;
+        case 41986:
+            text = Lookup({{0, "Auto"}, {1, "Manual"}, {2, "Auto bracket"}}, n);
+            return true;
+        case 41987:
+            text = Lookup({{0, "Auto"}, {1, "Manual"}}, n);
+            return true;
+        case 41990:
+            text = Lookup(
+                {{0, "Standard"}, {1, "Landscape"}, {2, "Portrait"}, {3, "Night"}, {4, "Other"}},
+                n);
+            return true;
+        case 41991:
+            text = Lookup({{0, "None"},
+                           {1, "Low gain up"},
+                           {2, "High gain up"},
+                           {3, "Low gain down"},
+                           {4, "High gain down"}},
+                          n);
+            return true;
+        case 41992:
+        case 41993:
+        case 41994:
+            text = Lookup({{0, "Normal"}, {1, "Low"}, {2, "High"}}, n);
+            return true;
+        case 42080:
+            text = Lookup({{0, "unknown"},
+                           {1, "non-composite image"},
+                           {2, "General composite image"},
+                           {3, "Composite image captured when shooting"}},
+                          n);
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string NonFiniteText(double value) {
+    if (std::isnan(value)) return "NAN";
+    return value < 0 ? "-INF" : "INF";
+}
+
+// Restores a stream position when it goes out of scope, also on an exception.
+class TPositionGuard {
+public:
+    explicit TPositionGuard(TStream& stream) : stream_(stream), pos_(stream.Position()) {}
+    ~TPositionGuard() { stream_.SetPosition(pos_); }
+    TPositionGuard(const TPositionGuard&) = delete;
+    TPositionGuard& operator=(const TPositionGuard&) = delete;
+
+private:
+    TStream& stream_;
+    int64_t pos_;
+};
+
+// count bytes from the position, at most what the stream still holds.
+std::string ReadAvailable(TStream& stream, uint32_t count) {
+    std::string bytes;
+    const int64_t left = stream.Remaining();
+    ReadRawText(stream, bytes, static_cast<uint32_t>(std::min<int64_t>(count, left)));
+    return bytes;
+}
+
+// Replaces the value of a key already in the dictionary.
+void ReplaceValue(TMetaDataDictionary& values, const std::string& key, const std::string& value) {
+    const std::string lower = MetaLowerKey(key);
+    std::vector<std::pair<std::string, std::string>> entries(values.begin(), values.end());
+    values.Clear();
+    for (auto& [k, v] : entries) values.AddValue(k, k == lower ? value : v);
+}
+
+}  // namespace
+
+std::string ExifFloatText(double value) {
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    if (value == 0) return "0";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    std::string s = buf;
+    const size_t e = s.find('e');
+    if (e == std::string::npos) return s;
+    // 1.5e-07 -> 1.5E-7
+    std::string mantissa = s.substr(0, e);
+    std::string exp = s.substr(e + 1);
+    bool negative = false;
+    if (!exp.empty() && (exp[0] == '+' || exp[0] == '-')) {
+        negative = exp[0] == '-';
+        exp.erase(0, 1);
+    }
+    exp.erase(0, std::min(exp.find_first_not_of('0'), exp.size() - 1));
+    return mantissa + "E" + (negative ? "-" : "") + exp;
+}
+
+std::string ExifFormatFloat(double value, int decimals) {
+    if (!std::isfinite(value)) return NonFiniteText(value);
+    // 15 significant digits: d.dddddddddddddde[+-]x
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", std::fabs(value));
+    const std::string s = buf;
+    std::string digits = s.substr(0, 1) + s.substr(2, 14);
+    const int exp10 = std::atoi(s.c_str() + s.find('e') + 1);
+    // K = round(|value| * 10^decimals) as a decimal text.
+    const int keep = exp10 + 1 + decimals;  // digits of K taken from the 15
+    std::string k;
+    if (keep >= 15) {
+        k = digits + std::string(static_cast<size_t>(keep - 15), '0');
+    } else if (keep < 0) {
+        k = "0";
+    } else {
+        k = digits.substr(0, static_cast<size_t>(keep));
+        if (digits[static_cast<size_t>(keep)] >= '5') {
+            int i = static_cast<int>(k.size()) - 1;
+            while (i >= 0 && k[static_cast<size_t>(i)] == '9') k[static_cast<size_t>(i--)] = '0';
+            if (i < 0)
+                k.insert(k.begin(), '1');
+            else
+                ++k[static_cast<size_t>(i)];
+        }
+        if (k.empty()) k.push_back('0');
+    }
+    k.erase(0, std::min(k.find_first_not_of('0'), k.size() - 1));
+    if (k == "0") return "0";
+    if (k.size() <= static_cast<size_t>(decimals))
+        k.insert(0, static_cast<size_t>(decimals) + 1 - k.size(), '0');
+    std::string intPart = k.substr(0, k.size() - static_cast<size_t>(decimals));
+    std::string frac = k.substr(k.size() - static_cast<size_t>(decimals));
+    while (!frac.empty() && frac.back() == '0') frac.pop_back();
+    std::string out = value < 0 ? "-" : "";
+    out += intPart;
+    if (!frac.empty()) out += "." + frac;
+    return out;
+}
+
+void TExif::BuildTagTables() {
+    ExifTagNames();
+    GpsTagNames();
+    MakerNoteTagNames();
+    PanasonicRawTagNames();
+}
+
+std::string TExif::GetTagName(uint16_t tag, TExifDirKind kind) {
+    const TTagTable* table = &ExifTagNames();
+    switch (kind) {
+        case edkGps:
+            table = &GpsTagNames();
+            break;
+        case edkMakerNote:
+            table = &MakerNoteTagNames();
+            break;
+        case edkPanasonicRaw:
+            table = &PanasonicRawTagNames();
+            break;
+        default:
+            break;
+    }
+    auto it = table->find(tag);
+    return it == table->end() ? std::string() : it->second;
+}
+
+uint16_t TExif::ReadExifWord(TStream& stream) {
+    return BigEndian ? stream.ReadUInt16BE() : stream.ReadUInt16LE();
+}
+
+uint32_t TExif::ReadExifDWord(TStream& stream) {
+    return BigEndian ? stream.ReadUInt32BE() : stream.ReadUInt32LE();
+}
+
+bool TExif::ReadHeader(TStream& stream, uint32_t& firstDirOffset) {
+    char mark[2];
+    if (stream.Read(mark, 2) != 2) return false;
+    if (mark[0] == 'I' && mark[1] == 'I')
+        BigEndian = false;
+    else if (mark[0] == 'M' && mark[1] == 'M')
+        BigEndian = true;
+    else
+        return false;
+    const uint16_t magic = ReadExifWord(stream);
+    firstDirOffset = ReadExifDWord(stream);
+    if (magic != 42 && (AltMagic == 0 || magic != AltMagic)) return false;
+    return firstDirOffset >= 8;
+}
+
+void TExif::LoadFromStream(TStream& stream) {
+    BuildTagTables();
+    ResetWalk();
+    BaseOffset = stream.Position();
+    uint32_t offset = 0;
+    if (!ReadHeader(stream, offset)) return;
+    stream.SetPosition(BaseOffset + offset);
+    const TExifDirKind firstKind = AltMagic == 85 ? edkPanasonicRaw : FirstDirKind;
+    if (!ReadDirectory(stream, firstKind, 0)) return;
+    const uint32_t next = ReadExifDWord(stream);
+    if (next > 0 && BaseOffset + next < stream.Size()) {
+        stream.SetPosition(BaseOffset + next);
+        ReadDirectory(stream, FirstDirKind, 0);
+    }
+}
+
+bool TExif::ReadDirectory(TStream& stream, TExifDirKind kind, int depth) {
+    const int64_t dirPos = stream.Position();
+    if (depth > kMaxDirDepth) return false;
+    if (std::find(visitedDirs_.begin(), visitedDirs_.end(), dirPos) != visitedDirs_.end())
+        return false;
+    visitedDirs_.push_back(dirPos);
+
+    const uint16_t count = ReadExifWord(stream);
+    if (count == 0) return true;
+    if (count > 254) return false;
+    for (uint16_t i = 0; i < count; ++i) {
+        const int64_t entryPos = stream.Position();
+        ReadEntry(stream, kind, depth);
+        stream.SetPosition(entryPos + 12);
+    }
+
+    if (kind == edkGps) {
+        for (const char* axis : {"gpslatitude", "gpslongitude"}) {
+            std::string coord, ref;
+            if (Values.TryGetValue(axis, coord) && Values.TryGetValue(std::string(axis) + "ref", ref))
+                ReplaceValue(Values, axis, coord + " " + ref);
+        }
+    }
+    return true;
+}
+
+void TExif::ReadEntry(TStream& stream, TExifDirKind kind, int depth) {
+    const uint16_t tag = ReadExifWord(stream);
+    uint16_t type = ReadExifWord(stream);
+    const uint32_t count = ReadExifDWord(stream);
+    const int64_t fieldPos = stream.Position();
+    const int64_t afterField = fieldPos + 4;
+    const std::string name = GetTagName(tag, kind);
+    std::string value;
+    uint32_t number = 0;
+    double rational = 0.0;
+
+    if (tag == 700 && type == 1) type = 4;
+
+    switch (type) {
+        case 1:  // BYTE
+            number = stream.ReadByte();
+            value = std::to_string(number);
+            break;
+        case 2:     // ASCII
+        case 129: {  // UTF-8
+            std::string bytes;
+            if (count <= 4) {
+                bytes = ReadAvailable(stream, count);
+            } else {
+                const uint32_t offset = ReadExifDWord(stream);
+                stream.SetPosition(BaseOffset + offset);
+                bytes = ReadAvailable(stream, count);
+            }
+            value = type == 2 ? AsciiToUtf8(bytes) : SanitizeUtf8(bytes);
+            break;
+        }
+        case 3:  // SHORT
+            number = ReadExifWord(stream);
+            value = std::to_string(number);
+            break;
+        case 4:  // LONG
+            number = ReadExifDWord(stream);
+            value = std::to_string(number);
+            break;
+        case 9:  // SLONG
+            value = std::to_string(static_cast<int32_t>(ReadExifDWord(stream)));
+            break;
+        case 5: {  // RATIONAL
+            const uint32_t offset = ReadExifDWord(stream);
+            stream.SetPosition(BaseOffset + offset);
+            auto next = [&] {
+                const double num = ReadExifDWord(stream);
+                const double den = ReadExifDWord(stream);
+                return num / den;
+            };
+            if (kind == edkGps && (tag == 2 || tag == 4) && count == 3) {
+                const double d = next(), m = next(), s = next();
+                value = ExifFloatText(d) + " deg " + ExifFloatText(m) + "' " + ExifFloatText(s) +
+                        "\"";
+            } else if (kind == edkGps && tag == 7 && count == 3) {
+                const double h = next(), m = next(), s = next();
+                value = ExifFloatText(h) + ":" + ExifFloatText(m) + ":" + ExifFloatText(s);
+            } else {
+                rational = next();
+                value = ExifFormatFloat(rational, 2);
+            }
+            break;
+        }
+        case 10: {  // SRATIONAL
+            const uint32_t offset = ReadExifDWord(stream);
+            stream.SetPosition(BaseOffset + offset);
+            const double num = static_cast<int32_t>(ReadExifDWord(stream));
+            const double den = static_cast<int32_t>(ReadExifDWord(stream));
+            rational = num / den;
+            value = ExifFormatFloat(rational, 2);
+            break;
+        }
+        case 7:  // UNDEFINED
+            if (count > 4) {
+                number = ReadExifDWord(stream);
+            } else if (tag == 36864 || tag == 40960 || (tag == 1 && kind == edkPanasonicRaw)) {
+                value = AsciiToUtf8(ReadAvailable(stream, count));
+            } else if (count > 0) {
+                number = stream.ReadByte();
+            }
+            break;
+        default:
+            break;
+    }
+    stream.SetPosition(afterField);
+
+    if (kind == edkMakerNote || kind == edkGps) {
+        AddValue(name, value);
+        return;
+    }
+
+    // Main and Panasonic raw directories.
+    const int64_t size = stream.Size();
+    const int64_t target = BaseOffset + number;
+    if (kind == edkPanasonicRaw && tag == 46) {
+        if (number > 0 && target < size && count <= size - target) {
+            EmbeddedOffset = target;
+            EmbeddedLength = count;
+        }
+        return;
+    }
+    switch (tag) {
+        case 34665:
+        case 34853:
+        case 700:
+        case 33723:
+        case 37500:
+            if (target < size) {
+                TPositionGuard guard(stream);
+                if (tag == 34665 || tag == 34853) {
+                    stream.SetPosition(target);
+                    ReadDirectory(stream, tag == 34665 ? edkMain : edkGps, depth + 1);
+                } else if (tag == 700) {
+                    LoadEmbeddedXmp(stream, target, count);
+                } else if (tag == 33723) {
+                    LoadEmbeddedIptc(stream, target, count);
+                } else {
+                    stream.SetPosition(target);
+                    ReadMakerNote(stream, count);
+                }
+            }
+            return;
+        default:
+            break;
+    }
+
+    if (kind == edkMain) {
+        if (tag == 513) {
+            EmbeddedOffset = target;
+            return;
+        }
+        if (tag == 514) {
+            EmbeddedLength = number;
+            return;
+        }
+        std::string text;
+        if (EnumeratedText(tag, number, text)) {
+            value = text;
+        } else if (tag == 37377) {
+            const double speed = std::nearbyint(std::pow(2.0, rational));
+            if (std::isfinite(speed) && std::fabs(speed) < 9.0e18)
+                value = "1/" + std::to_string(static_cast<int64_t>(speed));
+            else
+                value.clear();
+        } else if (tag == 37378) {
+            value = ExifFormatFloat(std::pow(std::sqrt(2.0), rational), 1);
+        }
+    }
+    if (tag == 274) value = OrientationText(number);
+
+    AddValue(name, value);
+}
+
+void TExif::ReadMakerNote(TStream& stream, uint32_t /*count*/) {
+    if (!StartsTextAscii("nikon", GetValue("make"))) return;
+    SkipBytes(stream, 10);
+    TMakerNote* note = GetOrAddChild<TMakerNote>(6);
+    note->FirstDirKind = edkMakerNote;
+    note->BaseOffset = stream.Position();
+    note->LoadFromStream(stream);
+}
+
+void TExif::LoadEmbeddedXmp(TStream& stream, int64_t pos, uint32_t count) {
+    if (count == 0) return;
+    stream.SetPosition(pos);
+    TMemoryStream block;
+    block.CopyFrom(stream, count);
+    block.SetPosition(0);
+    GetOrAddChild<TXmp>(2)->LoadFromStream(block);
+}
+
+void TExif::LoadEmbeddedIptc(TStream& stream, int64_t pos, uint32_t count) {
+    if (count == 0) return;
+    stream.SetPosition(pos);
+    TMemoryStream block;
+    block.CopyFrom(stream, count);
+    block.SetPosition(0);
+    GetOrAddChild<TIptc>(5)->LoadFromStream(block);
+}
+
+}  // namespace morv

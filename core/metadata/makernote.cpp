@@ -1,0 +1,15 @@
+#include "makernote.h"
+
+namespace morv {
+
+void TMakerNote::LoadFromStream(TStream& stream) {
+    BuildTagTables();
+    ResetWalk();
+    const int64_t headerPos = stream.Position();
+    uint32_t offset = 0;
+    if (!ReadHeader(stream, offset)) return;
+    stream.SetPosition(headerPos + offset);
+    ReadDirectory(stream, FirstDirKind, 0);
+}
+
+}  // namespace morv

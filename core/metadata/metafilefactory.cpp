@@ -1,0 +1,283 @@
+#include "metafilefactory.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <unordered_map>
+
+#include <pugixml.hpp>
+
+#include "exiftoolmeta.h"
+#include "jpegmeta.h"
+#include "pendingmeta.h"
+
+namespace morv {
+
+namespace {
+
+using EntryTable = std::unordered_map<std::string, const TMetaFileFactoryEntry*>;
+
+struct Tables {
+    std::vector<std::unique_ptr<TMetaFileFactoryEntry>> entries;  // one per registration
+    EntryTable extensions;
+    std::unordered_map<std::string, std::string> typeTexts;
+    bool filling = false;
+};
+
+Tables& RawTables() {
+    static Tables t;
+    return t;
+}
+
+// The tables, filled on first use.
+Tables& GetTables() {
+    static const bool filled = [] {
+        Tables& t = RawTables();
+        t.filling = true;
+        TMetaFileFactory::RegisterDefaults();
+        TMetaFileFactory::RegisterTypeDescriptions();
+        t.filling = false;
+        return true;
+    }();
+    (void)filled;
+    return RawTables();
+}
+
+// ---- desktop type names (shared-mime-info) ----
+
+std::vector<std::string> MimeDataDirs() {
+    std::vector<std::string> dirs;
+    const char* home = std::getenv("XDG_DATA_HOME");
+    if (home && *home)
+        dirs.push_back(home);
+    else if (const char* h = std::getenv("HOME"); h && *h)
+        dirs.push_back(std::string(h) + "/.local/share");
+    const char* sys = std::getenv("XDG_DATA_DIRS");
+    std::string list = (sys && *sys) ? sys : "/usr/local/share:/usr/share";
+    std::stringstream ss(list);
+    std::string d;
+    while (std::getline(ss, d, ':'))
+        if (!d.empty()) dirs.push_back(d);
+    return dirs;
+}
+
+struct GlobHit {
+    int weight = -1;
+    std::string mime;
+};
+
+std::string JoinDirs(const std::vector<std::string>& dirs) {
+    std::string key;
+    for (const auto& d : dirs) key += d + '\n';
+    return key;
+}
+
+// Simple "*.ext" globs of the globs2 files: lower-cased extension -> best MIME
+// type. Read again only when the data folders change.
+const std::unordered_map<std::string, GlobHit>& ExtensionMimeTypes(const std::vector<std::string>& dirs) {
+    static std::string cachedFor;
+    static std::unordered_map<std::string, GlobHit> table;
+    static bool loaded = false;
+    std::string key = JoinDirs(dirs);
+    if (loaded && key == cachedFor) return table;
+    loaded = true;
+    cachedFor = key;
+    table.clear();
+    // Earlier folders take precedence: read them last.
+    for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
+        std::ifstream f(*it + "/mime/globs2");
+        std::string line;
+        while (std::getline(f, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::size_t a = line.find(':');
+            std::size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+            if (b == std::string::npos) continue;
+            std::string glob = line.substr(b + 1);
+            std::size_t c = glob.find(':');
+            if (c != std::string::npos) glob.erase(c);
+            if (glob.size() < 3 || glob[0] != '*' || glob[1] != '.') continue;
+            if (glob.find_first_of("*?[", 2) != std::string::npos) continue;
+            int weight = std::atoi(line.substr(0, a).c_str());
+            std::string ext = MetaLowerKey(glob.substr(1));
+            auto& hit = table[ext];
+            if (weight >= hit.weight) hit = GlobHit{weight, line.substr(a + 1, b - a - 1)};
+        }
+    }
+    return table;
+}
+
+std::string MimeComment(const std::vector<std::string>& dirs, const std::string& mime) {
+    static std::string cachedFor;
+    static std::unordered_map<std::string, std::string> cache;
+    std::string key = JoinDirs(dirs);
+    if (key != cachedFor) {
+        cache.clear();
+        cachedFor = key;
+    }
+    auto it = cache.find(mime);
+    if (it != cache.end()) return it->second;
+    std::string text;
+    for (const auto& dir : dirs) {
+        pugi::xml_document doc;
+        if (!doc.load_file((dir + "/mime/" + mime + ".xml").c_str())) continue;
+        for (pugi::xml_node c : doc.document_element().children("comment")) {
+            if (!c.attribute("xml:lang")) {
+                text = c.text().as_string();
+                break;
+            }
+        }
+        if (!text.empty()) break;
+    }
+    cache.emplace(mime, text);
+    return text;
+}
+
+}  // namespace
+
+void TMetaFileFactory::Register(TMetaDataClass readerClass, const std::vector<std::string>& extensions,
+                                TMetaFileTypes mediaTypes) {
+    Tables& t = RawTables();
+    if (!t.filling) GetTables();
+    auto entry = std::make_unique<TMetaFileFactoryEntry>();
+    entry->ReaderClass = readerClass;
+    entry->MediaTypes = mediaTypes;
+    const TMetaFileFactoryEntry* e = entry.get();
+    t.entries.push_back(std::move(entry));
+    for (const auto& ext : extensions) {
+        std::string key = MetaLowerKey(ext);
+        if (!t.extensions.emplace(key, e).second) throw EListError("Duplicates not allowed");
+    }
+}
+
+void TMetaFileFactory::RegisterDefaults() {
+    const TMetaFileTypes img(mftImage), vid(mftVideo), aud(mftAudio), doc(mftDocument),
+        oth(mftOther);
+    Register(MetaClassOf<TJpegMeta>(), {".jpg", ".jpeg", ".jpe", ".jif", ".jfif", ".jfi", ".mpo", ".jps"}, img);
+    Register(MetaClassOf<TPngMeta>(), {".png", ".apng"}, img);
+    Register(MetaClassOf<TGifMeta>(), {".gif"}, img);
+    Register(MetaClassOf<TBmpMeta>(), {".bmp"}, img);
+    Register(MetaClassOf<TTiffMeta>(),
+             {".tiff", ".tif", ".dng", ".cr2", ".3fr", ".arw", ".srf", ".sr2", ".pef", ".dcr", ".kdc",
+              ".erf", ".nrw", ".nef", ".fff", ".srw"},
+             img);
+    Register(MetaClassOf<TOrfMeta>(), {".orf"}, img);
+    Register(MetaClassOf<TRW2Meta>(), {".rw2", ".rwl"}, img);
+    Register(MetaClassOf<TAsfMeta>(), {".wmv", ".asf"}, vid);
+    Register(MetaClassOf<TAsfMeta>(), {".wma"}, aud);
+    Register(MetaClassOf<TRiffMeta>(), {".avi"}, vid);
+    Register(MetaClassOf<TRiffMeta>(), {".webp"}, img);
+    Register(MetaClassOf<TRiffMeta>(), {".wav", ".wave"}, aud);
+    Register(MetaClassOf<TQtffMeta>(), {".mov", ".m4v", ".qt"}, vid);
+    Register(MetaClassOf<TQtffMeta>(), {".m4a", ".m4b", ".m4p", ".aax"}, aud);
+    Register(MetaClassOf<TQtffMeta>(), {".heic", ".cr3", ".heif", ".hif", ".avci", ".avif"}, img);
+    Register(MetaClassOf<TQtffMeta>(), {".mp4"}, vid | aud);
+    Register(MetaClassOf<TIcoMeta>(), {".ico", ".cur"}, img);
+    Register(MetaClassOf<TPsdMeta>(), {".psd"}, img);
+    Register(MetaClassOf<TMp3Meta>(), {".mp3"}, aud);
+    Register(MetaClassOf<TXcfMeta>(), {".xcf"}, img);
+    Register(MetaClassOf<TSvgMeta>(), {".svg"}, img);
+    Register(MetaClassOf<TFlacMeta>(), {".flac"}, aud);
+    Register(MetaClassOf<TOOXmlMeta>(), {".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, doc);
+    Register(MetaClassOf<TOdfMeta>(), {".odt", ".odp", ".ods"}, doc);
+    Register(MetaClassOf<TAiffMeta>(), {".aif", ".aiff", ".aifc"}, aud);
+    Register(MetaClassOf<TExeMeta>(), {".exe"}, oth);
+    Register(MetaClassOf<TOtfMeta>(), {".otf", ".ttf"}, oth);
+    Register(MetaClassOf<TJpeg2000Meta>(), {".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}, img);
+    Register(MetaClassOf<TJpeg2000Meta>(), {".mj2", ".mjp2"}, vid);
+    Register(MetaClassOf<TOggMeta>(), {".ogg", ".opus"}, aud);
+    Register(MetaClassOf<TOggMeta>(), {".ogv"}, vid);
+    Register(MetaClassOf<TMatroskaMeta>(), {".mkv", ".webm"}, vid);
+    Register(MetaClassOf<TMatroskaMeta>(), {".mka"}, aud);
+    Register(MetaClassOf<TMpegMeta>(), {".mpg", ".mpeg", ".m2v"}, vid);
+    Register(MetaClassOf<TIvfMeta>(), {".ivf"}, vid);
+    Register(MetaClassOf<TEPubMeta>(), {".epub"}, doc);
+    Register(MetaClassOf<TEmlMeta>(), {".eml"}, doc);
+    Register(MetaClassOf<TMsgMeta>(), {".msg"}, doc);
+    Register(MetaClassOf<TRafMeta>(), {".raf"}, img);
+    Register(MetaClassOf<TPdfMeta>(), {".pdf"}, doc);
+    Register(MetaClassOf<TExifToolMeta>(),
+             {".ai", ".arq", ".bpg", ".ciff", ".crw", ".flif", ".k25", ".lif", ".mrw", ".pcd", ".pct",
+              ".pcx", ".psp", ".rwz"},
+             img);
+    Register(MetaClassOf<TExifToolMeta>(), {".aa", ".ape", ".wv"}, aud);
+    Register(MetaClassOf<TExifToolMeta>(), {".crm", ".mts", ".m2ts"}, vid);
+    Register(MetaClassOf<TExifToolMeta>(), {".doc", ".xls", ".ppt", ".dot", ".rtf"}, doc);
+    Register(nullptr, {".txt", ".csv"}, doc);
+}
+
+void TMetaFileFactory::RegisterTypeDescriptions() {
+    Tables& t = RawTables();
+    if (!t.filling) GetTables();
+    t.typeTexts[".jps"] = "JPEG Stereo image";
+}
+
+const TMetaFileFactoryEntry* TMetaFileFactory::FindEntry(const std::string& ext) {
+    const Tables& t = GetTables();
+    auto it = t.extensions.find(MetaLowerKey(ext));
+    return it == t.extensions.end() ? nullptr : it->second;
+}
+
+std::unique_ptr<TMetaData> TMetaFileFactory::CreateForExtension(const std::string& ext) {
+    const TMetaFileFactoryEntry* e = FindEntry(ext);
+    if (!e || !e->ReaderClass) return nullptr;
+    std::unique_ptr<TMetaData> reader(e->ReaderClass->Create());
+    reader->SetMediaTypes(e->MediaTypes);
+    return reader;
+}
+
+std::unique_ptr<TMetaData> TMetaFileFactory::CreateForFile(const std::string& fileName) {
+    return CreateForExtension(ExtractExt(fileName));
+}
+
+TMetaFileTypes TMetaFileFactory::GetMediaType(const std::string& ext) {
+    const TMetaFileFactoryEntry* e = FindEntry(ext);
+    return e ? e->MediaTypes : TMetaFileTypes(mftUnknown);
+}
+
+std::string TMetaFileFactory::ExtractExt(const std::string& fileName) {
+    std::size_t slash = fileName.find_last_of('/');
+    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+    std::size_t dot = fileName.find_last_of('.');
+    if (dot == std::string::npos || dot < start) return std::string();
+    // A name whose only dot is its first character has no extension.
+    if (dot == start) return std::string();
+    return fileName.substr(dot);
+}
+
+std::string TMetaFileFactory::GetShellTypeName(const std::string& fileName) {
+    std::string ext = MetaLowerKey(ExtractExt(fileName));
+    if (ext.size() < 2) return std::string();
+    const auto dirs = MimeDataDirs();
+    const auto& table = ExtensionMimeTypes(dirs);
+    auto it = table.find(ext);
+    if (it == table.end()) return std::string();
+    std::string name = MimeComment(dirs, it->second.mime);
+    // At most 79 characters, never cutting a UTF-8 sequence.
+    std::size_t count = 0, i = 0;
+    for (; i < name.size(); ++count) {
+        if (count == 79) break;
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    }
+    if (i < name.size()) name.erase(i);
+    return name;
+}
+
+std::string TMetaFileFactory::GetFileTypeDescription(const std::string& fileName) {
+    std::string ext = MetaLowerKey(ExtractExt(fileName));
+    std::string text = GetShellTypeName(fileName);
+    if (text.empty()) {
+        const Tables& t = GetTables();
+        auto it = t.typeTexts.find(ext);
+        if (it != t.typeTexts.end()) text = it->second;
+    }
+    if (text.empty()) {
+        text = ext;
+        for (char& c : text)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+}  // namespace morv

@@ -1,0 +1,2 @@
+// The placeholder readers have no code of their own.
+#include "pendingmeta.h"

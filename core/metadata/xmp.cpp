@@ -1,0 +1,229 @@
+#include "xmp.h"
+
+#include <cstring>
+
+#include "MetaStreamText.h"
+
+namespace morv {
+
+namespace {
+
+const char kAsciiHeader[] = "<?xpacket begin=";  // 16 characters
+const char kXmpMeta[] = "<x:xmpmeta";
+const char kTrailer[] = "<?xpacket end=";
+
+enum class TXmpEncoding { Utf8, Utf16LE, Utf16BE, Unreadable };
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.compare(0, std::strlen(prefix), prefix) == 0;
+}
+
+// The header in UTF-16 little-endian: each ASCII character followed by a zero.
+const std::string& Utf16LEHeader() {
+    static const std::string h = [] {
+        std::string s;
+        for (const char* p = kAsciiHeader; *p; ++p) {
+            s += *p;
+            s += '\0';
+        }
+        return s;
+    }();
+    return h;
+}
+
+// Finds the packet's encoding; the stream ends where it started.
+TXmpEncoding DetectEncoding(TStream& stream) {
+    const int64_t start = stream.GetPosition();
+    TXmpEncoding enc = TXmpEncoding::Utf8;
+    bool zeroSkipped = stream.ReadByte() == 0;
+    if (!zeroSkipped) SkipBytes(stream, -1);
+    const int64_t afterZero = stream.GetPosition();
+
+    char head[32];
+    int64_t got = stream.Read(head, 32);
+    std::string h(head, static_cast<std::size_t>(got > 0 ? got : 0));
+    bool ascii = h.size() >= 16 && h.compare(0, 16, kAsciiHeader) == 0;
+    bool utf16 = !ascii && h == Utf16LEHeader();
+    if (ascii || utf16) {
+        if (ascii) {
+            stream.SetPosition(afterZero + 16);
+            SkipBytes(stream, 2);
+        } else {
+            SkipBytes(stream, zeroSkipped ? 1 : 2);
+        }
+        uint8_t mark[4];
+        stream.ReadBuffer(mark, 4);
+        if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
+            enc = TXmpEncoding::Utf8;
+        else if (mark[0] == 0xFE && mark[1] == 0xFF)
+            enc = TXmpEncoding::Utf16BE;
+        else if (mark[0] == 0xFF && mark[1] == 0xFE)
+            enc = TXmpEncoding::Utf16LE;
+        else if (mark[0] == 0 && mark[1] == 0 && mark[2] == 0xFE && mark[3] == 0xFF)
+            enc = TXmpEncoding::Unreadable;
+    }
+    stream.SetPosition(start);
+    return enc;
+}
+
+// Lines joined again with line breaks, each line followed by one.
+std::string NormalizeLines(const std::string& s) {
+    std::string out;
+    out.reserve(s.size() + 1);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\r') {
+            out += '\n';
+            if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && out.back() != '\n') out += '\n';
+    return out;
+}
+
+bool IsTextNode(const pugi::xml_node& n) {
+    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
+}
+
+// Node name as the DOM gives it: element names with their prefix, "#text" and
+// the like for the other kinds.
+std::string NodeName(const pugi::xml_node& n) {
+    switch (n.type()) {
+        case pugi::node_element: return n.name();
+        case pugi::node_pcdata: return "#text";
+        case pugi::node_cdata: return "#cdata-section";
+        case pugi::node_comment: return "#comment";
+        case pugi::node_pi: return n.name();
+        default: return std::string();
+    }
+}
+
+// All text below a node, without comments and processing instructions.
+std::string TextContent(const pugi::xml_node& node) {
+    if (IsTextNode(node) || node.type() == pugi::node_comment || node.type() == pugi::node_pi)
+        return node.value();
+    std::string out;
+    // Walk the subtree without recursion.
+    pugi::xml_node cur = node.first_child();
+    while (cur) {
+        if (IsTextNode(cur)) out += cur.value();
+        if (cur.type() == pugi::node_element && cur.first_child()) {
+            cur = cur.first_child();
+            continue;
+        }
+        while (cur && !cur.next_sibling()) {
+            cur = cur.parent();
+            if (cur == node) return out;
+        }
+        if (cur) cur = cur.next_sibling();
+    }
+    return out;
+}
+
+std::string JoinItems(const pugi::xml_node& n) {
+    if (IsTextNode(n)) return n.value();
+    if (!n.first_child()) return std::string();
+    std::string out;
+    for (pugi::xml_node c : n.children()) {
+        std::string t = TextContent(c);
+        if (!out.empty())
+            out += ", " + t;
+        else
+            out = t;
+    }
+    return out;
+}
+
+bool IsNamespaceDecl(const char* name) { return std::strncmp(name, "xmlns:", 6) == 0; }
+
+}  // namespace
+
+void TXmp::LoadFromStream(TStream& stream) {
+    TXmpEncoding enc = DetectEncoding(stream);
+    if (enc == TXmpEncoding::Unreadable) return;
+
+    std::string bytes = stream.ReadBytes(stream.Remaining());
+    std::string text;
+    switch (enc) {
+        case TXmpEncoding::Utf16LE:
+            if (StartsWith(bytes, "\xFF\xFE")) bytes.erase(0, 2);
+            text = Utf16LEToUtf8(bytes);
+            break;
+        case TXmpEncoding::Utf16BE:
+            if (StartsWith(bytes, "\xFE\xFF")) bytes.erase(0, 2);
+            text = Utf16BEToUtf8(bytes);
+            break;
+        default:
+            if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.erase(0, 3);
+            text = SanitizeUtf8(bytes);
+            break;
+    }
+    text = NormalizeLines(text);
+
+    bool header = StartsWith(text, kAsciiHeader);
+    if (header) {
+        std::size_t gt = text.find('>');
+        text.erase(0, gt == std::string::npos ? text.size() : gt + 1);
+    } else if (!StartsWith(text, kXmpMeta)) {
+        return;
+    }
+    std::size_t end = text.find(kTrailer);
+    if (end != std::string::npos)
+        text.erase(end);
+    else if (header)
+        return;
+    if (!text.empty()) ReadXmlText(text);
+}
+
+void TXmp::ReadXmlText(const std::string& text) {
+    pugi::xml_document doc;
+    unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+    if (!r)
+        throw EXmlError(std::string("XML parse error: ") + r.description() + " at offset " +
+                        std::to_string(r.offset));
+    for (pugi::xml_node top : doc.children()) {
+        std::string name = NodeName(top);
+        if (name.find("xmpmeta") == std::string::npos && name.find("xapmeta") == std::string::npos)
+            continue;
+        for (pugi::xml_node rdf : top.children())
+            if (NodeName(rdf).find("RDF") != std::string::npos) ReadRdf(rdf);
+    }
+}
+
+void TXmp::ReadRdf(const pugi::xml_node& rdf) {
+    for (pugi::xml_node h : rdf.children()) {
+        if (h.type() != pugi::node_element) continue;
+        std::string k = NormalizeKey(h.name());
+        if (k == "Description" || k == "Work") ReadHolder(h);
+    }
+}
+
+void TXmp::ReadHolder(const pugi::xml_node& holder) {
+    for (pugi::xml_node c : holder.children()) {
+        std::string key = NormalizeKey(NodeName(c));
+        if (c.first_child()) {
+            AddValue(key, JoinItems(c.last_child()));
+            continue;
+        }
+        std::string t = TextContent(c);
+        if (!t.empty()) {
+            AddValue(key, t);
+            continue;
+        }
+        if (c.type() != pugi::node_element) continue;
+        for (pugi::xml_attribute a : c.attributes()) {
+            if (IsNamespaceDecl(a.name())) continue;
+            std::string k2 = NormalizeKey(a.name());
+            if (!k2.empty()) AddValue(key + k2, a.value());
+        }
+    }
+    for (pugi::xml_attribute a : holder.attributes()) {
+        if (IsNamespaceDecl(a.name())) continue;
+        AddValue(NormalizeKey(a.name()), a.value());
+    }
+}
+
+}  // namespace morv

@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the JPEG reader's libFuzzer target with clang (fuzzer + address and
+# undefined-behaviour sanitizers) and runs it for a given number of seconds,
+# seeded with JPEG files written by ImageMagick and ExifTool.
+#
+#   scripts/fuzz-jpeg.sh [seconds] [jobs]      (defaults: 60 seconds, 1 job)
+#
+# BUILD_DIR (default build-fuzz-jpeg) holds the binary, the corpus and any
+# crash files (crash-*, leak-*, timeout-*, oom-*). Not part of CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+SECONDS_TO_RUN="${1:-60}"
+JOBS="${2:-1}"
+OUT="${BUILD_DIR:-$ROOT/build-fuzz-jpeg}"
+mkdir -p "$OUT/corpus" "$OUT/seeds" "$OUT/artifacts"
+
+CXX=${CXX_FUZZ:-clang++}
+if ! command -v "$CXX" >/dev/null 2>&1; then
+  if [ "$(id -u)" -ne 0 ]; then echo "clang++ missing: install Debian's clang (run as root)" >&2; exit 1; fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends clang
+fi
+for tool in convert exiftool; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "$tool missing (imagemagick, libimage-exiftool-perl)" >&2; exit 1; }
+done
+
+# The reader and what it reaches: the child readers of the JPEG segments.
+SOURCES=(
+  core/foundation/Exception.cpp core/foundation/Utf8.cpp
+  core/metadata/Stream.cpp core/metadata/MetaStreamText.cpp core/metadata/metadata.cpp
+  core/metadata/xmp.cpp core/metadata/jpegmeta.cpp core/metadata/exif.cpp core/metadata/makernote.cpp
+  core/metadata/iptc.cpp core/metadata/jfif.cpp core/metadata/jps.cpp core/metadata/xmp_extended.cpp
+)
+"$CXX" -std=c++20 -O1 -g -fno-omit-frame-pointer \
+  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+  -Icore/foundation -Icore/metadata \
+  fuzz/jpeg_fuzz.cpp "${SOURCES[@]}" \
+  $(pkg-config --cflags --libs icu-uc icu-i18n) -lpugixml -lcrypto \
+  -o "$OUT/jpeg_fuzz"
+
+# Seeds: small JPEG files written by third-party tools.
+S="$OUT/seeds"
+if [ ! -f "$S/full.jpg" ]; then
+  convert -size 32x24 xc:red "$S/plain.jpg"
+  convert -size 16x12 xc:purple "$S/thumbsrc.jpg"
+  cp "$S/plain.jpg" "$S/full.jpg"
+  exiftool -q -overwrite_original "-DateTimeOriginal=2021:07:04 10:20:30" -Make=Canon "-Model=EOS 5D" \
+    -Orientation#=6 -GPSLatitude=51.5 -GPSLatitudeRef=N -GPSLongitude=0.12 -GPSLongitudeRef=W \
+    "-XMP:Title=Tower" -XMP:Subject=a -XMP:Subject=b -IPTC:ObjectName=obj -IPTC:Keywords=k1 \
+    -IPTC:Keywords=k2 "$S/full.jpg"
+  convert -size 24x16 gradient:blue-white "$S/intel.jpg"
+  exiftool -q -overwrite_original -ExifByteOrder=II -Make="NIKON CORPORATION" -Model="NIKON D750" \
+    "-ThumbnailImage<=$S/thumbsrc.jpg" "$S/intel.jpg"
+  convert -size 9x7 xc:gray50 -colorspace Gray -interlace Plane "$S/progressive.jpg"
+  exiftool -q -overwrite_original "-XMP:Title=Grå" "$S/progressive.jpg"
+  convert -size 8x8 xc:blue -strip "$S/stripped.jpg"
+  rm -f "$S/thumbsrc.jpg"
+fi
+
+cat > "$OUT/jpeg.dict" <<'DICT'
+"\xFF\xD8"
+"\xFF\xE0"
+"\xFF\xE1"
+"\xFF\xE3"
+"\xFF\xED"
+"\xFF\xC0"
+"\xFF\xC2"
+"\xFF\xDA"
+"\xFF\xD9"
+"JFIF\x00"
+"Exif\x00\x00"
+"http://ns.adobe.com/xap/1.0/\x00"
+"http://ns.adobe.com/xmp/extension/\x00"
+"Photoshop 3.0\x00"
+"_JPSJPS_"
+"AXS!"
+"IPTC"
+"MM\x00*"
+"II*\x00"
+"\x87\x69"
+"\x88\x25"
+"\x92\x7c"
+"\x1c\x02"
+"<?xpacket begin="
+"<x:xmpmeta"
+"<?xpacket end="
+"<rdf:RDF"
+"<rdf:Description"
+DICT
+
+echo "fuzzing for $SECONDS_TO_RUN s ($JOBS job(s)); output in $OUT"
+cd "$OUT"
+ARGS=(-max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=10 -rss_limit_mb=2048
+      -malloc_limit_mb=256 -dict=jpeg.dict -artifact_prefix=artifacts/ -print_final_stats=1)
+if [ "$JOBS" -gt 1 ]; then ARGS+=(-fork="$JOBS"); fi
+ASAN_OPTIONS=detect_leaks=1 ./jpeg_fuzz "${ARGS[@]}" corpus seeds

@@ -1,0 +1,271 @@
+#include "BatchList.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TestUtil.h"
+
+using namespace morv;
+
+namespace {
+
+// A list that frees its items at the end of each test.
+struct OwnedList {
+    TBatchList list;
+    ~OwnedList() { list.Clear(); }
+    TRenInfo* Add(const std::string& path, bool isFile = true) {
+        auto* item = new TRenInfo(path, isFile);
+        try {
+            list.Add(item);
+        } catch (...) {
+            delete item;
+            throw;
+        }
+        return item;
+    }
+};
+
+std::vector<std::string> GroupNames(const TBatchList& list, const TRenInfo* member) {
+    std::vector<std::string> names;
+    const auto& groups = list.PairGroups();
+    auto it = groups.find(TBatchList::GroupKey(*member));
+    if (it == groups.end()) return names;
+    for (const TRenInfo* i : *it->second) names.push_back(i->Name + i->Extension);
+    return names;
+}
+
+}  // namespace
+
+TEST(BatchList, VideoLeadsThenImageThenAudioFollows) {
+    OwnedList l;
+    TRenInfo* jpg = l.Add("/x/a.jpg");
+    TRenInfo* mp4 = l.Add("/x/a.mp4");
+    TRenInfo* wav = l.Add("/x/a.wav");
+    EXPECT_EQ(GroupNames(l.list, jpg), (std::vector<std::string>{"a.mp4", "a.jpg", "a.wav"}));
+    EXPECT_FALSE(mp4->IsPairFollower);
+    EXPECT_TRUE(jpg->IsPairFollower);
+    EXPECT_TRUE(wav->IsPairFollower);
+    // The list keeps the order of adding.
+    EXPECT_EQ(l.list.GetItem(0), jpg);
+    EXPECT_EQ(l.list.GetItem(2), wav);
+    EXPECT_EQ(l.list.PairGroups().size(), 1u);
+}
+
+TEST(BatchList, GroupOrderByKind) {
+    struct Case {
+        std::vector<std::string> added;
+        std::vector<std::string> group;
+        std::vector<bool> followers;  // in group order
+    } cases[] = {
+        {{"a.wav", "a.jpg"}, {"a.wav", "a.jpg"}, {false, true}},     // an audio head keeps the lead
+        {{"a.xmp", "a.jpg"}, {"a.jpg", "a.xmp"}, {false, true}},     // an image takes the lead
+        {{"a.txt", "a.pdf"}, {"a.txt", "a.pdf"}, {false, false}},    // no media head: no followers
+        {{"a.xmp", "a.wav", "a.mp4"}, {"a.mp4", "a.wav", "a.xmp"}, {false, true, true}},
+    };
+    for (const Case& c : cases) {
+        OwnedList l;
+        std::vector<TRenInfo*> items;
+        for (const std::string& name : c.added) items.push_back(l.Add("/x/" + name));
+        SCOPED_TRACE(c.added.front() + " then " + c.added.back());
+        ASSERT_EQ(GroupNames(l.list, items[0]), c.group);
+        auto it = l.list.PairGroups().find(TBatchList::GroupKey(*items[0]));
+        for (size_t i = 0; i < c.followers.size(); ++i)
+            EXPECT_EQ((*it->second)[i]->IsPairFollower, c.followers[i]) << c.group[i];
+    }
+}
+
+TEST(BatchList, LaterImageLeadsAnImageHead) {
+    // The head is neither video nor audio and the new item is an image: it goes first.
+    OwnedList l;
+    TRenInfo* jpg = l.Add("/x/a.jpg");
+    TRenInfo* png = l.Add("/x/a.png");
+    EXPECT_EQ(GroupNames(l.list, jpg), (std::vector<std::string>{"a.png", "a.jpg"}));
+    EXPECT_FALSE(png->IsPairFollower);
+    EXPECT_TRUE(jpg->IsPairFollower);
+}
+
+TEST(BatchList, FolderAndFileWithSameStemShareAGroup) {
+    morvtest::TempDir dir;
+    OwnedList l;
+    TRenInfo* folder = l.Add(dir / "photo", false);
+    TRenInfo* jpg = l.Add(dir / "photo.jpg");
+    EXPECT_EQ(GroupNames(l.list, jpg), (std::vector<std::string>{"photo.jpg", "photo"}));
+    EXPECT_FALSE(jpg->IsPairFollower);
+    EXPECT_TRUE(folder->IsPairFollower);
+
+    // A folder added to a group is appended, whatever leads it.
+    OwnedList l2;
+    TRenInfo* jpg2 = l2.Add(dir / "photo.jpg");
+    l2.Add(dir / "photo", false);
+    EXPECT_EQ(GroupNames(l2.list, jpg2), (std::vector<std::string>{"photo.jpg", "photo"}));
+}
+
+TEST(BatchList, DuplicatePathIsRefusedAndListUnchanged) {
+    OwnedList l;
+    TRenInfo* mp4 = l.Add("/x/clip.mp4");
+    l.Add("/x/clip.jpg");
+    TRenInfo dup("/x/clip.jpg", true);
+    try {
+        l.list.Add(&dup);
+        FAIL() << "no exception";
+    } catch (const EAlreadyInListException& e) {
+        EXPECT_STREQ(e.what(), "File already in list");
+        EXPECT_EQ(e.Item, mp4);  // the head of the group
+    }
+    EXPECT_EQ(l.list.Count(), 2);
+    EXPECT_EQ(GroupNames(l.list, mp4), (std::vector<std::string>{"clip.mp4", "clip.jpg"}));
+}
+
+TEST(BatchList, NamesDifferingInCaseAreTwoItems) {
+    // File names compare case-sensitively here: photo.jpg and photo.JPG are two files.
+    OwnedList l;
+    l.Add("/x/photo.jpg");
+    EXPECT_NO_THROW(l.Add("/x/photo.JPG"));
+    EXPECT_NO_THROW(l.Add("/x/Photo.jpg"));
+    EXPECT_EQ(l.list.Count(), 3);
+    // Stems equal byte for byte share a group; Photo is a group of its own.
+    EXPECT_EQ(l.list.PairGroups().size(), 2u);
+}
+
+TEST(BatchList, NameWithOnlyLeadingDotIsItsOwnStem) {
+    OwnedList l;
+    TRenInfo* rc = l.Add("/x/.bashrc");
+    TRenInfo* rcOld = l.Add("/x/.bashrc.old");
+    EXPECT_EQ(TBatchList::GroupKey(*rc), "/x/.bashrc");
+    // ".bashrc.old" has the extension ".old" and so joins the group of ".bashrc".
+    EXPECT_EQ(GroupNames(l.list, rcOld), (std::vector<std::string>{".bashrc", ".bashrc.old"}));
+}
+
+TEST(BatchList, RemoveHeadPromotesNextAndKeepsOtherFlags) {
+    OwnedList l;
+    TRenInfo* mp4 = l.Add("/x/a.mp4");
+    TRenInfo* jpg = l.Add("/x/a.jpg");
+    TRenInfo* wav = l.Add("/x/a.wav");
+    ASSERT_TRUE(jpg->IsPairFollower);
+    ASSERT_TRUE(wav->IsPairFollower);
+    l.list.Remove(mp4);
+    delete mp4;
+    EXPECT_EQ(GroupNames(l.list, jpg), (std::vector<std::string>{"a.jpg", "a.wav"}));
+    EXPECT_FALSE(jpg->IsPairFollower);
+    EXPECT_TRUE(wav->IsPairFollower);
+    EXPECT_EQ(l.list.Count(), 2);
+    EXPECT_EQ(l.list.GetItem(0), jpg);
+}
+
+TEST(BatchList, RemoveLastMemberDropsGroupAndDeleteFrees) {
+    OwnedList l;
+    TRenInfo* a = l.Add("/x/a.txt");
+    TRenInfo* b = l.Add("/x/b.txt");
+    EXPECT_EQ(l.list.PairGroups().size(), 2u);
+    l.list.Delete(a);
+    EXPECT_EQ(l.list.PairGroups().size(), 1u);
+    EXPECT_EQ(l.list.Count(), 1);
+    EXPECT_EQ(l.list.GetItem(0), b);
+    // The path can be added again once it left the list.
+    EXPECT_NO_THROW(l.Add("/x/a.txt"));
+}
+
+TEST(BatchList, RemoveOfUnknownItemRaisesAndChangesNothing) {
+    OwnedList l;
+    l.Add("/x/a.jpg");
+    TRenInfo stranger("/x/a.png", true);  // same group key, not in the group
+    TRenInfo other("/y/b.png", true);     // no group at all
+    EXPECT_THROW(l.list.Remove(&stranger), EListIndexError);
+    EXPECT_THROW(l.list.Remove(&other), EListIndexError);
+    EXPECT_EQ(l.list.Count(), 1);
+    EXPECT_EQ(l.list.PairGroups().size(), 1u);
+}
+
+TEST(BatchList, RemoveAsksThumbnailCacheOnlyForItemsWithThumbnail) {
+    std::vector<TRenInfo*> dropped;
+    ThumbnailRemoveHandler() = [&](TRenInfo* i) { dropped.push_back(i); };
+    OwnedList l;
+    TRenInfo* a = l.Add("/x/a.jpg");
+    TRenInfo* b = l.Add("/x/b.jpg");
+    a->ThumbnailNumber = 7;
+    l.list.Delete(a);
+    l.list.Delete(b);
+    ThumbnailRemoveHandler() = nullptr;
+    EXPECT_EQ(dropped, (std::vector<TRenInfo*>{a}));
+}
+
+TEST(BatchList, IndexAccessAndMove) {
+    OwnedList l;
+    TRenInfo* a = l.Add("/x/a");
+    TRenInfo* b = l.Add("/x/b");
+    TRenInfo* c = l.Add("/x/c");
+    EXPECT_THROW(l.list.GetItem(3), EListIndexError);
+    EXPECT_THROW(l.list.GetItem(-1), EListIndexError);
+
+    struct Case {
+        int from, to;
+        std::vector<TRenInfo*> order;
+    } cases[] = {
+        {0, 2, {b, c, a}},
+        {2, 0, {c, a, b}},
+        {1, 1, {a, b, c}},
+        {-1, 0, {a, b, c}},
+        {0, 3, {a, b, c}},
+    };
+    for (const Case& cs : cases) {
+        TBatchList list;
+        for (TRenInfo* i : {a, b, c}) list.Items().push_back(i);
+        list.Move(cs.from, cs.to);
+        EXPECT_EQ(list.Items(), cs.order) << cs.from << "->" << cs.to;
+        list.Items().clear();  // not owned here
+    }
+}
+
+TEST(BatchList, CheckedCountAndClear) {
+    OwnedList l;
+    l.Add("/x/a")->Checked = false;
+    l.Add("/x/b");
+    l.Add("/x/c");
+    EXPECT_EQ(l.list.CheckedCount(), 2);
+    l.list.Clear();
+    EXPECT_EQ(l.list.Count(), 0);
+    EXPECT_TRUE(l.list.PairGroups().empty());
+}
+
+TEST(BatchList, CheckByMask) {
+    const std::vector<std::string> names = {"IMG_1.JPG", "img_2.jpg", "notes.txt", "README", "jpg.doc"};
+    struct Case {
+        bool unselect, invert;
+        std::string mask;
+        bool regex;
+        std::vector<bool> before, after;
+    } cases[] = {
+        // Select: matching unchecked items become checked, nothing else changes.
+        {false, false, "jpg", false, {false, false, false, false, false}, {true, true, false, false, true}},
+        {false, false, "*.jpg", false, {false, false, false, false, true}, {true, true, false, false, true}},
+        // A name without a dot gets one, so "*.*" matches README.
+        {false, false, "*.*", false, {false, false, false, false, false}, {true, true, true, true, true}},
+        {false, false, "*.", false, {false, false, false, false, false}, {false, false, false, true, false}},
+        // Unselect: every item ends up checked exactly when it does not match.
+        {true, false, "*.jpg", false, {true, true, true, false, false}, {false, false, true, true, true}},
+        // Invert selects what does not match.
+        {false, true, "*.jpg", false, {false, false, false, false, false}, {false, false, true, true, true}},
+        // Regular expressions are case-sensitive and match anywhere.
+        {false, false, "jpg", true, {false, false, false, false, false}, {false, true, false, false, true}},
+        {false, false, "^IMG_\\d", true, {false, false, false, false, false}, {true, false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        OwnedList l;
+        for (size_t i = 0; i < names.size(); ++i) l.Add("/x.d/" + names[i])->Checked = c.before[i];
+        l.list.CheckByMask(c.unselect, c.invert, c.mask, c.regex);
+        std::vector<bool> got;
+        for (TRenInfo* i : l.list.Items()) got.push_back(i->Checked);
+        EXPECT_EQ(got, c.after) << "mask " << c.mask << (c.regex ? " (regex)" : "")
+                                << (c.unselect ? " unselect" : "") << (c.invert ? " invert" : "");
+    }
+}
+
+TEST(BatchList, CheckByMaskWithBadExpressionRaisesBeforeChanging) {
+    OwnedList l;
+    TRenInfo* a = l.Add("/x/a.jpg");
+    a->Checked = false;
+    EXPECT_THROW(l.list.CheckByMask(false, false, "([", true), Exception);
+    EXPECT_FALSE(a->Checked);
+}

@@ -1,0 +1,153 @@
+#include "JsonUtil.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "TestUtil.h"
+
+using namespace morv;
+using morvtest::ReadFile;
+using morvtest::TempDir;
+using morvtest::WriteFile;
+
+namespace {
+
+TEST(JsonFiles, SaveWritesOrderedTwoSpaceJsonWithoutBom) {
+    TempDir dir;
+    const std::string path = dir / "out.json";
+    TJSON obj;
+    obj["type"] = "undo";
+    obj["program"] = "Morvane 4.25";
+    obj["list"] = TJSON::array({1, 2});
+    obj["name"] = "K\xC3\xB6ln";
+    SaveJSONFile(path, obj);
+    EXPECT_EQ(ReadFile(path),
+              "{\n  \"type\": \"undo\",\n  \"program\": \"Morvane 4.25\",\n  \"list\": [\n    1,\n    2\n  ],\n"
+              "  \"name\": \"K\xC3\xB6ln\"\n}");
+
+    // Written anew: a shorter value leaves nothing of the old contents behind.
+    SaveJSONFile(path, TJSON::object({{"a", 1}}));
+    EXPECT_EQ(ReadFile(path), "{\n  \"a\": 1\n}");
+    EXPECT_EQ(LoadJSONFile(path), TJSON::object({{"a", 1}}));
+}
+
+TEST(JsonFiles, FormatOptions) {
+    TJSON obj = TJSON::object({{"a", TJSON::array({1})}});
+    EXPECT_EQ(FormatJSON(obj, jfoSingleLine, 2), "{\"a\":[1]}");
+    EXPECT_EQ(FormatJSON(obj, jfoUseTabChar, 2), "{\n\t\"a\": [\n\t\t1\n\t]\n}");
+    EXPECT_EQ(FormatJSON(obj, jfoNone, 4), "{\n    \"a\": [\n        1\n    ]\n}");
+}
+
+TEST(JsonFiles, LoadKeepsKeyOrderAndSkipsBom) {
+    TempDir dir;
+    WriteFile(dir / "a.json", "\xEF\xBB\xBF{\"z\": 1, \"a\": {\"k\": \"v\"}}");
+    TJSON v = LoadJSONFile(dir / "a.json");
+    ASSERT_TRUE(v.is_object());
+    EXPECT_EQ(v.begin().key(), "z");
+    EXPECT_EQ(v["a"]["k"], "v");
+}
+
+TEST(JsonFiles, LoadErrors) {
+    TempDir dir;
+    WriteFile(dir / "bad.json", "{\"a\": ");
+    WriteFile(dir / "array.json", "[1, 2]");
+    WriteFile(dir / "empty.json", "");
+    EXPECT_THROW(LoadJSONFile(dir / "missing.json"), EFileOpenError);
+    EXPECT_THROW(LoadJSONFile(dir.path()), EFileOpenError);
+    EXPECT_THROW(LoadJSONFile(dir / "bad.json"), EJSONParser);
+    EXPECT_THROW(LoadJSONFile(dir / "empty.json"), EJSONParser);
+    EXPECT_THROW(LoadJSONFile(dir / "array.json"), EJSONInvalidCast);
+}
+
+TEST(JsonFiles, SaveErrors) {
+    TempDir dir;
+    EXPECT_THROW(SaveJSONFile(dir / "no/such/folder/x.json", TJSON::object()), EFileCreateError);
+    EXPECT_THROW(SaveTextFile(dir.path(), "x"), EFileCreateError);
+}
+
+TEST(TextFiles, SaveTextFileEmptiesAndWritesBytes) {
+    TempDir dir;
+    const std::string path = dir / "t.txt";
+    WriteFile(path, "old contents");
+    SaveTextFile(path, "");
+    EXPECT_EQ(ReadFile(path), "");
+    SaveTextFile(path, std::string("a\0b\r\n", 5));
+    EXPECT_EQ(ReadFile(path), std::string("a\0b\r\n", 5));
+}
+
+TEST(TextFiles, ReadFileTextRange) {
+    TempDir dir;
+    const std::string path = dir / "r.bin";
+    WriteFile(path, "0123456789");
+    struct Case {
+        int64_t offset, count;
+        std::string want;
+    } cases[] = {
+        {0, 4, "0123"},
+        {6, 4, "6789"},  // exactly up to the end
+        {7, 4, ""},      // past the end: empty, not the shorter rest
+        {10, 1, ""},
+        {50, 1, ""},
+        {3, 0, ""},
+        {-1, 2, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ReadFileTextRange(path, c.offset, c.count), c.want) << c.offset;
+    EXPECT_THROW(ReadFileTextRange(dir / "missing", 0, 1), EFileOpenError);
+}
+
+TEST(TextFiles, ReadFileLineSplitsAtCrLfAndCrLf) {
+    TempDir dir;
+    WriteFile(dir / "empty.txt", "");
+    WriteFile(dir / "two.txt", "one\ntwo\n");
+    WriteFile(dir / "mixed.txt", "a\r\nb\rc\n\nlast");
+    EXPECT_EQ(ReadFileLine(dir / "empty.txt", 0), "");
+    EXPECT_EQ(ReadFileLine(dir / "two.txt", 1), "two");
+    EXPECT_EQ(ReadFileLine(dir / "two.txt", 2), "");
+    const char* mixed[] = {"a", "b", "c", "", "last", ""};
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ReadFileLine(dir / "mixed.txt", i), mixed[i]) << i;
+    EXPECT_THROW(ReadFileLine(dir / "missing", 0), EFileOpenError);
+}
+
+TEST(JsonGetters, WrongTypeCountsAsMissing) {
+    TJSON obj = TJSON::parse(R"({
+        "s": "text", "i": 42, "neg": -7, "big": 4294967296, "f": 2.5, "whole": 3.0,
+        "b": true, "o": {"k": 1}, "a": [1], "n": null
+    })");
+    EXPECT_EQ(JSONGetStr(obj, "s", "d"), "text");
+    EXPECT_EQ(JSONGetStr(obj, "i", "d"), "d");
+    EXPECT_EQ(JSONGetStr(obj, "n", "d"), "d");
+    EXPECT_EQ(JSONGetStr(obj, "missing", "d"), "d");
+
+    EXPECT_EQ(JSONGetInt(obj, "i", -1), 42);
+    EXPECT_EQ(JSONGetInt(obj, "neg", -1), -7);
+    EXPECT_EQ(JSONGetInt(obj, "whole", -1), 3);
+    EXPECT_EQ(JSONGetInt(obj, "f", -1), -1);    // a fraction is no integer
+    EXPECT_EQ(JSONGetInt(obj, "big", -1), -1);  // does not fit 32 bits
+    EXPECT_EQ(JSONGetInt64(obj, "big", -1), 4294967296LL);
+    EXPECT_EQ(JSONGetInt(obj, "s", -1), -1);
+    EXPECT_EQ(JSONGetInt(obj, "b", -1), -1);
+
+    EXPECT_DOUBLE_EQ(JSONGetFloat(obj, "f", 0), 2.5);
+    EXPECT_DOUBLE_EQ(JSONGetFloat(obj, "i", 0), 42.0);
+    EXPECT_DOUBLE_EQ(JSONGetFloat(obj, "s", 9), 9.0);
+
+    EXPECT_TRUE(JSONGetBool(obj, "b", false));
+    EXPECT_FALSE(JSONGetBool(obj, "i", false));  // 42 is no Boolean
+
+    ASSERT_NE(JSONGetObject(obj, "o"), nullptr);
+    EXPECT_EQ(JSONGetObject(obj, "a"), nullptr);
+    ASSERT_NE(JSONGetArray(obj, "a"), nullptr);
+    EXPECT_EQ(JSONGetArray(obj, "o"), nullptr);
+
+    // A value that is not an object gives the defaults.
+    TJSON arr = TJSON::array({1});
+    EXPECT_EQ(JSONGetInt(arr, "i", 5), 5);
+    EXPECT_EQ(JSONFind(arr, "i"), nullptr);
+}
+
+TEST(JsonGetters, StringsToArrayKeepsOrder) {
+    EXPECT_EQ(StringsToArray({"-b", "x y", ""}), TJSON::array({"-b", "x y", ""}));
+    EXPECT_EQ(StringsToArray({}), TJSON::array());
+}
+
+}  // namespace

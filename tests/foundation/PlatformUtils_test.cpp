@@ -1,0 +1,386 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <regex>
+
+#include "Exception.h"
+#include "PlatformUtils.h"
+#include "TestUtil.h"
+
+using namespace morv;
+using morvtest::Exists;
+using morvtest::ReadFile;
+using morvtest::TempDir;
+using morvtest::WriteFile;
+
+namespace {
+
+// Date-time (days since 1899-12-30) of a civil date and time.
+TDateTime MakeDateTime(int y, unsigned m, unsigned d, int hh = 0, int mm = 0, int ss = 0) {
+    using namespace std::chrono;
+    auto days = sys_days(year(y) / month(m) / day(d)) - sys_days(year(1899) / December / day(30));
+    return days.count() + (hh * 3600 + mm * 60 + ss) / 86400.0;
+}
+
+// Unix seconds of a UTC civil time.
+time_t UnixTime(int y, unsigned m, unsigned d, int hh = 0, int mm = 0, int ss = 0) {
+    using namespace std::chrono;
+    return static_cast<time_t>(sys_days(year(y) / month(m) / day(d)).time_since_epoch().count()) * 86400 +
+           hh * 3600 + mm * 60 + ss;
+}
+
+struct stat StatOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+dev_t DeviceOf(const std::string& path) { return StatOf(path).st_dev; }
+
+std::string ThrownMessage(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const morv::Exception& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+}  // namespace
+
+TEST(PlatformRename, NeverReplacesAnExistingTarget) {
+    TempDir dir;
+    WriteFile(dir / "src.txt", "source bytes");
+    WriteFile(dir / "dst.txt", "target bytes");
+    WriteFile(dir / "full/inside.txt", "x");
+    ASSERT_EQ(::mkdir((dir / "empty").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "srcdir").c_str(), 0755), 0);
+
+    struct Case { std::string from, to; };
+    for (const Case& c : {Case{"src.txt", "dst.txt"}, Case{"src.txt", "empty"}, Case{"srcdir", "empty"},
+                          Case{"srcdir", "full"}, Case{"srcdir", "dst.txt"}}) {
+        EXPECT_FALSE(TPlatformUtils::RenameFile(dir / c.from, dir / c.to)) << c.from << " -> " << c.to;
+        EXPECT_EQ(errno, EEXIST) << c.from << " -> " << c.to;
+        EXPECT_FALSE(TPlatformUtils::MoveFile(dir / c.from, dir / c.to)) << c.from << " -> " << c.to;
+    }
+    EXPECT_EQ(ReadFile(dir / "src.txt"), "source bytes");
+    EXPECT_EQ(ReadFile(dir / "dst.txt"), "target bytes");
+    EXPECT_EQ(ReadFile(dir / "full/inside.txt"), "x");
+    EXPECT_TRUE(TPlatformUtils::DirectoryExists(dir / "srcdir"));
+    EXPECT_TRUE(TPlatformUtils::DirectoryExists(dir / "empty"));
+}
+
+TEST(PlatformRename, RenamesFilesAndFoldersToFreeNames) {
+    TempDir dir;
+    WriteFile(dir / "a.txt", "A");
+    WriteFile(dir / "tree/x/y.txt", "Y");
+    EXPECT_TRUE(TPlatformUtils::RenameFile(dir / "a.txt", dir / "b.txt"));
+    EXPECT_FALSE(Exists(dir / "a.txt"));
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "A");
+    EXPECT_TRUE(TPlatformUtils::MoveFile(dir / "tree", dir / "moved"));
+    EXPECT_EQ(ReadFile(dir / "moved/x/y.txt"), "Y");
+    // Renaming a path to itself keeps the entry.
+    EXPECT_TRUE(TPlatformUtils::RenameFile(dir / "b.txt", dir / "b.txt"));
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "A");
+    // A missing source fails.
+    EXPECT_FALSE(TPlatformUtils::RenameFile(dir / "none.txt", dir / "other.txt"));
+}
+
+TEST(PlatformRename, CaseOnlyRenameSucceeds) {
+    TempDir dir;
+    WriteFile(dir / "photo.jpg", "pixels");
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    EXPECT_TRUE(TPlatformUtils::RenameFile(dir / "photo.jpg", dir / "Photo.JPG"));
+    EXPECT_TRUE(TPlatformUtils::RenameFile(dir / "folder", dir / "FOLDER"));
+    EXPECT_EQ(ReadFile(dir / "Photo.JPG"), "pixels");
+    EXPECT_FALSE(Exists(dir / "photo.jpg"));
+    EXPECT_TRUE(TPlatformUtils::DirectoryExists(dir / "FOLDER"));
+    EXPECT_FALSE(Exists(dir / "folder"));
+}
+
+TEST(PlatformRename, SecondLinkUnderTheNewNameIsNotReplaced) {
+    // Two names of one inode on a case-sensitive file system: the same file, but the new
+    // name is an entry of its own and must stay.
+    TempDir dir;
+    WriteFile(dir / "a.txt", "shared");
+    ASSERT_EQ(::link((dir / "a.txt").c_str(), (dir / "A.txt").c_str()), 0);
+    EXPECT_TRUE(TPlatformUtils::SameFile(dir / "a.txt", dir / "A.txt"));
+    EXPECT_FALSE(TPlatformUtils::RenameFile(dir / "a.txt", dir / "A.txt"));
+    EXPECT_TRUE(Exists(dir / "a.txt"));
+    EXPECT_TRUE(Exists(dir / "A.txt"));
+}
+
+TEST(PlatformSameFile, DecidedByDeviceAndInode) {
+    TempDir dir;
+    WriteFile(dir / "one", "1");
+    WriteFile(dir / "two", "1");
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
+    EXPECT_TRUE(TPlatformUtils::SameFile(dir / "one", dir / "sub/../one"));
+    EXPECT_FALSE(TPlatformUtils::SameFile(dir / "one", dir / "two"));
+    EXPECT_FALSE(TPlatformUtils::SameFile(dir / "one", dir / "missing"));
+    EXPECT_TRUE(SameFileName("a.jpg", "a.jpg"));
+    EXPECT_FALSE(SameFileName("a.jpg", "A.jpg"));
+}
+
+TEST(PlatformCopy, RefusesAnExistingTarget) {
+    TempDir dir;
+    WriteFile(dir / "src.txt", "new contents");
+    WriteFile(dir / "dst.txt", "old");
+    EXPECT_FALSE(TPlatformUtils::CopyFile(dir / "src.txt", dir / "dst.txt"));
+    EXPECT_EQ(ReadFile(dir / "dst.txt"), "old");
+    EXPECT_EQ(ReadFile(dir / "src.txt"), "new contents");
+}
+
+TEST(PlatformCopy, CopiesContentsModeAndModifiedTime) {
+    TempDir dir;
+    std::string big(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 % 251);
+    WriteFile(dir / "src.bin", big);
+    ASSERT_EQ(::chmod((dir / "src.bin").c_str(), 0640), 0);
+    timespec times[2] = {{1000000000, 0}, {1200000000, 500}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "src.bin").c_str(), times, 0), 0);
+
+    ASSERT_TRUE(TPlatformUtils::CopyFile(dir / "src.bin", dir / "copy.bin"));
+    EXPECT_EQ(ReadFile(dir / "copy.bin"), big);
+    struct stat st = StatOf(dir / "copy.bin");
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_mtim.tv_sec, 1200000000);
+    EXPECT_TRUE(Exists(dir / "src.bin"));
+}
+
+TEST(PlatformCopy, FailsForFoldersAndMissingSourcesWithoutLeavingATarget) {
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    EXPECT_FALSE(TPlatformUtils::CopyFile(dir / "folder", dir / "copy"));
+    EXPECT_FALSE(TPlatformUtils::CopyFile(dir / "missing", dir / "copy"));
+    EXPECT_FALSE(Exists(dir / "copy"));
+}
+
+class PlatformCrossDevice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (DeviceOf(disk_.path()) == DeviceOf(shm_.path()))
+            GTEST_SKIP() << "the temporary folder and /dev/shm are on one file system";
+    }
+    TempDir disk_;
+    TempDir shm_{"/dev/shm"};
+};
+
+TEST_F(PlatformCrossDevice, MoveOfAFileCopiesChecksAndDeletesTheSource) {
+    WriteFile(disk_ / "song.mp3", "audio data");
+    timespec times[2] = {{1300000000, 0}, {1400000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (disk_ / "song.mp3").c_str(), times, 0), 0);
+
+    ASSERT_TRUE(TPlatformUtils::MoveFile(disk_ / "song.mp3", shm_ / "song.mp3"));
+    EXPECT_FALSE(Exists(disk_ / "song.mp3"));
+    EXPECT_EQ(ReadFile(shm_ / "song.mp3"), "audio data");
+    EXPECT_EQ(StatOf(shm_ / "song.mp3").st_mtim.tv_sec, 1400000000);
+
+    // And back with the plain rename routine refused: it stays on one file system.
+    EXPECT_FALSE(TPlatformUtils::RenameFile(shm_ / "song.mp3", disk_ / "song.mp3"));
+    EXPECT_EQ(errno, EXDEV);
+    EXPECT_TRUE(Exists(shm_ / "song.mp3"));
+}
+
+TEST_F(PlatformCrossDevice, MoveOntoAnExistingTargetLeavesBoth) {
+    WriteFile(disk_ / "a.txt", "source");
+    WriteFile(shm_ / "a.txt", "target");
+    WriteFile(disk_ / "dir/f.txt", "in folder");
+    ASSERT_EQ(::mkdir((shm_ / "dir").c_str(), 0755), 0);
+    EXPECT_FALSE(TPlatformUtils::MoveFile(disk_ / "a.txt", shm_ / "a.txt"));
+    EXPECT_FALSE(TPlatformUtils::MoveFile(disk_ / "dir", shm_ / "dir"));
+    EXPECT_EQ(ReadFile(disk_ / "a.txt"), "source");
+    EXPECT_EQ(ReadFile(shm_ / "a.txt"), "target");
+    EXPECT_EQ(ReadFile(disk_ / "dir/f.txt"), "in folder");
+    EXPECT_FALSE(Exists(shm_ / "dir/f.txt"));
+}
+
+TEST_F(PlatformCrossDevice, MoveOfAFolderCopiesTheWholeTree) {
+    WriteFile(disk_ / "album/cover.jpg", "jpeg");
+    WriteFile(disk_ / "album/.hidden", "h");
+    WriteFile(disk_ / "album/cd1/01.flac", std::string(200000, 'f'));
+    ASSERT_EQ(::symlink("cover.jpg", (disk_ / "album/link.jpg").c_str()), 0);
+    ASSERT_EQ(::chmod((disk_ / "album/cd1").c_str(), 0750), 0);
+
+    ASSERT_TRUE(TPlatformUtils::MoveFile(disk_ / "album", shm_ / "album"));
+    EXPECT_FALSE(Exists(disk_ / "album"));
+    EXPECT_EQ(ReadFile(shm_ / "album/cover.jpg"), "jpeg");
+    EXPECT_EQ(ReadFile(shm_ / "album/.hidden"), "h");
+    EXPECT_EQ(ReadFile(shm_ / "album/cd1/01.flac"), std::string(200000, 'f'));
+    EXPECT_EQ(StatOf(shm_ / "album/cd1").st_mode & 07777, 0750u);
+    char target[64] = {};
+    ASSERT_GT(::readlink((shm_ / "album/link.jpg").c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "cover.jpg");
+}
+
+TEST(PlatformFolders, ForceDirectoriesCreatesMissingParents) {
+    TempDir dir;
+    EXPECT_TRUE(TPlatformUtils::ForceDirectories(dir / "a/b/c/"));
+    EXPECT_TRUE(TPlatformUtils::DirectoryExists(dir / "a/b/c"));
+    EXPECT_TRUE(TPlatformUtils::ForceDirectories(dir / "a/b"));  // already there
+    WriteFile(dir / "file", "x");
+    EXPECT_FALSE(TPlatformUtils::ForceDirectories(dir / "file/sub"));
+    EXPECT_EQ(ReadFile(dir / "file"), "x");
+}
+
+TEST(PlatformTimes, DateTimeToFileTimeUsesTheRulesOfTheDate) {
+    morvtest::SetTimeZone("CET-1CEST,M3.5.0,M10.5.0/3");
+    const TFileTime unixEpoch = 116444736000000000ULL;
+    auto fileTimeOf = [&](time_t t) { return unixEpoch + static_cast<TFileTime>(t) * 10000000ULL; };
+    // Summer: UTC+2, winter: UTC+1, whatever today is.
+    EXPECT_EQ(TPlatformUtils::DateTimeToFileTime(MakeDateTime(2024, 7, 1, 12), true),
+              fileTimeOf(UnixTime(2024, 7, 1, 10)));
+    EXPECT_EQ(TPlatformUtils::DateTimeToFileTime(MakeDateTime(2024, 1, 15, 12), true),
+              fileTimeOf(UnixTime(2024, 1, 15, 11)));
+    EXPECT_EQ(TPlatformUtils::DateTimeToFileTime(MakeDateTime(2024, 7, 1, 12), false),
+              fileTimeOf(UnixTime(2024, 7, 1, 12)));
+    // Milliseconds are kept.
+    EXPECT_EQ(TPlatformUtils::DateTimeToFileTime(MakeDateTime(2024, 7, 1, 12) + 0.25 / 86400, false),
+              fileTimeOf(UnixTime(2024, 7, 1, 12)) + 2500000);
+    // And back.
+    EXPECT_NEAR(TPlatformUtils::FileTimeToDateTime(fileTimeOf(UnixTime(2024, 7, 1, 10)), true),
+                MakeDateTime(2024, 7, 1, 12), 1e-9);
+}
+
+TEST(PlatformTimes, SetFileTimesWritesModifiedAndAccessed) {
+    morvtest::SetTimeZone("UTC0");
+    TempDir dir;
+    WriteFile(dir / "f.txt", "x");
+    TPlatformUtils::SetFileTimes(dir / "f.txt", MakeDateTime(2001, 1, 1), MakeDateTime(2010, 5, 6, 7, 8, 9),
+                                 MakeDateTime(2020, 2, 29, 23, 59, 58));
+    struct stat st = StatOf(dir / "f.txt");
+    EXPECT_EQ(st.st_atim.tv_sec, UnixTime(2010, 5, 6, 7, 8, 9));
+    EXPECT_EQ(st.st_mtim.tv_sec, UnixTime(2020, 2, 29, 23, 59, 58));
+
+    TPlatformFileInfo info;
+    ASSERT_TRUE(TPlatformUtils::GetFileInfo(dir / "f.txt", info));
+    EXPECT_TRUE(info.Exists);
+    EXPECT_FALSE(info.IsFolder);
+    EXPECT_EQ(info.Size, 1);
+    EXPECT_NEAR(info.Modified, MakeDateTime(2020, 2, 29, 23, 59, 58), 1e-8);
+    EXPECT_NEAR(info.Accessed, MakeDateTime(2010, 5, 6, 7, 8, 9), 1e-8);
+    EXPECT_GT(info.Created, 0);  // birth time, else the modified time
+
+    // A value of 0 (unknown) leaves that time alone.
+    TPlatformUtils::SetFileTimes(dir / "f.txt", 0, 0, MakeDateTime(2021, 3, 4));
+    st = StatOf(dir / "f.txt");
+    EXPECT_EQ(st.st_atim.tv_sec, UnixTime(2010, 5, 6, 7, 8, 9));
+    EXPECT_EQ(st.st_mtim.tv_sec, UnixTime(2021, 3, 4));
+}
+
+TEST(PlatformTimes, SetPathTimesChangesOnlyTheModifiedTimeOfAFolder) {
+    morvtest::SetTimeZone("UTC0");
+    TempDir dir;
+    ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
+    timespec times[2] = {{1111111111, 0}, {1222222222, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / "folder").c_str(), times, 0), 0);
+
+    TPlatformUtils::SetPathTimes(dir / "folder", 0, MakeDateTime(2015, 6, 1, 8));
+    struct stat st = StatOf(dir / "folder");
+    EXPECT_EQ(st.st_mtim.tv_sec, UnixTime(2015, 6, 1, 8));
+    EXPECT_EQ(st.st_atim.tv_sec, 1111111111);
+
+    TPlatformUtils::SetPathTimes(dir / "folder", MakeDateTime(2000, 1, 1), 0);  // nothing to set here
+    EXPECT_EQ(StatOf(dir / "folder").st_mtim.tv_sec, UnixTime(2015, 6, 1, 8));
+}
+
+TEST(PlatformTimes, MissingPathsRaise) {
+    TempDir dir;
+    EXPECT_EQ(ThrownMessage([&] { TPlatformUtils::SetFileTimes(dir / "none", 1, 40000, 40000); }),
+              "Could not open file");
+    EXPECT_EQ(ThrownMessage([&] { TPlatformUtils::SetPathTimes(dir / "none", 0, 40000); }), "Could not open path");
+    TPlatformFileInfo info;
+    info.Size = 5;
+    EXPECT_FALSE(TPlatformUtils::GetFileInfo(dir / "none", info));
+    EXPECT_FALSE(info.Exists);
+    EXPECT_EQ(info.Size, 0);
+}
+
+class PlatformTrash : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("XDG_DATA_HOME", data_.path().c_str(), 1); }
+    std::string Trash(const std::string& rel) const { return data_ / ("Trash/" + rel); }
+    TempDir data_;
+    TempDir work_;
+};
+
+TEST_F(PlatformTrash, FileLandsInTheTrashWithItsInfo) {
+    const std::string original = work_ / "my photo%1.jpg";
+    WriteFile(original, "picture");
+    const time_t before = ::time(nullptr);
+    TPlatformUtils::MoveToRecycleBin(original);
+    EXPECT_FALSE(Exists(original));
+    EXPECT_EQ(ReadFile(Trash("files/my photo%1.jpg")), "picture");
+
+    const std::string info = ReadFile(Trash("info/my photo%1.jpg.trashinfo"));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(info, m,
+                                 std::regex("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=(\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d)\n")))
+        << info;
+    EXPECT_EQ(m[1].str(), work_.path() + "/my%20photo%251.jpg");
+    // The deletion date is the local time of the move.
+    char expected[32];
+    struct tm tmv {};
+    localtime_r(&before, &tmv);
+    std::strftime(expected, sizeof expected, "%Y-%m-%dT%H:%M", &tmv);
+    EXPECT_EQ(m[2].str().substr(0, 16), expected);
+}
+
+TEST_F(PlatformTrash, SameNameTwiceGetsAUniqueEntry) {
+    WriteFile(work_ / "a/notes.txt", "first");
+    WriteFile(work_ / "b/notes.txt", "second");
+    TPlatformUtils::MoveToRecycleBin(work_ / "a/notes.txt");
+    TPlatformUtils::MoveToRecycleBin(work_ / "b/notes.txt");
+    EXPECT_EQ(ReadFile(Trash("files/notes.txt")), "first");
+    EXPECT_EQ(ReadFile(Trash("files/notes.2.txt")), "second");
+    EXPECT_NE(ReadFile(Trash("info/notes.2.txt.trashinfo")).find("Path=" + work_.path() + "/b/notes.txt\n"),
+              std::string::npos);
+}
+
+TEST_F(PlatformTrash, FolderMovesWithItsContent) {
+    WriteFile(work_ / "folder/sub/deep.txt", "deep");
+    TPlatformUtils::MoveToRecycleBin(work_ / "folder");
+    EXPECT_FALSE(Exists(work_ / "folder"));
+    EXPECT_EQ(ReadFile(Trash("files/folder/sub/deep.txt")), "deep");
+    EXPECT_TRUE(Exists(Trash("info/folder.trashinfo")));
+}
+
+TEST_F(PlatformTrash, MissingPathRaises) {
+    const std::string missing = work_ / "gone.txt";
+    EXPECT_EQ(ThrownMessage([&] { TPlatformUtils::MoveToRecycleBin(missing); }),
+              "File or directory does not exist: " + missing);
+}
+
+TEST(PlatformMisc, TickCountAdvancesAndPathListIsEmpty) {
+    auto t1 = TPlatformUtils::GetTickCount();
+    ::usleep(20000);
+    auto t2 = TPlatformUtils::GetTickCount();
+    EXPECT_GE(t2 - t1, 15u);
+    EXPECT_LT(t2 - t1, 5000u);
+    EXPECT_FALSE(TPlatformUtils::IsInPathList("/"));
+    EXPECT_FALSE(TPlatformUtils::IsInPathList("/home"));
+}
+
+TEST(PlatformUtf8, ValidityAndDisplay) {
+    struct Case { std::string text; bool valid; std::string shown; };
+    const Case cases[] = {
+        {"plain/ascii.txt", true, "plain/ascii.txt"},
+        {"caf\xC3\xA9", true, "caf\xC3\xA9"},
+        {"\xF0\x9F\x98\x80", true, "\xF0\x9F\x98\x80"},
+        {"bad\xFFname", false, "bad\\xFFname"},
+        {"cut\xC3", false, "cut\\xC3"},
+        {"overlong\xC0\xAF", false, "overlong\\xC0\\xAF"},
+        {"surrogate\xED\xA0\x80", false, "surrogate\\xED\\xA0\\x80"},
+        {"latin1 \xE9t\xE9", false, "latin1 \\xE9t\\xE9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PathIsValidUtf8(c.text), c.valid) << c.shown;
+        EXPECT_EQ(PathForDisplay(c.text), c.shown);
+    }
+}

@@ -6,6 +6,7 @@
 //
 // The tree (100 folders of 1000 empty files) is built when the folder lacks it.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,11 @@ bool BuildTree(const std::string& root) {
     return true;
 }
 
+// Bytes of the heap in use.
+size_t HeapInUse() {
+    return mallinfo2().uordblks;
+}
+
 double Seconds(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
@@ -79,6 +85,7 @@ int main(int argc, char** argv) {
     }
 
     const long rssStart = CurrentRssKb();
+    const size_t heapStart = HeapInUse();
     const auto t0 = std::chrono::steady_clock::now();
 
     std::vector<std::string> paths;
@@ -86,6 +93,7 @@ int main(int argc, char** argv) {
     FindFilesInFolder(root, true, paths, {"*.*"}, "", false, &problems);
     const auto t1 = std::chrono::steady_clock::now();
     const long rssScan = CurrentRssKb();
+    const size_t heapScan = HeapInUse();
 
     TBatchList list;
     double createSec = 0, readSec = 0, addSec = 0;
@@ -107,6 +115,7 @@ int main(int argc, char** argv) {
     paths.clear();
     paths.shrink_to_fit();
     const long rssListOnly = CurrentRssKb();
+    const size_t heapList = HeapInUse();
     const long peak = PeakRssKb();
 
     const size_t n = static_cast<size_t>(list.Count());
@@ -120,6 +129,11 @@ int main(int argc, char** argv) {
                     (peak - rssStart) * 1024.0 / static_cast<double>(n),
                     (rssListOnly - rssStart) * 1024.0 / static_cast<double>(n),
                     (rssScan - rssStart) * 1024.0 / static_cast<double>(n));
+    }
+    if (n) {
+        std::printf("heap in use per item: %.0f (item list alone), %.0f (scan path list)\n",
+                    static_cast<double>(heapList - heapStart) / static_cast<double>(n),
+                    static_cast<double>(heapScan - heapStart) / static_cast<double>(n));
     }
     list.Clear();
     return 0;

@@ -52,11 +52,11 @@ void Counter(std::string& result, const TTagParams& params, int32_t index, TCoun
     int32_t p;
     switch (kind) {
     case TCounter::IncNr: p = CounterPosition(index, true); break;
-    case TCounter::DecNr: {
-        const int32_t r = Wrap32(static_cast<int64_t>(n) - 1 - index);
-        p = SkipUnchecked() ? ctx.CountCheckedBefore(r) : r;
+    case TCounter::DecNr:
+        // With unchecked items skipped, the checked items count down from n
+        // without repeats, mirroring inc nr.
+        p = Wrap32(static_cast<int64_t>(n) - 1 - (SkipUnchecked() ? ctx.CountCheckedBefore(index) : index));
         break;
-    }
     default: p = CounterPosition(index, false);
     }
 

@@ -77,12 +77,12 @@ void TBatchList::Add(TRenInfo* item) {
     TRenInfoList* group;
     bool created = false;
     if (it == groups_.end()) {
-        it = groups_.emplace(std::move(key), std::make_unique<TRenInfoList>()).first;
+        it = groups_.emplace(std::move(key), TRenInfoList()).first;
         created = true;
-    } else if (FindInGroup(*it->second, *item) != it->second->end()) {
-        throw EAlreadyInListException(kAlreadyInList, it->second->empty() ? nullptr : it->second->front());
+    } else if (FindInGroup(it->second, *item) != it->second.end()) {
+        throw EAlreadyInListException(kAlreadyInList, it->second.empty() ? nullptr : it->second.front());
     }
-    group = it->second.get();
+    group = &it->second;
 
     try {
         if (group->empty() || !item->isFile) {
@@ -114,7 +114,7 @@ void TBatchList::Add(TRenInfo* item) {
 void TBatchList::Remove(TRenInfo* item) {
     auto it = groups_.find(GroupKey(*item));
     if (it == groups_.end()) throw EListIndexError("List index out of bounds: item not in list");
-    TRenInfoList& group = *it->second;
+    TRenInfoList& group = it->second;
     auto pos = std::find(group.begin(), group.end(), item);
     if (pos == group.end()) throw EListIndexError("List index out of bounds: item not in list");
     group.erase(pos);

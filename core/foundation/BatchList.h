@@ -30,8 +30,9 @@ std::function<void(TRenInfo*)>& ThumbnailRemoveHandler();
 
 class TBatchList {
 public:
-    // Group key -> group list (group order; the first item is the head).
-    using TPairGroups = std::map<std::string, std::unique_ptr<TRenInfoList>>;
+    // Group key -> group list (group order; the first item is the head). A group
+    // list stays at its address while it exists.
+    using TPairGroups = std::map<std::string, TRenInfoList>;
 
     TBatchList() = default;
     // Frees the containers only; an owner calls Clear first.

@@ -708,6 +708,14 @@ bool SameFileName(std::string_view Name1, std::string_view Name2) {
 bool PathIsValidUtf8(std::string_view s) {
     size_t i = 0, n = s.size();
     while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            std::uint64_t word;
+            std::memcpy(&word, s.data() + i, 8);
+            if (word & 0x8080808080808080ULL) break;
+            i += 8;
+        }
+        if (i >= n) break;
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c < 0x80) {
             ++i;

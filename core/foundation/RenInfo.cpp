@@ -82,6 +82,7 @@ struct TRenInfo::TExtra {
     std::string ScriptLog;
     std::string FileTypeText;
     std::string Md5, Sha1;
+    std::string FolderSourceFile;  // MetaSourceFile of a folder
     std::unique_ptr<std::vector<std::string>> CsvValues;
     std::unique_ptr<std::vector<std::string>> SubFolderList;
     std::unique_ptr<TMetaDataDictionary> ExifToolData;
@@ -106,8 +107,6 @@ TRenInfo::TRenInfo(const std::string& fullPath, bool isFileFlag) {
     if (!PathIsValidUtf8(fullPath))
         throw EInvalidFileName("File name is not valid UTF-8: " + PathForDisplay(fullPath));
     Filename = fullPath;
-    std::string lower = Utf8LowerCase(fullPath);
-    if (lower != Filename) lowerFilename_ = std::move(lower);
     size_t sep = fullPath.rfind(kSep);
     std::string lastPart = (sep == std::string::npos) ? fullPath : fullPath.substr(sep + 1);
     Path = (sep == std::string::npos) ? std::string() : fullPath.substr(0, sep + 1);
@@ -117,7 +116,10 @@ TRenInfo::TRenInfo(const std::string& fullPath, bool isFileFlag) {
     Name = isFile ? lastPart.substr(0, lastPart.size() - Extension.size()) : lastPart;
     Size = -1;
 
-    if (!isFile) folderSourceFile_ = FirstFileInFolder(Filename);
+    if (!isFile) {
+        std::string first = FirstFileInFolder(Filename);
+        if (!first.empty()) Extra().FolderSourceFile = std::move(first);
+    }
     // A folder without files gets the reader of its own extension.
     const std::string& source = MetaSourceFile();
     MetaReader = TMetaFileFactory::CreateForFile(source.empty() ? Filename : source);
@@ -138,7 +140,8 @@ TRenInfo::TExtra& TRenInfo::Extra() {
 
 void TRenInfo::RecreateMetaReader() {
     MetaReader.reset();
-    MetaReader = TMetaFileFactory::CreateForFile(MetaSourceFile());
+    const std::string& source = MetaSourceFile();
+    MetaReader = TMetaFileFactory::CreateForFile(source.empty() ? Filename : source);
 }
 
 // --- Reading the file data -----------------------------------------------------
@@ -166,9 +169,7 @@ void TRenInfo::ReadFileInfo() {
     // The desktop's icon comes from its icon theme when a view draws the item;
     // there is no system icon list to index, so IconIndex stays -1.
 
-    std::string folder = FolderOfItem(*this);
-    while (folder.size() > 1 && folder.back() == kSep) folder.pop_back();
-    TItemCount counts = CachedFolderItemCount(folder);
+    TItemCount counts = CachedFolderItemCount(isFile ? Path : Filename);
     FilesInDir = counts.Files;
     DirsInDir = counts.SubFolders;
 
@@ -397,12 +398,13 @@ bool TRenInfo::HasExifToolData() const {
     return extra_ && extra_->ExifToolData && extra_->ExifToolData->Count() > 0;
 }
 
-const std::string& TRenInfo::LowerFilename() const {
-    return lowerFilename_.empty() ? Filename : lowerFilename_;
+std::string TRenInfo::LowerFilename() const {
+    return IsAscii(Filename) ? AsciiLowerCase(Filename) : Utf8LowerCase(Filename);
 }
 
 const std::string& TRenInfo::MetaSourceFile() const {
-    return isFile ? Filename : folderSourceFile_;
+    if (isFile) return Filename;
+    return extra_ ? extra_->FolderSourceFile : kEmpty;
 }
 
 // --- Computed properties -------------------------------------------------------

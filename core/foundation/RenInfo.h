@@ -27,7 +27,7 @@ class TMetaData;
 class TMetaDataDictionary;
 class TRenInfo;
 
-// A path that is not valid UTF-8 (or is empty) cannot become an item.
+// A path that is not valid UTF-8 cannot become an item.
 MORV_DECLARE_EXCEPTION(EInvalidFileName)
 
 // A list of items, not owning them (pair groups, outside-tool batches).
@@ -109,7 +109,7 @@ public:
     bool NameClash = false;
 
     // Creates the item for a full path (see ReadFileInfo for the file data).
-    // Raises EInvalidFileName for an empty path or one that is not valid UTF-8.
+    // Raises EInvalidFileName, naming the path, when it is not valid UTF-8.
     TRenInfo(const std::string& fullPath, bool isFileFlag);
     ~TRenInfo();
     TRenInfo(const TRenInfo&) = delete;
@@ -118,7 +118,8 @@ public:
     // Reads sizes, times, folder counts and metadata. Never raises for a missing
     // file (size 0, zero dates) or for damaged metadata.
     void ReadFileInfo();
-    // Frees the reader and creates it again for MetaSourceFile(); media flags stay.
+    // Frees the reader and creates it again for MetaSourceFile() (a folder without
+    // files: for its own name); media flags stay.
     void RecreateMetaReader();
 
     // --- Setters that keep related state ---------------------------------------
@@ -178,8 +179,8 @@ public:
     TMetaDataDictionary& ExifToolData();
     bool HasExifToolData() const;
 
-    // Filename lower-cased (UTF-8 aware), as computed at creation.
-    const std::string& LowerFilename() const;
+    // Filename lower-cased (UTF-8 aware); computed when asked for.
+    std::string LowerFilename() const;
     // File whose metadata the item shows: the file itself, or for a folder its
     // first file in natural order (empty when it holds none).
     const std::string& MetaSourceFile() const;
@@ -251,8 +252,6 @@ private:
     std::string HashFile(bool sha1);
 
     std::unique_ptr<TExtra> extra_;
-    std::string lowerFilename_;      // empty when equal to Filename
-    std::string folderSourceFile_;   // MetaSourceFile of a folder
 };
 
 // Links a pair follower with the first item of its group; owns neither.

@@ -23,6 +23,47 @@ namespace {
 
 enum class EntryKind { File, Folder, Skip };
 
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int PlainCompare(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'a' && ca <= 'z') ca -= 32;
+        if (cb >= 'a' && cb <= 'z') cb -= 32;
+        if (ca != cb) return ca - cb;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+// The number of a run of digits; false when the run is too long to hold.
+bool RunValue(std::string_view run, unsigned long long& value) {
+    if (run.size() > 19) return false;
+    value = 0;
+    for (char c : run) {
+        unsigned digit = static_cast<unsigned>(c - '0');
+        if (value > (9223372036854775807ULL - digit) / 10) return false;  // above the 64-bit signed range
+        value = value * 10 + digit;
+    }
+    return true;
+}
+
+int NaturalCompareView(std::string_view s1, std::string_view s2) {
+    const size_t p1 = std::find_if(s1.begin(), s1.end(), IsDigit) - s1.begin();
+    const size_t p2 = std::find_if(s2.begin(), s2.end(), IsDigit) - s2.begin();
+    if (p1 == s1.size() || p1 != p2) return PlainCompare(s1, s2);
+    if (s1.substr(0, p1) != s2.substr(0, p2)) return PlainCompare(s1, s2);
+    size_t e1 = p1, e2 = p2;
+    while (e1 < s1.size() && IsDigit(s1[e1])) ++e1;
+    while (e2 < s2.size() && IsDigit(s2[e2])) ++e2;
+    unsigned long long n1 = 0, n2 = 0;
+    if (!RunValue(s1.substr(p1, e1 - p1), n1) || !RunValue(s2.substr(p2, e2 - p2), n2)) return PlainCompare(s1, s2);
+    if (n1 == n2) return NaturalCompareView(s1.substr(e1), s2.substr(e2));
+    return n1 < n2 ? -1 : 1;
+}
+
+
 void Report(TScanProblems* problems, const std::string& message) {
     if (problems)
         problems->push_back(message);
@@ -168,6 +209,26 @@ bool AcceptFile(const FileScan& scan, const std::string& name) {
     return false;
 }
 
+// Sorts the full paths of one folder's files by NaturalCompare. The common folder part
+// cannot change the result unless it holds a run of digits too long to be a number, so
+// the names alone are compared then.
+void SortNaturally(std::vector<std::string>& files, const std::string& folder) {
+    size_t skip = folder.size();
+    for (size_t i = 0; i < folder.size();) {
+        if (!IsDigit(folder[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < folder.size() && IsDigit(folder[j])) ++j;
+        if (j - i > 18) skip = 0;
+        i = j;
+    }
+    std::stable_sort(files.begin(), files.end(), [skip](const std::string& a, const std::string& b) {
+        return NaturalCompareView(std::string_view(a).substr(skip), std::string_view(b).substr(skip)) < 0;
+    });
+}
+
 void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
     std::vector<std::string> files, folders;
     scan.lister.List(folder, [&](const char* name, std::string full, EntryKind kind) {
@@ -177,8 +238,7 @@ void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::stri
             files.push_back(std::move(full));
         }
     });
-    std::stable_sort(files.begin(), files.end(),
-                     [](const std::string& a, const std::string& b) { return NaturalCompare(a, b) < 0; });
+    SortNaturally(files, folder);
     result.insert(result.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
     if (!scan.recurse) return;
     files.clear();
@@ -198,46 +258,6 @@ void ListFolders(const std::string& folder, FolderLister& lister, std::vector<st
         result.push_back(namesOnly ? name : full);
         if (recurse) ListFolders(full + "/", lister, result, true, false);
     }
-}
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-int PlainCompare(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'a' && ca <= 'z') ca -= 32;
-        if (cb >= 'a' && cb <= 'z') cb -= 32;
-        if (ca != cb) return ca - cb;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
-// The number of a run of digits; false when the run is too long to hold.
-bool RunValue(std::string_view run, unsigned long long& value) {
-    if (run.size() > 19) return false;
-    value = 0;
-    for (char c : run) {
-        unsigned digit = static_cast<unsigned>(c - '0');
-        if (value > (9223372036854775807ULL - digit) / 10) return false;  // above the 64-bit signed range
-        value = value * 10 + digit;
-    }
-    return true;
-}
-
-int NaturalCompareView(std::string_view s1, std::string_view s2) {
-    const size_t p1 = std::find_if(s1.begin(), s1.end(), IsDigit) - s1.begin();
-    const size_t p2 = std::find_if(s2.begin(), s2.end(), IsDigit) - s2.begin();
-    if (p1 == s1.size() || p1 != p2) return PlainCompare(s1, s2);
-    if (s1.substr(0, p1) != s2.substr(0, p2)) return PlainCompare(s1, s2);
-    size_t e1 = p1, e2 = p2;
-    while (e1 < s1.size() && IsDigit(s1[e1])) ++e1;
-    while (e2 < s2.size() && IsDigit(s2[e2])) ++e2;
-    unsigned long long n1 = 0, n2 = 0;
-    if (!RunValue(s1.substr(p1, e1 - p1), n1) || !RunValue(s2.substr(p2, e2 - p2), n2)) return PlainCompare(s1, s2);
-    if (n1 == n2) return NaturalCompareView(s1.substr(e1), s2.substr(e2));
-    return n1 < n2 ? -1 : 1;
 }
 
 }  // namespace

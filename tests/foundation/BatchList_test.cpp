@@ -32,7 +32,7 @@ std::vector<std::string> GroupNames(const TBatchList& list, const TRenInfo* memb
     const auto& groups = list.PairGroups();
     auto it = groups.find(TBatchList::GroupKey(*member));
     if (it == groups.end()) return names;
-    for (const TRenInfo* i : *it->second) names.push_back(i->Name + i->Extension);
+    for (const TRenInfo* i : it->second) names.push_back(i->Name + i->Extension);
     return names;
 }
 
@@ -72,7 +72,7 @@ TEST(BatchList, GroupOrderByKind) {
         ASSERT_EQ(GroupNames(l.list, items[0]), c.group);
         auto it = l.list.PairGroups().find(TBatchList::GroupKey(*items[0]));
         for (size_t i = 0; i < c.followers.size(); ++i)
-            EXPECT_EQ((*it->second)[i]->IsPairFollower, c.followers[i]) << c.group[i];
+            EXPECT_EQ(it->second[i]->IsPairFollower, c.followers[i]) << c.group[i];
     }
 }
 

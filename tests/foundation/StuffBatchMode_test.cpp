@@ -30,7 +30,7 @@ const TBatchMode kBadMode = static_cast<TBatchMode>(7);
 
 }  // namespace
 
-TEST(PerformBatchOperation, NoModeReplacesAnExistingFile) {
+TEST(BatchModePerform, NoModeReplacesAnExistingFile) {
     for (TBatchMode mode : {TBatchMode::bmRename, TBatchMode::bmMove, TBatchMode::bmCopy}) {
         TempDir dir;
         WriteFile(dir / "old.txt", "old contents");
@@ -41,7 +41,7 @@ TEST(PerformBatchOperation, NoModeReplacesAnExistingFile) {
     }
 }
 
-TEST(PerformBatchOperation, CreatesMissingTargetFolders) {
+TEST(BatchModePerform, CreatesMissingTargetFolders) {
     TempDir dir;
     WriteFile(dir / "a.txt", "A");
     WriteFile(dir / "b.txt", "B");
@@ -59,7 +59,7 @@ TEST(PerformBatchOperation, CreatesMissingTargetFolders) {
     EXPECT_FALSE(Exists(dir / "folder"));
 }
 
-TEST(PerformBatchOperation, FailsWhenTheTargetFolderCannotBeMade) {
+TEST(BatchModePerform, FailsWhenTheTargetFolderCannotBeMade) {
     TempDir dir;
     WriteFile(dir / "a.txt", "A");
     WriteFile(dir / "blocker", "file in the way");
@@ -68,7 +68,7 @@ TEST(PerformBatchOperation, FailsWhenTheTargetFolderCannotBeMade) {
     EXPECT_EQ(ReadFile(dir / "blocker"), "file in the way");
 }
 
-TEST(RevertBatchOperation, RenameAndMoveGoBack) {
+TEST(BatchModeRevert, RenameAndMoveGoBack) {
     TempDir dir;
     WriteFile(dir / "new/name.txt", "N");
     EXPECT_TRUE(RevertBatchOperation(TBatchMode::bmMove, dir / "new/name.txt", dir / "orig/sub/name.txt"));
@@ -80,7 +80,7 @@ TEST(RevertBatchOperation, RenameAndMoveGoBack) {
     EXPECT_EQ(ReadFile(dir / "again.txt"), "second");
 }
 
-TEST(RevertBatchOperation, CopyIsDeletedOnlyWhileTheOriginalExists) {
+TEST(BatchModeRevert, CopyIsDeletedOnlyWhileTheOriginalExists) {
     TempDir dir;
     WriteFile(dir / "orig.txt", "O");
     WriteFile(dir / "copy.txt", "O");
@@ -113,7 +113,7 @@ TEST(BatchModeWords, ConversionsAndErrors) {
     EXPECT_EQ(ThrownMessage([] { RevertBatchOperation(kBadMode, "/a", "/b"); }), "Unknown batch mode (7)");
 }
 
-TEST(StatusSets, Membership) {
+TEST(BatchModeStatusSets, Membership) {
     const std::set<int> ok{100, 115, 122, 125, 127, 128, 129, 130}, note{128, 129, 130};
     for (int code = 95; code <= 135; ++code) {
         EXPECT_EQ(IsStatusOk(code), ok.count(code) == 1) << code;
@@ -121,7 +121,7 @@ TEST(StatusSets, Membership) {
     }
 }
 
-TEST(CleanFileName, Cases) {
+TEST(BatchModeCleanFileName, Cases) {
     struct Case { std::string in, out; };
     const Case cases[] = {
         {"name...", "name"},
@@ -135,7 +135,7 @@ TEST(CleanFileName, Cases) {
     for (const auto& c : cases) EXPECT_EQ(CleanFileName(c.in), c.out) << c.in;
 }
 
-TEST(GetUniqueFileName, NumbersFollowTheBaseName) {
+TEST(BatchModeUniqueFileName, NumbersFollowTheBaseName) {
     TempDir dir;
     WriteFile(dir / "photo2.jpg", "x");
     EXPECT_EQ(GetUniqueFileName(dir / "photo.jpg"), dir / "photo.jpg");  // free, though photo2 exists

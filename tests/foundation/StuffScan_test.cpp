@@ -46,7 +46,7 @@ using List = std::vector<std::string>;
 
 }  // namespace
 
-TEST(NaturalCompare, Cases) {
+TEST(ScanNaturalCompare, Cases) {
     struct Case { const char* a; const char* b; int sign; };
     const Case cases[] = {
         {"file9.jpg", "file10.jpg", -1},
@@ -75,7 +75,7 @@ TEST(NaturalCompare, Cases) {
     EXPECT_LT(NaturalCompareListItems(list, 2, 1), 0);
 }
 
-TEST(MatchesMask, WildcardRules) {
+TEST(ScanMasks, WildcardRules) {
     struct Case { const char* name; const char* mask; bool match; };
     const Case cases[] = {
         {"photo.JPG", "*.jpg", true}, {"photo.jpg", "*.JPG", true},  {"photo.jpeg", "*.jpg", false},
@@ -87,7 +87,7 @@ TEST(MatchesMask, WildcardRules) {
     for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
 }
 
-TEST(FindFilesInFolder, MasksAndNamesWithoutExtension) {
+TEST(ScanFindFiles, MasksAndNamesWithoutExtension) {
     TempDir dir;
     for (const char* n : {"README", "notes.txt", "Photo.JPG", "archive.tar.gz"}) WriteFile(dir / n, "x");
     EXPECT_EQ(Scan(dir, false, {"*.*"}), (List{"archive.tar.gz", "notes.txt", "Photo.JPG", "README"}));
@@ -100,17 +100,27 @@ TEST(FindFilesInFolder, MasksAndNamesWithoutExtension) {
     EXPECT_EQ(Relative(dir, one), (List{"notes.txt"}));
 }
 
-TEST(FindFilesInFolder, NaturalOrderOfTheFolder) {
+TEST(ScanFindFiles, NaturalOrderOfTheFolder) {
     TempDir dir;
     for (const char* n : {"file10.jpg", "file9.jpg", "File1.jpg", "file100.jpg", "a.jpg"}) WriteFile(dir / n, "x");
     EXPECT_EQ(Scan(dir, false, {"*"}), (List{"a.jpg", "File1.jpg", "file9.jpg", "file10.jpg", "file100.jpg"}));
     EXPECT_EQ(FirstFileInFolder(dir.path()), dir / "a.jpg");
+
+    // The comparison runs over the full paths: digits in the folder part count as well.
+    for (const char* n : {"2023/f10", "2023/f9", "n12345678901234567890/f10", "n12345678901234567890/f9"})
+        WriteFile(dir / n, "x");
+    List sub;
+    FindFilesInFolder(dir / "2023", false, sub, {"*"});
+    EXPECT_EQ(Relative(dir, sub), (List{"2023/f9", "2023/f10"}));
+    sub.clear();
+    FindFilesInFolder(dir / "n12345678901234567890", false, sub, {"*"});  // no number: plain comparison
+    EXPECT_EQ(Relative(dir, sub), (List{"n12345678901234567890/f10", "n12345678901234567890/f9"}));
     TempDir empty;
     MakeDir(empty / "only-a-folder");
     EXPECT_EQ(FirstFileInFolder(empty.path()), "");
 }
 
-TEST(FindFilesInFolder, OwnFilesBeforeSubfoldersEachFolderOnce) {
+TEST(ScanFindFiles, OwnFilesBeforeSubfoldersEachFolderOnce) {
     TempDir dir;
     WriteFile(dir / "z.txt", "x");
     WriteFile(dir / "a/a1.txt", "x");
@@ -124,7 +134,7 @@ TEST(FindFilesInFolder, OwnFilesBeforeSubfoldersEachFolderOnce) {
     EXPECT_EQ(Scan(dir, false, {"*"}), (List{"z.txt"}));
 }
 
-TEST(FindFilesInFolder, HiddenShortcutsLinksAndSpecialFilesAreLeftOut) {
+TEST(ScanFindFiles, HiddenShortcutsLinksAndSpecialFilesAreLeftOut) {
     TempDir dir;
     WriteFile(dir / "visible.txt", "x");
     WriteFile(dir / ".hidden.txt", "x");
@@ -139,7 +149,7 @@ TEST(FindFilesInFolder, HiddenShortcutsLinksAndSpecialFilesAreLeftOut) {
     EXPECT_EQ(Scan(dir, true, {"*"}), (List{"to-file.txt", "visible.txt", "shortcut.lnk/inside.txt", "target/t.txt"}));
 }
 
-TEST(FindFilesInFolder, RegularExpressionFilter) {
+TEST(ScanFindFiles, RegularExpressionFilter) {
     TempDir dir;
     for (const char* n : {"IMG_001.jpg", "img_002.jpg", "scan.jpg", "IMG_003.png"}) WriteFile(dir / n, "x");
     // Case-insensitive, tested only after a mask matched, on the name alone.
@@ -150,7 +160,7 @@ TEST(FindFilesInFolder, RegularExpressionFilter) {
     EXPECT_THROW(FindFilesInFolder(dir.path(), false, out, {"*"}, "([a-z"), morv::Exception);
 }
 
-TEST(FindFilesInFolder, NamesThatAreNotUtf8AreReportedAndSkipped) {
+TEST(ScanFindFiles, NamesThatAreNotUtf8AreReportedAndSkipped) {
     TempDir dir;
     WriteFile(dir / "good.txt", "x");
     WriteFile(dir / "bad\xFF.txt", "x");
@@ -169,7 +179,7 @@ TEST(FindFilesInFolder, NamesThatAreNotUtf8AreReportedAndSkipped) {
     EXPECT_TRUE(AnyContains(problems, dir.path() + "/latin\\xE9"));
 }
 
-TEST(FindFilesInFolder, UnreadableFolderIsReportedAndTheScanGoesOn) {
+TEST(ScanFindFiles, UnreadableFolderIsReportedAndTheScanGoesOn) {
     if (::geteuid() == 0) GTEST_SKIP() << "permissions do not block reads for root";
     TempDir dir;
     WriteFile(dir / "a/one.txt", "x");
@@ -183,7 +193,7 @@ TEST(FindFilesInFolder, UnreadableFolderIsReportedAndTheScanGoesOn) {
     ::chmod((dir / "locked").c_str(), 0755);
 }
 
-TEST(FindFilesInFolder, MissingFolderGivesNothingAndNoProblem) {
+TEST(ScanFindFiles, MissingFolderGivesNothingAndNoProblem) {
     TempDir dir;
     TScanProblems problems;
     List out;
@@ -193,7 +203,7 @@ TEST(FindFilesInFolder, MissingFolderGivesNothingAndNoProblem) {
     EXPECT_TRUE(problems.empty());
 }
 
-TEST(ListSubFolders, DepthFirstParentBeforeChildren) {
+TEST(ScanSubFolders, DepthFirstParentBeforeChildren) {
     TempDir dir;
     for (const char* d : {"b/b2", "a/a2/a3", "a/a1", "C", ".hidden/x"}) ASSERT_TRUE(std::filesystem::create_directories(dir / d));
     WriteFile(dir / "file.txt", "x");
@@ -210,7 +220,7 @@ TEST(ListSubFolders, DepthFirstParentBeforeChildren) {
     EXPECT_EQ(names, (List{"a1", "a2"}));
 }
 
-TEST(FolderItemCount, CountsAndCache) {
+TEST(ScanItemCount, CountsAndCache) {
     TempDir dir;
     WriteFile(dir / "one.txt", "x");
     WriteFile(dir / "two", "x");
@@ -232,7 +242,7 @@ TEST(FolderItemCount, CountsAndCache) {
     EXPECT_EQ(CachedFolderItemCount(dir.path()).Files, 4);
 }
 
-TEST(HiddenAndShortcut, Names) {
+TEST(ScanHiddenAndShortcut, Names) {
     TempDir dir;
     WriteFile(dir / ".bashrc", "x");
     WriteFile(dir / "plain", "x");

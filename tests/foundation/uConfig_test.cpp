@@ -30,7 +30,8 @@ protected:
 
     std::vector<std::string> KeysOf(const std::string& file) {
         std::vector<std::string> keys;
-        for (const auto& [key, value] : TJSON::parse(ReadFile(file)).items()) keys.push_back(key);
+        const TJSON j = TJSON::parse(ReadFile(file));
+        for (const auto& [key, value] : j.items()) keys.push_back(key);
         return keys;
     }
 };

@@ -89,7 +89,9 @@ TEST(Iptc, WhereTheDatasetsStart) {
         EXPECT_EQ(Own(iptc, "city") == "Paris" && Own(iptc, "country-primarylocationname") == "France",
                   c.read)
             << c.what;
-        if (!c.read) EXPECT_EQ(iptc.Values.Count(), 0u) << c.what;
+        if (!c.read) {
+            EXPECT_EQ(iptc.Values.Count(), 0u) << c.what;
+        }
     }
 }
 

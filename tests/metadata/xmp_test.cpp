@@ -151,3 +151,15 @@ TEST(Xmp, ReadXmlTextOnItsOwn) {
     EXPECT_EQ(x.GetValue("Format"), "image/jpeg");
     EXPECT_THROW(x.ReadXmlText("<a>"), EXmlError);
 }
+
+TEST(Xmp, DeeplyNestedPropertyDoesNotExhaustTheStack) {
+    std::string open, close;
+    for (int i = 0; i < 200000; ++i) {
+        open += "<a>";
+        close += "</a>";
+    }
+    TXmp x;
+    x.ReadXmlText("<x:xmpmeta><rdf:RDF><rdf:Description><dc:deep>" + open + "v" + close +
+                  "</dc:deep></rdf:Description></rdf:RDF></x:xmpmeta>");
+    EXPECT_EQ(x.GetValue("Deep"), "v");
+}

@@ -313,7 +313,12 @@ TDateTime AdjustDateTime(TDateTime date, const std::string& offset, char default
     return date;
 }
 
-std::string FormatTagDateTime(const TTagParams& params, TDateTime date, const std::string& defaultFormat) {
+namespace {
+
+// FormatTagDateTime into a text that is emptied first.
+void FormatTagDateTimeInto(std::string& out, const TTagParams& params, TDateTime date,
+                           const std::string& defaultFormat) {
+    out.clear();
     const std::string* format = &defaultFormat;
     if (!params.empty()) {
         const std::string& f = params[0];
@@ -323,22 +328,49 @@ std::string FormatTagDateTime(const TTagParams& params, TDateTime date, const st
                 break;
             }
     }
-    if (!(date > 0)) return std::string();
+    if (!(date > 0)) return;
     if (params.size() > 1 && IsOffset(params[1])) date = AdjustDateTime(date, params[1], 0);
-    return FormatDateTimeText(AsciiLowerCase(*format), date);
+    const TDateParts p = tagdate::Decode(date);
+    bool hasUpper = false;
+    for (char c : *format) hasUpper |= c >= 'A' && c <= 'Z';
+    if (hasUpper) {
+        const std::string lower = AsciiLowerCase(*format);
+        FormatInto(out, lower, p, HasAmPm(lower), 0);
+    } else {
+        FormatInto(out, *format, p, HasAmPm(*format), 0);
+    }
 }
 
+}  // namespace
+
+std::string FormatTagDateTime(const TTagParams& params, TDateTime date, const std::string& defaultFormat) {
+    std::string out;
+    FormatTagDateTimeInto(out, params, date, defaultFormat);
+    return out;
+}
+
+namespace {
+const std::string& DefaultDateFormat() {
+    static const std::string f = "yyyy-mm-dd";
+    return f;
+}
+const std::string& DefaultTimeFormat() {
+    static const std::string f = "hh-nn-ss";
+    return f;
+}
+}  // namespace
+
 void TTagParser::TagDateCreated(std::string& result, const TTagParams& params, int32_t, TRenInfo& item) {
-    result = FormatTagDateTime(params, item.NewCreatedDate, "yyyy-mm-dd");
+    FormatTagDateTimeInto(result, params, item.NewCreatedDate, DefaultDateFormat());
 }
 void TTagParser::TagTimeCreated(std::string& result, const TTagParams& params, int32_t, TRenInfo& item) {
-    result = FormatTagDateTime(params, item.NewCreatedDate, "hh-nn-ss");
+    FormatTagDateTimeInto(result, params, item.NewCreatedDate, DefaultTimeFormat());
 }
 void TTagParser::TagDateModified(std::string& result, const TTagParams& params, int32_t, TRenInfo& item) {
-    result = FormatTagDateTime(params, item.NewModifiedDate, "yyyy-mm-dd");
+    FormatTagDateTimeInto(result, params, item.NewModifiedDate, DefaultDateFormat());
 }
 void TTagParser::TagTimeModified(std::string& result, const TTagParams& params, int32_t, TRenInfo& item) {
-    result = FormatTagDateTime(params, item.NewModifiedDate, "hh-nn-ss");
+    FormatTagDateTimeInto(result, params, item.NewModifiedDate, DefaultTimeFormat());
 }
 
 void TTagParser::RegisterDateTags() {
@@ -351,7 +383,7 @@ void TTagParser::RegisterDateTags() {
         RegisterTag(
             name,
             [src, defFormat](std::string& r, P p, int32_t, TRenInfo& it) {
-                r = FormatTagDateTime(p, SourceDate(src, it), defFormat);
+                FormatTagDateTimeInto(r, p, SourceDate(src, it), defFormat);
             },
             false, false, fmt);
     };

@@ -52,7 +52,7 @@ bool RunValue(std::string_view run, unsigned long long& value) {
 int NaturalCompareView(std::string_view s1, std::string_view s2) {
     const size_t p1 = std::find_if(s1.begin(), s1.end(), IsDigit) - s1.begin();
     const size_t p2 = std::find_if(s2.begin(), s2.end(), IsDigit) - s2.begin();
-    if (p1 == s1.size() || p1 != p2) return PlainCompare(s1, s2);
+    if (p1 == s1.size() || p2 == s2.size() || p1 != p2) return PlainCompare(s1, s2);
     if (s1.substr(0, p1) != s2.substr(0, p2)) return PlainCompare(s1, s2);
     size_t e1 = p1, e2 = p2;
     while (e1 < s1.size() && IsDigit(s1[e1])) ++e1;
@@ -62,7 +62,6 @@ int NaturalCompareView(std::string_view s1, std::string_view s2) {
     if (n1 == n2) return NaturalCompareView(s1.substr(e1), s2.substr(e2));
     return n1 < n2 ? -1 : 1;
 }
-
 
 void Report(TScanProblems* problems, const std::string& message) {
     if (problems)

@@ -18,13 +18,16 @@ namespace morvtest {
 // Settings back to their defaults and no run in progress.
 inline void ResetTagState() {
     morv::TConfig& c = morv::Config();
-    c.RenameReplaceChar = morv::TConfig::kDefaultReplaceChar;
+    std::string replaceChar(morv::TConfig::kDefaultReplaceChar);
+    c.RenameReplaceChar.swap(replaceChar);
     c.RenameReplaceCharDisabled = false;
     c.RenameIncNrZeroPadding = true;
     c.RenameIncNrSkipUnchecked = false;
     c.SetWordSeparators(morv::TConfig::kDefaultWordSeparators);
     morv::RunContext().EndRun();
     morv::RunContext().BeginRun(nullptr, 0, 0);
+    morv::ClearPreparedTagsCache();
+    morv::EndTagUsage();
 }
 
 // Stores a metadata value in the item's reader (made when it has none).

@@ -60,6 +60,7 @@ TEST(ScanNaturalCompare, Cases) {
         {"x2", "y1", -1},             // digits at the same place, prefixes differ
         {"ab1", "a1", 1},             // digits at different places: plain
         {"abc", "ab1", 1},            // no digit in the first text: plain ('c' > '1')
+        {"ab0", "ab", 1},             // no digit in the second text: plain (longer is greater)
         {"_a", "Za", 1},              // '_' (95) above 'Z' (90)
         {"f12345678901234567890", "f9", -1},  // 20 digits: no number, plain ('1' < '9')
         {"f9999999999999999999", "f9", 1},    // 19 digits above the 64-bit range: plain

@@ -1,0 +1,84 @@
+#include "BatchMethod_List.h"
+
+#include "BatchList.h"
+#include "ItemStatus.h"
+#include "RenInfo.h"
+#include "lang.h"
+#include "uPreparedTags.h"
+
+namespace morv {
+
+std::vector<std::string> TBatchMethodList::SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    const std::size_t n = text.size();
+    std::size_t start = 0;
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
+        lines.push_back(text.substr(start, end - start));
+        if (end < n) end += (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2 : 1;
+        start = end;
+    }
+    return lines;
+}
+
+std::string TBatchMethodList::JoinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string TBatchMethodList::GetDisplayName() const {
+    return lang::methodname_list();
+}
+
+void TBatchMethodList::Apply(TBatchList& items, bool /*testMode*/) {
+    bool hasTags = false;
+    for (const auto& line : NewNames)
+        if (line.find('<') != std::string::npos) {
+            hasTags = true;
+            break;
+        }
+    const int count = items.Count();
+    const int lineCount = static_cast<int>(NewNames.size());
+    for (int i = 0; i < count && i < lineCount; ++i) {
+        TRenInfo& item = *items.GetItem(i);
+        const std::string& line = NewNames[static_cast<std::size_t>(i)];
+        TPreparedTags* prepared = nullptr;
+        if (hasTags) {
+            prepared = GetPreparedTags(line);
+            if (!prepared) item.SetErrorCode(stInvalidTag);
+        }
+        if (item.ErrorCode != stOk) continue;
+        const std::string value = hasTags ? prepared->Evaluate(item, i) : line;
+        SetNamePart(item, ApplyTo, value);
+    }
+}
+
+void TBatchMethodList::LoadFromStrings(const TMethodValues& values) {
+    ApplyTo = StrToApplyTo(values.Value("applyto"));
+    NewNames = SplitLines(UnescapeLineBreaks(values.Value("newnames")));
+}
+
+void TBatchMethodList::SaveToStrings(TMethodValues& values) const {
+    values.SetValue("applyto", ApplyToToStr(ApplyTo));
+    values.SetValue("newnames", EscapeLineBreaks(JoinLines(NewNames)));
+}
+
+void TBatchMethodList::LoadFromJSON(const TJSON& obj) {
+    TBatchMethod::LoadFromJSON(obj);
+    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
+    NewNames = SplitLines(JSONGetStr(obj, "newnames", ""));
+}
+
+TJSON TBatchMethodList::SaveToJSON() const {
+    TJSON obj = TBatchMethod::SaveToJSON();
+    obj["applyto"] = ApplyToToStr(ApplyTo);
+    obj["newnames"] = JoinLines(NewNames);
+    return obj;
+}
+
+}  // namespace morv

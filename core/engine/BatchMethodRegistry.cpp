@@ -2,6 +2,8 @@
 
 #include "BatchMethod_NewCase.h"
 #include "BatchMethod_NewName.h"
+#include "BatchMethod_List.h"
+#include "BatchMethod_Timestamp.h"
 
 namespace morv {
 
@@ -23,9 +25,9 @@ const std::vector<TBatchMethodKind>& BatchMethodKinds() {
         // {"remove", 3, 8, "TRenMethod_Remove", Make<TBatchMethodRemove>},
         // {"replace", 6, 64, "TRenMethod_Replace", Make<TBatchMethodReplace>},
         // {"add", 7, 128, "TRenMethod_Add", Make<TBatchMethodAdd>},
-        // {"list", 8, 256, "TRenMethod_List", Make<TBatchMethodList>},
+        {"list", 8, 256, "TRenMethod_List", Make<TBatchMethodList>},
         // {"listreplace", 9, 512, "TRenMethod_ListReplace", Make<TBatchMethodListReplace>},
-        // {"timestamp", 12, 4096, "TRenMethod_Timestamp", Make<TBatchMethodTimestamp>},
+        {"timestamp", 12, 4096, "TRenMethod_Timestamp", Make<TBatchMethodTimestamp>},
         // {"script", 13, 8192, "TRenMethod_Script", Make<TBatchMethodScript>},
         // {"move", 2, 4, "TRenMethod_Move", Make<TBatchMethodMove>},
         // {"removepattern", 4, 16, "TRenMethod_RemovePattern", Make<TBatchMethodRemovePattern>},

@@ -12,6 +12,7 @@ TRunContext& RunContext() {
 }
 
 void TRunContext::BeginRun(TBatchList* items, int32_t itemCount, TDateTime batchTime) {
+    ++RunNumber_;
     Items_ = items;
     ItemCount_ = itemCount;
     SetBatchTime(batchTime);

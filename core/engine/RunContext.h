@@ -2,7 +2,14 @@
 // State of the batch run in progress that the tag language reads: the item
 // list, the number of items to number, the batch time, the random numbers
 // already handed out and the per-folder counters. One process-wide object;
-// the batch runner sets it up at the start of a run and clears it at the end.
+// the batch runner sets it up at the start of a run and clears it at the end:
+//
+//   RunContext().BeginRun(&items, n, NowLocal());  // n: see ItemCount()
+//   RunContext().SeedRandom(tick count);
+//   ... methods ...
+//   RunContext().EndRun();                         // in the clean-up
+//
+// (The compiled-pattern cache and the tag-usage recording are in uPreparedTags.h.)
 #include <cstdint>
 #include <random>
 #include <string>
@@ -25,10 +32,14 @@ public:
     // End of a run: empties the per-folder counters and forgets the item list.
     void EndRun();
 
+    // Counts the runs started in this process (BeginRun adds one).
+    uint64_t RunNumber() const { return RunNumber_; }
+
     // The run's item list; null outside a run.
     TBatchList* Items() const { return Items_; }
-    // Number of items the run numbers (at least 32-bit, so large batches
-    // number and pad correctly).
+    // Number of items the run numbers: the work list's size, or with
+    // "rename.incnr.skipunchecked" the checked items among that many of the
+    // list (CountChecked). 32-bit, so large batches number and pad correctly.
     int32_t ItemCount() const { return ItemCount_; }
     void SetItemCount(int32_t n) { ItemCount_ = n; }
     // Number of items of the run's list (0 without a list).
@@ -68,6 +79,7 @@ public:
 
 private:
     TBatchList* Items_ = nullptr;
+    uint64_t RunNumber_ = 0;
     int32_t ItemCount_ = 0;
     TDateTime BatchTime_ = 0;
     int Year_ = 0, Month_ = 0, Day_ = 0, Hour_ = 0, Minute_ = 0, Second_ = 0;

@@ -47,20 +47,24 @@ constexpr int DaysInMonth(int y, int m) {
     return m == 2 && IsLeapYear(y) ? 29 : kDays[(m - 1) % 12];
 }
 
-// Whole milliseconds since 1899-12-30 00:00 (the fraction of a negative
-// value is a time of day, as the date type defines it).
+// Milliseconds since 1899-12-30 00:00 on a linear time line. In the date type
+// a negative value keeps its fraction as a positive time of day (-1.25 is
+// 1899-12-29 06:00), so the time is added to the day in both directions.
 inline int64_t ToMSecs(TDateTime t) {
     const double whole = std::trunc(t);
     const int64_t ms = static_cast<int64_t>(std::llround(std::fabs(t - whole) * kMSecsPerDay));
-    return static_cast<int64_t>(whole) * kMSecsPerDay + (t < 0 ? -ms : ms);
+    return static_cast<int64_t>(whole) * kMSecsPerDay + ms;
 }
 
 inline TDateTime FromMSecs(int64_t ms) {
-    // Keep the day part and the time part apart, as the date type wants.
     int64_t days = ms / kMSecsPerDay;
     int64_t rest = ms % kMSecsPerDay;
-    if (rest < 0) return static_cast<double>(days) - static_cast<double>(-rest) / kMSecsPerDay;
-    return static_cast<double>(days) + static_cast<double>(rest) / kMSecsPerDay;
+    if (rest < 0) {
+        rest += kMSecsPerDay;
+        --days;
+    }
+    const double time = static_cast<double>(rest) / kMSecsPerDay;
+    return days >= 0 ? static_cast<double>(days) + time : static_cast<double>(days) - time;
 }
 
 inline TDateParts Decode(TDateTime t) {
@@ -70,7 +74,7 @@ inline TDateParts Decode(TDateTime t) {
     int64_t days = static_cast<int64_t>(whole);
     if (ms >= kMSecsPerDay) {  // rounding reached midnight
         ms -= kMSecsPerDay;
-        days += t < 0 ? -1 : 1;
+        days += 1;
     }
     const int64_t unixDays = days - kUnixEpochDays;
     CivilFromDays(unixDays, p.Year, p.Month, p.Day);

@@ -83,7 +83,8 @@ private:
                     TRenInfo& item);
 
     // Last results of the file tags per item: the parameters they were
-    // computed for (as one text) and the value.
+    // computed for (as one text) and the value. Kept for the run in which
+    // they were read, so the table does not outlive the items.
     struct TFileTagCache {
         std::string Filename;
         std::string ContentParams, ContentValue;
@@ -96,6 +97,7 @@ private:
     std::unordered_map<std::string, std::unique_ptr<TTagMethodDefinition>> Tags_;
     std::vector<const TTagMethodDefinition*> Order_;
     std::unordered_map<const TRenInfo*, TFileTagCache> FileTagCache_;
+    uint64_t FileTagCacheRun_ = 0;
 };
 
 // The process-wide registry.

@@ -127,6 +127,10 @@ void TTagParser::TagFolderName(std::string& result, const TTagParams& params, in
 }
 
 TTagParser::TFileTagCache& TTagParser::FileCache(TRenInfo& item) {
+    if (FileTagCacheRun_ != RunContext().RunNumber()) {
+        FileTagCache_.clear();
+        FileTagCacheRun_ = RunContext().RunNumber();
+    }
     TFileTagCache& c = FileTagCache_[&item];
     if (c.Filename != item.Filename) {  // a new item at a reused address
         c = TFileTagCache();

@@ -220,6 +220,11 @@ TEST_F(DateTagsTest, FormatterAndOffsetsDirectly) {
     EXPECT_DOUBLE_EQ(AdjustDateTime(t, "+2", 0), t);
     EXPECT_DOUBLE_EQ(AdjustDateTime(t, "+2d-1", 'h'), EncodeDateTime(2024, 5, 2, 23, 30, 0, 0));
     EXPECT_DOUBLE_EQ(AdjustDateTime(t, "-0d+1d", 0), EncodeDateTime(2024, 5, 2, 0, 30, 0, 0));
+    // Before 1899-12-30 the fraction is still the time of day (-1.25 is 1899-12-29 06:00).
+    EXPECT_DOUBLE_EQ(AdjustDateTime(-1.25, "+1d", 0), 0.25);
+    EXPECT_DOUBLE_EQ(AdjustDateTime(0.25, "-1d", 0), -1.25);
+    EXPECT_DOUBLE_EQ(AdjustDateTime(-1.25, "+20h", 0), 2.0 / 24);
+    EXPECT_EQ(FormatDateTimeText("yyyy-mm-dd hh", -1.25), "1899-12-29 06");
 }
 
 // Dates are local wall-clock values: offsets move the wall clock, metadata in

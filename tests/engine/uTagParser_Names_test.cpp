@@ -247,6 +247,11 @@ TEST_F(NameTagsTest, FileContentAndLines) {
     EXPECT_EQ(Eval1("<FileLine:1:x>", item), "changed");
     EXPECT_EQ(Eval1("<File Content:0:4>", item), "chan");
     EXPECT_EQ(item.ErrorCode, 100);
+    // A new run reads the file again.
+    morvtest::WriteFile(file, "again\n");
+    EXPECT_EQ(Eval1("<FileLine:1:x>", item), "changed");
+    RunContext().BeginRun(nullptr, 0, 0);
+    EXPECT_EQ(Eval1("<FileLine:1:x>", item), "again");
     // A file name that cannot be opened fails the tag.
     EXPECT_EQ(Eval1("<File Content:0:3:upper>", item), "");
     EXPECT_EQ(item.ErrorCode, 116);

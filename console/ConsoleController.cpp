@@ -1,0 +1,317 @@
+#include "ConsoleController.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "BatchList.h"
+#include "BatchMethod.h"
+#include "BatchMethodPersist.h"
+#include "BatchMethod_OutputFolder.h"
+#include "BatchRunnerConsole.h"
+#include "CustomApplication.h"
+#include "ItemSort.h"
+#include "ItemStatus.h"
+#include "JsonUtil.h"
+#include "NameCollisionRule.h"
+#include "RegexSearch.h"
+#include "RenInfo.h"
+#include "StuffScan.h"
+#include "Utf8.h"
+#include "column.h"
+#include "uConfig.h"
+
+namespace morv {
+
+namespace {
+
+// The working folder, read once.
+const std::string& WorkingFolder() {
+    static const std::string folder = [] {
+        std::string buf(4096, '\0');
+        while (!getcwd(buf.data(), buf.size())) {
+            if (errno != ERANGE) return std::string();
+            buf.resize(buf.size() * 2);
+        }
+        buf.resize(std::strlen(buf.c_str()));
+        return buf;
+    }();
+    return folder;
+}
+
+// Absolute form of a path: taken from the working folder when relative, "." parts and
+// doubled or trailing separators removed. ".." parts stay, because a link before them
+// decides where they lead.
+std::string AbsoluteItemPath(const std::string& path) {
+    std::string full = (!path.empty() && path[0] == '/') ? path : WorkingFolder() + "/" + path;
+    std::string out;
+    out.reserve(full.size());
+    size_t i = 0;
+    while (i < full.size()) {
+        while (i < full.size() && full[i] == '/') ++i;
+        size_t j = full.find('/', i);
+        if (j == std::string::npos) j = full.size();
+        std::string_view part(full.data() + i, j - i);
+        if (!part.empty() && part != ".") {
+            out += '/';
+            out.append(part);
+        }
+        i = j;
+    }
+    return out.empty() ? std::string("/") : out;
+}
+
+// Pieces of a text between the delimiters, each taken as it stands.
+std::vector<std::string> SplitText(const std::string& text, char delimiter) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t pos = text.find(delimiter, start);
+        parts.push_back(text.substr(start, pos == std::string::npos ? std::string::npos : pos - start));
+        if (pos == std::string::npos) break;
+        start = pos + 1;
+    }
+    return parts;
+}
+
+// A regular file (or anything but a folder) exists there; links are followed.
+bool FileThere(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool FolderThere(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) {
+    std::string out;
+    out.reserve(bytes.size());
+    auto unit = [&](size_t at) -> char16_t {
+        const auto b0 = static_cast<unsigned char>(bytes[at]);
+        const auto b1 = static_cast<unsigned char>(bytes[at + 1]);
+        return static_cast<char16_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
+    };
+    size_t i = start;
+    while (i + 1 < bytes.size()) {
+        char32_t cp = unit(i);
+        i += 2;
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < bytes.size()) {
+            const char16_t low = unit(i);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+                i += 2;
+            }
+        }
+        Utf8Append(out, cp);  // a lone surrogate becomes U+FFFD
+    }
+    return out;
+}
+
+}  // namespace
+
+// ---- Item-list additions -------------------------------------------------------------
+
+void AddItem(TBatchList& list, const std::string& path, bool isFolder) {
+    auto item = std::make_unique<TRenInfo>(AbsoluteItemPath(path), !isFolder);
+    item->ReadFileInfo();
+    list.Add(item.get());
+    item.release();
+}
+
+void AddFile(TBatchList& list, const std::string& path) { AddItem(list, path, false); }
+void AddFolder(TBatchList& list, const std::string& path) { AddItem(list, path, true); }
+
+void AddFiles(TBatchList& list, const std::vector<std::string>& paths) {
+    for (const std::string& p : paths) AddFile(list, p);
+}
+
+void AddFolders(TBatchList& list, const std::vector<std::string>& paths) {
+    for (const std::string& p : paths) AddFolder(list, p);
+}
+
+void FilterByRegex(std::vector<std::string>& list, const std::string& expression) {
+    std::vector<TRegexGroup> groups;
+    RegexSearch(expression, std::string_view(), false, groups);  // compiles, or raises
+    std::vector<std::string> kept;
+    kept.reserve(list.size());
+    for (std::string& entry : list)
+        if (RegexSearch(expression, entry, false, groups)) kept.push_back(std::move(entry));
+    list.swap(kept);
+}
+
+std::vector<std::string> ReadItemsFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw EFileOpenError("Unable to open file \"" + path + "\"");
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw EFileOpenError("Unable to open file \"" + path + "\"");
+
+    std::string text;
+    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
+        text = Utf16ToUtf8(bytes, 2, false);
+    else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
+        text = Utf16ToUtf8(bytes, 2, true);
+    else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        text = bytes.substr(3);
+    else
+        text = std::move(bytes);
+
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r') --stop;
+        if (stop > start) lines.emplace_back(text, start, stop - start);
+        start = end + 1;
+    }
+    return lines;
+}
+
+// ---- TConsoleController ----------------------------------------------------------------
+
+TConsoleController::TConsoleController() {
+    Config().Load();
+    LoadStatusTexts();
+    items_ = std::make_unique<TBatchList>();
+    outputFolderMethod_ = std::make_unique<TBatchMethodOutputFolder>();
+    Runner = std::make_unique<TBatchRunnerConsole>();
+    Runner->OnLog = [this](const std::string& line) { WriteLogLine(line); };
+    Runner->Items = items_.get();
+    Runner->OutputFolderMethod = outputFolderMethod_.get();
+}
+
+TConsoleController::~TConsoleController() {
+    if (LogStream >= 0) close(LogStream);
+    LogStream = -1;
+    if (items_) items_->Clear();
+}
+
+void TConsoleController::OpenLogFile() {
+    const bool existed = access(LogFile.c_str(), F_OK) == 0;
+    int fd = open(LogFile.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        if (existed) throw EFileOpenError("Unable to open file \"" + LogFile + "\"");
+        throw EFileCreateError("Unable to create file \"" + LogFile + "\"");
+    }
+    LogStream = fd;
+}
+
+void TConsoleController::WriteLogLine(const std::string& Line) {
+    WriteStdOutLine(Line);
+    if (LogStream < 0) return;
+    std::string data = Line;
+    data += "\r\n";
+    const char* p = data.data();
+    size_t left = data.size();
+    while (left > 0) {
+        ssize_t n = write(LogStream, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (!logWriteFailed_)
+                std::fprintf(stderr, "Could not write to the log file \"%s\": %s\n", LogFile.c_str(), std::strerror(errno));
+            logWriteFailed_ = true;
+            return;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
+
+void TConsoleController::Validate() {
+    if (MethodListFile.empty()) throw EInvalidInputParam("No method list file");
+    if (!FileThere(MethodListFile)) throw EInvalidInputParam("Method list file not found: " + MethodListFile);
+    if (!ItemsFile.empty() && !FileThere(ItemsFile)) throw EInvalidInputParam("Items file not found: " + ItemsFile);
+    if (!FolderPath.empty() && !FolderThere(FolderPath))
+        throw EInvalidInputParam("Folder path not found: " + FolderPath);
+    if (ItemsFile.empty() && FolderPath.empty() && FilesList.empty())
+        throw EInvalidInputParam("No items file, folder path, or files list supplied");
+    if (BatchMode != TBatchMode::bmRename && Destination.empty())
+        throw EInvalidInputParam("Destination folder needed when using the copy or move batch mode");
+}
+
+void TConsoleController::CollectItems(std::vector<std::string>& Paths) {
+    std::vector<std::string> masks = Mask.empty() ? std::vector<std::string>{"*.*"} : SplitText(Mask, ';');
+    if (!ItemsFile.empty()) {
+        std::vector<std::string> lines = ReadItemsFile(ItemsFile);
+        Paths.insert(Paths.end(), lines.begin(), lines.end());
+    } else if (!FilesList.empty()) {
+        for (std::string& piece : SplitText(FilesList, ';'))
+            if (!piece.empty()) Paths.push_back(std::move(piece));
+    } else if (Folders) {
+        ListSubFolders(FolderPath, Paths, Subfolders);
+    } else {
+        FindFilesInFolder(FolderPath, Subfolders, Paths, masks);
+    }
+    if (!Regex.empty()) FilterByRegex(Paths, Regex);
+}
+
+void TConsoleController::AddToBatch(const std::vector<std::string>& Paths) {
+    if (Folders)
+        AddFolders(*items_, Paths);
+    else
+        AddFiles(*items_, Paths);
+}
+
+TColumn& TConsoleController::FindSortColumn() {
+    if (!columns_) columns_ = std::make_unique<TColumnList>(TColumnList::CreateAllColumns(false));
+    if (OrderColumn.empty()) return (*columns_)[0];
+    for (int i = 0; i < columns_->Count(); ++i) {
+        std::string name = Utf8LowerCase((*columns_)[i].Caption);
+        std::erase(name, ' ');
+        if (name == OrderColumn) return (*columns_)[i];
+    }
+    fieldColumn_ = TColumn::CreateWithType(ctMetaData, OrderColumn);
+    return *fieldColumn_;
+}
+
+void TConsoleController::Execute() {
+    std::vector<std::string> paths;
+    std::unique_ptr<TNameCollisionRule> rule;
+    try {
+        if (!LogFile.empty()) OpenLogFile();
+        Validate();
+
+        const std::string commandDestination = Destination;
+        const TBatchMode commandMode = BatchMode;
+        bool pairRename = Config().RenamePairRename;
+        TBatchMethodPersist::LoadFromFile(MethodListFile, methods_, rule, BatchMode, Destination, pairRename);
+        Config().RenamePairRename = pairRename;  // for this run only; never saved
+        if (!commandDestination.empty()) Destination = commandDestination;
+        if (!BatchModeText.empty()) BatchMode = commandMode;
+
+        Runner->Methods.clear();
+        for (const auto& m : methods_) Runner->Methods.push_back(m.get());
+        Runner->CollisionRule = rule.get();
+
+        CollectItems(paths);
+        AddToBatch(paths);
+
+        Runner->ItemsAreFiles = !Folders;
+        Runner->BatchMode = BatchMode;
+        outputFolderMethod_->OutputFolder = Destination;
+
+        SortItemsByColumn(*items_, FindSortColumn(), OrderDescending);
+
+        Runner->Run(Verify);
+        if (Runner->ErrorCount > 0) ExitCode() = 3;
+    } catch (const EInvalidInputParam& e) {
+        WriteLogLine(e.what());
+        ExitCode() = 2;
+    } catch (const std::exception& e) {
+        WriteLogLine(std::string("Error: ") + e.what());
+        ExitCode() = 1;
+    }
+    Runner->CollisionRule = nullptr;
+}
+
+}  // namespace morv

@@ -1,0 +1,162 @@
+#include "BatchMethodPersist.h"
+
+#include "BatchMethod.h"
+#include "BatchMethodRegistry.h"
+#include "IniFile.h"
+#include "MetaStreamText.h"
+#include "NameCollisionRule.h"
+#include "Utf8.h"
+#include "uPreparedTags.h"
+#include "uVersion.h"
+
+namespace morv {
+
+namespace {
+
+// The file's bytes as UTF-8: a byte-order mark picks UTF-8 or UTF-16; without one, valid
+// UTF-8 stays and anything else is read in the system code page.
+std::string BytesToUtf8(const std::string& bytes) {
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
+    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) return Utf16LEToUtf8(bytes.substr(2));
+    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) return Utf16BEToUtf8(bytes.substr(2));
+    if (IsValidUtf8(bytes)) return bytes;
+    return SystemAnsiToUtf8(bytes);
+}
+
+// The older form starts with '[' and a character from 'A' to 'z'.
+bool IsOlderForm(const std::string& bytes) {
+    const size_t n = bytes.size() < 10 ? bytes.size() : 10;
+    if (n < 2) return false;
+    const std::string head = BytesToUtf8(bytes.substr(0, n));
+    if (head.size() < 2 || head[0] != '[') return false;
+    const unsigned char c = static_cast<unsigned char>(head[1]);
+    return c >= 65 && c <= 122;
+}
+
+std::unique_ptr<TNameCollisionRule> MakeRule(const std::string& id, const std::string& separator,
+                                             const std::string& pattern, const std::string& startValue) {
+    TNameCollisionRuleManager manager;
+    std::unique_ptr<TNameCollisionRule> rule = manager.CreateRule(manager.FindById(id));
+    rule->Separator = separator;
+    rule->Pattern = pattern;
+    rule->StartValue = startValue;
+    return rule;
+}
+
+void LoadJSONForm(const std::string& bytes, TBatchMethodOwnedList& Methods, std::unique_ptr<TNameCollisionRule>& Rule,
+                  TBatchMode& BatchMode, std::string& OutputFolder, bool& PairRename, const std::string& fileName) {
+    std::string_view body(bytes);
+    if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    TJSON obj = TJSON::object();
+    if (body.find_first_not_of(" \t\r\n") != std::string_view::npos) {
+        try {
+            obj = TJSON::parse(body.begin(), body.end());
+        } catch (const TJSON::exception& e) {
+            throw EJSONParser(std::string(e.what()) + " in \"" + fileName + "\"");
+        }
+        if (!obj.is_object()) throw EJSONInvalidCast("Invalid type cast");
+    }
+
+    if (const TJSON* methods = JSONFind(obj, "methods")) {
+        if (!methods->is_array()) throw EJSONInvalidCast("Invalid type cast");
+        for (const TJSON& element : *methods) {
+            if (!element.is_object()) throw EJSONInvalidCast("Invalid type cast");
+            std::unique_ptr<TBatchMethod> method =
+                TBatchMethodPersist::CreateMethod(JSONGetStr(element, "methodname", ""));
+            if (!method) continue;
+            method->LoadFromJSON(element);
+            Methods.push_back(std::move(method));
+        }
+    }
+
+    std::unique_ptr<TNameCollisionRule> rule =
+        MakeRule(JSONGetStr(obj, "namecollision.rule", "fail"), JSONGetStr(obj, "namecollision.separator", "_"),
+                 JSONGetStr(obj, "namecollision.pattern", ""), JSONGetStr(obj, "namecollision.startvalue", ""));
+
+    const std::string mode = JSONGetStr(obj, "batchmode", "");
+    const TBatchMode newMode = mode.empty() ? BatchMode : StrToBatchMode(mode);
+    BatchMode = newMode;
+    OutputFolder = JSONGetStr(obj, "outputfolder", OutputFolder);
+    PairRename = JSONGetBool(obj, "pairrename", PairRename);
+    Rule = std::move(rule);
+}
+
+void LoadOlderForm(const std::string& bytes, TBatchMethodOwnedList& Methods, std::unique_ptr<TNameCollisionRule>& Rule,
+                   TBatchMode& BatchMode, std::string& OutputFolder, bool& PairRename) {
+    TMemIniFile ini;
+    ini.SetText(BytesToUtf8(bytes));
+    for (const std::string& key : ini.ReadSection("methods")) {
+        const std::string value = ini.ReadString("methods", key, "");
+        std::vector<std::string> entries;
+        ReadPropertyList(entries, value);
+        std::string name;
+        for (const std::string& entry : entries) {
+            const size_t eq = entry.find('=');
+            if (eq != std::string::npos && SameTextAscii(std::string_view(entry).substr(0, eq), "methodname")) {
+                name = entry.substr(eq + 1);
+                break;
+            }
+        }
+        std::unique_ptr<TBatchMethod> method = TBatchMethodPersist::CreateMethod(name);
+        if (!method) continue;
+        method->LoadFromLegacyValues(value);
+        Methods.push_back(std::move(method));
+    }
+
+    std::unique_ptr<TNameCollisionRule> rule =
+        MakeRule(ini.ReadString("namecollision", "rule", "fail"), ini.ReadString("namecollision", "separator", "_"),
+                 ini.ReadString("namecollision", "pattern", ""), std::string());
+
+    const std::string mode = ini.ReadString("header", "batchmode", "");
+    if (!mode.empty()) BatchMode = StrToBatchMode(mode);
+    OutputFolder = ini.ReadString("header", "outputfolder", OutputFolder);
+    PairRename = ini.ReadBool("header", "pairrename", PairRename);
+    Rule = std::move(rule);
+}
+
+}  // namespace
+
+std::unique_ptr<TBatchMethod> TBatchMethodPersist::CreateMethod(const std::string& Name) {
+    if (Name.empty()) return nullptr;
+    return CreateBatchMethod(Name);
+}
+
+void TBatchMethodPersist::LoadFromFile(const std::string& FileName, TBatchMethodOwnedList& Methods,
+                                       std::unique_ptr<TNameCollisionRule>& Rule, TBatchMode& BatchMode,
+                                       std::string& OutputFolder, bool& PairRename) {
+    const std::string bytes = LoadTextFile(FileName);
+    if (IsOlderForm(bytes))
+        LoadOlderForm(bytes, Methods, Rule, BatchMode, OutputFolder, PairRename);
+    else
+        LoadJSONForm(bytes, Methods, Rule, BatchMode, OutputFolder, PairRename, FileName);
+}
+
+TJSON TBatchMethodPersist::SaveToJSON(const TBatchMethodList& Methods, const TNameCollisionRule& Rule,
+                                      TBatchMode BatchMode, const std::string& OutputFolder, bool PairRename) {
+    TNameCollisionRuleManager manager;
+    const std::string ruleId = manager.FindByRule(Rule).Id;
+    TJSON obj = TJSON::object();
+    obj["type"] = "preset";
+    obj["program"] = kProgramName;
+    obj["version"] = kProgramVersion;
+    obj["batchmode"] = AsciiLowerCase(BatchModeToStr(BatchMode));
+    if (BatchMode != TBatchMode::bmRename) obj["outputfolder"] = OutputFolder;
+    obj["pairrename"] = PairRename;
+    obj["namecollision.rule"] = ruleId;
+    if (ruleId != "fail" && ruleId != "ignore") obj["namecollision.separator"] = Rule.Separator;
+    if (ruleId == "append_pattern" || ruleId == "newname") obj["namecollision.pattern"] = Rule.Pattern;
+    if (ruleId == "append_number" || ruleId == "append_character") obj["namecollision.startvalue"] = Rule.StartValue;
+    TJSON methods = TJSON::array();
+    for (const TBatchMethod* method : Methods)
+        if (method) methods.push_back(method->SaveToJSON());
+    obj["methods"] = std::move(methods);
+    return obj;
+}
+
+void TBatchMethodPersist::SaveToFile(const std::string& FileName, const TBatchMethodList& Methods,
+                                     const TNameCollisionRule& Rule, TBatchMode BatchMode,
+                                     const std::string& OutputFolder, bool PairRename) {
+    SaveJSONFile(FileName, SaveToJSON(Methods, Rule, BatchMode, OutputFolder, PairRename));
+}
+
+}  // namespace morv

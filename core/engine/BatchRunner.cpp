@@ -1,0 +1,537 @@
+#include "BatchRunner.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <unordered_map>
+
+#include "BatchList.h"
+#include "BatchMethod.h"
+#include "BatchMethod_OutputFolder.h"
+#include "FileNameKey.h"
+#include "ItemStatus.h"
+#include "NameCollisionRule.h"
+#include "PlatformUtils.h"
+#include "RenInfo.h"
+#include "RunContext.h"
+#include "StuffDates.h"
+#include "StuffPaths.h"
+#include "StuffScan.h"
+#include "UndoList.h"
+#include "Utf8.h"
+#include "uConfig.h"
+#include "uPreparedTags.h"
+
+namespace morv {
+
+TBatchRunnerServices& BatchRunnerServices() {
+    static TBatchRunnerServices services;
+    return services;
+}
+
+namespace {
+
+constexpr size_t kPatternCacheLimit = 5000;
+constexpr size_t kMaxNameBytes = 255;
+
+bool AnalyticsEnabled() {
+    return Config().ProgramAnalyticsEnabled() == TTriState::tsTrue;
+}
+
+// Folder part of a path without its trailing separator ("/" for the root).
+std::string ParentFolder(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return std::string();
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// The device of the path, or of its nearest parent that exists.
+bool DeviceOf(std::string path, dev_t& dev) {
+    struct stat st;
+    while (!path.empty()) {
+        if (::stat(path.c_str(), &st) == 0) {
+            dev = st.st_dev;
+            return true;
+        }
+        if (path == "/") break;
+        path = ParentFolder(path);
+    }
+    return false;
+}
+
+// The name holds one of the nine characters file names may not hold.
+bool HasForbiddenChar(const std::string& name) {
+    return name.find_first_of(ForbiddenFileNameChars) != std::string::npos;
+}
+
+}  // namespace
+
+// Per-run state that lives from the start of the checks to the clean-up.
+struct TBatchRunner::TRunState {
+    TBatchList work;  // the items the methods see; does not own them
+    std::vector<TRenInfoPair> pairs;
+    TRenInfoDictionary targets;  // key of a new full path -> the first item that claimed it
+    // Key of an old full path -> the item's position; built on first need.
+    std::unordered_map<std::string, int32_t> oldPaths;
+    bool oldPathsBuilt = false;
+    // Items whose NameClash is set, by the key of their current new full path.
+    std::unordered_map<std::string, std::vector<TRenInfo*>> clashes;
+    std::vector<std::string> clashKey;  // by position: the key an item is filed under
+    std::vector<char> clashFiled;       // by position: filed in `clashes`
+    bool collisionSeen = false;
+    bool extensionChanged = false;
+    TUndoList undo;
+};
+
+TBatchRunner::TBatchRunner() : StatusCounts(ItemStatusCount, 0) {}
+
+TBatchRunner::~TBatchRunner() = default;
+
+void TBatchRunner::BatchEnded() {
+    if (TestMode || !AnalyticsEnabled()) return;
+    const auto& send = BatchRunnerServices().SendBatchStatistics;
+    if (!send) return;
+    try {
+        send(*this);
+    } catch (...) {
+    }
+}
+
+std::string TBatchRunner::NewJournalFileName(const std::string& undoFolder) {
+    const double seconds = DateTimeToUnixUtc(NowLocal());
+    const long long number = std::llround(seconds);
+    return GetUniqueFileName(IncludeTrailingPathDelimiter(undoFolder) + std::to_string(number) + ".json");
+}
+
+bool TBatchRunner::PerformFileOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath) {
+    const std::string folder = ParentFolder(NewPath);
+    if (!folder.empty() && !TPlatformUtils::ForceDirectories(folder)) {
+        const int err = errno;
+        throw Exception("Could not create folder \"" + folder + "\": " + std::strerror(err));
+    }
+    return PerformBatchOperation(Mode, OldPath, NewPath);
+}
+
+void TBatchRunner::ResetItems() {
+    TBatchList* list = Items;
+    for (TRenInfo* item : Items->Items()) {
+        item->SetErrorCode(stOk);
+        const auto slash = item->Filename.rfind('/');
+        item->NewName = slash == std::string::npos ? item->Filename : item->Filename.substr(slash + 1);
+        item->NewPath = item->Path;
+        item->NewAccessedDate = item->AccessedDate;
+        item->SetNewCreatedDate(item->CreatedDate);
+        item->SetNewModifiedDate(item->ModifiedDate);
+        if (!item->ScriptLog().empty()) item->SetScriptLog(std::string());
+        item->OnPlaceLookup = [list](TRenInfo&) {
+            if (const auto& lookup = BatchRunnerServices().LookupGpsPlaces) lookup(*list);
+        };
+        item->OnExifToolLoad = [list](TRenInfo&) {
+            if (const auto& read = ExifToolReadHandler()) read(list->Items());
+        };
+    }
+}
+
+void TBatchRunner::ApplyTimestamps(TRenInfo& Item) {
+    if (!IsStatusOk(Item.ErrorCode)) return;
+    if (Item.ModifiedDate == Item.NewModifiedDate && Item.AccessedDate == Item.NewAccessedDate &&
+        Item.CreatedDate == Item.NewCreatedDate)
+        return;
+    try {
+        if (Item.isFile)
+            TPlatformUtils::SetFileTimes(Item.Filename, Item.NewCreatedDate, Item.NewAccessedDate,
+                                         Item.NewModifiedDate);
+        else
+            TPlatformUtils::SetPathTimes(Item.Filename, Item.NewCreatedDate, Item.NewModifiedDate);
+    } catch (const std::exception& e) {
+        Item.SetErrorCode(stUnknownError);
+        Item.ErrorMessage = e.what();
+    }
+}
+
+void TBatchRunner::PerformItemOperation(TUndoList& Undo, const std::string& Target, TRenInfo& Item) {
+    bool done = false;
+    try {
+        done = PerformFileOperation(BatchMode, Item.Filename, Target);
+    } catch (const std::exception& e) {
+        Item.SetErrorCode(stUnknownError);
+        Item.ErrorMessage = e.what();
+        return;
+    }
+    if (!done) {
+        Item.SetErrorCode(stUnknownError);
+        Item.ErrorMessage = "Error";
+        return;
+    }
+    Undo.Add(Item.Filename, Target);
+    if (BatchMode == TBatchMode::bmCopy && Config().RenamePreserveTimestamps) {
+        try {
+            TPlatformUtils::SetFileTimes(Target, Item.CreatedDate, Item.AccessedDate, Item.ModifiedDate);
+        } catch (const std::exception& e) {
+            Item.SetErrorCode(stUnknownError);
+            Item.ErrorMessage = e.what();
+        }
+    }
+}
+
+void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem) {
+    undo.BatchMode = BatchMode;
+    const std::string undoFolder = GetAppFilePath(TAppFileKind::afkUndoFolder);
+    std::string firstError;
+    // Two tries in the undo folder, then the data folder, then the temporary folder.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            TPlatformUtils::ForceDirectories(undoFolder);
+            const std::string name = NewJournalFileName(undoFolder);
+            undo.SaveToFile(name);
+            JournalFileName = name;
+            return;
+        } catch (const std::exception& e) {
+            if (firstError.empty()) firstError = e.what();
+        }
+    }
+    std::vector<std::string> fallbacks;
+    fallbacks.push_back(GetAppFilePath(TAppFileKind::afkDataFolder));
+    const char* tmp = std::getenv("TMPDIR");
+    fallbacks.push_back(tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp"));
+    for (const std::string& folder : fallbacks) {
+        try {
+            const std::string name = NewJournalFileName(folder);
+            undo.SaveToFile(name);
+            JournalFileName = name;
+            problem = "The undo journal could not be written to \"" + undoFolder + "\" (" + firstError +
+                      "); it was written to \"" + name + "\"";
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+    problem = "The undo journal could not be written to \"" + undoFolder + "\": " + firstError;
+}
+
+void TBatchRunner::CheckItems(TRunState& s) {
+    const TRenInfoList& list = Items->Items();
+    const int32_t count = static_cast<int32_t>(list.size());
+    s.clashKey.assign(static_cast<size_t>(count), std::string());
+    s.clashFiled.assign(static_cast<size_t>(count), 0);
+
+    // Marks an item as clashing and files it under the key of its current target.
+    auto markClash = [&](TRenInfo* item) {
+        item->NameClash = true;
+        const size_t pos = static_cast<size_t>(item->Index);
+        if (s.clashFiled[pos]) return;
+        std::string key = FileNameKey(item->GetNewFilename());
+        s.clashes[key].push_back(item);
+        s.clashKey[pos] = std::move(key);
+        s.clashFiled[pos] = 1;
+    };
+    // Files a clashing item again after its target changed.
+    auto refile = [&](TRenInfo* item) {
+        const size_t pos = static_cast<size_t>(item->Index);
+        if (!s.clashFiled[pos]) return;
+        std::string key = FileNameKey(item->GetNewFilename());
+        if (key == s.clashKey[pos]) return;
+        auto it = s.clashes.find(s.clashKey[pos]);
+        if (it != s.clashes.end()) {
+            auto& bucket = it->second;
+            bucket.erase(std::remove(bucket.begin(), bucket.end(), item), bucket.end());
+            if (bucket.empty()) s.clashes.erase(it);
+        }
+        s.clashes[key].push_back(item);
+        s.clashKey[pos] = std::move(key);
+    };
+    // Another clashing item whose current target has this key.
+    auto otherClash = [&](const TRenInfo* item, const std::string& key) -> TRenInfo* {
+        auto it = s.clashes.find(key);
+        if (it == s.clashes.end()) return nullptr;
+        for (TRenInfo* other : it->second)
+            if (other != item && other->NameClash) return other;
+        return nullptr;
+    };
+    auto resolve = [&](TRenInfo& item, int32_t index) {
+        s.collisionSeen = true;
+        CollisionRule->ResolvedItems.clear();
+        CollisionRule->Resolve(item, index);
+        for (TRenInfo* changed : CollisionRule->ResolvedItems) refile(changed);
+        CollisionRule->ResolvedItems.clear();
+    };
+    // The entry at the target is the old path of an earlier item that goes away first.
+    auto freedByEarlier = [&](int32_t index, const std::string& target) {
+        if (BatchMode == TBatchMode::bmCopy) return false;  // a copy leaves its source
+        if (!s.oldPathsBuilt) {
+            s.oldPaths.reserve(list.size());
+            for (int32_t i = 0; i < count; ++i) s.oldPaths.emplace(FileNameKey(list[i]->Filename), i);
+            s.oldPathsBuilt = true;
+        }
+        auto it = s.oldPaths.find(FileNameKey(target));
+        if (it == s.oldPaths.end() || it->second > index) return false;
+        const TRenInfo& other = *list[static_cast<size_t>(it->second)];
+        return other.Checked && IsStatusOk(other.ErrorCode) && other.ErrorCode != stIgnoreOnDuplicate &&
+               other.GetNewFilename() != other.Filename;
+    };
+    // Something other than the item itself is at the target.
+    std::string takenTarget;
+    bool takenResult = false;
+    const TRenInfo* takenItem = nullptr;
+    auto targetTaken = [&](const TRenInfo& item, const std::string& target) {
+        if (takenItem == &item && takenTarget == target) return takenResult;
+        struct stat st;
+        bool taken = ::lstat(target.c_str(), &st) == 0;
+        if (taken) {
+            struct stat own;
+            if (::lstat(item.Filename.c_str(), &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino)
+                taken = false;  // another spelling of the item's own entry
+        }
+        takenItem = &item;
+        takenTarget = target;
+        takenResult = taken;
+        return taken;
+    };
+
+    // Pass A: clean the names, take the overrides, find targets claimed twice.
+    s.targets.reserve(list.size());
+    for (TRenInfo* item : list) {
+        item->NameClash = false;
+        if (IsStatusOk(item->ErrorCode) && item->Checked) item->NewName = CleanFileName(item->NewName);
+        const std::string& override = item->NewNameOverride();
+        if (!override.empty()) {
+            item->NewName = CleanFileName(override);
+            item->SetErrorCode(stOkNameOverride);
+        }
+        auto [it, added] = s.targets.try_emplace(FileNameKey(item->GetNewFilename()), item);
+        if (!added) {
+            markClash(it->second);
+            markClash(item);
+        }
+    }
+
+    // Pass B: the checks of every good checked item, in list order.
+    for (int32_t index = 0; index < count; ++index) {
+        TRenInfo& item = *list[static_cast<size_t>(index)];
+        if (IsStatusOk(item.ErrorCode) && item.Checked) {
+            do {
+                size_t length = item.NewName.size();
+                if (length == 0) {
+                    item.SetErrorCode(stNoFilename);
+                    break;
+                }
+                std::string target = item.GetNewFilename();
+                std::string key = FileNameKey(target);
+                const std::string oldKey = FileNameKey(item.Filename);
+                auto recompute = [&] {
+                    length = item.NewName.size();
+                    target = item.GetNewFilename();
+                    key = FileNameKey(target);
+                };
+
+                if (key != oldKey && targetTaken(item, target) && !freedByEarlier(index, target)) {
+                    resolve(item, index);
+                    recompute();
+                    markClash(&item);
+                    refile(&item);
+                    auto [it, added] = s.targets.try_emplace(key, &item);
+                    if (!added) markClash(it->second);
+                }
+                if (item.NameClash && otherClash(&item, key)) {
+                    resolve(item, index);
+                    recompute();
+                }
+                // The final target must not be one that an item checked earlier ended with,
+                // also when a rule's name meets a name that was unique before.
+                {
+                    auto [it, added] = s.targets.try_emplace(key, &item);
+                    if (!added && it->second != &item) {
+                        TRenInfo* holder = it->second;
+                        if (SameFileName(holder->GetNewFilename(), target)) {
+                            markClash(holder);
+                            markClash(&item);
+                            refile(&item);
+                            s.collisionSeen = true;
+                        } else {
+                            it->second = &item;
+                        }
+                    }
+                }
+                if (IsStatusOk(item.ErrorCode) && s.collisionSeen && otherClash(&item, key))
+                    item.SetErrorCode(stPossibleDuplicate);
+                if (key == oldKey) break;  // the item keeps its place
+                if (HasForbiddenChar(item.NewName)) item.SetErrorCode(stInvalidChars);
+                if (IsStatusOk(item.ErrorCode)) {
+                    // Longer than the file system allows (255 bytes), which also covers more
+                    // than 255 UTF-16 code units.
+                    if (length > kMaxNameBytes) item.SetErrorCode(stNameTooLong);
+                    if (IsStatusOk(item.ErrorCode)) {
+                        struct stat own;
+                        dev_t newDev = 0;
+                        if (!item.isFile && ::lstat(item.Filename.c_str(), &own) == 0 && DeviceOf(target, newDev) &&
+                            own.st_dev != newDev)
+                            item.SetErrorCode(stFolderOtherDrive);
+                        else if (targetTaken(item, target) && !freedByEarlier(index, target))
+                            item.SetErrorCode(stFileExists);
+                    }
+                }
+                if (IsStatusOk(item.ErrorCode) && item.isFile) {
+                    const std::string ext = ExtractItemExt(item.NewName);
+                    if (!ext.empty() && Utf8LowerCase(ext) != Utf8LowerCase(item.Extension)) {
+                        item.SetErrorCode(stExtensionChanged);
+                        s.extensionChanged = true;
+                    }
+                }
+            } while (false);
+        }
+        if (!IsStatusOk(item.ErrorCode)) ++ErrorCount;
+        if (IsItemStatusCode(item.ErrorCode)) ++StatusCounts[static_cast<size_t>(item.ErrorCode - ItemStatusFirst)];
+    }
+}
+
+void TBatchRunner::Run(bool testMode) {
+    if (!Items) throw Exception("The batch has no item list");
+    if (!CollisionRule) throw Exception("The batch has no collision rule");
+    if (BatchMode != TBatchMode::bmRename && !OutputFolderMethod)
+        throw Exception("The batch has no output folder");
+
+    const std::uint64_t startTick = TPlatformUtils::GetTickCount();
+    TestMode = testMode;
+    JournalFileName.clear();
+    const TRenInfoList& all = Items->Items();
+    for (size_t i = 0; i < all.size(); ++i) all[i]->Index = static_cast<int32_t>(i);
+
+    if (PreparedTagsCache().Count() > kPatternCacheLimit) PreparedTagsCache().Clear();
+
+    TRunState s;
+    // Work list and pair followers from the pair groups.
+    const bool pairRename = Config().RenamePairRename && ItemsAreFiles;
+    s.work.Items().reserve(all.size());
+    for (const auto& entry : Items->PairGroups()) {
+        if (!entry.second || entry.second->empty()) continue;
+        TRenInfoList& group = *entry.second;
+        const bool paired = group.size() > 1 && pairRename;
+        if (paired) group.front()->PairGroup = &group;
+        for (size_t i = 0; i < group.size(); ++i) {
+            if (paired && i > 0 && group[i]->isFile)
+                s.pairs.push_back(TRenInfoPair{group[i], group.front()});
+            else
+                s.work.Items().push_back(group[i]);
+        }
+    }
+    std::sort(s.work.Items().begin(), s.work.Items().end(),
+              [](const TRenInfo* a, const TRenInfo* b) { return a->Index < b->Index; });
+
+    StatusCounts.assign(ItemStatusCount, 0);
+    ErrorCount = 0;
+    OkCount = 0;
+    s.undo.UndoType = ItemsAreFiles ? TUndoType::utFiles : TUndoType::utFolders;
+
+    const int32_t n = s.work.Count();
+    const int32_t numbered = Config().RenameIncNrSkipUnchecked ? TRunContext::CountChecked(*Items, n) : n;
+    RunContext().BeginRun(Items, numbered, NowLocal());
+    RunContext().ClearUsedRandoms();
+    if (const auto& mark = BatchRunnerServices().FileStoreMarkAllUnused) mark();
+    RunContext().SeedRandom(static_cast<uint32_t>(TPlatformUtils::GetTickCount()));
+
+    bool tagUsage = false;
+    // The clean-up runs however the run ends.
+    struct TCleanup {
+        TBatchRunner& runner;
+        TRunState& state;
+        bool& tagUsage;
+        std::uint64_t startTick;
+        ~TCleanup() {
+            if (tagUsage) EndTagUsage();
+            for (TRenInfo* item : runner.Items->Items()) {
+                item->OnPlaceLookup = nullptr;
+                item->PairGroup = nullptr;
+            }
+            RunContext().EndRun();
+            ClearItemCountCache();
+            try {
+                if (const auto& sweep = BatchRunnerServices().FileStoreRemoveUnused) sweep();
+            } catch (...) {
+            }
+            runner.ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick);
+        }
+    } cleanup{*this, s, tagUsage, startTick};
+
+    CollisionRule->Items = Items;
+    CollisionRule->Prepare();
+    ResetItems();
+    if (!TestMode && AnalyticsEnabled()) {
+        BeginTagUsage();
+        tagUsage = true;
+    }
+    BatchStarted();
+
+    if (BatchMode == TBatchMode::bmMove || BatchMode == TBatchMode::bmCopy) {
+        OutputFolderMethod->Execute(*Items, TestMode);
+        MethodApplied();
+    }
+    for (TBatchMethod* method : Methods) {
+        if (!method) continue;
+        method->Execute(s.work, TestMode);
+        MethodApplied();
+    }
+
+    // Pair followers take their head's new name with their own extension.
+    for (const TRenInfoPair& pair : s.pairs) {
+        TRenInfo& f = *pair.Item;
+        const TRenInfo& h = *pair.FirstItem;
+        f.SetErrorCode(IsStatusOk(h.ErrorCode) ? stOkFilePair : h.ErrorCode);
+        f.NewName = h.NewBasename() + f.Extension;
+        f.NewPath = h.NewPath;
+        if (f.ScriptLog() != h.ScriptLog()) f.SetScriptLog(h.ScriptLog());
+        if (h.NewAccessedDate != h.AccessedDate) f.NewAccessedDate = h.NewAccessedDate;
+        if (h.NewCreatedDate != h.CreatedDate) f.SetNewCreatedDate(h.NewCreatedDate);
+        if (h.NewModifiedDate != h.ModifiedDate) f.SetNewModifiedDate(h.NewModifiedDate);
+    }
+
+    CheckItems(s);
+
+    if (!TestMode) {
+        if (ErrorCount > 0 && !ConfirmContinueWithErrors()) return;
+        if (s.extensionChanged && !ConfirmExtensionChange()) return;
+    }
+
+    ErrorCount = 0;
+    std::string journalProblem;
+    if (!TestMode) s.undo.Reserve(all.size());
+    try {
+        std::string target;
+        for (TRenInfo* item : all) {
+            if (!item->Checked) continue;
+            BuildNewFullPath(*item, target);
+            if (IsStatusOk(item->ErrorCode) && item->ErrorCode != stIgnoreOnDuplicate && !TestMode) {
+                ApplyTimestamps(*item);
+                PerformItemOperation(s.undo, target, *item);
+            }
+            if (IsStatusOk(item->ErrorCode))
+                ++OkCount;
+            else
+                ++ErrorCount;
+            ItemProcessed(*item);
+        }
+    } catch (const std::exception& e) {
+        // What was done so far is still written to the journal.
+        if (TestMode) throw;
+        SaveJournal(s.undo, journalProblem);
+        if (journalProblem.empty()) throw;
+        throw Exception(std::string(e.what()) + ". " + journalProblem);
+    } catch (...) {
+        if (!TestMode) SaveJournal(s.undo, journalProblem);
+        throw;
+    }
+
+    if (!TestMode) {
+        SaveJournal(s.undo, journalProblem);
+        if (const auto& clear = BatchRunnerServices().FileStoreClear) clear();
+    }
+    ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick);
+    BatchEnded();
+    if (!journalProblem.empty()) throw Exception(journalProblem);
+}
+
+}  // namespace morv

@@ -1,0 +1,106 @@
+#pragma once
+// The batch runner: one batch over an item list. It resets the items, applies the
+// output-folder method (move and copy) and the methods in order, gives pair followers
+// their head's name, checks every new name (characters, length, clashes in the batch
+// and on disk), lets the collision rule resolve clashes, and unless the batch is a test
+// sets the new dates, renames, moves or copies each good item and stores the undo
+// journal. Virtual hooks tell a front end what happens.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "StuffBatchMode.h"
+
+namespace morv {
+
+class TBatchList;
+class TBatchMethod;
+class TBatchMethodOutputFolder;
+class TNameCollisionRule;
+class TRenInfo;
+class TBatchRunner;
+class TUndoList;
+
+// The methods of a batch in order; not owned.
+using TBatchMethodList = std::vector<TBatchMethod*>;
+
+// Services that units built later plug into the runner. Each is empty until its unit
+// sets it, and the runner then skips the call.
+struct TBatchRunnerServices {
+    // Script file store: mark every entry unused at the start of a run, remove the
+    // entries that stayed unused at the end, empty it after a real batch.
+    std::function<void()> FileStoreMarkAllUnused;
+    std::function<void()> FileStoreRemoveUnused;
+    std::function<void()> FileStoreClear;
+    // Usage statistics: builds and posts the record of a real batch.
+    std::function<void(const TBatchRunner&)> SendBatchStatistics;
+    // GPS place lookup over a whole list, run when an item first needs its place names.
+    std::function<void(TBatchList&)> LookupGpsPlaces;
+};
+TBatchRunnerServices& BatchRunnerServices();
+
+class TBatchRunner {
+public:
+    TBatchRunner();
+    virtual ~TBatchRunner();
+    TBatchRunner(const TBatchRunner&) = delete;
+    TBatchRunner& operator=(const TBatchRunner&) = delete;
+
+    bool TestMode = false;
+    TNameCollisionRule* CollisionRule = nullptr;  // not owned; must be set before Run
+    TBatchList* Items = nullptr;                  // not owned; must be set before Run
+    TBatchMethodList Methods;                     // not owned
+    TBatchMode BatchMode = TBatchMode::bmRename;
+    TBatchMethodOutputFolder* OutputFolderMethod = nullptr;  // not owned; needed for move and copy
+    int32_t ErrorCount = 0;  // after Run: failed items among the checked items
+    int32_t OkCount = 0;     // after Run: good checked items
+    bool ItemsAreFiles = true;
+    int32_t ElapsedMs = 0;
+    bool UpdateMainWindow = true;  // read by the windowed program's runner only
+    // Index code - 100: how many items ended the checks with that code.
+    std::vector<int32_t> StatusCounts;
+    // The journal the last real run wrote (empty after a test or an abort).
+    std::string JournalFileName;
+
+    // One batch. Per-item problems become status codes; other exceptions leave Run after
+    // the clean-up, and once file operations have begun the journal of what was done is
+    // written first.
+    void Run(bool TestMode);
+
+    // The journal path for now: the local time in seconds since 1970 (taken as UTC) with
+    // ".json" in the folder, with 2, 3, ... after the number when that name is taken.
+    static std::string NewJournalFileName(const std::string& undoFolder);
+
+protected:
+    virtual void BatchStarted() {}
+    // Base: after a real batch with program analytics on, sends the usage record;
+    // exceptions from that are ignored.
+    virtual void BatchEnded();
+    virtual void ItemProcessed(TRenInfo& /*Item*/) {}
+    virtual bool ConfirmExtensionChange() { return true; }
+    virtual bool ConfirmContinueWithErrors() { return true; }
+    virtual void MethodApplied() {}
+    // Not called by Run; for front ends.
+    virtual void ProgressStart(int32_t /*Count*/) {}
+    virtual void ProgressEnd() {}
+    virtual void ProgressStep(int32_t /*Position*/, bool& /*Cancel*/) {}
+
+    // The file operation of one item: creates the target folder, then renames, moves or
+    // copies without replacing anything. False when it failed (errno tells why); raises
+    // with a message when the target folder cannot be made.
+    virtual bool PerformFileOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath);
+
+private:
+    struct TRunState;
+    void ResetItems();
+    void ApplyTimestamps(TRenInfo& Item);
+    void PerformItemOperation(TUndoList& Undo, const std::string& Target, TRenInfo& Item);
+    void CheckItems(TRunState& state);
+    void SaveJournal(TUndoList& undo, std::string& problem);
+
+    std::vector<std::string> knownFolders_;  // target folders made or seen in this run
+};
+
+}  // namespace morv

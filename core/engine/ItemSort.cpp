@@ -1,0 +1,118 @@
+#include "ItemSort.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "BatchList.h"
+#include "ItemStatus.h"
+#include "RenInfo.h"
+#include "StuffDates.h"
+#include "StuffScan.h"
+#include "Utf8.h"
+#include "column.h"
+#include "uPreparedTags.h"
+
+namespace morv {
+
+namespace {
+
+// The sort in progress (and, for columns, the last one).
+const TColumn* gSortColumn = nullptr;
+bool gDescending = false;
+
+// Dates less than a millisecond apart count as equal.
+constexpr double kOneMillisecond = 1.0 / 86400000.0;
+
+// One item with the values its comparer reads, computed once per sort.
+struct TSortEntry {
+    TRenInfo* Item;
+    std::string Text;
+    TDateTime Date = 0;
+};
+
+// The field name with its first "date" (any case) replaced by "SubSec".
+std::string SubSecKey(const std::string& field) {
+    const std::string lower = AsciiLowerCase(field);
+    const size_t pos = lower.find("date");
+    if (pos == std::string::npos) return field;
+    return field.substr(0, pos) + "SubSec" + field.substr(pos + 4);
+}
+
+int SubSecondCompare(TRenInfo& a, TRenInfo& b) {
+    const std::string& field = gSortColumn->Field;
+    if (field.empty()) return 0;
+    const std::string first = field + "SubSecond";
+    int r = a.MetaDataValue(first).compare(b.MetaDataValue(first));
+    if (r == 0) {
+        const std::string second = SubSecKey(field);
+        r = a.MetaDataValue(second).compare(b.MetaDataValue(second));
+    }
+    return r;
+}
+
+int TextCompare(const TSortEntry& a, const TSortEntry& b, bool dateColumn) {
+    int r = NaturalCompare(a.Text, b.Text);
+    if (r == 0 && dateColumn) r = SubSecondCompare(*a.Item, *b.Item);
+    return gDescending ? -r : r;
+}
+
+int DateCompare(const TSortEntry& a, const TSortEntry& b) {
+    if (a.Date == 0 || b.Date == 0) return TextCompare(a, b, true);
+    int r = 0;
+    if (std::fabs(a.Date - b.Date) >= kOneMillisecond) r = a.Date < b.Date ? -1 : 1;
+    if (r == 0) r = SubSecondCompare(*a.Item, *b.Item);
+    return gDescending ? -r : r;
+}
+
+template <class Compare>
+void SortEntries(TBatchList& items, std::vector<TSortEntry>& entries, Compare compare) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [&](const TSortEntry& a, const TSortEntry& b) { return compare(a, b) < 0; });
+    TRenInfoList& list = items.Items();
+    for (size_t i = 0; i < entries.size(); ++i) list[i] = entries[i].Item;
+}
+
+}  // namespace
+
+bool SortItemsByColumn(TBatchList& items, const TColumn& column, bool descending) {
+    if (!column.Sortable) return false;
+    gSortColumn = &column;
+    gDescending = descending;
+    const bool dateColumn = column.IsDateColumn();
+
+    std::vector<TSortEntry> entries;
+    entries.reserve(items.Items().size());
+    for (TRenInfo* item : items.Items()) {
+        TSortEntry e{item, column.GetSortText(*item)};
+        if (dateColumn) e.Date = ParseMetaDateTime(e.Text);
+        entries.push_back(std::move(e));
+    }
+    if (dateColumn)
+        SortEntries(items, entries, DateCompare);
+    else
+        SortEntries(items, entries, [](const TSortEntry& a, const TSortEntry& b) { return TextCompare(a, b, false); });
+    return true;
+}
+
+void SortItemsByPattern(TBatchList& items, const std::string& pattern, bool descending) {
+    TPreparedTags* prepared = GetPreparedTags(pattern);
+    if (!prepared) throw EInvalidTagsException(GetStatusText(stInvalidTag));
+
+    std::vector<TSortEntry> entries;
+    entries.reserve(items.Items().size());
+    for (TRenInfo* item : items.Items()) entries.push_back({item, prepared->Evaluate(*item, 0)});
+    SortEntries(items, entries, [descending](const TSortEntry& a, const TSortEntry& b) {
+        const int r = NaturalCompare(a.Text, b.Text);
+        return descending ? -r : r;
+    });
+}
+
+const TColumn* LastSortColumn() { return gSortColumn; }
+bool LastSortDescending() { return gDescending; }
+void ClearLastSortColumn() {
+    gSortColumn = nullptr;
+    gDescending = false;
+}
+
+}  // namespace morv

@@ -1,0 +1,204 @@
+#include "NameCollisionRule.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "BatchList.h"
+#include "BatchMethod.h"
+#include "FileNameKey.h"
+#include "ItemStatus.h"
+#include "RenInfo.h"
+#include "StuffDates.h"
+#include "Utf8.h"
+#include "lang.h"
+#include "uPreparedTags.h"
+
+namespace morv {
+
+namespace {
+
+// The last part of the item's old path: its old name with extension.
+std::string OldNameOf(const TRenInfo& item) {
+    const auto sep = item.Filename.rfind('/');
+    return sep == std::string::npos ? item.Filename : item.Filename.substr(sep + 1);
+}
+
+// Calls fn for every item from position `from` to the end whose new full path is the
+// same target as `target`.
+template <class Fn>
+void ForEachSameTarget(TBatchList* items, int32_t from, const std::string& target, Fn fn) {
+    if (!items) return;
+    const int32_t count = items->Count();
+    for (int32_t i = from < 0 ? 0 : from; i < count; ++i) {
+        TRenInfo* other = items->GetItem(i);
+        if (HasSameTarget(*other, target)) fn(*other);
+    }
+}
+
+// printf-style formatting of the rule's format text, sized to fit.
+std::string FormatNumbered(const std::string& format, const std::string& base, const std::string& sep,
+                           int32_t n, const std::string& ext) {
+    const int len = std::snprintf(nullptr, 0, format.c_str(), base.c_str(), sep.c_str(), n, ext.c_str());
+    if (len < 0) return base + sep + std::to_string(n) + ext;
+    std::vector<char> buf(static_cast<size_t>(len) + 1);
+    std::snprintf(buf.data(), buf.size(), format.c_str(), base.c_str(), sep.c_str(), n, ext.c_str());
+    return std::string(buf.data(), static_cast<size_t>(len));
+}
+
+}  // namespace
+
+// ---- TNameCollisionRule ----
+
+TNameCollisionRule::TNameCollisionRule() = default;
+TNameCollisionRule::~TNameCollisionRule() = default;
+
+void TNameCollisionRule::SetResolvedName(TRenInfo& item, const std::string& newName, int32_t status) {
+    item.NewName = newName;
+    item.SetErrorCode(status);
+    ResolvedItems.push_back(&item);
+}
+
+std::string TNameCollisionRule::BaseNameOf(const std::string& newName) {
+    const size_t dot = TBatchMethod::ExtensionDot(newName);
+    return dot == std::string::npos ? newName : newName.substr(0, dot);
+}
+
+std::string TNameCollisionRule::ExtensionOf(const std::string& newName) {
+    const size_t dot = TBatchMethod::ExtensionDot(newName);
+    return dot == std::string::npos ? std::string() : newName.substr(dot);
+}
+
+// ---- The kinds ----
+
+void TNameCollisionRuleFail::Resolve(TRenInfo&, int32_t) {}
+
+void TNameCollisionRuleIgnore::Resolve(TRenInfo& Item, int32_t Index) {
+    const std::string target = Item.GetNewFilename();
+    ForEachSameTarget(Items, Index + 1, target, [&](TRenInfo& other) {
+        other.NewPath = other.Path;
+        SetResolvedName(other, OldNameOf(other), stIgnoreOnDuplicate);
+    });
+}
+
+void TNameCollisionRuleAppendNumber::Prepare() {
+    int32_t value = 0;
+    Counter = TryStrToInt(StartValue, value) ? value : 1;
+    Digits = StartValue.empty() ? 3 : static_cast<int32_t>(Utf8Length(StartValue));
+    Format = "%s%s%." + std::to_string(Digits) + "d%s";
+}
+
+void TNameCollisionRuleAppendNumber::Resolve(TRenInfo& Item, int32_t Index) {
+    const std::string target = Item.GetNewFilename();
+    int32_t n = Counter;
+    ForEachSameTarget(Items, Index, target, [&](TRenInfo& other) {
+        SetResolvedName(other, FormatNumbered(Format, BaseNameOf(other.NewName), Separator, n,
+                                              ExtensionOf(other.NewName)),
+                        stOkCollisionRule);
+        n = static_cast<int32_t>(static_cast<uint32_t>(n) + 1u);
+    });
+}
+
+void TNameCollisionRuleAppendCharacter::Prepare() {
+    const std::string letters = StartValue.empty() ? std::string("A") : StartValue;
+    LowerCase = letters[0] >= 'a' && letters[0] <= 'z';
+    Counter = static_cast<int32_t>(AlphaToInt(letters, LowerCase));
+}
+
+void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& Item, int32_t Index) {
+    const std::string target = Item.GetNewFilename();
+    int64_t n = Counter;
+    ForEachSameTarget(Items, Index, target, [&](TRenInfo& other) {
+        SetResolvedName(other,
+                        BaseNameOf(other.NewName) + Separator + IntToAlpha(n, LowerCase) +
+                            ExtensionOf(other.NewName),
+                        stOkCollisionRule);
+        ++n;
+    });
+}
+
+void TNameCollisionRuleAppendImgSubsec::Resolve(TRenInfo& Item, int32_t Index) {
+    const std::string target = Item.GetNewFilename();
+    ForEachSameTarget(Items, Index, target, [&](TRenInfo& other) {
+        SetResolvedName(other,
+                        BaseNameOf(other.NewName) + Separator + other.Subsecond() + ExtensionOf(other.NewName),
+                        stOkCollisionRule);
+    });
+}
+
+void TNameCollisionRuleAppendPattern::Resolve(TRenInfo& Item, int32_t Index) {
+    if (!IsValidTagPattern(Pattern)) return;
+    const std::string value = EvaluateTagPattern(Pattern, Item, Index);
+    SetResolvedName(Item, BaseNameOf(Item.NewName) + Separator + value + ExtensionOf(Item.NewName),
+                    stOkCollisionRule);
+}
+
+void TNameCollisionRuleNewName::Resolve(TRenInfo& Item, int32_t Index) {
+    if (!IsValidTagPattern(Pattern)) return;
+    const std::string value = EvaluateTagPattern(Pattern, Item, Index);
+    SetResolvedName(Item, value + ExtensionOf(Item.NewName), stOkCollisionRule);
+}
+
+// ---- TNameCollisionRuleManager ----
+
+namespace {
+
+template <class T>
+TNameCollisionRuleInfo Row(std::string caption, std::string id) {
+    return TNameCollisionRuleInfo{std::move(caption), std::move(id), std::type_index(typeid(T)),
+                                  [] { return std::unique_ptr<TNameCollisionRule>(new T()); }};
+}
+
+}  // namespace
+
+TNameCollisionRuleManager::TNameCollisionRuleManager() {
+    Rows.push_back(Row<TNameCollisionRuleFail>(lang::txtnamecollisionrule_fail(), "fail"));
+    Rows.push_back(Row<TNameCollisionRuleIgnore>(lang::txtnamecollisionrule_ignore(), "ignore"));
+    Rows.push_back(Row<TNameCollisionRuleAppendNumber>(lang::txtnamecollisionrule_appendnumber(), "append_number"));
+    Rows.push_back(
+        Row<TNameCollisionRuleAppendCharacter>(lang::txtnamecollisionrule_appendcharacter(), "append_character"));
+    Rows.push_back(
+        Row<TNameCollisionRuleAppendImgSubsec>(lang::txtnamecollisionrule_appendimgsubsec(), "append_imgsubsec"));
+    Rows.push_back(Row<TNameCollisionRuleAppendPattern>(lang::txtnamecollisionrule_appendpattern(), "append_pattern"));
+    Rows.push_back(Row<TNameCollisionRuleNewName>(lang::txtnamecollisionrule_newname(), "newname"));
+}
+
+std::unique_ptr<TNameCollisionRule> TNameCollisionRuleManager::CreateRule(const TNameCollisionRuleInfo& Info) const {
+    std::unique_ptr<TNameCollisionRule> rule = Info.Factory();
+    rule->Id = Info.Id;
+    rule->Separator = Separator;
+    rule->Pattern = Pattern;
+    rule->StartValue = StartValue;
+    return rule;
+}
+
+const TNameCollisionRuleInfo& TNameCollisionRuleManager::FindById(const std::string& Id) const {
+    const std::string lower = AsciiLowerCase(Id);
+    for (const auto& row : Rows)
+        if (row.Id == lower) return row;
+    return Rows[0];
+}
+
+const TNameCollisionRuleInfo& TNameCollisionRuleManager::FindByRule(const TNameCollisionRule& Rule) const {
+    return Rows[static_cast<size_t>(IndexOfRule(Rule))];
+}
+
+int32_t TNameCollisionRuleManager::IndexOfRule(const TNameCollisionRule& Rule) const {
+    const std::type_index type(typeid(Rule));
+    for (size_t i = 0; i < Rows.size(); ++i)
+        if (Rows[i].RuleClass == type) return static_cast<int32_t>(i);
+    return 0;
+}
+
+const TNameCollisionRuleInfo& TNameCollisionRuleManager::GetRuleInfo(int32_t Index) const {
+    if (Index < 0 || Index >= Count())
+        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+    return Rows[static_cast<size_t>(Index)];
+}
+
+std::vector<std::string> TNameCollisionRuleManager::GetCaptions() const {
+    std::vector<std::string> captions;
+    for (const auto& row : Rows) captions.push_back(row.Caption);
+    return captions;
+}
+
+}  // namespace morv

@@ -1,0 +1,103 @@
+#pragma once
+// The undo journal: what one real batch did (old and new full path of every item that
+// was renamed, moved or copied), its file form, the list of stored journals and the
+// revert of chosen pairs.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+#include "StuffBatchMode.h"
+#include "Types.h"
+
+namespace morv {
+
+class TUndoItem {
+public:
+    // Raises "Old filename cannot be blank", then "New filename cannot be blank".
+    TUndoItem(const std::string& OldFileName, const std::string& NewFileName);
+    std::string NewFileName;  // full path after the batch
+    std::string OldFileName;  // full path before the batch
+};
+
+enum class TUndoType : int { utFiles = 0, utFolders = 1 };
+
+class TUndoList {
+public:
+    TUndoList() = default;
+
+    TUndoType UndoType = TUndoType::utFiles;
+    std::string FileName;  // the journal last written or read
+    TBatchMode BatchMode = TBatchMode::bmRename;
+
+    void Add(const std::string& OldFileName, const std::string& NewFileName);
+    int32_t Count() const { return static_cast<int32_t>(Items.size()); }
+    // Raises outside 0 to Count - 1.
+    const TUndoItem& GetItem(int32_t Index) const;
+    void Delete(int32_t Index);
+    // Empties FileName and the pairs.
+    void Clear();
+    void Reserve(size_t n) { Items.reserve(n); }
+
+    // Writes the journal (created anew, replacing a file of that name) and sets FileName.
+    // Raises EFileCreateError when it cannot be written.
+    void SaveToFile(const std::string& FileName);
+    // Clear, then reads a journal and sets FileName. Raises for a file that cannot be
+    // read, JSON that is no object, a bad undo type or batch mode, a blank name.
+    void LoadFromFile(const std::string& FileName);
+    // The "datetime" of a journal (0 when it is not 19 characters long).
+    static TDateTime ReadDateTime(const std::string& FileName);
+
+    // "files", "folders"; raises "Unknown undotype".
+    static std::string UndoTypeToStr(TUndoType Value);
+    // "files" or "folders" exactly; raises "Unkown undotype: " with the text.
+    static TUndoType StrToUndoType(const std::string& Text);
+
+    // The journal text SaveToFile writes, with the given "datetime".
+    std::string FormatJournal(const std::string& dateTimeText) const;
+
+private:
+    std::vector<TUndoItem> Items;
+};
+
+// Result of reverting pairs of a journal.
+struct TUndoRevertResult {
+    int32_t Reverted = 0;
+    int32_t Failed = 0;
+    std::vector<std::string> Errors;  // one message per failed pair, naming its paths
+    bool JournalDeleted = false;      // every pair was reverted and the journal file removed
+};
+
+// Reverts the chosen pairs (indexes into the list; all pairs when All is used) from the
+// last to the first, so chains made by the batch unwind in order. A pair whose old path
+// is taken by another entry, or whose current file is gone, fails with a message and
+// nothing is replaced; the others go on. Reverted pairs are removed from the list.
+// Afterwards the journal named by FileName is written again when pairs remain, or deleted
+// when none remain (nothing is written when FileName is empty).
+TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Chosen);
+TUndoRevertResult RevertUndoList(TUndoList& List);
+
+class TUndoJob {
+public:
+    std::string FileName;   // full path of a journal
+    TDateTime DateTime = 0;
+};
+
+class TUndoJobList {
+public:
+    void Clear() { Jobs.clear(); }
+    // Rebuilds the list from the undo folder (the given one, else the data folder's),
+    // newest name first, and deletes journals that are 30 days old or older (also those
+    // without a readable date). A journal that cannot be read at all is skipped and left
+    // where it is.
+    void Refresh(const std::string& UndoFolder = std::string());
+    int32_t Count() const { return static_cast<int32_t>(Jobs.size()); }
+    const TUndoJob& GetItem(int32_t Index) const { return Jobs.at(static_cast<size_t>(Index)); }
+    // Paths of the journals Refresh skipped because they could not be read.
+    std::vector<std::string> Skipped;
+
+private:
+    std::vector<TUndoJob> Jobs;
+};
+
+}  // namespace morv

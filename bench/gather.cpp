@@ -97,9 +97,10 @@ int main(int argc, char** argv) {
 
     TBatchList list;
     double createSec = 0, readSec = 0, addSec = 0;
-    for (const auto& path : paths) {
+    for (auto& path : paths) {
         auto a = std::chrono::steady_clock::now();
-        auto* item = new TRenInfo(path, true);
+        // The scan's path moves into the item: no second copy of each path.
+        auto* item = new TRenInfo(std::move(path), true);
         auto b = std::chrono::steady_clock::now();
         item->ReadFileInfo();
         auto c = std::chrono::steady_clock::now();
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
     }
     const auto t2 = std::chrono::steady_clock::now();
     const long rssItems = CurrentRssKb();
-    // The path list of the scan is the caller's; the items hold their own copies.
+    // The path list of the scan is the caller's; its texts now live in the items.
     paths.clear();
     paths.shrink_to_fit();
     const long rssListOnly = CurrentRssKb();

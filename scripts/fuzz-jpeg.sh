@@ -24,18 +24,26 @@ for tool in convert exiftool; do
   command -v "$tool" >/dev/null 2>&1 || { echo "$tool missing (imagemagick, libimage-exiftool-perl)" >&2; exit 1; }
 done
 
-# The reader and what it reaches: the child readers of the JPEG segments.
-SOURCES=(
-  core/foundation/Exception.cpp core/foundation/Utf8.cpp
-  core/metadata/Stream.cpp core/metadata/MetaStreamText.cpp core/metadata/metadata.cpp
-  core/metadata/xmp.cpp core/metadata/jpegmeta.cpp core/metadata/exif.cpp core/metadata/makernote.cpp
-  core/metadata/iptc.cpp core/metadata/jfif.cpp core/metadata/jps.cpp core/metadata/xmp_extended.cpp
-)
-"$CXX" -std=c++20 -O1 -g -fno-omit-frame-pointer \
-  -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -Icore/foundation -Icore/metadata \
-  fuzz/jpeg_fuzz.cpp "${SOURCES[@]}" \
-  $(pkg-config --cflags --libs icu-uc icu-i18n) -lpugixml -lcrypto \
+# The reader and what it reaches: the metadata library and the foundation
+# helpers it calls, compiled into an archive so that the linker takes only the
+# objects the JPEG reader needs.
+OBJ="$OUT/obj"
+rm -rf "$OBJ"
+mkdir -p "$OBJ"
+CXXFLAGS=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
+          -fno-sanitize-recover=undefined -DPCRE2_CODE_UNIT_WIDTH=8
+          -Icore/foundation -Icore/metadata $(pkg-config --cflags icu-uc icu-i18n libpcre2-8))
+pids=()
+for src in core/foundation/*.cpp core/metadata/*.cpp; do
+  "$CXX" "${CXXFLAGS[@]}" -c "$src" -o "$OBJ/$(basename "$(dirname "$src")")_$(basename "$src" .cpp).o" &
+  pids+=($!)
+  while [ "$(jobs -rp | wc -l)" -ge "${FUZZ_BUILD_JOBS:-4}" ]; do sleep 0.2; done
+done
+for pid in "${pids[@]}"; do wait "$pid"; done
+rm -f "$OUT/libmorv_fuzz.a"
+ar rcs "$OUT/libmorv_fuzz.a" "$OBJ"/*.o
+"$CXX" "${CXXFLAGS[@]}" -fsanitize=fuzzer fuzz/jpeg_fuzz.cpp "$OUT/libmorv_fuzz.a" \
+  $(pkg-config --libs icu-uc icu-i18n libpcre2-8) -lpugixml -lcrypto \
   -o "$OUT/jpeg_fuzz"
 
 # Seeds: small JPEG files written by third-party tools.

@@ -408,10 +408,11 @@ void TBatchRunner::Run(bool testMode) {
     const bool pairRename = Config().RenamePairRename && ItemsAreFiles;
     s.work.Items().reserve(all.size());
     for (const auto& entry : Items->PairGroups()) {
-        if (!entry.second || entry.second->empty()) continue;
-        TRenInfoList& group = *entry.second;
+        const TRenInfoList& group = entry.second;
+        if (group.empty()) continue;
         const bool paired = group.size() > 1 && pairRename;
-        if (paired) group.front()->PairGroup = &group;
+        // The list owns its groups; the head refers to its own group during the run.
+        if (paired) group.front()->PairGroup = const_cast<TRenInfoList*>(&group);
         for (size_t i = 0; i < group.size(); ++i) {
             if (paired && i > 0 && group[i]->isFile)
                 s.pairs.push_back(TRenInfoPair{group[i], group.front()});

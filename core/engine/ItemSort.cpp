@@ -67,8 +67,10 @@ int DateCompare(const TSortEntry& a, const TSortEntry& b) {
 
 template <class Compare>
 void SortEntries(TBatchList& items, std::vector<TSortEntry>& entries, Compare compare) {
-    std::stable_sort(entries.begin(), entries.end(),
-                     [&](const TSortEntry& a, const TSortEntry& b) { return compare(a, b) < 0; });
+    auto less = [&](const TSortEntry& a, const TSortEntry& b) { return compare(a, b) < 0; };
+    // Lists gathered from one folder usually come in order already.
+    if (std::is_sorted(entries.begin(), entries.end(), less)) return;
+    std::stable_sort(entries.begin(), entries.end(), less);
     TRenInfoList& list = items.Items();
     for (size_t i = 0; i < entries.size(); ++i) list[i] = entries[i].Item;
 }

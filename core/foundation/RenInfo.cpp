@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "PlatformUtils.h"
+#include "RegexSearch.h"
 #include "StuffDates.h"
 #include "StuffScan.h"
 #include "Utf8.h"
@@ -68,19 +69,131 @@ bool IsExifToolReader(const TMetaData* reader) {
     return reader && dynamic_cast<const TExifToolMeta*>(reader) != nullptr;
 }
 
+bool ContainsNoCase(std::string_view text, std::string_view word) {
+    return AsciiLowerCase(text).find(word) != std::string::npos;
+}
+
+// The year of a timestamp frame ("2004", "2004-05-06T10:20"): its first four
+// characters when they are digits, else the text unchanged.
+std::string YearOfTimestamp(const std::string& text) {
+    if (text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }) &&
+        (text.size() == 4 || text[4] < '0' || text[4] > '9'))
+        return text.substr(0, 4);
+    return text;
+}
+
+// A number as the readers write it: digits with an optional fraction, maybe in
+// exponent form (1E-7).
+#define MORV_GPS_NUM "(?:\\d+(?:\\.\\d*)?|\\.\\d+)(?:E[-+]?\\d+)?"
+
+struct TGpsAxis {
+    double Degrees = 0, Minutes = 0, Seconds = 0;
+    std::string Direction;
+    bool Signed = false;  // decimal form: the sign gave the hemisphere
+    bool Negative = false;
+};
+
+std::string_view Group(std::string_view text, const std::vector<TRegexGroup>& g, size_t i) {
+    return (i < g.size() && g[i].matched) ? text.substr(g[i].offset, g[i].length) : std::string_view();
+}
+
+// Reads one coordinate in each form the readers write:
+//  48 deg 8' 13.2" N       EXIF, QuickTime, outside tool; degrees and minutes
+//                          may have fractions, the letter may be missing;
+//  48,8.22N  48,8,13.2N    XMP (degrees, decimal minutes or minutes and seconds);
+//  48.137  -48.137  48.137 N   decimal degrees.
+// Any other text goes to ParseGpsText.
+TGpsAxis ParseGpsAxis(const std::string& text) {
+    TGpsAxis a;
+    std::vector<TRegexGroup> g;
+    auto num = [](std::string_view s) {
+        double v = StrToFloatDef(s, 0);
+        return std::isfinite(v) ? v : 0.0;
+    };
+    if (ContainsNoCase(text, "deg")) {
+        std::string t = text;
+        std::replace(t.begin(), t.end(), ',', '.');
+        if (RegexSearch("(?<![\\d.])(" MORV_GPS_NUM ") deg (" MORV_GPS_NUM ")' (" MORV_GPS_NUM ")\"(?: (\\w))?", t,
+                        true, g)) {
+            a.Degrees = num(Group(t, g, 1));
+            a.Minutes = num(Group(t, g, 2));
+            a.Seconds = num(Group(t, g, 3));
+            a.Direction = std::string(Group(t, g, 4));
+            return a;
+        }
+    } else if (RegexSearch("^\\s*(\\d+),(" MORV_GPS_NUM ")(?:,(" MORV_GPS_NUM "))?\\s*([NSEW])\\s*$", text, true,
+                           g)) {
+        a.Degrees = num(Group(text, g, 1));
+        a.Minutes = num(Group(text, g, 2));
+        a.Seconds = num(Group(text, g, 3));
+        a.Direction = std::string(Group(text, g, 4));
+        return a;
+    } else if (RegexSearch("^\\s*([-+]?)(" MORV_GPS_NUM ")\\s*([NSEW])?\\s*$", text, true, g)) {
+        a.Degrees = num(Group(text, g, 2));
+        a.Direction = std::string(Group(text, g, 3));
+        a.Signed = true;
+        a.Negative = Group(text, g, 1) == "-";
+        return a;
+    }
+    ParseGpsText(text, a.Degrees, a.Minutes, a.Seconds, a.Direction);
+    return a;
+}
+
+#undef MORV_GPS_NUM
+
+// Fractional degrees or minutes are carried down, so that the three fields read
+// as whole degrees, whole minutes and seconds.
+void NormalizeDms(TGpsAxis& a) {
+    double whole = std::floor(a.Degrees);
+    if (whole != a.Degrees) {
+        a.Minutes += (a.Degrees - whole) * 60;
+        a.Degrees = whole;
+    }
+    whole = std::floor(a.Minutes);
+    if (whole != a.Minutes) {
+        a.Seconds += (a.Minutes - whole) * 60;
+        a.Minutes = whole;
+    }
+}
+
+// Altitude text: a number before the first blank ("519.5", "519.5 m"), or a
+// rational ("1039/2", as XMP writes it). Below sea level when the reference is 1
+// or either text says so ("10 m Below Sea Level").
+double ParseAltitude(const std::string& text, const std::string& ref) {
+    double v = ParseGpsAltitude(text);
+    if (v == 0) {
+        std::string_view head(text);
+        head = head.substr(0, head.find(' '));
+        size_t slash = head.find('/');
+        double n = 0, d = 0;
+        if (slash != std::string_view::npos && TryStrToFloat(head.substr(0, slash), n) &&
+            TryStrToFloat(head.substr(slash + 1), d) && d != 0)
+            v = n / d;
+    }
+    if (!std::isfinite(v)) return 0;
+    std::string r = ref;
+    while (!r.empty() && r.back() == ' ') r.pop_back();
+    if (r == "1" || ContainsNoCase(r, "below") || ContainsNoCase(text, "below sea level")) v = -std::fabs(v);
+    return v;
+}
+
 }  // namespace
 
-struct TRenInfo::TExtra {
+// Short texts that many photos, songs and videos fill.
+struct TRenInfo::TMediaTexts {
     std::string Subsecond;
-    std::string GpsCity, GpsState, GpsStateShort, GpsCountry, GpsCountryShort;
     std::string GpsLatitudeDirection, GpsLongitudeDirection;
     std::string id3Year;
     std::string VideoFrameRate;
+    std::string FileTypeText;
+};
+
+struct TRenInfo::TExtra {
+    std::string GpsCity, GpsState, GpsStateShort, GpsCountry, GpsCountryShort;
     std::string NewNameOverride;
     std::string ShortFilename;
     bool HasShortFilename = false;
     std::string ScriptLog;
-    std::string FileTypeText;
     std::string Md5, Sha1;
     std::string FolderSourceFile;  // MetaSourceFile of a folder
     std::unique_ptr<std::vector<std::string>> CsvValues;
@@ -103,17 +216,20 @@ std::string ExtractItemExt(std::string_view path) {
 
 // --- Creation ----------------------------------------------------------------
 
-TRenInfo::TRenInfo(const std::string& fullPath, bool isFileFlag) {
+TRenInfo::TRenInfo(const std::string& fullPath, bool isFileFlag) : TRenInfo(std::string(fullPath), isFileFlag) {}
+
+TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
     if (!PathIsValidUtf8(fullPath))
         throw EInvalidFileName("File name is not valid UTF-8: " + PathForDisplay(fullPath));
-    Filename = fullPath;
-    size_t sep = fullPath.rfind(kSep);
-    std::string lastPart = (sep == std::string::npos) ? fullPath : fullPath.substr(sep + 1);
-    Path = (sep == std::string::npos) ? std::string() : fullPath.substr(0, sep + 1);
-    Extension = ExtractItemExt(fullPath);
+    Filename = std::move(fullPath);
+    const std::string_view full(Filename);
+    size_t sep = full.rfind(kSep);
+    std::string_view lastPart = (sep == std::string_view::npos) ? full : full.substr(sep + 1);
+    if (sep != std::string_view::npos) Path.assign(full.substr(0, sep + 1));
+    Extension = ExtractItemExt(full);
     LowerCaseExt = AsciiLowerCase(Extension);
     isFile = isFileFlag;
-    Name = isFile ? lastPart.substr(0, lastPart.size() - Extension.size()) : lastPart;
+    Name.assign(isFile ? lastPart.substr(0, lastPart.size() - Extension.size()) : lastPart);
     Size = -1;
 
     if (!isFile) {
@@ -136,6 +252,11 @@ TRenInfo::~TRenInfo() = default;
 TRenInfo::TExtra& TRenInfo::Extra() {
     if (!extra_) extra_ = std::make_unique<TExtra>();
     return *extra_;
+}
+
+TRenInfo::TMediaTexts& TRenInfo::Media() {
+    if (!media_) media_ = std::make_unique<TMediaTexts>();
+    return *media_;
 }
 
 void TRenInfo::RecreateMetaReader() {
@@ -242,7 +363,7 @@ void TRenInfo::ReadVideoFields() {
     r->AddInteger("Width", Width);
     Height = r->GetFirstInteger({"imageheight", "sourceimageheight", "height"});
     r->AddInteger("Height", Height);
-    SetVideoFrameRate(r->GetFirstValue({"videoframerate", "frametate"}));
+    SetVideoFrameRate(r->GetFirstValue({"videoframerate", "frametate", "framerate"}));
     r->AddValue("FrameRate", VideoFrameRate());
     r->AddValue("DateTaken", r->GetFirstValue({"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"}));
     MediaDate = r->GetDate("DateTaken");
@@ -256,7 +377,10 @@ void TRenInfo::ReadVideoFields() {
 void TRenInfo::ReadAudioFields() {
     TMetaData* r = MetaReader.get();
     if (!r) return;
-    Setid3Year(r->GetValue("Year"));
+    // ID3 version 2.4 keeps the year in its recording time.
+    std::string year = r->GetValue("Year");
+    if (year.empty()) year = YearOfTimestamp(r->GetValue("Recording time"));
+    Setid3Year(year);
     static const std::vector<std::string> kSeps = {"/", "\\", " of ", " "};
     auto numberPair = [&](const std::vector<std::string>& keys, int32_t& number, int32_t& count,
                           const char* numberKey, const char* countKey) {
@@ -269,7 +393,8 @@ void TRenInfo::ReadAudioFields() {
         r->AddInteger(countKey, count);
     };
     numberPair({"track", "tracknumber", "track number"}, Track, TrackCount, "Track", "TrackCount");
-    numberPair({"disc", "disknumber", "partofset"}, Disc, DiscCount, "Disc", "DiscCount");
+    numberPair({"disc", "disknumber", "partofset", "part of a set", "disk", "discnumber"}, Disc, DiscCount, "Disc",
+               "DiscCount");
     r->AddValue("Artist", r->GetFirstValue({"artist", "lead performer", "author"}));
     r->AddValue("Album", r->GetFirstValue({"album", "albumtitle"}));
     r->AddValue("Channels", r->GetFirstValue({"audiochannels", "channels"}));
@@ -292,17 +417,32 @@ void TRenInfo::ReadGpsFields() {
     std::string lon = r->GetValue("GPSLongitude");
     GpsExists = !lat.empty() && !lon.empty();
     if (!GpsExists) return;
-    std::string latDir, lonDir;
-    ParseGpsText(lat, GpsLatitudeDegrees, GpsLatitudeMinutes, GpsLatitudeSeconds, latDir);
-    ParseGpsText(lon, GpsLongitudeDegrees, GpsLongitudeMinutes, GpsLongitudeSeconds, lonDir);
-    SetGpsLatitudeDirection(latDir);
-    SetGpsLongitudeDirection(lonDir);
+    auto axis = [&](const std::string& text, const char* refKey, char positive, char negative, double& degrees,
+                    double& minutes, double& seconds, void (TRenInfo::*setDirection)(const std::string&)) {
+        TGpsAxis a = ParseGpsAxis(text);
+        NormalizeDms(a);
+        if (a.Direction.empty()) {
+            // A text without its letter: the reference ("N", or "North" from the outside tool).
+            std::string ref = r->GetValue(refKey);
+            if (!ref.empty() && std::string_view("NSEWnsew").find(ref[0]) != std::string_view::npos)
+                a.Direction = ref.substr(0, 1);
+        }
+        if (a.Signed && a.Direction.empty()) a.Direction = std::string(1, a.Negative ? negative : positive);
+        degrees = a.Degrees;
+        minutes = a.Minutes;
+        seconds = a.Seconds;
+        (this->*setDirection)(a.Direction);
+    };
+    axis(lat, "GPSLatitudeRef", 'N', 'S', GpsLatitudeDegrees, GpsLatitudeMinutes, GpsLatitudeSeconds,
+         &TRenInfo::SetGpsLatitudeDirection);
+    axis(lon, "GPSLongitudeRef", 'E', 'W', GpsLongitudeDegrees, GpsLongitudeMinutes, GpsLongitudeSeconds,
+         &TRenInfo::SetGpsLongitudeDirection);
     // std::nearbyint rounds halves to even in the default rounding mode.
     const double all[] = {GpsLatitudeDegrees, GpsLatitudeMinutes, GpsLatitudeSeconds,
                           GpsLongitudeDegrees, GpsLongitudeMinutes, GpsLongitudeSeconds};
     if (std::all_of(std::begin(all), std::end(all), [](double v) { return std::nearbyint(v) == 0; }))
         GpsExists = false;
-    GpsAltitude = ParseGpsAltitude(r->GetValue("GPSAltitude"));
+    GpsAltitude = ParseAltitude(r->GetValue("GPSAltitude"), r->GetValue("GPSAltitudeRef"));
 }
 
 // --- Setters and display texts ----------------------------------------------
@@ -322,13 +462,13 @@ std::string TRenInfo::NewCreatedText() const { return FormatItemDateTime(NewCrea
 
 // --- Side record ---------------------------------------------------------------
 
-#define MORV_EXTRA_TEXT(Field)                                                     \
+#define MORV_SIDE_TEXT(Field, Record, Getter)                                      \
     const std::string& TRenInfo::Field() const {                                  \
-        return extra_ ? extra_->Field : kEmpty;                                    \
+        return Record ? Record->Field : kEmpty;                                    \
     }                                                                              \
     void TRenInfo::Set##Field(const std::string& v) {                              \
-        if (v.empty() && !extra_) return;                                          \
-        Extra().Field = v;                                                         \
+        if (v.empty() && !Record) return;                                          \
+        Getter().Field = v;                                                        \
     }
 
 #define MORV_EXTRA_PLACE(Field)                                                    \
@@ -341,20 +481,20 @@ std::string TRenInfo::NewCreatedText() const { return FormatItemDateTime(NewCrea
         Extra().Field = v;                                                         \
     }
 
-MORV_EXTRA_TEXT(Subsecond)
-MORV_EXTRA_TEXT(GpsLatitudeDirection)
-MORV_EXTRA_TEXT(GpsLongitudeDirection)
-MORV_EXTRA_TEXT(id3Year)
-MORV_EXTRA_TEXT(VideoFrameRate)
-MORV_EXTRA_TEXT(NewNameOverride)
-MORV_EXTRA_TEXT(ScriptLog)
+MORV_SIDE_TEXT(Subsecond, media_, Media)
+MORV_SIDE_TEXT(GpsLatitudeDirection, media_, Media)
+MORV_SIDE_TEXT(GpsLongitudeDirection, media_, Media)
+MORV_SIDE_TEXT(id3Year, media_, Media)
+MORV_SIDE_TEXT(VideoFrameRate, media_, Media)
+MORV_SIDE_TEXT(NewNameOverride, extra_, Extra)
+MORV_SIDE_TEXT(ScriptLog, extra_, Extra)
 MORV_EXTRA_PLACE(GpsCity)
 MORV_EXTRA_PLACE(GpsState)
 MORV_EXTRA_PLACE(GpsStateShort)
 MORV_EXTRA_PLACE(GpsCountry)
 MORV_EXTRA_PLACE(GpsCountryShort)
 
-#undef MORV_EXTRA_TEXT
+#undef MORV_SIDE_TEXT
 #undef MORV_EXTRA_PLACE
 
 void TRenInfo::AppendScriptLog(const std::string& line) {
@@ -480,7 +620,7 @@ std::string TRenInfo::Sha1() {
 }
 
 const std::string& TRenInfo::FileTypeDescription() {
-    TExtra& e = Extra();
+    TMediaTexts& e = Media();
     if (e.FileTypeText.empty())
         e.FileTypeText = isFile ? TMetaFileFactory::GetFileTypeDescription(Filename) : lang::txtfolder();
     return e.FileTypeText;

@@ -1,13 +1,14 @@
 #pragma once
 // One item of the list: a file or a folder that may be renamed.
 //
-// Memory: lists of 100,000 items must stay small, so the fields that most items
-// never fill (place names, GPS letters, audio year, frame rate, name override,
-// short name, script log, hash caches, CSV row, subfolders, outside-tool values)
-// live in a side record that is created on the first write. Those fields are
-// reached through a getter of the field's name (GpsCity()) and a setter
-// (SetGpsCity()); an unset field reads as empty. The display texts of size and
-// dates are formatted when asked for.
+// Memory: lists of 100,000 items must stay small, so the text fields that most
+// items never fill live in two side records, each created on its first write:
+// the short texts of media files (sub-second, GPS letters, audio year, frame
+// rate, file-type text), and the rarer rest (place names, name override, short
+// name, script log, hash caches, CSV row, subfolders, outside-tool values).
+// Those fields are reached through a getter of the field's name (GpsCity()) and
+// a setter (SetGpsCity()); an unset field reads as empty. The display texts of
+// size and dates are formatted when asked for.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -111,6 +112,10 @@ public:
     // Creates the item for a full path (see ReadFileInfo for the file data).
     // Raises EInvalidFileName, naming the path, when it is not valid UTF-8.
     TRenInfo(const std::string& fullPath, bool isFileFlag);
+    // The same, taking over the path as Filename without a copy (gatherers move
+    // each scanned path in). When EInvalidFileName is raised the path is left
+    // with the caller.
+    TRenInfo(std::string&& fullPath, bool isFileFlag);
     ~TRenInfo();
     TRenInfo(const TRenInfo&) = delete;
     TRenInfo& operator=(const TRenInfo&) = delete;
@@ -246,12 +251,14 @@ public:
 
 private:
     struct TExtra;
+    struct TMediaTexts;
     TExtra& Extra();
-    const TExtra* ExtraOrNull() const { return extra_.get(); }
+    TMediaTexts& Media();
     void ReadExifToolForReader();
     std::string HashFile(bool sha1);
 
     std::unique_ptr<TExtra> extra_;
+    std::unique_ptr<TMediaTexts> media_;
 };
 
 // Links a pair follower with the first item of its group; owns neither.

@@ -4,34 +4,18 @@
 #include <cerrno>
 #include <iconv.h>
 
+#include "Utf8.h"
+
 namespace morv {
 
 namespace {
 
 const char* const kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-void AppendCodePoint(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 std::string Latin1ToUtf8(const std::string& bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (unsigned char c : bytes) AppendCodePoint(out, c);
+    for (unsigned char c : bytes) Utf8Append(out, c);
     return out;
 }
 
@@ -60,15 +44,12 @@ std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
             uint32_t v = unit(i + 1);
             if (v >= 0xDC00 && v <= 0xDFFF) {
-                AppendCodePoint(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
+                Utf8Append(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
                 ++i;
                 continue;
             }
         }
-        if (u >= 0xD800 && u <= 0xDFFF)
-            out += kReplacement;
-        else
-            AppendCodePoint(out, u);
+        Utf8Append(out, u);  // a lone surrogate becomes U+FFFD
     }
     return out;
 }
@@ -78,44 +59,14 @@ std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
 // ---- conversions ----
 
 std::string SanitizeUtf8(const std::string& s) {
+    if (IsValidUtf8(s)) return s;
     std::string out;
-    out.reserve(s.size());
-    std::size_t i = 0, n = s.size();
-    while (i < n) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-            ++i;
-            continue;
-        }
-        std::size_t len = 0;
-        uint32_t cp = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            len = 2;
-            cp = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            len = 3;
-            cp = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            len = 4;
-            cp = c & 0x07;
-        }
-        bool ok = len > 0 && i + len <= n;
-        for (std::size_t k = 1; ok && k < len; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if (ok && ((len == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
-                   (len == 4 && (cp < 0x10000 || cp > 0x10FFFF))))
-            ok = false;
-        if (ok) {
-            out.append(s, i, len);
-            i += len;
-        } else {
-            out += kReplacement;
-            ++i;
-        }
+    out.reserve(s.size() + 8);
+    // An invalid byte decodes as U+FFFD, one byte long.
+    for (std::size_t i = 0; i < s.size();) {
+        int len = 0;
+        Utf8Append(out, Utf8Decode(s, i, len));
+        i += static_cast<std::size_t>(len);
     }
     return out;
 }

@@ -341,14 +341,6 @@ std::string ReadAvailable(TStream& stream, uint32_t count) {
     return bytes;
 }
 
-// Replaces the value of a key already in the dictionary.
-void ReplaceValue(TMetaDataDictionary& values, const std::string& key, const std::string& value) {
-    const std::string lower = MetaLowerKey(key);
-    std::vector<std::pair<std::string, std::string>> entries(values.begin(), values.end());
-    values.Clear();
-    for (auto& [k, v] : entries) values.AddValue(k, k == lower ? value : v);
-}
-
 }  // namespace
 
 std::string ExifFloatText(double value) {
@@ -486,6 +478,11 @@ bool TExif::ReadDirectory(TStream& stream, TExifDirKind kind, int depth) {
     const uint16_t count = ReadExifWord(stream);
     if (count == 0) return true;
     if (count > 254) return false;
+    static const char* const kAxes[] = {"gpslatitude", "gpslongitude"};
+    // A coordinate kept from an earlier block already carries its reference.
+    bool hadAxis[2] = {false, false};
+    if (kind == edkGps)
+        for (int a = 0; a < 2; ++a) hadAxis[a] = Values.ContainsKey(kAxes[a]);
     for (uint16_t i = 0; i < count; ++i) {
         const int64_t entryPos = stream.Position();
         ReadEntry(stream, kind, depth);
@@ -493,10 +490,11 @@ bool TExif::ReadDirectory(TStream& stream, TExifDirKind kind, int depth) {
     }
 
     if (kind == edkGps) {
-        for (const char* axis : {"gpslatitude", "gpslongitude"}) {
+        for (int a = 0; a < 2; ++a) {
             std::string coord, ref;
-            if (Values.TryGetValue(axis, coord) && Values.TryGetValue(std::string(axis) + "ref", ref))
-                ReplaceValue(Values, axis, coord + " " + ref);
+            if (!hadAxis[a] && Values.TryGetValue(kAxes[a], coord) &&
+                Values.TryGetValue(std::string(kAxes[a]) + "ref", ref))
+                Values.SetValue(kAxes[a], coord + " " + ref);
         }
     }
     return true;

@@ -1,7 +1,6 @@
 #include "iptc.h"
 
 #include <unordered_map>
-#include <vector>
 
 #include "MetaStreamText.h"
 
@@ -128,14 +127,6 @@ std::string TrimRightControls(std::string s) {
     return s;
 }
 
-// Replaces the value of a key already in the dictionary.
-void ReplaceValue(TMetaDataDictionary& values, const std::string& key, const std::string& value) {
-    const std::string lower = MetaLowerKey(key);
-    std::vector<std::pair<std::string, std::string>> entries(values.begin(), values.end());
-    values.Clear();
-    for (auto& [k, v] : entries) values.AddValue(k, k == lower ? value : v);
-}
-
 }  // namespace
 
 std::string TIptc::IptcDatasetName(uint8_t record, uint8_t dataset) {
@@ -158,6 +149,8 @@ std::string TIptc::IptcDatasetName(uint8_t record, uint8_t dataset) {
 }
 
 void TIptc::LoadFromStream(TStream& stream) {
+    // Texts are UTF-8 once the block's coded character set says so.
+    bool utf8 = false;
     uint8_t first = 0;
     if (stream.Read(&first, 1) != 1) return;
     if (first == 0x1C)
@@ -175,27 +168,38 @@ void TIptc::LoadFromStream(TStream& stream) {
             break;
         }
         if (length & 0x8000) length = stream.ReadUInt32BE();
-        ReadIptcDataset(stream, record, dataset, length);
+        if (record == 1 && dataset == 90)
+            utf8 = ReadCodedCharacterSet(stream, length);
+        else
+            ReadIptcDataset(stream, record, dataset, length, utf8);
     }
 }
 
-void TIptc::ReadIptcDataset(TStream& stream, uint8_t record, uint8_t dataset, uint32_t length) {
+bool TIptc::ReadCodedCharacterSet(TStream& stream, uint32_t length) {
+    std::string bytes;
+    ReadRawText(stream, bytes, length);
+    return TrimRightControls(bytes) == "\x1B%G";
+}
+
+void TIptc::ReadIptcDataset(TStream& stream, uint8_t record, uint8_t dataset, uint32_t length,
+                            bool utf8) {
     const std::string name = IptcDatasetName(record, dataset);
     if (name.empty()) {
         SkipBytes(stream, length);
         return;
     }
-    const std::string value = TrimRightControls(ReadIptcValue(stream, record, dataset, length));
+    const std::string value =
+        TrimRightControls(ReadIptcValue(stream, record, dataset, length, utf8));
     if (value.empty()) return;
     const std::string old = GetValue(name);
     if (!old.empty())
-        ReplaceValue(Values, name, old + ", " + value);
+        Values.SetValue(name, old + ", " + value);
     else
         AddValue(name, value);
 }
 
 std::string TIptc::ReadIptcValue(TStream& stream, uint8_t record, uint8_t dataset,
-                                 uint32_t length) {
+                                 uint32_t length, bool utf8) {
     if (dataset == 0 || (record == 3 && IsOneOf(dataset, {20, 30, 40, 50, 60, 84, 86, 140, 145}))) {
         const uint16_t n = stream.ReadUInt16BE();
         if (length > 2) SkipBytes(stream, length - 2);
@@ -235,7 +239,7 @@ std::string TIptc::ReadIptcValue(TStream& stream, uint8_t record, uint8_t datase
                 bytes = "Square";
         }
     }
-    return AsciiToUtf8(bytes);
+    return utf8 ? SanitizeUtf8(bytes) : AsciiToUtf8(bytes);
 }
 
 }  // namespace morv

@@ -1,19 +1,15 @@
 #include "metadata.h"
 
 #include <algorithm>
-#include <cstring>
-#include <ctime>
+
+#include "StuffDates.h"
+#include "Utf8.h"
 
 namespace morv {
 
 // ---- helpers ----
 
-std::string MetaLowerKey(const std::string& key) {
-    std::string s = key;
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
+std::string MetaLowerKey(const std::string& key) { return AsciiLowerCase(key); }
 
 namespace {
 
@@ -33,86 +29,6 @@ bool LessNoCase(const std::string& a, const std::string& b) {
 std::vector<std::string> SortedNoCase(std::vector<std::string> list) {
     std::sort(list.begin(), list.end(), LessNoCase);
     return list;
-}
-
-// Decimal 32-bit integer with optional leading blanks and sign; false otherwise.
-bool TryParseInt32(const std::string& s, int32_t& out) {
-    std::size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    bool neg = false;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        neg = s[i] == '-';
-        ++i;
-    }
-    if (i >= s.size()) return false;
-    int64_t v = 0;
-    for (; i < s.size(); ++i) {
-        if (s[i] < '0' || s[i] > '9') return false;
-        v = v * 10 + (s[i] - '0');
-        if (v > 2147483648LL) return false;
-    }
-    if (neg) v = -v;
-    if (v > INT32_MAX || v < INT32_MIN) return false;
-    out = static_cast<int32_t>(v);
-    return true;
-}
-
-// Digits only, as a non-negative number; -1 when not a number.
-int DigitsField(const std::string& s, std::size_t pos, std::size_t len) {
-    if (pos + len > s.size()) return -1;
-    int v = 0;
-    for (std::size_t i = pos; i < pos + len; ++i) {
-        if (s[i] < '0' || s[i] > '9') return -1;
-        v = v * 10 + (s[i] - '0');
-    }
-    return v;
-}
-
-bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (m == 2 && IsLeapYear(y)) ? 29 : kDays[m - 1];
-}
-
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-constexpr int64_t kDelphiEpochOffset = 25569;  // days from 1899-12-30 to 1970-01-01
-
-bool TryEncodeDateTime(int y, int m, int d, int h, int n, int s, TDateTime& out) {
-    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > DaysInMonth(y, m)) return false;
-    if (h < 0 || h > 23 || n < 0 || n > 59 || s < 0 || s > 59) return false;
-    double days = static_cast<double>(DaysFromCivil(y, m, d) + kDelphiEpochOffset);
-    double frac = (h * 3600.0 + n * 60.0 + s) / 86400.0;
-    // Dates before 1899-12-30 keep the time as a positive fraction after the sign.
-    out = days >= 0 ? days + frac : days - frac;
-    return true;
-}
-
-TDateTime UtcToLocal(int y, int m, int d, int h, int n, int s) {
-    struct tm tmv {};
-    tmv.tm_year = y - 1900;
-    tmv.tm_mon = m - 1;
-    tmv.tm_mday = d;
-    tmv.tm_hour = h;
-    tmv.tm_min = n;
-    tmv.tm_sec = s;
-    time_t t = timegm(&tmv);
-    struct tm loc {};
-    if (!localtime_r(&t, &loc)) return 0;
-    TDateTime out = 0;
-    if (!TryEncodeDateTime(loc.tm_year + 1900, loc.tm_mon + 1, loc.tm_mday, loc.tm_hour,
-                           loc.tm_min, loc.tm_sec, out))
-        return 0;
-    return out;
 }
 
 bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
@@ -140,6 +56,13 @@ void RegisterKey(const std::string& lowerKey, const std::string& name, TMetaFile
 void TMetaDataDictionary::AddValue(const std::string& key, const std::string& value) {
     std::string lower = MetaLowerKey(key);
     auto [it, added] = items_.emplace(lower, value);
+    (void)it;
+    if (added) RegisterKey(lower, key, MediaTypes);
+}
+
+void TMetaDataDictionary::SetValue(const std::string& key, const std::string& value) {
+    std::string lower = MetaLowerKey(key);
+    auto [it, added] = items_.insert_or_assign(lower, value);
     (void)it;
     if (added) RegisterKey(lower, key, MediaTypes);
 }
@@ -269,7 +192,7 @@ int32_t TMetaData::GetInteger(const std::string& key) {
     std::size_t dot = v.find('.');
     if (dot != std::string::npos) v.erase(dot);
     int32_t r = 0;
-    return TryParseInt32(v, r) ? r : 0;
+    return TryStrToInt(v, r) ? r : 0;
 }
 
 TDateTime TMetaData::GetDate(const std::string& key) { return ParseDate(GetValue(key)); }
@@ -284,7 +207,7 @@ std::string TMetaData::GetFirstValue(const std::vector<std::string>& keys) {
 
 int32_t TMetaData::GetFirstInteger(const std::vector<std::string>& keys) {
     int32_t r = 0;
-    return TryParseInt32(GetFirstValue(keys), r) ? r : 0;
+    return TryStrToInt(GetFirstValue(keys), r) ? r : 0;
 }
 
 std::unique_ptr<TMemoryStream> TMetaData::GetEmbeddedStream(const std::string& fileName) {
@@ -301,30 +224,15 @@ std::unique_ptr<TMemoryStream> TMetaData::GetEmbeddedStream(const std::string& f
 }
 
 TDateTime TMetaData::ParseDate(const std::string& text) {
+    if (text.size() != 10) return ParseMetaDateTime(text);
+    // "yyyy-mm-dd": a date at midnight; the separators are not checked.
+    const std::string_view t(text);
+    int32_t y = 0, m = 0, d = 0;
     TDateTime out = 0;
-    if (text.size() == 10) {
-        int y = DigitsField(text, 0, 4), m = DigitsField(text, 5, 2), d = DigitsField(text, 8, 2);
-        if (y < 0 || m < 0 || d < 0) return 0;
-        return TryEncodeDateTime(y, m, d, 0, 0, 0, out) ? out : 0;
-    }
-    if (text.size() < 19) return 0;
-    std::string s = text;
-    bool utc = false;
-    if (s.size() >= 3 && AsciiLower(s[0]) == 'u' && AsciiLower(s[1]) == 't' &&
-        AsciiLower(s[2]) == 'c') {
-        utc = true;
-        s.erase(0, 3);
-    }
-    std::size_t b = 0, e = s.size();
-    while (b < e && IsBlankOrControl(s[b])) ++b;
-    while (e > b && IsBlankOrControl(s[e - 1])) --e;
-    s = s.substr(b, e - b);
-    int y = DigitsField(s, 0, 4), m = DigitsField(s, 5, 2), d = DigitsField(s, 8, 2);
-    int h = DigitsField(s, 11, 2), n = DigitsField(s, 14, 2), sec = DigitsField(s, 17, 2);
-    if (y < 0 || m < 0 || d < 0 || h < 0 || n < 0 || sec < 0) return 0;
-    if (!TryEncodeDateTime(y, m, d, h, n, sec, out)) return 0;
-    if (utc) return UtcToLocal(y, m, d, h, n, sec);
-    return out;
+    if (TryStrToInt(t.substr(0, 4), y) && TryStrToInt(t.substr(5, 2), m) &&
+        TryStrToInt(t.substr(8, 2), d) && TryEncodeDate(y, m, d, out))
+        return out;
+    return 0;
 }
 
 }  // namespace morv

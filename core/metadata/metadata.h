@@ -78,6 +78,10 @@ public:
     // added here for the first time is entered in the key registry. Empty values
     // are stored too.
     void AddValue(const std::string& key, const std::string& value);
+    // Stores the value under the lower-cased key, replacing a present value (for
+    // the readers that rewrite a value they stored themselves). A new key is
+    // entered in the key registry as AddValue does.
+    void SetValue(const std::string& key, const std::string& value);
     // True when the (lower-cased) key is present; value receives it.
     bool TryGetValue(const std::string& key, std::string& value) const;
     bool ContainsKey(const std::string& key) const;

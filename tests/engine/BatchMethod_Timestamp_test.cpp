@@ -70,7 +70,8 @@ TEST_P(TimestampApplyTest, Apply) {
     EXPECT_EQ(items[0].NewCreatedText(), c.newCreated);
     EXPECT_EQ(items[0].NewModifiedText(), c.newModified);
     EXPECT_EQ(items[0].ErrorCode, c.status) << c.method;
-    EXPECT_EQ(items[0].NewName, items[0].Name + items[0].Extension);  // names never change
+    // names never change
+    EXPECT_EQ(items[0].NewName, items[0].isFile ? items[0].Name + items[0].Extension : items[0].Name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -109,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
             TimestampCase{"a.jpg",
                           R"("applyto":"created","change":"relative",)"
                           R"("year":1,"month":1,"day":1,"hour":1,"minute":1,"second":1)",
-                          "2019-12-31 23:59:59", A0, M0, "2021-02-01 01:01:00", A0, M0, stOk},
+                          "2019-12-31 23:59:59", A0, M0, "2021-02-02 01:01:00", A0, M0, stOk},
             TimestampCase{"a.jpg", R"("applyto":"created","change":"relative","month":-13)", "2021-01-15 00:00:00",
                           A0, M0, "2019-12-15 00:00:00", A0, M0, stOk},
             TimestampCase{"a.jpg", R"("applyto":"created","change":"relative","month":-1)", "2021-03-31 00:00:00",
@@ -150,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                           R"("applyto":"modified","change":"filenamepattern","pattern":"<Day>.<Month>.<Year>")", C0, A0,
                           M0, C0, A0, "2019-07-04 10:00:00", stOk},
             TimestampCase{"SHOT(1999).jpg",
-                          R"("applyto":"modified","change":"filenamepattern","pattern":"shot(<YEAR>)")", C0, A0, M0,
+                          R"x("applyto":"modified","change":"filenamepattern","pattern":"shot(<YEAR>)")x", C0, A0, M0,
                           C0, A0, "1999-01-31 10:00:00", stOk},
             // another name stands for itself; a part given twice takes its last group
             TimestampCase{"foo2019.jpg", R"("applyto":"modified","change":"filenamepattern","pattern":"<Foo><Year>")",
@@ -338,7 +339,7 @@ TEST(TimestampPatternTest, Preparation) {
     } cases[] = {
         {"<Year>-<Month>-<Day>", R"((\d{1,4})-(\d{1,2})-(\d{1,2}))", {0, 1, 2, -1, -1, -1}},
         {"<Sec><MIN><hour>", R"((\d{1,2})(\d{1,2})(\d{1,2}))", {-1, -1, -1, 2, 1, 0}},
-        {"a.b(<Day>)$", R"(a\.b\((\d{1,2})\)\$)", {-1, -1, 2 - 2, -1, -1, -1}},
+        {"a.b(<Day>)$", R"(a\.b\((\d{1,2})\)\$)", {-1, -1, 0, -1, -1, -1}},
         {"<Day>_<Foo>_<Day>", R"((\d{1,2})_foo_(\d{1,2}))", {-1, -1, 1, -1, -1, -1}},
         {"[x]*+?^{1}|\\", R"(\[x\]\*\+\?\^\{1\}\|\\)", {-1, -1, -1, -1, -1, -1}},
         {"<Year", "<year", {-1, -1, -1, -1, -1, -1}},

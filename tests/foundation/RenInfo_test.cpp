@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <fcntl.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
@@ -372,6 +375,219 @@ TEST(RenInfo, GpsEdgeCases) {
     item.MetaReader->AddValue("GPSLongitude", "4 deg 53' 42.72\" E");
     item.ReadFileInfo();
     EXPECT_FALSE(item.GpsExists);
+}
+
+TEST(RenInfo, AudioAndVideoFieldsTakeTheKeysTheReadersWrite) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> values;
+        std::string year;
+        int32_t disc, discCount;
+    } cases[] = {
+        {"ID3 2.4 recording time", {{"Recording time", "2004-05-06T10:20"}, {"Part of a set", "2/3"}}, "2004", 2, 3},
+        {"recording time of a year alone", {{"Recording time", "2004"}}, "2004", 0, 0},
+        {"own keys first", {{"Year", "1999"}, {"Recording time", "2004"}, {"PartOfSet", "1/2"}, {"Part of a set", "5/6"}},
+         "1999", 1, 2},
+        {"QuickTime disk", {{"Disk", "1 of 2"}}, "", 1, 2},
+        {"Vorbis comment", {{"Discnumber", "4"}}, "", 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRenInfo song("/x/a.mp3", true);
+        TMetaData& r = GiveReader(song, c.values);
+        song.ReadAudioFields();
+        EXPECT_EQ(song.id3Year(), c.year);
+        EXPECT_EQ(song.Disc, c.disc);
+        EXPECT_EQ(song.DiscCount, c.discCount);
+        EXPECT_EQ(r.GetValue("Disc"), c.disc ? std::to_string(c.disc) : "");
+    }
+
+    // Every video reader stores "FrameRate"; the own keys still come first.
+    TRenInfo clip("/x/a.mp4", true);
+    GiveReader(clip, {{"FrameRate", "29.97"}});
+    clip.ReadVideoFields();
+    EXPECT_EQ(clip.VideoFrameRate(), "29.97");
+    TRenInfo both("/x/b.mp4", true);
+    TMetaData& v = GiveReader(both, {{"FrameRate", "30"}, {"VideoFrameRate", "25"}});
+    both.ReadVideoFields();
+    EXPECT_EQ(both.VideoFrameRate(), "25");
+    EXPECT_EQ(v.GetValue("FrameRate"), "30");  // the reader's own value stays
+}
+
+TEST(RenInfo, GpsTextsInEveryFormTheReadersWrite) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> values;
+        double latDeg, latMin, latSec;
+        std::string latDir;
+        double lonDeg, lonMin, lonSec;
+        std::string lonDir, latStr, lonStr;
+    } cases[] = {
+        {"EXIF, fractional degrees",
+         {{"GPSLatitude", "48.137 deg 0' 0\" N"}, {"GPSLongitude", "11.575 deg 0' 0\" E"}},
+         48, 8, 13.2, "N", 11, 34, 30, "E", "48.1370", "11.5750"},
+        {"EXIF, decimal minutes",
+         {{"GPSLatitude", "48 deg 8.22' 0\" S"}, {"GPSLongitude", "11 deg 34.5' 0\" W"}},
+         48, 8, 13.2, "S", 11, 34, 30, "W", "-48.1370", "-11.5750"},
+        {"EXIF, seconds in exponent form",
+         {{"GPSLatitude", "48 deg 8' 1E-7\" N"}, {"GPSLongitude", "11 deg 34' 30\" E"}},
+         48, 8, 1e-7, "N", 11, 34, 30, "E", "48.1333", "11.5750"},
+        {"no letter: the references of the outside tool",
+         {{"GPSLatitude", "48 deg 8' 13.20\""}, {"GPSLongitude", "11 deg 34' 30.00\""},
+          {"GPSLatitudeRef", "South"}, {"GPSLongitudeRef", "West"}},
+         48, 8, 13.2, "S", 11, 34, 30, "W", "-48.1370", "-11.5750"},
+        {"no letter and no reference", {{"GPSLatitude", "48 deg 8' 13.2\""}, {"GPSLongitude", "11 deg 34' 30\""}},
+         48, 8, 13.2, "", 11, 34, 30, "", "48.1370", "11.5750"},
+        {"XMP, decimal minutes", {{"GPSLatitude", "48,8.22N"}, {"GPSLongitude", "11,34.5W"}},
+         48, 8, 13.2, "N", 11, 34, 30, "W", "48.1370", "-11.5750"},
+        {"XMP, minutes and seconds", {{"GPSLatitude", "48,8,13.2N"}, {"GPSLongitude", "11,34,30E"}},
+         48, 8, 13.2, "N", 11, 34, 30, "E", "48.1370", "11.5750"},
+        {"signed decimal degrees", {{"GPSLatitude", "-33.8688"}, {"GPSLongitude", "151.2093"}},
+         33, 52, 7.68, "S", 151, 12, 33.48, "E", "-33.8688", "151.2093"},
+        {"decimal degrees with letters", {{"GPSLatitude", "33.8688 S"}, {"GPSLongitude", "151.2093W"}},
+         33, 52, 7.68, "S", 151, 12, 33.48, "W", "-33.8688", "-151.2093"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TRenInfo item("/x/a.jpg", true);
+        GiveReader(item, c.values);
+        item.ReadGpsFields();
+        EXPECT_TRUE(item.GpsExists);
+        EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees, c.latDeg);
+        EXPECT_DOUBLE_EQ(item.GpsLatitudeMinutes, c.latMin);
+        EXPECT_NEAR(item.GpsLatitudeSeconds, c.latSec, 1e-9);
+        EXPECT_EQ(item.GpsLatitudeDirection(), c.latDir);
+        EXPECT_DOUBLE_EQ(item.GpsLongitudeDegrees, c.lonDeg);
+        EXPECT_DOUBLE_EQ(item.GpsLongitudeMinutes, c.lonMin);
+        EXPECT_NEAR(item.GpsLongitudeSeconds, c.lonSec, 1e-9);
+        EXPECT_EQ(item.GpsLongitudeDirection(), c.lonDir);
+        EXPECT_EQ(item.LatitudeStr(), c.latStr);
+        EXPECT_EQ(item.LongitudeStr(), c.lonStr);
+    }
+
+    // Texts that hold no position still give none.
+    TRenInfo junk("/x/a.jpg", true);
+    GiveReader(junk, {{"GPSLatitude", "unknown"}, {"GPSLongitude", "n/a deg"}});
+    junk.ReadGpsFields();
+    EXPECT_FALSE(junk.GpsExists);
+}
+
+TEST(RenInfo, GpsAltitudeInEveryFormTheReadersWrite) {
+    struct Case {
+        std::string text, ref;
+        double altitude;
+    } cases[] = {
+        {"519.5", "", 519.5},                      // EXIF
+        {"519.5", "0", 519.5},
+        {"10", "1", -10},                          // EXIF below sea level
+        {"1039/2", "0", 519.5},                    // XMP rational
+        {"1039/2", "1", -519.5},
+        {"519.5 m", "Above Sea Level", 519.5},     // outside tool
+        {"10 m Below Sea Level", "Below Sea Level", -10},
+        {"10 m Below Sea Level", "", -10},
+        {"-12.5", "", -12.5},                      // QuickTime
+        {".000", "", 0},
+        {"5/0", "", 0},
+        {"high", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text + " / " + c.ref);
+        TRenInfo item("/x/a.jpg", true);
+        GiveReader(item, {{"GPSLatitude", "48 deg 8' 13.2\" N"}, {"GPSLongitude", "11 deg 34' 30\" E"},
+                          {"GPSAltitude", c.text}, {"GPSAltitudeRef", c.ref}});
+        item.ReadGpsFields();
+        EXPECT_DOUBLE_EQ(item.GpsAltitude, c.altitude);
+    }
+}
+
+namespace {
+
+bool HaveTool(const char* name) {
+    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Runs a program with its arguments quoted for the shell; true on exit code 0.
+bool RunTool(const std::vector<std::string>& args) {
+    std::string cmd;
+    for (const std::string& a : args) {
+        cmd += '\'';
+        for (char ch : a) cmd += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        cmd += "' ";
+    }
+    cmd += ">/dev/null 2>&1";
+    int rc = std::system(cmd.c_str());
+    return WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
+}
+
+}  // namespace
+
+TEST(RenInfo, GpsOfJpegFilesWrittenByExifTool) {
+    if (!HaveTool("convert") || !HaveTool("exiftool")) GTEST_SKIP() << "ImageMagick or ExifTool missing";
+    struct Case {
+        const char* what;
+        std::vector<std::string> exiftool;
+        double latDeg, latMin, latSec;
+        std::string latDir;
+        double lonDeg, lonMin, lonSec;
+        std::string lonDir;
+        double altitude;
+        std::string latStr, lonStr;
+    } cases[] = {
+        {"north and east",
+         {"-GPSLatitude=48.137", "-GPSLatitudeRef=N", "-GPSLongitude=11.575", "-GPSLongitudeRef=E",
+          "-GPSAltitude=519.5"},
+         48, 8, 13.2, "N", 11, 34, 30, "E", 519.5, "48.1370", "11.5750"},
+        {"south and west, below sea level",
+         {"-GPSLatitude=33.8688", "-GPSLatitudeRef=S", "-GPSLongitude=151.2093", "-GPSLongitudeRef=W",
+          "-GPSAltitude=10", "-GPSAltitudeRef#=1"},
+         33, 52, 7.68, "S", 151, 12, 33.48, "W", -10, "-33.8688", "-151.2093"},
+        {"no references", {"-GPSLatitude=48.137", "-GPSLongitude=11.575"},
+         48, 8, 13.2, "", 11, 34, 30, "", 0, "48.1370", "11.5750"},
+        {"XMP", {"-XMP:GPSLatitude=48.137", "-XMP:GPSLongitude=11.575", "-XMP:GPSAltitude=519.5"},
+         48, 8, 13.2, "N", 11, 34, 30, "E", 519.5, "48.1370", "11.5750"},
+    };
+    TempDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir / ("gps" + std::to_string(++n) + ".jpg");
+        ASSERT_TRUE(RunTool({"convert", "-size", "8x8", "xc:white", path}));
+        std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
+        et.insert(et.end(), c.exiftool.begin(), c.exiftool.end());
+        et.push_back(path);
+        ASSERT_TRUE(RunTool(et));
+
+        TRenInfo item(path, true);
+        ASSERT_NE(item.MetaReader, nullptr);
+        item.ReadFileInfo();
+        EXPECT_TRUE(item.GpsExists);
+        EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees, c.latDeg);
+        EXPECT_DOUBLE_EQ(item.GpsLatitudeMinutes, c.latMin);
+        EXPECT_NEAR(item.GpsLatitudeSeconds, c.latSec, 1e-9);
+        EXPECT_EQ(item.GpsLatitudeDirection(), c.latDir);
+        EXPECT_DOUBLE_EQ(item.GpsLongitudeDegrees, c.lonDeg);
+        EXPECT_DOUBLE_EQ(item.GpsLongitudeMinutes, c.lonMin);
+        EXPECT_NEAR(item.GpsLongitudeSeconds, c.lonSec, 1e-9);
+        EXPECT_EQ(item.GpsLongitudeDirection(), c.lonDir);
+        EXPECT_DOUBLE_EQ(item.GpsAltitude, c.altitude);
+        EXPECT_EQ(item.LatitudeStr(), c.latStr);
+        EXPECT_EQ(item.LongitudeStr(), c.lonStr);
+    }
+}
+
+TEST(RenInfo, MovedPathBecomesTheFilename) {
+    std::string path = "/home/someone/pictures/holidays/2023/IMG_0001.JPG";
+    const char* buffer = path.data();
+    TRenInfo item(std::move(path), true);
+    EXPECT_EQ(item.Filename.data(), buffer);  // taken over, not copied
+    EXPECT_EQ(item.Name, "IMG_0001");
+    EXPECT_EQ(item.Path, "/home/someone/pictures/holidays/2023/");
+    EXPECT_EQ(item.LowerCaseExt, ".jpg");
+
+    // A refused path stays with the caller, who reports it.
+    std::string bad("/x/caf\xE9.jpg");
+    EXPECT_THROW(TRenInfo(std::move(bad), true), EInvalidFileName);
+    EXPECT_EQ(bad, "/x/caf\xE9.jpg");
 }
 
 TEST(RenInfo, PlaceNamesRunTheLookupOnce) {

@@ -131,6 +131,13 @@ TEST_P(ExifByteOrder, ReadsGpsDirectory) {
     EXPECT_EQ(Own(*exif, "gpsdatestamp"), "2021:07:04");
     EXPECT_EQ(Own(*exif, "gpshpositioningerror"), "1.25");
     EXPECT_EQ(Own(*exif, "orientation"), "<none>");
+
+    // The same directory again (a second EXIF segment): each coordinate keeps its
+    // one reference.
+    TMemoryStream again(t.Build());
+    exif->LoadFromStream(again);
+    EXPECT_EQ(Own(*exif, "gpslatitude"), "48 deg 51' 24.56\" N");
+    EXPECT_EQ(Own(*exif, "gpslongitude"), "2 deg 21' 3.6\" W");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothOrders, ExifByteOrder, ::testing::Values(false, true),

@@ -27,7 +27,7 @@ void Load(TIptc& iptc, const std::string& block) {
 
 TEST(Iptc, DatasetsAndTheirConversions) {
     const std::string block =
-        IptcDataset(1, 90, "\x1B%G") +                 // coded character set: no name
+        IptcDataset(1, 20, "unnamed in record 1") +
         IptcDataset(2, 0, std::string("\x00\x04", 2)) +  // ApplicationRecordVersion
         IptcDataset(2, 25, "sea") + IptcDataset(2, 25, "sun ") + IptcDataset(2, 25, "sand") +
         IptcDataset(2, 25, "  ") +                    // blanks only: nothing joined
@@ -66,6 +66,37 @@ TEST(Iptc, DatasetsAndTheirConversions) {
     Load(iptc, IptcDataset(2, 25, "wind") + IptcDataset(2, 5, "Other"));
     EXPECT_EQ(Own(iptc, "keywords"), "sea, sun, sand, wind");
     EXPECT_EQ(Own(iptc, "objectname"), "Title, Other");
+}
+
+TEST(Iptc, CodedCharacterSetChoosesTheTextDecoding) {
+    const std::string utf8 = IptcDataset(1, 90, "\x1B%G");
+    const std::string strasse = IptcDataset(2, 5, "Stra\xC3\x9F" "e");
+    const std::string ascii = "Stra\xEF\xBF\xBD\xEF\xBF\xBD" "e";  // each byte above 127 is U+FFFD
+    struct Case {
+        const char* what;
+        std::string block;
+        std::string objectName;
+    } cases[] = {
+        {"no declaration", strasse, ascii},
+        {"UTF-8", utf8 + strasse, "Stra\xC3\x9F" "e"},
+        {"UTF-8 behind a resource header", morvtest::PhotoshopResource(0x0404, utf8 + strasse),
+         "Stra\xC3\x9F" "e"},
+        {"UTF-8 with invalid bytes", utf8 + IptcDataset(2, 5, "Par\xE9is"), "Par\xEF\xBF\xBDis"},
+        {"ISO 8859-1 (ESC . A)", IptcDataset(1, 90, "\x1B\x2E\x41") + strasse, ascii},
+        {"declared after the text", strasse + utf8, ascii},
+    };
+    for (const Case& c : cases) {
+        TIptc iptc;
+        Load(iptc, c.block);
+        EXPECT_EQ(Own(iptc, "objectname"), c.objectName) << c.what;
+    }
+
+    // Dates keep their conversions; a second block brings its own declaration.
+    TIptc iptc;
+    Load(iptc, utf8 + IptcDataset(2, 55, "20210704") + IptcDataset(2, 25, "\xC3\xA9t\xC3\xA9"));
+    EXPECT_EQ(Own(iptc, "datecreated"), "2021-07-04");
+    Load(iptc, IptcDataset(2, 25, "hiver \xC3\xA9"));
+    EXPECT_EQ(Own(iptc, "keywords"), "\xC3\xA9t\xC3\xA9, hiver \xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
 TEST(Iptc, WhereTheDatasetsStart) {

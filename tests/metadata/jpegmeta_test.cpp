@@ -424,6 +424,10 @@ std::vector<Fixture> Fixtures(const morvtest::TempDir& dir) {
          {"-size", "8x8", "xc:blue"},
          {"-IPTC:CodedCharacterSet=UTF8", "-IPTC:ObjectName=Stra\xC3\x9F" "e", "-IPTC:Keywords=\xC3\xA9t\xC3\xA9",
           "-IPTC:Keywords=hiver"}},
+        // UTF-8 bytes written without the coded character set dataset.
+        {"iptc-utf8-undeclared",
+         {"-size", "8x8", "xc:blue"},
+         {"-charset", "iptc=UTF8", "-IPTC:ObjectName=Stra\xC3\x9F" "e", "-IPTC:Keywords=caf\xC3\xA9"}},
         {"exif-and-xmp-disagree",
          {"-size", "8x8", "xc:white"},
          {"-EXIF:Make=ExifMaker", "-XMP:Make=XmpMaker", "-EXIF:Model=ExifModel"}},
@@ -494,7 +498,10 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
             et.push_back(path);
             RunTool(et);
         }
-        const nlohmann::json j = nlohmann::json::parse(RunTool({"exiftool", "-j", "-n", "-G", path}))[0];
+        // IPTC read as UTF-8 also where the block does not say so: the tool then
+        // hands back the stored bytes.
+        const nlohmann::json j =
+            nlohmann::json::parse(RunTool({"exiftool", "-j", "-n", "-G", "-charset", "iptc=UTF8", path}))[0];
         auto expectKey = [&](const char* tool, const std::string& ours) {
             if (j.contains(tool))
                 EXPECT_EQ(ours, Str(j[tool])) << tool;
@@ -545,11 +552,18 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
         // XMP and IPTC values.
         expectKey("XMP:Title", OwnValue(xmp, "Title"));
         expectKey("XMP:Subject", OwnValue(xmp, "Subject"));
-        // IPTC texts are decoded as US-ASCII whatever the block declares, so a
-        // byte above 127 becomes U+FFFD where ExifTool honours UTF-8.
+        // IPTC texts are UTF-8 when the block declares it (ESC % G), else US-ASCII,
+        // where a byte above 127 becomes U+FFFD.
+        const bool iptcUtf8 = j.contains("IPTC:CodedCharacterSet") && Str(j["IPTC:CodedCharacterSet"]) == "\x1B%G";
         for (const char* k : {"ObjectName", "Keywords"}) {
             const std::string tool = std::string("IPTC:") + k;
-            EXPECT_EQ(OwnValue(iptc, k), j.contains(tool) ? AsciiToUtf8(Str(j[tool])) : "") << tool;
+            const std::string expected = !j.contains(tool) ? "" : iptcUtf8 ? Str(j[tool]) : AsciiToUtf8(Str(j[tool]));
+            EXPECT_EQ(OwnValue(iptc, k), expected) << tool;
+        }
+        if (std::string(f.name) == "iptc-utf8") {
+            EXPECT_EQ(OwnValue(iptc, "ObjectName"), "Stra\xC3\x9F" "e");
+        } else if (std::string(f.name) == "iptc-utf8-undeclared") {
+            EXPECT_EQ(OwnValue(iptc, "ObjectName"), "Stra\xEF\xBF\xBD\xEF\xBF\xBD" "e");
         }
 
         // What the whole reader answers: XMP before EXIF for a shared key.

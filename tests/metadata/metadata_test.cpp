@@ -54,6 +54,21 @@ TEST(MetaData, FirstValueWinsAndKeysIgnoreCase) {
     EXPECT_EQ(MetaKeyRegistry().at("title").Name, "Title");
 }
 
+TEST(MetaData, SetValueReplacesInPlace) {
+    TMetaData r;
+    r.AddValue("SetValTitle", "A");
+    r.AddValue("Other", "o");
+    r.Values.SetValue("SETVALTITLE", "A, B");
+    EXPECT_EQ(r.Values.Count(), 2u);
+    EXPECT_EQ(r.GetValue("setvaltitle"), "A, B");
+    EXPECT_EQ(r.GetValue("other"), "o");
+    EXPECT_EQ(MetaKeyRegistry().at("setvaltitle").Name, "SetValTitle");
+    // A key not yet present is added and registered as AddValue does.
+    r.Values.SetValue("SetValNew", "n");
+    EXPECT_EQ(r.GetValue("setvalnew"), "n");
+    EXPECT_EQ(MetaKeyRegistry().at("setvalnew").Name, "SetValNew");
+}
+
 TEST(MetaData, AddValueCutsTrailingBlanksAndControls) {
     TMetaData r;
     r.AddValue("Artist", std::string("  Bob \t ") + '\0');

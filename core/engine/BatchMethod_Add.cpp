@@ -1,0 +1,97 @@
+#include "BatchMethod_Add.h"
+
+#include "BatchList.h"
+#include "ItemStatus.h"
+#include "RegexSearch.h"
+#include "RenInfo.h"
+#include "TagPositions.h"
+#include "Utf8.h"
+#include "lang.h"
+#include "uPreparedTags.h"
+
+namespace morv {
+
+std::string TBatchMethodAdd::GetDisplayName() const {
+    return lang::methodname_add();
+}
+
+void TBatchMethodAdd::Apply(TBatchList& items, bool /*testMode*/) {
+    TPreparedTags* addPattern = GetPreparedTags(Add);
+    TPreparedTags* positionPattern = GetPreparedTags(Position);
+    const bool invalid = !addPattern || !positionPattern;
+
+    for (int i = 0; i < items.Count(); ++i) {
+        TRenInfo& item = *items.GetItem(i);
+        if (!MatchesCondition(item)) continue;
+        if (invalid) {
+            if (item.ErrorCode == stOk) item.SetErrorCode(stInvalidTag);
+            continue;
+        }
+        std::string part = GetNamePart(item, ApplyTo);
+        int pos = 0;
+        bool failed = false;
+        try {
+            pos = FindTextPosition(part, *positionPattern, i, 1, item, false, Backwards, RegularExpressions);
+        } catch (const ERegexCompileError& e) {
+            item.SetErrorCode(stInvalidRegex);
+            item.ErrorMessage = e.what();
+            failed = true;
+        }
+        if (!failed) {
+            const std::string text = addPattern->Evaluate(item, i);
+            const auto length = static_cast<int>(Utf8Length(part));
+            if (pos > length)
+                part += text;
+            else if (pos >= 1)
+                part = Utf8Insert(text, part, pos);
+            else if (pos == 0)
+                part = RegularExpressions ? text + part : part;
+            else
+                part = Backwards ? text + part : part + text;
+        }
+        // The extension always gets a dot of its own in front, also when the part has one.
+        if (item.isFile && ApplyTo == TApplyTo::extension)
+            SetNamePart(item, ApplyTo, "." + part);
+        else
+            SetNamePart(item, ApplyTo, part);
+    }
+}
+
+void TBatchMethodAdd::LoadFromStrings(const TMethodValues& values) {
+    Position = values.Value("position");
+    Add = values.Value("add");
+    Backwards = values.Value("backwards") == "1";
+    ApplyTo = StrToApplyTo(values.Value("applyto"));
+    RegularExpressions = values.Value("regularexpressions") == "1";
+    if (Position.empty()) Position.push_back('1');
+}
+
+void TBatchMethodAdd::SaveToStrings(TMethodValues& values) const {
+    values.SetValue("position", Position);
+    values.SetValue("add", Add);
+    values.SetValue("backwards", Backwards ? "1" : "0");
+    values.SetValue("applyto", ApplyToToStr(ApplyTo));
+    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
+}
+
+void TBatchMethodAdd::LoadFromJSON(const TJSON& obj) {
+    TBatchMethod::LoadFromJSON(obj);
+    Position = JSONGetStr(obj, "position", "");
+    Add = JSONGetStr(obj, "add", "");
+    Backwards = JSONGetBool(obj, "backwards", false);
+    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
+    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
+    if (Position.empty()) Position.push_back('1');
+}
+
+TJSON TBatchMethodAdd::SaveToJSON() const {
+    TJSON obj = TBatchMethod::SaveToJSON();
+    obj["position"] = Position;
+    obj["add"] = Add;
+    obj["backwards"] = Backwards;
+    obj["applyto"] = ApplyToToStr(ApplyTo);
+    obj["regularexpressions"] = RegularExpressions;
+    return obj;
+}
+
+}  // namespace morv

@@ -1,0 +1,29 @@
+#pragma once
+// Add method: a tag pattern's value inserted into the name part at a position that is
+// itself a tag pattern.
+#include <cstdint>
+#include <string>
+
+#include "BatchMethod.h"
+
+namespace morv {
+
+class TBatchMethodAdd : public TBatchMethod {
+public:
+    std::string Position;
+    std::string Add;
+    bool Backwards = false;
+    TApplyTo ApplyTo = TApplyTo::name;
+    bool RegularExpressions = false;
+
+    std::string GetDisplayName() const override;
+    void Apply(TBatchList& items, bool testMode) override;
+    void LoadFromStrings(const TMethodValues& values) override;
+    void SaveToStrings(TMethodValues& values) const override;
+    std::string GetMethodId() const override { return "add"; }
+    std::uint32_t GetTypeBit() const override { return 128; }
+    void LoadFromJSON(const TJSON& obj) override;
+    TJSON SaveToJSON() const override;
+};
+
+}  // namespace morv

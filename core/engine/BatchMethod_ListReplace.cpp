@@ -1,0 +1,189 @@
+#include "BatchMethod_ListReplace.h"
+
+#include <map>
+#include <memory>
+
+#include "BatchList.h"
+#include "BatchMethod_List.h"
+#include "ItemStatus.h"
+#include "Regex.h"
+#include "RenInfo.h"
+#include "StuffPositions.h"
+#include "lang.h"
+#include "uPreparedTags.h"
+
+namespace morv {
+
+namespace {
+
+bool IsBlank(char c) {
+    return c != '\0' && static_cast<unsigned char>(c) <= ' ';
+}
+
+std::string JoinAll(const std::vector<std::string>& lines) {
+    return TBatchMethodList::JoinLines(lines);
+}
+
+// In a regular-expression replacement "\1" means the same as "$1".
+std::string BackslashGroupsToDollar(const std::string& text) {
+    std::string out = text;
+    for (std::size_t i = 0; i + 1 < out.size(); ++i)
+        if (out[i] == '\\' && out[i + 1] >= '0' && out[i + 1] <= '9') out[i] = '$';
+    return out;
+}
+
+// A JSON list that must be an array when present.
+void ReadList(const TJSON& obj, const char* key, std::vector<std::string>& lines) {
+    const TJSON* value = JSONFind(obj, key);
+    if (value && !value->is_array()) throw EJSONInvalidCast("Invalid type cast");
+    TBatchMethod::JSONArrayToStrings(value, lines);
+}
+
+}  // namespace
+
+std::vector<std::string> TBatchMethodListReplace::SplitWildcardLine(const std::string& line) {
+    constexpr char kDelimiter = '\\';
+    constexpr char kQuote = '"';
+    std::vector<std::string> parts;
+    const std::size_t n = line.size();
+    std::size_t p = 0;
+    while (p < n && IsBlank(line[p])) ++p;
+    while (p < n) {
+        std::string part;
+        if (line[p] == kQuote) {
+            ++p;
+            while (p < n) {
+                if (line[p] == kQuote) {
+                    if (p + 1 < n && line[p + 1] == kQuote) {
+                        part += kQuote;
+                        p += 2;
+                        continue;
+                    }
+                    ++p;
+                    break;
+                }
+                part += line[p++];
+            }
+        } else {
+            const std::size_t start = p;
+            while (p < n && !IsBlank(line[p]) && line[p] != '\0' && line[p] != kDelimiter) ++p;
+            part = line.substr(start, p - start);
+        }
+        parts.push_back(part);
+        while (p < n && IsBlank(line[p])) ++p;
+        if (p < n && line[p] == kDelimiter) {
+            if (p + 1 == n) parts.emplace_back();
+            do {
+                ++p;
+            } while (p < n && IsBlank(line[p]));
+        }
+    }
+    return parts;
+}
+
+std::string TBatchMethodListReplace::GetDisplayName() const {
+    return lang::methodname_listreplace();
+}
+
+void TBatchMethodListReplace::Apply(TBatchList& items, bool /*testMode*/) {
+    std::vector<std::string> searches = Replace;
+    std::vector<std::string> replacements = ReplaceWith;
+    // A missing replacement removes the found text.
+    if (replacements.size() < searches.size()) replacements.resize(searches.size() + 1);
+
+    std::int32_t status = IsValidTagPattern(JoinAll(replacements)) ? stOk : stInvalidTag;
+    std::vector<bool> wildcard;
+    if (status == stOk) {
+        if (RegularExpressions) {
+            if (!IsValidTagPattern(JoinAll(searches))) status = stInvalidTag;
+        } else {
+            std::vector<std::string> splitSearches;
+            std::vector<std::string> splitReplacements;
+            for (std::size_t k = 0; k < searches.size(); ++k) {
+                if (searches[k].find('*') == std::string::npos) {
+                    splitSearches.push_back(searches[k]);
+                    splitReplacements.push_back(replacements[k]);
+                    continue;
+                }
+                for (auto& part : SplitWildcardLine(searches[k])) {
+                    splitSearches.push_back(std::move(part));
+                    splitReplacements.push_back(replacements[k]);
+                }
+            }
+            searches = std::move(splitSearches);
+            replacements = std::move(splitReplacements);
+            // Only a search text that holds '*' itself is a wildcard range.
+            for (const auto& s : searches) wildcard.push_back(s.find('*') != std::string::npos);
+        }
+    }
+
+    // One compiled expression per search text met (a rejected one remembers its error).
+    std::map<std::string, std::unique_ptr<TRegex>> regexes;
+
+    for (int i = 0; i < items.Count(); ++i) {
+        TRenInfo& item = *items.GetItem(i);
+        if (!MatchesCondition(item)) continue;
+        if (status == stInvalidTag) {
+            if (item.ErrorCode == stOk) item.SetErrorCode(stInvalidTag);
+            continue;
+        }
+        std::string part = GetNamePart(item, ApplyTo);
+        for (std::size_t k = 0; k < searches.size(); ++k) {
+            const std::string find = EvaluateTagPattern(searches[k], item, i);
+            if (find.empty()) continue;
+            const std::string with = EvaluateTagPattern(replacements[k], item, i);
+            if (RegularExpressions) {
+                auto& regex = regexes[find];
+                if (!regex) regex = std::make_unique<TRegex>(find, !CaseSensitive);
+                try {
+                    part = regex->ReplaceOccurrence(part, BackslashGroupsToDollar(with), true, 0);
+                } catch (const ERegexCompileError& e) {
+                    item.SetErrorCode(stInvalidRegex);
+                    item.ErrorMessage = e.what();
+                }
+            } else if (wildcard[k]) {
+                part = ReplaceWildcardRange(part, find, with, CaseSensitive);
+            } else {
+                part = ReplaceOccurrence(part, find, with, CaseSensitive, 0);
+            }
+        }
+        SetNamePart(item, ApplyTo, part);
+    }
+}
+
+void TBatchMethodListReplace::LoadFromStrings(const TMethodValues& values) {
+    Replace = TBatchMethodList::SplitLines(UnescapeLineBreaks(values.Value("replace")));
+    ReplaceWith = TBatchMethodList::SplitLines(UnescapeLineBreaks(values.Value("replacewith")));
+    CaseSensitive = values.Value("casesensitive") == "1";
+    RegularExpressions = values.Value("regularexpressions") == "1";
+    ApplyTo = StrToApplyTo(values.Value("applyto"));
+}
+
+void TBatchMethodListReplace::SaveToStrings(TMethodValues& values) const {
+    values.SetValue("replace", EscapeLineBreaks(TBatchMethodList::JoinLines(Replace)));
+    values.SetValue("replacewith", EscapeLineBreaks(TBatchMethodList::JoinLines(ReplaceWith)));
+    values.SetValue("casesensitive", CaseSensitive ? "1" : "0");
+    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
+    values.SetValue("applyto", ApplyToToStr(ApplyTo));
+}
+
+void TBatchMethodListReplace::LoadFromJSON(const TJSON& obj) {
+    TBatchMethod::LoadFromJSON(obj);
+    ReadList(obj, "replace", Replace);
+    ReadList(obj, "replacewith", ReplaceWith);
+    CaseSensitive = JSONGetBool(obj, "casesensitive", false);
+    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
+    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
+}
+
+TJSON TBatchMethodListReplace::SaveToJSON() const {
+    TJSON obj = TBatchMethod::SaveToJSON();
+    obj["replace"] = StringsToJSONArray(Replace);
+    obj["replacewith"] = StringsToJSONArray(ReplaceWith);
+    obj["casesensitive"] = CaseSensitive;
+    obj["regularexpressions"] = RegularExpressions;
+    obj["applyto"] = ApplyToToStr(ApplyTo);
+    return obj;
+}
+
+}  // namespace morv

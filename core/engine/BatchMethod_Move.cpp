@@ -1,0 +1,109 @@
+#include "BatchMethod_Move.h"
+
+#include "BatchList.h"
+#include "ItemStatus.h"
+#include "RegexSearch.h"
+#include "RenInfo.h"
+#include "TagPositions.h"
+#include "Utf8.h"
+#include "lang.h"
+#include "uPreparedTags.h"
+
+namespace morv {
+
+std::string TBatchMethodMove::GetDisplayName() const {
+    return lang::methodname_move();
+}
+
+std::string TBatchMethodMove::MoveRun(const std::string& text, int from, int count, int to, bool backwards) {
+    if (backwards && to < 2) to = 1;
+    if (from < 1 || count < 1 || to < 1) return text;
+    const int n = backwards ? from - count + 1 : from;
+    if (n < 1) return text;
+    const std::string run = Utf8Copy(text, n, count);
+    if (backwards) to = to + 1 - count;
+    if (n + count < to) to = to - static_cast<int>(Utf8Length(run)) + 1;
+    std::string rest = Utf8Delete(text, n, count);
+    if (to < static_cast<int>(Utf8Length(rest))) return Utf8Insert(run, rest, to < 1 ? 1 : to);
+    return rest + run;
+}
+
+void TBatchMethodMove::Apply(TBatchList& items, bool /*testMode*/) {
+    TPreparedTags* fromPattern = GetPreparedTags(MoveFrom);
+    TPreparedTags* toPattern = GetPreparedTags(MoveTo);
+    TPreparedTags* countPattern = GetPreparedTags(MoveCount);
+    const bool invalid = !fromPattern || !toPattern || !countPattern;
+
+    for (int i = 0; i < items.Count(); ++i) {
+        TRenInfo& item = *items.GetItem(i);
+        if (!MatchesCondition(item)) continue;
+        if (invalid) {
+            item.SetErrorCode(stInvalidTag);
+            continue;
+        }
+        std::string part = GetNamePart(item, ApplyTo);
+        try {
+            const int from = FindTextPosition(part, *fromPattern, i, 1, item, false, Backwards, RegularExpressions);
+            const int to = FindTextPosition(part, *toPattern, i, Relative && !RegularExpressions ? from : 1, item,
+                                            false, Backwards, RegularExpressions);
+            const int count = FindTextPosition(part, *countPattern, i, from, item, true, Backwards,
+                                               RegularExpressions);
+            part = MoveRun(part, from, count, to, Backwards);
+        } catch (const ERegexCompileError& e) {
+            item.SetErrorCode(stInvalidRegex);
+            item.ErrorMessage = e.what();
+        }
+        SetNamePart(item, ApplyTo, part);
+    }
+}
+
+void TBatchMethodMove::LoadFromStrings(const TMethodValues& values) {
+    MoveFrom = values.Value("movefrom");
+    MoveCount = values.Value("movecount");
+    MoveTo = values.Value("moveto");
+    Relative = values.Value("relative") == "1";
+    Backwards = values.Value("backwards") == "1";
+    ApplyTo = StrToApplyTo(values.Value("applyto"));
+    RegularExpressions = values.Value("regularexpressions") == "1";
+    if (MoveFrom.empty()) MoveFrom.push_back('1');
+    if (MoveCount.empty()) MoveCount.push_back('1');
+    if (MoveTo.empty()) MoveTo.push_back('1');
+}
+
+void TBatchMethodMove::SaveToStrings(TMethodValues& values) const {
+    values.SetValue("movefrom", MoveFrom);
+    values.SetValue("movecount", MoveCount);
+    values.SetValue("moveto", MoveTo);
+    values.SetValue("relative", Relative ? "1" : "0");
+    values.SetValue("backwards", Backwards ? "1" : "0");
+    values.SetValue("applyto", ApplyToToStr(ApplyTo));
+    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
+}
+
+void TBatchMethodMove::LoadFromJSON(const TJSON& obj) {
+    TBatchMethod::LoadFromJSON(obj);
+    MoveFrom = JSONGetStr(obj, "movefrom", "");
+    MoveCount = JSONGetStr(obj, "movecount", "");
+    MoveTo = JSONGetStr(obj, "moveto", "");
+    Relative = JSONGetBool(obj, "relative", false);
+    Backwards = JSONGetBool(obj, "backwards", false);
+    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
+    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
+    if (MoveFrom.empty()) MoveFrom.push_back('1');
+    if (MoveCount.empty()) MoveCount.push_back('1');
+    if (MoveTo.empty()) MoveTo.push_back('1');
+}
+
+TJSON TBatchMethodMove::SaveToJSON() const {
+    TJSON obj = TBatchMethod::SaveToJSON();
+    obj["movefrom"] = MoveFrom;
+    obj["movecount"] = MoveCount;
+    obj["moveto"] = MoveTo;
+    obj["relative"] = Relative;
+    obj["backwards"] = Backwards;
+    obj["applyto"] = ApplyToToStr(ApplyTo);
+    obj["regularexpressions"] = RegularExpressions;
+    return obj;
+}
+
+}  // namespace morv

@@ -1,0 +1,35 @@
+#pragma once
+// Move method: a run of characters cut out of the name part and put back at another
+// position; start, length and target are tag patterns resolved per item.
+#include <cstdint>
+#include <string>
+
+#include "BatchMethod.h"
+
+namespace morv {
+
+class TBatchMethodMove : public TBatchMethod {
+public:
+    TApplyTo ApplyTo = TApplyTo::name;
+    std::string MoveFrom;
+    std::string MoveCount;
+    std::string MoveTo;
+    bool Relative = false;
+    bool Backwards = false;
+    bool RegularExpressions = false;
+
+    // The run of count characters that starts at from (with backwards: ends at from) moved
+    // to position to; positions below 1 leave the text as it is.
+    static std::string MoveRun(const std::string& text, int from, int count, int to, bool backwards);
+
+    std::string GetDisplayName() const override;
+    void Apply(TBatchList& items, bool testMode) override;
+    void LoadFromStrings(const TMethodValues& values) override;
+    void SaveToStrings(TMethodValues& values) const override;
+    std::string GetMethodId() const override { return "move"; }
+    std::uint32_t GetTypeBit() const override { return 4; }
+    void LoadFromJSON(const TJSON& obj) override;
+    TJSON SaveToJSON() const override;
+};
+
+}  // namespace morv

@@ -1,0 +1,174 @@
+#include "BatchMethod_Renumber.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "BatchList.h"
+#include "ItemStatus.h"
+#include "Regex.h"
+#include "RenInfo.h"
+#include "StuffBatchMode.h"
+#include "StuffDates.h"
+#include "Utf8.h"
+#include "lang.h"
+
+namespace morv {
+
+namespace {
+
+// Decimal digits of the absolute value; at least 1.
+int DigitCount(std::int64_t number) {
+    std::uint64_t n = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+    int digits = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++digits;
+    }
+    return digits;
+}
+
+std::int32_t IntValue(const TMethodValues& values, const char* name, std::int32_t def) {
+    std::int32_t v = def;
+    return TryStrToInt(values.Value(name), v) ? v : def;
+}
+
+}  // namespace
+
+std::string RenumberChangeToStr(TRenumberChange value) {
+    return value == TRenumberChange::relative ? "relative" : "absolute";
+}
+
+TRenumberChange StrToRenumberChange(const std::string& word) {
+    return AsciiLowerCase(word) == "relative" ? TRenumberChange::relative : TRenumberChange::absolute;
+}
+
+std::string RenumberZeroPadToStr(TRenumberZeroPad value) {
+    switch (value) {
+        case TRenumberZeroPad::zpManual: return "manual";
+        case TRenumberZeroPad::zpNo: return "no";
+        default: return "auto";
+    }
+}
+
+TRenumberZeroPad StrToRenumberZeroPad(const std::string& word) {
+    const std::string w = AsciiLowerCase(word);
+    if (w == "manual") return TRenumberZeroPad::zpManual;
+    if (w == "no") return TRenumberZeroPad::zpNo;
+    return TRenumberZeroPad::zpAuto;
+}
+
+std::string TBatchMethodRenumber::FormatNumber(std::int64_t number, std::int32_t width) {
+    const int w = width < 1 ? 1 : width;
+    const int n = std::snprintf(nullptr, 0, "%.*lld", w, static_cast<long long>(number));
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::snprintf(text.data(), text.size() + 1, "%.*lld", w, static_cast<long long>(number));
+    return text;
+}
+
+std::string TBatchMethodRenumber::GetDisplayName() const {
+    return lang::methodname_renumber();
+}
+
+void TBatchMethodRenumber::Apply(TBatchList& items, bool /*testMode*/) {
+    TRegex regex(NegativeNumbers ? "(-?\\d+)" : "(\\d+)");
+    const int count = items.Count();
+    const std::int64_t lastNumber = static_cast<std::int64_t>(count - 1) * Skip + NewNumber;
+    for (int i = 0; i < count; ++i) {
+        TRenInfo& item = *items.GetItem(i);
+        if (!MatchesCondition(item)) continue;
+        if (NumberPosition < 1) continue;
+        std::string part = GetNamePart(item, ApplyTo);
+
+        // Find the match numbered NumberPosition.
+        bool found = regex.Exec(part);
+        int index = 0;
+        while (found && index < NumberPosition - 1) {
+            found = regex.ExecNext();
+            ++index;
+        }
+        if (!found) continue;
+        const std::string matched = regex.Match(0);
+
+        std::int64_t number = 0;
+        std::int32_t width = 0;
+        if (Change == TRenumberChange::relative) {
+            // A number too large for 64 bits: this item keeps it and says why; the rest go on.
+            std::string problem;
+            try {
+                if (__builtin_add_overflow(StrToInt64(matched), std::int64_t{NumberDifference}, &number))
+                    problem = "\"" + matched + "\" plus " + std::to_string(NumberDifference) +
+                              " is out of the 64-bit range";
+            } catch (const EConvertError& e) {
+                problem = e.what();
+            }
+            if (!problem.empty()) {
+                if (IsStatusOk(item.ErrorCode)) {
+                    item.SetErrorCode(stUnknownError);
+                    item.ErrorMessage = problem;
+                }
+                continue;
+            }
+            width = ZeroPad == TRenumberZeroPad::zpManual
+                        ? NumberLength
+                        : static_cast<std::int32_t>(matched.size() - (matched[0] == '-' ? 1 : 0));
+        } else {
+            number = static_cast<std::int64_t>(i) * Skip + NewNumber;
+            width = ZeroPad == TRenumberZeroPad::zpManual ? NumberLength : DigitCount(lastNumber);
+        }
+        part = regex.ReplaceMatch(part, FormatNumber(number, width), index, true);
+        SetNamePart(item, ApplyTo, part);
+    }
+}
+
+void TBatchMethodRenumber::LoadFromStrings(const TMethodValues& values) {
+    NumberPosition = IntValue(values, "numberposition", 1);
+    Change = StrToRenumberChange(values.Value("change"));
+    NewNumber = IntValue(values, "newnumber", 1);
+    // Older files had one number for both modes.
+    NumberDifference = NewNumber;
+    Skip = IntValue(values, "skip", 1);
+    ZeroPad = StrToRenumberZeroPad(values.Value("zeropad"));
+    NumberLength = IntValue(values, "numberlength", 3);
+    NegativeNumbers = values.Value("negativenumbers") == "1";
+    ApplyTo = StrToApplyTo(values.Value("applyto"));
+}
+
+void TBatchMethodRenumber::SaveToStrings(TMethodValues& values) const {
+    values.SetValue("numberposition", std::to_string(NumberPosition));
+    values.SetValue("change", RenumberChangeToStr(Change));
+    values.SetValue("newnumber", std::to_string(Change == TRenumberChange::relative ? NumberDifference : NewNumber));
+    values.SetValue("skip", std::to_string(Skip));
+    values.SetValue("zeropad", RenumberZeroPadToStr(ZeroPad));
+    values.SetValue("numberlength", std::to_string(NumberLength));
+    values.SetValue("negativenumbers", NegativeNumbers ? "1" : "0");
+    values.SetValue("applyto", ApplyToToStr(ApplyTo));
+}
+
+void TBatchMethodRenumber::LoadFromJSON(const TJSON& obj) {
+    TBatchMethod::LoadFromJSON(obj);
+    NumberPosition = JSONGetInt(obj, "numberposition", 1);
+    Change = StrToRenumberChange(JSONGetStr(obj, "change", ""));
+    NewNumber = JSONGetInt(obj, "newnumber", 1);
+    NumberDifference = JSONGetInt(obj, "numberdifference", 1);
+    Skip = JSONGetInt(obj, "skip", 1);
+    ZeroPad = StrToRenumberZeroPad(JSONGetStr(obj, "zeropad", ""));
+    NumberLength = JSONGetInt(obj, "numberlength", 3);
+    NegativeNumbers = JSONGetBool(obj, "negativenumbers", false);
+    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
+}
+
+TJSON TBatchMethodRenumber::SaveToJSON() const {
+    TJSON obj = TBatchMethod::SaveToJSON();
+    obj["numberposition"] = NumberPosition;
+    obj["change"] = RenumberChangeToStr(Change);
+    obj["newnumber"] = NewNumber;
+    obj["numberdifference"] = NumberDifference;
+    obj["skip"] = Skip;
+    obj["zeropad"] = RenumberZeroPadToStr(ZeroPad);
+    obj["numberlength"] = NumberLength;
+    obj["applyto"] = ApplyToToStr(ApplyTo);
+    obj["negativenumbers"] = NegativeNumbers;
+    return obj;
+}
+
+}  // namespace morv

@@ -1,0 +1,584 @@
+#include "BatchMethod_Script_QuickJS.h"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+
+#include "quickjs.h"
+
+#include "BatchFileStore.h"
+#include "StuffDates.h"
+#include "Utf8.h"
+#include "metadata.h"
+#include "uConfig.h"
+#include "uPreparedTags.h"
+#include "uTagParser.h"
+
+namespace morv {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kSourceName = "main";
+
+// ---- run state ----
+
+struct TScriptRunState {
+    TBatchMethod_Script_QuickJS* CurrentEngine = nullptr;
+    std::string ErrorText;
+    std::string ErrorStack;
+    std::vector<std::string> LogList;
+    int64_t StartTick = 0;
+    int64_t TimeLimitMs = 3000;
+    bool TimedOut = false;
+};
+
+TScriptRunState& RunState() {
+    static TScriptRunState state;
+    return state;
+}
+
+int64_t NowTick() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int ScriptInterruptHandler(JSRuntime*, void*) {
+    TScriptRunState& s = RunState();
+    const int64_t elapsed = NowTick() - s.StartTick;
+    if (elapsed < s.TimeLimitMs) return 0;
+    if (!s.TimedOut) {
+        s.TimedOut = true;
+        s.ErrorText = "Script timeout: Running time: " + std::to_string(elapsed) + "ms";
+        s.LogList.push_back(s.ErrorText);
+    }
+    return 2;
+}
+
+// The engine's exception is already pending: the native returns JS_EXCEPTION.
+struct TPendingException {};
+
+// The engine writes a lone surrogate of a JavaScript text as three bytes that are no
+// UTF-8; each such sequence becomes U+FFFD, so names taken from scripts stay writable.
+std::string WellFormed(const char* s, std::size_t len) {
+    std::string out(s, len);
+    for (std::size_t i = out.find('\xED'); i != std::string::npos && i + 2 < out.size(); i = out.find('\xED', i + 1)) {
+        const auto b1 = static_cast<unsigned char>(out[i + 1]);
+        const auto b2 = static_cast<unsigned char>(out[i + 2]);
+        if (b1 >= 0xA0 && b1 <= 0xBF && b2 >= 0x80 && b2 <= 0xBF) out.replace(i, 3, "\xEF\xBF\xBD");
+    }
+    return out;
+}
+
+// Discards the pending exception, unless the run has timed out: then the engine's
+// interruption must go on unwinding the script.
+void DropException(JSContext* ctx) {
+    JSValue exc = JS_GetException(ctx);
+    if (RunState().TimedOut) {
+        JS_Throw(ctx, exc);
+        throw TPendingException{};
+    }
+    JS_FreeValue(ctx, exc);
+}
+
+// The text of a value; a value that cannot be turned into text gives false.
+bool TryToText(JSContext* ctx, JSValueConst v, std::string& out) {
+    std::size_t len = 0;
+    const char* s = JS_ToCStringLen2(ctx, &len, v, 0);
+    if (!s) {
+        out.clear();
+        return false;
+    }
+    out = WellFormed(s, len);
+    JS_FreeCString(ctx, s);
+    return true;
+}
+
+// The text of a native's argument; one that cannot be turned into text is empty.
+std::string ArgText(JSContext* ctx, JSValueConst v) {
+    std::string out;
+    if (!TryToText(ctx, v, out)) DropException(ctx);
+    return out;
+}
+
+int32_t ArgIndex(JSContext* ctx, JSValueConst v) {
+    int32_t i = -1;
+    if (JS_ToInt32(ctx, &i, v) < 0) {
+        DropException(ctx);
+        return -1;
+    }
+    return i;
+}
+
+// An argument read as text and converted to an integer: 0 when it is none, negative
+// values become 0.
+int64_t ArgCount(JSContext* ctx, JSValueConst v) {
+    const int64_t n = StrToInt64Def(ArgText(ctx, v), 0);
+    return n < 0 ? 0 : n;
+}
+
+JSValue MakeText(JSContext* ctx, const std::string& s) { return JS_NewStringLen(ctx, s.data(), s.size()); }
+
+TRenInfo* ItemAt(int32_t index) {
+    TBatchMethod_Script_QuickJS* engine = RunState().CurrentEngine;
+    if (!engine || index < 0 || static_cast<std::size_t>(index) >= engine->Items.size()) return nullptr;
+    return engine->Items[static_cast<std::size_t>(index)];
+}
+
+// ---- item properties ----
+
+using TGetter = JSValue (*)(JSContext*, TRenInfo&);
+
+JSValue DateValue(JSContext* ctx, TDateTime dt) {
+    if (dt > 0) return MakeText(ctx, FormatItemDateTime(dt));
+    return JS_NULL;
+}
+
+const std::unordered_map<std::string, TGetter>& PropertyGetters() {
+    static const std::unordered_map<std::string, TGetter> getters = {
+        {"name", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Name); }},
+        {"newname", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewName); }},
+        {"path", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Path); }},
+        {"newpath", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewPath); }},
+        {"ext", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Extension); }},
+        {"extension", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Extension); }},
+        {"newext", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewExt()); }},
+        {"newbasename", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewBasename()); }},
+        {"filename", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Filename); }},
+        {"errormessage", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.ErrorMessage); }},
+        {"errorcode", [](JSContext* c, TRenInfo& i) { return JS_NewInt32(c, i.ErrorCode); }},
+        // The whole 64-bit size (a number beyond 32 bits where needed).
+        {"size", [](JSContext* c, TRenInfo& i) { return JS_NewInt64(c, i.Size); }},
+        {"isimage", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsImage); }},
+        {"isvideo", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsVideo); }},
+        {"isaudio", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsAudio); }},
+        {"isdocument", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsDocument); }},
+        {"gpsexists", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.GpsExists); }},
+        {"mediatype", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.MediaType()); }},
+        {"checked", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.Checked); }},
+        {"mediadate", [](JSContext* c, TRenInfo& i) { return DateValue(c, i.MediaDate); }},
+        {"modifieddate", [](JSContext* c, TRenInfo& i) { return DateValue(c, i.ModifiedDate); }},
+        {"createddate", [](JSContext* c, TRenInfo& i) { return DateValue(c, i.CreatedDate); }},
+    };
+    return getters;
+}
+
+bool AllDigits(std::string_view s) {
+    for (char c : s)
+        if (c < '0' || c > '9') return false;
+    return !s.empty();
+}
+
+// A date text of a property write: fields at fixed positions; a "Z" anywhere means UTC,
+// moved to local time with the offset in force at that date. 0 when unreadable.
+TDateTime ScriptDateText(const std::string& text) {
+    if (text.size() < 19) return 0;
+    const std::string_view t(text);
+    const std::string_view parts[6] = {t.substr(0, 4),  t.substr(5, 2),  t.substr(8, 2),
+                                       t.substr(11, 2), t.substr(14, 2), t.substr(17, 2)};
+    int v[6];
+    for (int i = 0; i < 6; ++i) {
+        if (!AllDigits(parts[i])) return 0;
+        v[i] = std::stoi(std::string(parts[i]));
+    }
+    TDateTime dt = 0;
+    if (!TryEncodeDateTime(v[0], v[1], v[2], v[3], v[4], v[5], 0, dt)) return 0;
+    if (text.find_first_of("Zz") != std::string::npos) dt = UniversalToLocal(dt);
+    return dt;
+}
+
+// ---- natives ----
+
+using TNative = JSValue (*)(JSContext*, int, JSValueConst*);
+
+// No C++ exception may cross the engine's C frames: each native turns one into a
+// thrown script error.
+template <TNative F>
+JSValue Guarded(JSContext* ctx, JSValueConst, int argc, JSValueConst* argv) {
+    try {
+        return F(ctx, argc, argv);
+    } catch (const TPendingException&) {
+        return JS_EXCEPTION;
+    } catch (const std::exception& e) {
+        return JS_ThrowInternalError(ctx, "%s", e.what());
+    } catch (...) {
+        return JS_ThrowInternalError(ctx, "%s", "Unknown error in a native function");
+    }
+}
+
+JSValue NativeAppLog(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 2) return JS_UNDEFINED;
+    const int32_t index = ArgIndex(ctx, argv[0]);
+    std::string line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) line += ", ";
+        line += ArgText(ctx, argv[i]);
+    }
+    RunState().LogList.push_back(line);
+    if (TRenInfo* item = ItemAt(index)) item->AppendScriptLog(line);
+    return JS_UNDEFINED;
+}
+
+JSValue NativeParseTags(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 2) return JS_UNDEFINED;
+    const int32_t index = ArgIndex(ctx, argv[0]);
+    const std::string pattern = ArgText(ctx, argv[1]);
+    TRenInfo* item = ItemAt(index);
+    if (!item) return JS_UNDEFINED;
+    return MakeText(ctx, EvaluateTagPattern(pattern, *item, index));
+}
+
+JSValue NativeExifToolValue(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 2) return JS_UNDEFINED;
+    const int32_t index = ArgIndex(ctx, argv[0]);
+    const std::string tag = ArgText(ctx, argv[1]);
+    TRenInfo* item = ItemAt(index);
+    if (!item) return JS_UNDEFINED;
+    return MakeText(ctx, item->ExifToolValue(tag));
+}
+
+JSValue NativeMetadata(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 2) return JS_UNDEFINED;
+    const int32_t index = ArgIndex(ctx, argv[0]);
+    const std::string field = ArgText(ctx, argv[1]);
+    TRenInfo* item = ItemAt(index);
+    if (!item) return JS_UNDEFINED;
+    return MakeText(ctx, item->MetaDataValue(field));
+}
+
+JSValue NativeCsv(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 2) return JS_UNDEFINED;
+    const int32_t index = ArgIndex(ctx, argv[0]);
+    const int32_t column = StrToIntDef(ArgText(ctx, argv[1]), 0);
+    TRenInfo* item = ItemAt(index);
+    if (!item) return JS_UNDEFINED;
+    return MakeText(ctx, item->GetCsvValue(column));
+}
+
+JSValue NativeRenInfoProperty(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 2) return JS_UNDEFINED;
+    const int32_t index = ArgIndex(ctx, argv[0]);
+    const std::string name = AsciiLowerCase(ArgText(ctx, argv[1]));
+    TRenInfo* item = ItemAt(index);
+    if (!item) return JS_UNDEFINED;
+    const auto& getters = PropertyGetters();
+    auto it = getters.find(name);
+    if (it != getters.end()) return it->second(ctx, *item);
+    return MakeText(ctx, item->MetaDataValue(name));
+}
+
+JSValue NativeSetRenInfoProperty(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 3) return JS_UNDEFINED;
+    const int32_t index = ArgIndex(ctx, argv[0]);
+    const std::string name = AsciiLowerCase(ArgText(ctx, argv[1]));
+    const std::string value = ArgText(ctx, argv[2]);
+    TRenInfo* item = ItemAt(index);
+    if (!item) return JS_UNDEFINED;
+    if (name == "newname") {
+        item->NewName = value;
+    } else if (name == "newpath") {
+        item->NewPath = value;
+    } else if (name == "newmodifieddate" || name == "newcreateddate") {
+        const TDateTime dt = ScriptDateText(value);
+        if (dt > 0) {
+            if (name == "newmodifieddate")
+                item->SetNewModifiedDate(dt);
+            else
+                item->SetNewCreatedDate(dt);
+        }
+    }
+    return JS_TRUE;
+}
+
+JSValue NativeReadFileText(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 1) return JS_UNDEFINED;
+    const std::string fileName = ArgText(ctx, argv[0]);
+    int64_t index = 0, count = 0;
+    if (argc >= 3) {
+        index = ArgCount(ctx, argv[1]);
+        count = ArgCount(ctx, argv[2]);
+    }
+    std::string text;
+    try {
+        text = TBatchFileStore::ReadFileText(fileName, index, count);
+    } catch (const std::exception& e) {
+        std::string line = std::string("readFileText: ") + e.what() + ": " + fileName;
+        if (count > 0) line += ", " + std::to_string(index) + ", " + std::to_string(count);
+        RunState().LogList.push_back(line);
+        return JS_UNDEFINED;
+    }
+    return MakeText(ctx, text);
+}
+
+JSValue NativeReadFilePdf(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 1) return JS_UNDEFINED;
+    const std::string fileName = ArgText(ctx, argv[0]);
+    int64_t page = 0;
+    if (argc >= 2) page = ArgCount(ctx, argv[1]);
+    if (page > INT32_MAX) page = INT32_MAX;  // no such page
+    std::string text;
+    try {
+        text = TBatchFileStore::ReadFilePdf(fileName, static_cast<int32_t>(page));
+    } catch (const std::exception& e) {
+        RunState().LogList.push_back(std::string("readFilePdf: ") + e.what() + ": " + fileName);
+        return JS_UNDEFINED;
+    }
+    return MakeText(ctx, text);
+}
+
+JSValue NativeFormatDate(JSContext* ctx, int argc, JSValueConst* argv) {
+    if (argc < 2) return JS_UNDEFINED;
+    double ms = 0;
+    if (JS_ToFloat64(ctx, &ms, argv[0]) < 0) {
+        DropException(ctx);
+        return JS_UNDEFINED;
+    }
+    const std::string format = ArgText(ctx, argv[1]);
+    // An invalid Date arrives as NaN; dates beyond year 9999 cannot be formatted.
+    constexpr double kMaxMs = 253402300800000.0;  // 10000-01-01 00:00
+    if (!std::isfinite(ms) || ms <= 0 || ms >= kMaxMs) return JS_UNDEFINED;
+    const double seconds = std::nearbyint(ms / 1000.0);  // halves to even
+    const TDateTime dt = 25569.0 + seconds / 86400.0;
+    return MakeText(ctx, FormatDateTimeText(format, dt));
+}
+
+struct TNativeEntry {
+    const char* Name;
+    int Length;
+    JSCFunction* Func;
+};
+
+const TNativeEntry kNatives[] = {
+    {"appLog", 1, &Guarded<NativeAppLog>},
+    {"parseTags", 1, &Guarded<NativeParseTags>},
+    {"exifToolValue", 1, &Guarded<NativeExifToolValue>},
+    {"_Morv_metadata", 1, &Guarded<NativeMetadata>},
+    {"_Morv_csv", 1, &Guarded<NativeCsv>},
+    {"RenInfoProperty", 1, &Guarded<NativeRenInfoProperty>},
+    {"SetRenInfoProperty", 1, &Guarded<NativeSetRenInfoProperty>},
+    {"_Morv_readFileText", 3, &Guarded<NativeReadFileText>},
+    {"_Morv_readFilePdf", 2, &Guarded<NativeReadFilePdf>},
+    {"_Morv_formatDate", 2, &Guarded<NativeFormatDate>},
+};
+
+// ---- generated sources ----
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const auto& l : lines) {
+        out += l;
+        out += kCrLf;
+    }
+    return out;
+}
+
+const char* const kPreludeLog =
+    "function log(v) { var a = [(app.currentItem === null) ? -1 : app.currentIndex]; "
+    "for (var i = 0; i < arguments.length; i++) { var x = arguments[i]; "
+    "a.push((typeof x === 'object') ? JSON.stringify(x, null, 2) : String(x)); } "
+    "return appLog.apply(null, a); }";
+
+const char* const kPreludeRenInfo =
+    "function RenInfo(index) { this.index = index; "
+    "this.metadata = function(fieldName) { return _Morv_metadata(this.index, fieldName); }; "
+    "this.csv = function(column) { return _Morv_csv(this.index, column); }; }";
+
+const char* const kPreludeHandler =
+    "var renInfoHandler = { "
+    "get: function(target, prop) { "
+    "if (prop === 'index') return target.index; "
+    "if (prop === 'metadata' || prop === 'csv') return target[prop].bind(target); "
+    "return RenInfoProperty(target.index, prop); }, "
+    "set: function(target, prop, value) { "
+    "if (value instanceof Date) value = value.toISOString(); "
+    "return SetRenInfoProperty(target.index, prop, value); } };";
+
+const char* const kPreludeApp =
+    "var app = { "
+    "parseTags: function(pattern) { return parseTags(app.currentIndex, pattern); }, "
+    "exifToolValue: function(tagName) { return exifToolValue(app.currentIndex, tagName); }, "
+    "log: log, "
+    "currentIndex: 0, "
+    "currentItem: null, "
+    "itemCount: items.length, "
+    "prevItem: null, "
+    "getItem: function(index) { return items[index]; }, "
+    "metadata: function(fieldName) { return _Morv_metadata(app.currentIndex, fieldName); }, "
+    "readFileText: function(fileName, index, count) { return _Morv_readFileText(fileName, index, count); }, "
+    "readFileLines: function(fileName) { var t = _Morv_readFileText(fileName); "
+    "if (t === undefined || t === '') t = ''; return t.split('\\n'); }, "
+    "readFilePdf: function(fileName, page) { return _Morv_readFilePdf(fileName, page); }, "
+    "formatDate: function(date, format) { if (typeof date === 'string') date = new Date(date); "
+    "return _Morv_formatDate(date.getTime() - date.getTimezoneOffset() * 60000, format); } "
+    "};";
+
+// Frees the context and the runtime on every path.
+struct TEngine {
+    JSRuntime* Runtime = nullptr;
+    JSContext* Context = nullptr;
+    ~TEngine() {
+        if (Context) JS_FreeContext(Context);
+        if (Runtime) JS_FreeRuntime(Runtime);
+    }
+};
+
+bool& EngineCreationFails() {
+    static bool fails = false;
+    return fails;
+}
+
+void Evaluate(JSContext* ctx, const std::string& source) {
+    TScriptRunState& s = RunState();
+    if (!s.ErrorText.empty()) return;
+    int flags = JS_EVAL_TYPE_GLOBAL;
+    if (Config().ScriptStrict) flags |= JS_EVAL_FLAG_STRICT;
+    JSValue result = JS_Eval(ctx, source.c_str(), source.size(), kSourceName, flags);
+    if (!JS_IsException(result)) {
+        JS_FreeValue(ctx, result);
+        return;
+    }
+    JSValue exc = JS_GetException(ctx);
+    std::string text;
+    if (!TryToText(ctx, exc, text)) {
+        JSValue inner = JS_GetException(ctx);
+        JS_FreeValue(ctx, inner);
+    }
+    // A thrown value without a text still fails the run.
+    if (text.empty()) text = "Script raised an exception that cannot be shown as text";
+    std::string stack;
+    JSValue stackValue = JS_GetPropertyStr(ctx, exc, "stack");
+    if (JS_IsException(stackValue)) {
+        JSValue inner = JS_GetException(ctx);
+        JS_FreeValue(ctx, inner);
+    } else if (!TryToText(ctx, stackValue, stack)) {
+        JSValue inner = JS_GetException(ctx);
+        JS_FreeValue(ctx, inner);
+    }
+    JS_FreeValue(ctx, stackValue);
+    JS_FreeValue(ctx, exc);
+    s.ErrorText = text;
+    s.ErrorStack = stack;
+}
+
+}  // namespace
+
+// ---- the engine ----
+
+const std::string& TBatchMethod_Script_QuickJS::ErrorText() { return RunState().ErrorText; }
+const std::string& TBatchMethod_Script_QuickJS::ErrorStack() { return RunState().ErrorStack; }
+const std::vector<std::string>& TBatchMethod_Script_QuickJS::LogList() { return RunState().LogList; }
+
+bool& TBatchMethod_Script_QuickJS::SimulateEngineFailure() { return EngineCreationFails(); }
+
+std::string TBatchMethod_Script_QuickJS::BuildPrelude() const {
+    std::string items = "var items = [";
+    items.reserve(16 + Items.size() * 48);
+    for (std::size_t i = 0; i < Items.size(); ++i) {
+        if (i) items += ",";
+        items += "new Proxy(new RenInfo(";
+        items += std::to_string(i);
+        items += "), renInfoHandler)";
+    }
+    items += "];";
+    return JoinLines({kPreludeLog, kPreludeRenInfo, kPreludeHandler, items, kPreludeApp,
+                      "var console = {log: log};", "var document = app;", "var window = app;"});
+}
+
+std::string TBatchMethod_Script_QuickJS::BuildItemFunction() const {
+    return "var _itemFunc = function(index, item) { " + Script + "}";
+}
+
+std::string TBatchMethod_Script_QuickJS::BuildDriver() const {
+    std::string e;
+    switch (ApplyTo) {
+        case TApplyTo::name:
+            e = "newName+item.ext";
+            break;
+        case TApplyTo::extension:
+            e = "item.newBasename+((newName!='' && newName[0]=='.')?'':'.')+newName";
+            break;
+        case TApplyTo::nameandextension:
+            e = "newName";
+            break;
+    }
+    return JoinLines({"for (var index=0; index<app.itemCount; index++ ) {", "var item = items[index];",
+                      "app.currentIndex = index;", "app.currentItem = item;",
+                      "var newName = _itemFunc.call(item, index, item);",
+                      "item.newName = (newName == undefined) ? item.newName : " + e + ";",
+                      "app.prevItem = item;", "}"});
+}
+
+void TBatchMethod_Script_QuickJS::Execute() {
+    TScriptRunState& s = RunState();
+    s.CurrentEngine = this;
+    s.ErrorText.clear();
+    s.ErrorStack.clear();
+    s.LogList.clear();
+    s.TimedOut = false;
+    s.StartTick = NowTick();
+    s.TimeLimitMs = TimeLimitFor(Items.size());
+
+    const std::string prelude = BuildPrelude();
+    const std::string itemFunction = BuildItemFunction();
+    const std::string driver = BuildDriver();
+
+    TEngine engine;
+    if (!EngineCreationFails()) engine.Runtime = JS_NewRuntime();
+    if (engine.Runtime) engine.Context = JS_NewContext(engine.Runtime);
+    if (!engine.Runtime || !engine.Context) {
+        // Nothing can run, so nothing may be renamed as if the script had said so.
+        s.ErrorText = "Script engine could not be created";
+        return;
+    }
+    JSContext* ctx = engine.Context;
+    JS_SetInterruptHandler(engine.Runtime, &ScriptInterruptHandler, nullptr);
+
+    JSValue global = JS_GetGlobalObject(ctx);
+    for (const TNativeEntry& n : kNatives)
+        JS_SetPropertyStr(ctx, global, n.Name, JS_NewCFunction2(ctx, n.Func, n.Name, n.Length, JS_CFUNC_generic, 0));
+    JS_FreeValue(ctx, global);
+
+    Evaluate(ctx, prelude);
+    Evaluate(ctx, PreScript);
+    Evaluate(ctx, itemFunction);
+    Evaluate(ctx, driver);
+}
+
+void TBatchMethod_Script_QuickJS::GetCompletionItems(const std::string& prefix, std::vector<std::string>& list) {
+    list.clear();
+    if (prefix == "app" || prefix == "document" || prefix == "window") {
+        list = {"currentIndex: integer [readonly]",
+                "currentItem: object [readonly]",
+                "exifToolValue(tag): string",
+                "formatDate(date, format): string",
+                "getItem(index): object",
+                "itemCount: integer [readonly]",
+                "log(str)",
+                "parseTags(tags): string",
+                "prevItem: object [readonly]",
+                "readFileLines(filename): array",
+                "readFileText(filename): string",
+                "readFileText(filename, index, count): string",
+                "readFilePdf(filename, page): string"};
+    } else if (prefix == "item") {
+        list = {"createdDate: string",   "checked: boolean",     "errorcode: integer", "errorMessage: string",
+                "ext: string",           "filename: string",     "isAudio: boolean",   "isDocument: boolean",
+                "isImage: boolean",      "isVideo: boolean",     "GPSExists: boolean", "mediaDate: string",
+                "mediaType: string",     "modifiedDate: string", "name: string",       "newBasename: string",
+                "newExt: string",        "newName: string",      "newPath: string",    "path: string",
+                "size: integer",         "csv(columnIndex): string", "metadata(fieldName): string"};
+        for (const std::string& key : TMetaDataDictionary::GetAllKeyNames()) {
+            bool plain = !key.empty() && ((key[0] >= 'A' && key[0] <= 'Z') || (key[0] >= 'a' && key[0] <= 'z'));
+            for (std::size_t i = 1; plain && i < key.size(); ++i) {
+                const char c = key[i];
+                plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+            }
+            list.push_back(plain ? key + ": string" : "metadata('" + key + "'): string");
+        }
+    } else if (prefix.empty()) {
+        list = {"app: object", "item: object"};
+    }
+}
+
+}  // namespace morv

@@ -1,0 +1,32 @@
+#pragma once
+// Swap method: the two halves of the name part exchanged around one occurrence of a
+// separator ("Last, First" becomes "First, Last").
+#include <cstdint>
+#include <string>
+
+#include "BatchMethod.h"
+
+namespace morv {
+
+class TBatchMethodSwap : public TBatchMethod {
+public:
+    TApplyTo ApplyTo = TApplyTo::name;
+    std::string Separator;
+    // Which occurrence of the separator (1 = the first) is the swap point.
+    std::int32_t Occurrence = 0;
+
+    // The text swapped around the occurrence-th separator (exact, not overlapping); the
+    // text as it is when there are fewer.
+    static std::string SwapText(const std::string& text, const std::string& separator, int occurrence);
+
+    std::string GetDisplayName() const override;
+    void Apply(TBatchList& items, bool testMode) override;
+    void LoadFromStrings(const TMethodValues& values) override;
+    void SaveToStrings(TMethodValues& values) const override;
+    std::string GetMethodId() const override { return "swap"; }
+    std::uint32_t GetTypeBit() const override { return 1024; }
+    void LoadFromJSON(const TJSON& obj) override;
+    TJSON SaveToJSON() const override;
+};
+
+}  // namespace morv

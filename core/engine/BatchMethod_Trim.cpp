@@ -1,0 +1,114 @@
+#include "BatchMethod_Trim.h"
+
+#include <set>
+#include <vector>
+
+#include "BatchList.h"
+#include "RenInfo.h"
+#include "Utf8.h"
+#include "lang.h"
+
+namespace morv {
+
+namespace {
+
+const char* const kTrimLocationWords[] = {"start_and_end", "start", "end", "all"};
+
+// The characters of a text, each as its own text.
+std::vector<std::string> SplitCharacters(const std::string& text) {
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto len = static_cast<std::size_t>(Utf8CharLen(text, i));
+        chars.push_back(text.substr(i, len));
+        i += len;
+    }
+    return chars;
+}
+
+}  // namespace
+
+std::string TrimLocationToStr(TTrimLocation value) {
+    const auto i = static_cast<unsigned>(value);
+    if (i < std::size(kTrimLocationWords)) return kTrimLocationWords[i];
+    throw ETrimLocationException("Unknown Location (" + std::to_string(i) + ")");
+}
+
+TTrimLocation StrToTrimLocation(const std::string& word) {
+    const std::string w = AsciiLowerCase(word);
+    if (w.empty()) return TTrimLocation::start_and_end;
+    for (std::size_t i = 0; i < std::size(kTrimLocationWords); ++i)
+        if (w == kTrimLocationWords[i]) return static_cast<TTrimLocation>(i);
+    throw ETrimLocationException("Location not recognized (" + w + ")");
+}
+
+std::string TBatchMethodTrim::GetDisplayName() const {
+    return lang::methodname_trim();
+}
+
+std::string TBatchMethodTrim::TrimText(const std::string& text) const {
+    // Whole characters, so a character of several bytes never loses part of itself.
+    std::set<std::string> list;
+    for (const auto& ch : SplitCharacters(Characters))
+        list.insert(CaseSensitive ? ch : Utf8LowerCase(ch));
+    const std::vector<std::string> chars = SplitCharacters(text);
+    auto isTrim = [&](const std::string& ch) {
+        const bool listed = list.count(CaseSensitive ? ch : Utf8LowerCase(ch)) != 0;
+        return listed != InverseMatch;
+    };
+    std::string out;
+    if (Location == TTrimLocation::all) {
+        for (const auto& ch : chars)
+            if (!isTrim(ch)) out += ch;
+        return out;
+    }
+    std::size_t first = 0, last = chars.size();
+    if (Location == TTrimLocation::start || Location == TTrimLocation::start_and_end)
+        while (first < last && isTrim(chars[first])) ++first;
+    if (Location == TTrimLocation::end || Location == TTrimLocation::start_and_end)
+        while (last > first && isTrim(chars[last - 1])) --last;
+    for (std::size_t i = first; i < last; ++i) out += chars[i];
+    return out;
+}
+
+void TBatchMethodTrim::Apply(TBatchList& items, bool /*testMode*/) {
+    for (int i = 0; i < items.Count(); ++i) {
+        TRenInfo& item = *items.GetItem(i);
+        if (!MatchesCondition(item)) continue;
+        SetNamePart(item, ApplyTo, TrimText(GetNamePart(item, ApplyTo)));
+    }
+}
+
+void TBatchMethodTrim::LoadFromStrings(const TMethodValues& values) {
+    Characters = values.Value("characters");
+    if (Characters.empty()) Characters = DefaultCharacters;
+    ApplyTo = StrToApplyTo(values.Value("applyto"));
+    CaseSensitive = values.Value("casesensitive") == "1";
+}
+
+void TBatchMethodTrim::SaveToStrings(TMethodValues& values) const {
+    values.SetValue("characters", Characters);
+    values.SetValue("applyto", ApplyToToStr(ApplyTo));
+    values.SetValue("casesensitive", CaseSensitive ? "1" : "0");
+}
+
+void TBatchMethodTrim::LoadFromJSON(const TJSON& obj) {
+    TBatchMethod::LoadFromJSON(obj);
+    Characters = JSONGetStr(obj, "characters", "");
+    Location = StrToTrimLocation(JSONGetStr(obj, "location", ""));
+    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
+    CaseSensitive = JSONGetBool(obj, "casesensitive", false);
+    InverseMatch = JSONGetBool(obj, "inversematch", false);
+    if (Characters.empty()) Characters = DefaultCharacters;
+}
+
+TJSON TBatchMethodTrim::SaveToJSON() const {
+    TJSON obj = TBatchMethod::SaveToJSON();
+    obj["characters"] = Characters;
+    obj["location"] = TrimLocationToStr(Location);
+    obj["applyto"] = ApplyToToStr(ApplyTo);
+    obj["casesensitive"] = CaseSensitive;
+    obj["inversematch"] = InverseMatch;
+    return obj;
+}
+
+}  // namespace morv

@@ -1,0 +1,28 @@
+#pragma once
+// Remove Pattern method: every occurrence of search texts (tag patterns), of a wildcard
+// range, or of the matches of one regular expression removed from the name part.
+#include <cstdint>
+#include <string>
+
+#include "BatchMethod.h"
+
+namespace morv {
+
+class TBatchMethodRemovePattern : public TBatchMethod {
+public:
+    std::string Pattern;
+    bool CaseSensitive = false;
+    TApplyTo ApplyTo = TApplyTo::name;
+    bool RegularExpressions = false;
+
+    std::string GetDisplayName() const override;
+    void Apply(TBatchList& items, bool testMode) override;
+    void LoadFromStrings(const TMethodValues& values) override;
+    void SaveToStrings(TMethodValues& values) const override;
+    std::string GetMethodId() const override { return "removepattern"; }
+    std::uint32_t GetTypeBit() const override { return 16; }
+    void LoadFromJSON(const TJSON& obj) override;
+    TJSON SaveToJSON() const override;
+};
+
+}  // namespace morv

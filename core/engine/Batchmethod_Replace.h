@@ -1,0 +1,35 @@
+#pragma once
+// Replace method: search texts (tag patterns) or one regular expression replaced by a
+// replacement pattern in the name part.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BatchMethod.h"
+
+namespace morv {
+
+// Search texts of a list typed with '/' or '\' between them, empty ones included.
+std::vector<std::string> SplitSearchTexts(const std::string& text);
+
+class TBatchMethodReplace : public TBatchMethod {
+public:
+    std::string Replace;
+    std::string ReplaceWith;
+    bool CaseSensitive = false;
+    TApplyTo ApplyTo = TApplyTo::name;
+    bool RegularExpressions = false;
+    // 0 every occurrence, n only the n-th, negative none.
+    std::int32_t Occurrence = 0;
+
+    std::string GetDisplayName() const override;
+    void Apply(TBatchList& items, bool testMode) override;
+    void LoadFromStrings(const TMethodValues& values) override;
+    void SaveToStrings(TMethodValues& values) const override;
+    std::string GetMethodId() const override { return "replace"; }
+    std::uint32_t GetTypeBit() const override { return 64; }
+    void LoadFromJSON(const TJSON& obj) override;
+    TJSON SaveToJSON() const override;
+};
+
+}  // namespace morv

@@ -1,0 +1,601 @@
+#include "BatchRunner.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ItemStatus.h"
+#include "JsonUtil.h"
+#include "RunnerTestUtil.h"
+#include "UndoList.h"
+
+using namespace morv;
+using morvtest::TBatchFixture;
+using morvtest::TRunnerEnv;
+
+namespace {
+
+// Records the hooks; OnItem runs inside ItemProcessed.
+class TRecordingRunner : public TBatchRunner {
+public:
+    std::vector<std::string> Events;
+    std::function<void(TRenInfo&)> OnItem;
+    bool AnswerContinue = true;
+    bool AnswerExtension = true;
+
+protected:
+    void BatchStarted() override { Events.push_back("started"); }
+    void BatchEnded() override { Events.push_back("ended"); }
+    void ItemProcessed(TRenInfo& item) override {
+        Events.push_back("item " + item.Name + item.Extension);
+        if (OnItem) OnItem(item);
+    }
+    bool ConfirmExtensionChange() override {
+        Events.push_back("confirm extension");
+        return AnswerExtension;
+    }
+    bool ConfirmContinueWithErrors() override {
+        Events.push_back("confirm errors");
+        return AnswerContinue;
+    }
+};
+
+using TFixture = TBatchFixture<TRecordingRunner>;
+
+class BatchRunnerTest : public ::testing::Test {
+protected:
+    TRunnerEnv env;
+};
+
+// ---- Checks of one new name ---------------------------------------------------------
+
+struct NameCheckCase {
+    std::string newName;
+    ItemStatus status;
+    std::string onDisk;  // the name the file has afterwards
+};
+
+class NameCheckTest : public ::testing::TestWithParam<NameCheckCase> {
+protected:
+    TRunnerEnv env;
+};
+
+TEST_P(NameCheckTest, RealRun) {
+    const NameCheckCase& c = GetParam();
+    TFixture f;
+    f.AddFile("a.txt", "content");
+    f.Rename("a.txt", c.newName);
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, c.status) << c.newName;
+    EXPECT_EQ(f.Content(c.onDisk), "content") << c.newName;
+    EXPECT_EQ(f.runner.ErrorCount, IsStatusOk(c.status) ? 0 : 1);
+    if (c.onDisk != "a.txt") {
+        EXPECT_FALSE(f.Has("a.txt"));
+    }
+}
+
+const std::string kE = "\xC3\xA9";  // é: 2 bytes, one UTF-16 unit
+
+std::string Repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameCheckTest,
+    ::testing::Values(
+        NameCheckCase{"b.txt", stOk, "b.txt"},
+        NameCheckCase{"", stNoFilename, "a.txt"},
+        NameCheckCase{"...", stNoFilename, "a.txt"},
+        NameCheckCase{"a:b.txt", stInvalidChars, "a.txt"},
+        NameCheckCase{"a|b.txt", stInvalidChars, "a.txt"},
+        // dots that end the name and control characters are cleaned away
+        NameCheckCase{"x.txt...", stOk, "x.txt"},
+        NameCheckCase{"x\t.txt", stOk, "x.txt"},
+        // 255 bytes is the limit of the file system
+        NameCheckCase{Repeat("x", 251) + ".txt", stOk, Repeat("x", 251) + ".txt"},
+        NameCheckCase{Repeat("x", 252) + ".txt", stNameTooLong, "a.txt"},
+        NameCheckCase{Repeat(kE, 125) + ".txt", stOk, Repeat(kE, 125) + ".txt"},
+        // 256 bytes but only 130 UTF-16 units: still too long here
+        NameCheckCase{Repeat(kE, 126) + ".txt", stNameTooLong, "a.txt"},
+        // extension changes count as OK; case alone and no extension are no change
+        NameCheckCase{"a.png", stExtensionChanged, "a.png"},
+        NameCheckCase{"a.TXT", stOk, "a.TXT"},
+        NameCheckCase{"A.txt", stOk, "A.txt"},
+        NameCheckCase{"a", stOk, "a"}));
+
+// ---- Clashes ----------------------------------------------------------------------
+
+TEST_F(BatchRunnerTest, ChainSucceedsWhenTheFreedNameComesFirst) {
+    TFixture f;
+    f.AddFile("b", "B");
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    f.Rename("b", "c");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOk);
+    EXPECT_EQ(f.Item(1).ErrorCode, stOk);
+    EXPECT_EQ(f.Content("c"), "B");
+    EXPECT_EQ(f.Content("b"), "A");
+    EXPECT_FALSE(f.Has("a"));
+}
+
+TEST_F(BatchRunnerTest, ChainInTheOtherOrderFailsTheBlockedItem) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.Rename("a", "b");
+    f.Rename("b", "c");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Item(1).ErrorCode, stOk);
+    EXPECT_EQ(f.Content("a"), "A");
+    EXPECT_EQ(f.Content("c"), "B");
+    EXPECT_FALSE(f.Has("b"));
+    EXPECT_EQ(f.runner.ErrorCount, 1);
+    EXPECT_EQ(f.runner.OkCount, 1);
+}
+
+TEST_F(BatchRunnerTest, SwapFailsBothAndKeepsBoth) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.Rename("a", "b");
+    f.Rename("b", "a");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Item(1).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Content("a"), "A");
+    EXPECT_EQ(f.Content("b"), "B");
+}
+
+TEST_F(BatchRunnerTest, TwoItemsToOneNameBothFailUnderFail) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.AddFile("c", "C");
+    f.Rename("a", "x");
+    f.Rename("b", "x");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stPossibleDuplicate);
+    EXPECT_EQ(f.Item(1).ErrorCode, stPossibleDuplicate);
+    EXPECT_EQ(f.Item(2).ErrorCode, stOk);
+    EXPECT_FALSE(f.Has("x"));
+    EXPECT_EQ(f.runner.StatusCounts[stPossibleDuplicate - 100], 2);
+    EXPECT_EQ(f.runner.StatusCounts[0], 1);
+}
+
+TEST_F(BatchRunnerTest, NamesThatDifferInCaseAreTwoTargets) {
+    TFixture f;
+    f.AddFile("a.txt", "A");
+    f.AddFile("b.txt", "B");
+    f.Rename("a.txt", "X.txt");
+    f.Rename("b.txt", "x.txt");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOk);
+    EXPECT_EQ(f.Item(1).ErrorCode, stOk);
+    EXPECT_EQ(f.Content("X.txt"), "A");
+    EXPECT_EQ(f.Content("x.txt"), "B");
+}
+
+TEST_F(BatchRunnerTest, CaseVariantsAreTwoItems) {
+    TFixture f;
+    f.AddFile("photo.jpg", "lower");
+    f.AddFile("PHOTO.jpg", "upper");
+    f.AddFile("other.jpg", "other");
+    f.Rename("photo.jpg", "photo_1.jpg");
+    f.Rename("PHOTO.jpg", "PHOTO_1.jpg");
+    f.Rename("other.jpg", "Photo.jpg");  // a third spelling, free on this file system
+    f.runner.Run(false);
+    EXPECT_EQ(f.runner.ErrorCount, 0);
+    EXPECT_EQ(f.Content("photo_1.jpg"), "lower");
+    EXPECT_EQ(f.Content("PHOTO_1.jpg"), "upper");
+    EXPECT_EQ(f.Content("Photo.jpg"), "other");
+}
+
+TEST_F(BatchRunnerTest, ItemThatKeepsItsPlaceClashesWithACaseVariant) {
+    TFixture f;
+    f.AddFile("photo.jpg", "lower");
+    f.AddFile("PHOTO.jpg", "upper");
+    f.Rename("photo.jpg", "PHOTO.jpg");  // the other item keeps that name
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stPossibleDuplicate);
+    EXPECT_EQ(f.Item(1).ErrorCode, stPossibleDuplicate);
+    EXPECT_EQ(f.Content("photo.jpg"), "lower");
+    EXPECT_EQ(f.Content("PHOTO.jpg"), "upper");
+}
+
+TEST_F(BatchRunnerTest, TargetThatExistsOutsideTheBatch) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.AddOutsider("taken", "outside");
+    f.Rename("a", "taken");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Content("taken"), "outside");
+    EXPECT_EQ(f.Content("a"), "A");
+}
+
+TEST_F(BatchRunnerTest, TargetThatIsAFolderCountsAsTaken) {
+    TFixture f;
+    f.AddFile("a", "A");
+    std::filesystem::create_directory(f.Path("dir"));
+    f.Rename("a", "dir");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Content("a"), "A");
+}
+
+TEST_F(BatchRunnerTest, RuleNameMeetingAnEarlierUniqueNameIsADuplicate) {
+    // p_001 is unique before the rule runs; the rule then gives the later clash the same name.
+    TFixture f;
+    f.SetRule("append_number");
+    f.AddFile("x", "X");
+    f.AddFile("y", "Y");
+    f.AddFile("z", "Z");
+    f.Rename("x", "p_001");
+    f.Rename("y", "p");
+    f.Rename("z", "p");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOk);
+    EXPECT_EQ(f.Item(1).ErrorCode, stPossibleDuplicate);
+    EXPECT_EQ(f.Item(2).ErrorCode, stOkCollisionRule);
+    EXPECT_EQ(f.Content("p_001"), "X");
+    EXPECT_EQ(f.Content("p_002"), "Z");
+    EXPECT_EQ(f.Content("y"), "Y");
+}
+
+TEST_F(BatchRunnerTest, IgnoredItemIsCountedOkAndNotTouched) {
+    TFixture f;
+    f.SetRule("ignore");
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.Rename("a", "x");
+    f.Rename("b", "x");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOk);
+    EXPECT_EQ(f.Item(1).ErrorCode, stIgnoreOnDuplicate);
+    EXPECT_EQ(f.runner.OkCount, 2);
+    EXPECT_EQ(f.runner.ErrorCount, 0);
+    EXPECT_EQ(f.Content("x"), "A");
+    EXPECT_EQ(f.Content("b"), "B");
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    EXPECT_EQ(undo.Count(), 1);
+}
+
+// ---- Items, pairs, overrides, folders -----------------------------------------------
+
+TEST_F(BatchRunnerTest, UncheckedItemIsLeftAloneAndNotReported) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B").Checked = false;
+    f.Rename("a", "a2");
+    f.Rename("b", "b2");
+    f.runner.Run(false);
+    EXPECT_EQ(f.runner.Events, (std::vector<std::string>{"started", "item a", "ended"}));
+    EXPECT_EQ(f.runner.OkCount, 1);
+    EXPECT_EQ(f.Content("b"), "B");
+    EXPECT_EQ(f.Content("a2"), "A");
+}
+
+TEST_F(BatchRunnerTest, UncheckedItemDoesNotFreeItsName) {
+    TFixture f;
+    f.AddFile("b", "B").Checked = false;
+    f.AddFile("a", "A");
+    f.Rename("b", "c");
+    f.Rename("a", "b");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(1).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Content("b"), "B");
+    EXPECT_EQ(f.Content("a"), "A");
+}
+
+TEST_F(BatchRunnerTest, TestRunChangesNothingAndReportsEveryCheckedItem) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.Rename("a", "a.png");
+    f.Rename("b", "x");
+    f.runner.Run(true);
+    EXPECT_EQ(f.runner.Events, (std::vector<std::string>{"started", "item a", "item b", "ended"}));
+    EXPECT_EQ(f.Item(0).ErrorCode, stExtensionChanged);
+    EXPECT_TRUE(f.Has("a"));
+    EXPECT_FALSE(f.Has("x"));
+    EXPECT_TRUE(env.Journals().empty());
+    EXPECT_TRUE(f.runner.JournalFileName.empty());
+}
+
+TEST_F(BatchRunnerTest, ConfirmationsOfARealRun) {
+    {
+        TFixture f;
+        f.AddFile("a", "A");
+        f.Rename("a", "a.png");
+        f.runner.AnswerExtension = false;
+        f.runner.Run(false);
+        EXPECT_EQ(f.runner.Events, (std::vector<std::string>{"started", "confirm extension"}));
+        EXPECT_TRUE(f.Has("a"));
+    }
+    {
+        TFixture f;
+        f.AddFile("a", "A");
+        f.AddFile("b", "B");
+        f.Rename("a", "x:y");
+        f.Rename("b", "c");
+        f.runner.AnswerContinue = false;
+        f.runner.Run(false);
+        EXPECT_EQ(f.runner.Events, (std::vector<std::string>{"started", "confirm errors"}));
+        EXPECT_TRUE(f.Has("b"));
+        EXPECT_EQ(f.runner.ErrorCount, 1);
+    }
+    EXPECT_TRUE(env.Journals().empty());
+}
+
+TEST_F(BatchRunnerTest, PairFollowerTakesTheHeadsName) {
+    TFixture f;
+    f.AddFile("clip.wav", "audio");
+    f.AddFile("clip.mp4", "video");
+    f.Rename("clip.mp4", "holiday.mp4");
+    f.Rename("clip.wav", "never.wav");  // the follower is not given to the methods
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOkFilePair);
+    EXPECT_EQ(f.Item(0).NewName, "holiday.wav");
+    EXPECT_EQ(f.Content("holiday.wav"), "audio");
+    EXPECT_EQ(f.Content("holiday.mp4"), "video");
+    EXPECT_EQ(f.Item(1).PairGroup, nullptr);  // cleared at the end
+}
+
+TEST_F(BatchRunnerTest, PairFollowerWithoutPairRenaming) {
+    Config().RenamePairRename = false;
+    TFixture f;
+    f.AddFile("clip.wav", "audio");
+    f.AddFile("clip.mp4", "video");
+    f.Rename("clip.mp4", "holiday.mp4");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOk);
+    EXPECT_EQ(f.Content("clip.wav"), "audio");
+}
+
+TEST_F(BatchRunnerTest, NameOverrideWins) {
+    TFixture f;
+    f.AddFile("a.txt", "A").SetNewNameOverride("mine.txt.");
+    f.Rename("a.txt", "other.txt");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOkNameOverride);
+    EXPECT_EQ(f.Content("mine.txt"), "A");
+}
+
+TEST_F(BatchRunnerTest, FolderItemsAreRenamed) {
+    TFixture f;
+    f.AddFolder("old");
+    morvtest::WriteFile(f.Path("old/inside"), "in");
+    f.Rename("old", "new.d");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOk);  // no extension check for folders
+    EXPECT_EQ(f.Content("new.d/inside"), "in");
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    EXPECT_EQ(undo.UndoType, TUndoType::utFolders);
+}
+
+TEST_F(BatchRunnerTest, FolderToAnotherFileSystemIsRefused) {
+    struct stat shm, tmp;
+    morvtest::TempDir disk;
+    if (::stat("/dev/shm", &shm) != 0 || ::stat(disk.path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
+        GTEST_SKIP() << "needs /dev/shm and the temporary folder on two file systems";
+    TFixture f(disk.path().c_str());
+    f.AddFolder("photos");
+    morvtest::TempDir target("/dev/shm");
+    f.runner.BatchMode = TBatchMode::bmMove;
+    f.outputFolder.OutputFolder = target.path() + "/sub";
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stFolderOtherDrive);
+    EXPECT_TRUE(std::filesystem::is_directory(f.Path("photos")));
+}
+
+// ---- Move and copy ----------------------------------------------------------------
+
+TEST_F(BatchRunnerTest, MoveIntoARelativeFolder) {
+    TFixture f;
+    f.AddFile("a.txt", "A");
+    f.runner.BatchMode = TBatchMode::bmMove;
+    f.outputFolder.OutputFolder = "sorted/<Name>";
+    f.Rename("a.txt", "b.txt");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOk);
+    EXPECT_EQ(f.Content("sorted/a/b.txt"), "A");
+    EXPECT_FALSE(f.Has("a.txt"));
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    EXPECT_EQ(undo.BatchMode, TBatchMode::bmMove);
+}
+
+TEST_F(BatchRunnerTest, CopyKeepsTheSourceAndNeverReplaces) {
+    TFixture f;
+    f.AddFile("a.txt", "A");
+    f.AddFile("b.txt", "B");
+    morvtest::TempDir out;
+    morvtest::WriteFile(out.path() + "/b.txt", "already there");
+    f.runner.BatchMode = TBatchMode::bmCopy;
+    f.outputFolder.OutputFolder = out.path();
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOk);
+    EXPECT_EQ(f.Item(1).ErrorCode, stFileExists);
+    EXPECT_EQ(morvtest::ReadFile(out.path() + "/a.txt"), "A");
+    EXPECT_EQ(morvtest::ReadFile(out.path() + "/b.txt"), "already there");
+    EXPECT_EQ(f.Content("a.txt"), "A");
+}
+
+TEST_F(BatchRunnerTest, CopyBesideItselfWithAnEmptyFolderFails) {
+    TFixture f;
+    f.AddFile("a.txt", "A");
+    f.runner.BatchMode = TBatchMode::bmCopy;
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
+    EXPECT_EQ(f.Content("a.txt"), "A");
+}
+
+TEST_F(BatchRunnerTest, CopyDoesNotFreeTheSourceName) {
+    // In a copy batch the source stays, so an earlier item does not free its own name.
+    TFixture f;
+    f.AddFile("b", "B");
+    f.AddFile("a", "A");
+    f.runner.BatchMode = TBatchMode::bmCopy;
+    f.Rename("b", "c");
+    f.Rename("a", "b");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stOk);
+    EXPECT_EQ(f.Item(1).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Content("b"), "B");
+    EXPECT_EQ(f.Content("c"), "B");
+}
+
+// ---- Failures in the middle of a real batch -----------------------------------------
+
+TEST_F(BatchRunnerTest, TargetFolderThatCannotBeMadeFailsOnlyThatItem) {
+    TFixture f;
+    for (int i = 1; i <= 5; ++i) f.AddFile("f" + std::to_string(i) + ".txt", "c" + std::to_string(i));
+    f.AddOutsider("f3", "a file where the folder of f3 should be");
+    f.runner.BatchMode = TBatchMode::bmMove;
+    f.outputFolder.OutputFolder = "<Name>";
+    f.runner.Run(false);
+    for (int i = 0; i < 5; ++i) {
+        if (i == 2) continue;
+        EXPECT_EQ(f.Item(i).ErrorCode, stOk);
+        const std::string n = "f" + std::to_string(i + 1);
+        EXPECT_EQ(f.Content(n + "/" + n + ".txt"), "c" + std::to_string(i + 1));
+    }
+    EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
+    EXPECT_NE(f.Item(2).ErrorMessage.find("Could not create folder"), std::string::npos);
+    EXPECT_EQ(f.Content("f3.txt"), "c3");
+    EXPECT_EQ(f.Content("f3"), "a file where the folder of f3 should be");
+    EXPECT_EQ(f.runner.ErrorCount, 1);
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    EXPECT_EQ(undo.Count(), 4);
+}
+
+TEST_F(BatchRunnerTest, TargetThatAppearsDuringTheBatchIsNotReplaced) {
+    TFixture f;
+    for (int i = 1; i <= 4; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));
+    for (int i = 1; i <= 4; ++i) f.Rename("f" + std::to_string(i), "g" + std::to_string(i));
+    f.runner.OnItem = [&](TRenInfo& item) {
+        if (item.Name == "f2") morvtest::WriteFile(f.Path("g3"), "someone else");
+    };
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
+    EXPECT_EQ(f.Item(2).ErrorMessage, "Error");
+    EXPECT_EQ(f.Content("g3"), "someone else");
+    EXPECT_EQ(f.Content("f3"), "c3");
+    EXPECT_EQ(f.Content("g4"), "c4");
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    EXPECT_EQ(undo.Count(), 3);
+}
+
+TEST_F(BatchRunnerTest, ExceptionInTheMiddleStillWritesTheJournal) {
+    TFixture f;
+    for (int i = 1; i <= 5; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));
+    for (int i = 1; i <= 5; ++i) f.Rename("f" + std::to_string(i), "g" + std::to_string(i));
+    f.runner.OnItem = [&](TRenInfo& item) {
+        if (item.Name == "f3") throw Exception("log file full");
+    };
+    EXPECT_THROW(f.runner.Run(false), Exception);
+    const auto journals = env.Journals();
+    ASSERT_EQ(journals.size(), 1u);
+    TUndoList undo;
+    undo.LoadFromFile(journals[0]);
+    ASSERT_EQ(undo.Count(), 3);
+    EXPECT_EQ(undo.GetItem(2).NewFileName, f.Path("g3"));
+    EXPECT_EQ(f.Content("f4"), "c4");
+    // and the journal brings every name back
+    const TUndoRevertResult r = RevertUndoList(undo);
+    EXPECT_EQ(r.Failed, 0);
+    for (int i = 1; i <= 5; ++i) EXPECT_EQ(f.Content("f" + std::to_string(i)), "c" + std::to_string(i));
+}
+
+TEST_F(BatchRunnerTest, JournalThatCannotGoToTheUndoFolderGoesElsewhereAndIsReported) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    const std::string undoFolder = env.UndoFolder();
+    std::filesystem::remove_all(undoFolder);
+    std::string blocked = undoFolder;
+    blocked.pop_back();
+    morvtest::WriteFile(blocked, "not a folder");
+    try {
+        f.runner.Run(false);
+        FAIL() << "no exception";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("it was written to"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(f.runner.Events.back(), "ended");
+    ASSERT_FALSE(f.runner.JournalFileName.empty());
+    EXPECT_EQ(f.runner.JournalFileName.rfind(env.DataFolder(), 0), 0u);
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    ASSERT_EQ(undo.Count(), 1);
+    EXPECT_EQ(undo.GetItem(0).OldFileName, f.Path("a"));
+}
+
+TEST_F(BatchRunnerTest, MethodExceptionLeavesEverythingAsItWas) {
+    struct TThrowing : morvtest::TMapMethod {
+        void Apply(TBatchList&, bool) override { throw Exception("method failed"); }
+    } throwing;
+    TFixture f;
+    f.AddFile("a", "A");
+    f.runner.Methods = {&throwing};
+    EXPECT_THROW(f.runner.Run(false), Exception);
+    EXPECT_TRUE(f.Has("a"));
+    EXPECT_TRUE(env.Journals().empty());
+    EXPECT_EQ(f.Item(0).OnPlaceLookup, nullptr);  // the clean-up ran
+}
+
+// ---- Journals of real runs ----------------------------------------------------------
+
+TEST_F(BatchRunnerTest, RealRunWithoutItemsWritesAnEmptyJournal) {
+    TFixture f;
+    f.runner.Run(false);
+    EXPECT_EQ(f.runner.Events, (std::vector<std::string>{"started", "ended"}));
+    EXPECT_EQ(f.runner.OkCount, 0);
+    EXPECT_EQ(f.runner.ErrorCount, 0);
+    const TJSON j = LoadJSONFile(f.runner.JournalFileName);
+    EXPECT_TRUE(j.at("files").is_array());
+    EXPECT_TRUE(j.at("files").empty());
+}
+
+TEST_F(BatchRunnerTest, EveryItemFailedStillWritesAJournal) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.Rename("a", "");
+    f.runner.Run(false);
+    ASSERT_EQ(env.Journals().size(), 1u);
+    EXPECT_TRUE(LoadJSONFile(env.Journals()[0]).at("files").empty());
+}
+
+TEST_F(BatchRunnerTest, TwoRunsKeepTwoJournalsNamedBySeconds) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    f.runner.Run(false);
+    const std::string first = f.runner.JournalFileName;
+    f.runner.Run(false);  // the item's old path is gone now; it fails, a journal is still written
+    const std::string second = f.runner.JournalFileName;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(env.Journals().size(), 2u);
+    // the name is the local time in seconds, with 2 appended in the same second
+    const std::string name1 = first.substr(first.rfind('/') + 1);
+    const std::string name2 = second.substr(second.rfind('/') + 1);
+    const long long s1 = std::stoll(name1);
+    const long long local = std::llround(DateTimeToUnixUtc(NowLocal()));
+    EXPECT_LE(std::llabs(local - s1), 5);
+    if (name2.size() > name1.size()) {
+        EXPECT_EQ(name2, std::to_string(s1) + "2.json");
+    }
+}
+
+}  // namespace

@@ -1,0 +1,271 @@
+#include "UndoList.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JsonUtil.h"
+#include "RunnerTestUtil.h"
+#include "StuffDates.h"
+
+using namespace morv;
+using morvtest::TempDir;
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no exception)";
+}
+
+TEST(UndoListTest, JournalFileForm) {
+    TempDir dir;
+    TUndoList list;
+    list.UndoType = TUndoType::utFolders;
+    list.BatchMode = TBatchMode::bmCopy;
+    list.Add("/a/old one", "/b/new \"one\"");
+    list.Add("/a/\xC3\xA4", "/b/\xC3\xB6");
+    const std::string path = dir / "1.json";
+    list.SaveToFile(path);
+    EXPECT_EQ(list.FileName, path);
+
+    const std::string text = morvtest::ReadFile(path);
+    ASSERT_FALSE(text.empty());
+    EXPECT_NE(text[0], '\xEF');  // no byte-order mark
+    EXPECT_EQ(text.rfind("{\n  \"type\": \"undo\",\n  \"datetime\": \"", 0), 0u) << text;
+    EXPECT_NE(text.find("\n    {\n      \"oldfilename\": \"/a/\xC3\xA4\""), std::string::npos) << text;
+
+    const TJSON j = TJSON::parse(text);
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : j.items()) keys.push_back(k);
+    EXPECT_EQ(keys, (std::vector<std::string>{"type", "datetime", "program", "version", "undotype", "batchmode",
+                                              "files"}));
+    EXPECT_EQ(j["type"], "undo");
+    EXPECT_EQ(j["program"], "Morvane 4.25");
+    EXPECT_EQ(j["version"], 4250000);
+    EXPECT_EQ(j["undotype"], "folders");
+    EXPECT_EQ(j["batchmode"], "Copy");
+    const std::string when = j["datetime"];
+    EXPECT_TRUE(std::regex_match(when, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d)"))) << when;
+    EXPECT_LT(std::fabs(ParseLogDateTime(when) - NowLocal()) * 86400, 5.0);
+    ASSERT_EQ(j["files"].size(), 2u);
+    std::vector<std::string> pairKeys;
+    for (const auto& [k, v] : j["files"][0].items()) pairKeys.push_back(k);
+    EXPECT_EQ(pairKeys, (std::vector<std::string>{"oldfilename", "newfilename"}));
+    EXPECT_EQ(j["files"][0]["newfilename"], "/b/new \"one\"");
+
+    TUndoList back;
+    back.LoadFromFile(path);
+    EXPECT_EQ(back.UndoType, TUndoType::utFolders);
+    EXPECT_EQ(back.BatchMode, TBatchMode::bmCopy);
+    ASSERT_EQ(back.Count(), 2);
+    EXPECT_EQ(back.GetItem(1).OldFileName, "/a/\xC3\xA4");
+    EXPECT_EQ(back.GetItem(1).NewFileName, "/b/\xC3\xB6");
+    EXPECT_EQ(back.FileName, path);
+    EXPECT_EQ(TUndoList::ReadDateTime(path), ParseLogDateTime(when));
+}
+
+TEST(UndoListTest, ReadingJournals) {
+    TempDir dir;
+    struct Case {
+        const char* json;
+        const char* error;  // empty: loads
+        int pairs;
+        TBatchMode mode;
+    };
+    const Case cases[] = {
+        {R"({"undotype":"files","batchmode":"copy","files":[{"oldfilename":"/a","newfilename":"/b"}]})", "", 1,
+         TBatchMode::bmCopy},
+        {R"({"undotype":"files","batchmode":"MOVE"})", "", 0, TBatchMode::bmMove},
+        {R"({"undotype":"files"})", "", 0, TBatchMode::bmRename},
+        {R"({"undotype":"files","files":[]})", "", 0, TBatchMode::bmRename},
+        {R"({"undotype":"Files"})", "Unkown undotype: Files", 0, TBatchMode::bmRename},
+        {R"({"batchmode":"rename"})", "Unkown undotype: ", 0, TBatchMode::bmRename},
+        {R"({"undotype":"files","batchmode":"moving"})", "Batch mode not recognized (moving)", 0, TBatchMode::bmRename},
+        {R"({"undotype":"files","files":[{"oldfilename":"","newfilename":"/b"}]})", "Old filename cannot be blank", 0,
+         TBatchMode::bmRename},
+        {R"({"undotype":"files","files":[{"oldfilename":"/a"}]})", "New filename cannot be blank", 0,
+         TBatchMode::bmRename},
+        {R"({"undotype":"files","files":{}})", "Invalid type cast", 0, TBatchMode::bmRename},
+        {R"({"undotype":"files","files":["x"]})", "Invalid type cast", 0, TBatchMode::bmRename},
+        {R"([1])", "Invalid type cast", 0, TBatchMode::bmRename},
+    };
+    for (const Case& c : cases) {
+        const std::string path = dir / "j.json";
+        morvtest::WriteFile(path, c.json);
+        TUndoList list;
+        const std::string error = ErrorOf([&] { list.LoadFromFile(path); });
+        if (*c.error) {
+            EXPECT_EQ(error, c.error) << c.json;
+        } else {
+            EXPECT_EQ(error, "(no exception)") << c.json;
+            EXPECT_EQ(list.Count(), c.pairs) << c.json;
+            EXPECT_EQ(list.BatchMode, c.mode) << c.json;
+        }
+    }
+    EXPECT_EQ(ErrorOf([] { TUndoList().LoadFromFile("/nonexistent/j.json"); }).rfind("Unable to open file", 0), 0u);
+    EXPECT_EQ(ErrorOf([] { TUndoItem("", "/x"); }), "Old filename cannot be blank");
+    EXPECT_EQ(ErrorOf([] { TUndoList::UndoTypeToStr(static_cast<TUndoType>(5)); }), "Unknown undotype");
+    morvtest::WriteFile(dir / "d.json", R"({"datetime":"2024-0x-01 00:00:00"})");
+    EXPECT_THROW(TUndoList::ReadDateTime(dir / "d.json"), Exception);
+    morvtest::WriteFile(dir / "d.json", R"({"datetime":"2024-01-01"})");
+    EXPECT_EQ(TUndoList::ReadDateTime(dir / "d.json"), 0);
+}
+
+TEST(UndoJobListTest, RefreshKeepsThirtyDaysAndSkipsDamagedJournals) {
+    TempDir dir;
+    // Start early in a second, so that "one second later" is later than the limit.
+    while (std::fmod(NowLocal() * 86400.0, 1.0) > 0.5) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const TDateTime now = NowLocal();
+    const double second = 1.0 / 86400.0;
+    auto journal = [&](const std::string& name, TDateTime when) {
+        morvtest::WriteFile(dir / name, R"({"type":"undo","datetime":")" + FormatLogDateTime(when) +
+                                            R"(","undotype":"files","files":[]})");
+    };
+    journal("100.json", now - 30.0);               // exactly 30 days ago: goes
+    journal("200.json", now - 30.0 + second);      // a second later: stays
+    journal("1000.json", now - 1.0);               // stays, listed first (largest number)
+    morvtest::WriteFile(dir / "300.json", R"({"type":"undo"})");  // no date: goes
+    morvtest::WriteFile(dir / "400.json", "{ damaged");          // skipped, left alone
+    morvtest::WriteFile(dir / "notes.txt", "not a journal");
+
+    TUndoJobList jobs;
+    jobs.Refresh(dir.path());
+    ASSERT_EQ(jobs.Count(), 2);
+    EXPECT_EQ(jobs.GetItem(0).FileName, dir / "1000.json");
+    EXPECT_EQ(jobs.GetItem(1).FileName, dir / "200.json");
+    EXPECT_NEAR(jobs.GetItem(0).DateTime, now - 1.0, 2 * second);
+    EXPECT_FALSE(morvtest::Exists(dir / "100.json"));
+    EXPECT_FALSE(morvtest::Exists(dir / "300.json"));
+    EXPECT_TRUE(morvtest::Exists(dir / "400.json"));
+    EXPECT_TRUE(morvtest::Exists(dir / "notes.txt"));
+    EXPECT_EQ(jobs.Skipped, (std::vector<std::string>{dir / "400.json"}));
+}
+
+TEST(UndoJobListTest, RefreshReadsTheDataFoldersUndoFolder) {
+    morvtest::TRunnerEnv env;
+    TUndoList list;
+    list.Add("/a", "/b");
+    std::filesystem::create_directories(env.UndoFolder());
+    list.SaveToFile(env.UndoFolder() + "17.json");
+    TUndoJobList jobs;
+    jobs.Refresh();
+    ASSERT_EQ(jobs.Count(), 1);
+    EXPECT_EQ(jobs.GetItem(0).FileName, env.UndoFolder() + "17.json");
+}
+
+// ---- Reverting ---------------------------------------------------------------------
+
+class UndoRevertTest : public ::testing::Test {
+protected:
+    morvtest::TRunnerEnv env;
+};
+
+TEST_F(UndoRevertTest, RevertRestoresEveryNameOfARealBatch) {
+    morvtest::TBatchFixture<> f;
+    f.AddFile("b", "B");
+    f.AddFile("a", "A");
+    f.AddFile("c.txt", "C");
+    f.Rename("b", "bb");
+    f.Rename("a", "b");        // into the name b frees
+    f.Rename("c.txt", "C.TXT");
+    f.runner.Run(false);
+    ASSERT_EQ(f.runner.ErrorCount, 0);
+    EXPECT_EQ(f.Content("b"), "A");
+
+    TUndoJobList jobs;
+    jobs.Refresh();
+    ASSERT_EQ(jobs.Count(), 1);
+    TUndoList undo;
+    undo.LoadFromFile(jobs.GetItem(0).FileName);
+    ASSERT_EQ(undo.Count(), 3);
+    const TUndoRevertResult r = RevertUndoList(undo);
+    EXPECT_EQ(r.Reverted, 3);
+    EXPECT_EQ(r.Failed, 0);
+    EXPECT_TRUE(r.JournalDeleted);
+    EXPECT_EQ(f.Content("a"), "A");
+    EXPECT_EQ(f.Content("b"), "B");
+    EXPECT_EQ(f.Content("c.txt"), "C");
+    EXPECT_FALSE(f.Has("bb"));
+    EXPECT_FALSE(f.Has("C.TXT"));
+    EXPECT_FALSE(morvtest::Exists(jobs.GetItem(0).FileName));
+}
+
+TEST_F(UndoRevertTest, RevertNeverReplacesAFile) {
+    morvtest::TBatchFixture<> f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.Rename("a", "x");
+    f.Rename("b", "y");
+    f.runner.Run(false);
+    morvtest::WriteFile(f.Path("a"), "new file under the old name");
+
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    const TUndoRevertResult r = RevertUndoList(undo);
+    EXPECT_EQ(r.Reverted, 1);
+    EXPECT_EQ(r.Failed, 1);
+    ASSERT_EQ(r.Errors.size(), 1u);
+    EXPECT_NE(r.Errors[0].find("taken by another file"), std::string::npos) << r.Errors[0];
+    EXPECT_NE(r.Errors[0].find(f.Path("x")), std::string::npos);
+    EXPECT_EQ(f.Content("a"), "new file under the old name");
+    EXPECT_EQ(f.Content("x"), "A");
+    EXPECT_EQ(f.Content("b"), "B");
+    // the journal keeps the pair that could not go back
+    TUndoList left;
+    left.LoadFromFile(f.runner.JournalFileName);
+    ASSERT_EQ(left.Count(), 1);
+    EXPECT_EQ(left.GetItem(0).NewFileName, f.Path("x"));
+}
+
+TEST_F(UndoRevertTest, ChosenPairsOnlyAndMissingFiles) {
+    morvtest::TBatchFixture<> f;
+    for (const char* n : {"a", "b", "c"}) {
+        f.AddFile(n, n);
+        f.Rename(n, std::string(n) + "2");
+    }
+    f.runner.Run(false);
+    std::filesystem::remove(f.Path("c2"));
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    const TUndoRevertResult r = RevertUndoList(undo, {1, 2});
+    EXPECT_EQ(r.Reverted, 1);
+    EXPECT_EQ(r.Failed, 1);
+    EXPECT_NE(r.Errors[0].find("no longer there"), std::string::npos) << r.Errors[0];
+    EXPECT_EQ(f.Content("b"), "b");
+    EXPECT_EQ(f.Content("a2"), "a");
+    EXPECT_EQ(undo.Count(), 2);
+    EXPECT_FALSE(r.JournalDeleted);
+}
+
+TEST_F(UndoRevertTest, CopyRevertDeletesCopiesWhileTheOriginalIsThere) {
+    morvtest::TBatchFixture<> f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.runner.BatchMode = TBatchMode::bmCopy;
+    f.outputFolder.OutputFolder = "copies";
+    f.runner.Run(false);
+    ASSERT_EQ(f.runner.ErrorCount, 0);
+    std::filesystem::remove(f.Path("b"));
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    EXPECT_EQ(undo.BatchMode, TBatchMode::bmCopy);
+    const TUndoRevertResult r = RevertUndoList(undo);
+    EXPECT_EQ(r.Reverted, 1);
+    EXPECT_EQ(r.Failed, 1);
+    EXPECT_NE(r.Errors[0].find("the copy is kept"), std::string::npos) << r.Errors[0];
+    EXPECT_FALSE(f.Has("copies/a"));
+    EXPECT_EQ(f.Content("copies/b"), "B");
+    EXPECT_EQ(f.Content("a"), "A");
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "ItemStatus.h"
 #include "JsonUtil.h"
 #include "NameCollisionRule.h"
+#include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "RenInfo.h"
 #include "StuffScan.h"
@@ -209,7 +210,7 @@ void TConsoleController::OpenLogFile() {
 void TConsoleController::WriteLogLine(const std::string& Line) {
     WriteStdOutLine(Line);
     if (LogStream < 0) return;
-    std::string data = Line;
+    std::string data = PathIsValidUtf8(Line) ? Line : PathForDisplay(Line);
     data += "\r\n";
     const char* p = data.data();
     size_t left = data.size();
@@ -245,6 +246,7 @@ void TConsoleController::CollectItems(std::vector<std::string>& Paths) {
         std::vector<std::string> lines = ReadItemsFile(ItemsFile);
         Paths.insert(Paths.end(), lines.begin(), lines.end());
     } else if (!FilesList.empty()) {
+        // An empty piece (";;" or a last ';') names no item.
         for (std::string& piece : SplitText(FilesList, ';'))
             if (!piece.empty()) Paths.push_back(std::move(piece));
     } else if (Folders) {

@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "Exception.h"
+#include "PlatformUtils.h"
 
 namespace morv {
 
@@ -18,6 +19,10 @@ int& ExitCode() {
 }
 
 void WriteStdOutLine(const std::string& line) {
+    if (!PathIsValidUtf8(line)) {
+        WriteStdOutLine(PathForDisplay(line));
+        return;
+    }
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
 }

@@ -9,7 +9,8 @@ namespace morv {
 // The exit code the process ends with; 0 at start.
 int& ExitCode();
 
-// Writes one line (a line end added) to standard output.
+// Writes one line (a line end added) to standard output, in UTF-8: bytes that are not
+// valid UTF-8 are shown as \xNN.
 void WriteStdOutLine(const std::string& line);
 
 class TCustomApplication {

@@ -5,7 +5,8 @@
 #   3. the peak memory of the 100,000-item test run.
 # Goals: 1. morvc at least 2x faster; 2. morvc faster; 3. under 200 MB.
 #   scripts/bench-console.sh [work folder]   (BUILD_DIR selects the build, default build;
-#                                             RUNS the repetitions of each timing, default 3)
+#                                             RUNS the repetitions of each timing, default 3;
+#                                             EXT the extension of the files, default jpg)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -16,6 +17,7 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-con
 WORK="${1:-$DEFAULT_WORK}"
 BIG=100000
 REAL=20000
+EXT="${EXT:-jpg}"
 
 if [ ! -x "$MORVC" ]; then
   cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -33,7 +35,7 @@ export XDG_DATA_HOME="$WORK/xdg"
 # Empty files IMG_000001.jpg ... in a folder.
 make_files() {
   mkdir -p "$1"
-  (cd "$1" && seq -f 'IMG_%06g.jpg' 1 "$2" | xargs touch)
+  (cd "$1" && seq -f "IMG_%06g.$EXT" 1 "$2" | xargs touch)
 }
 
 cat >"$WORK/bench.morv" <<'EOF'
@@ -49,15 +51,15 @@ cat >"$WORK/bench.morv" <<'EOF'
 EOF
 
 # The same new names with perl rename: the base name, "_" and a running number padded to
-# the digits of the count. (xargs starts perl more than once for long lists, and each start
-# counts from 1 again; that changes names, not the work.)
-PERL_EXPR='our $n; my $w = length($ENV{MORV_COUNT}); s{^(.*/)?([^/]*?)(\.[^./]*)?$}{($1 // "") . $2 . "_" . sprintf("%0${w}d", ++$n) . ($3 // "")}e'
+# the digits of the count, before the extension. (xargs starts perl more than once for long
+# lists, and each start counts from 1 again; that changes names, not the work.)
+perl_expr() { printf 'our $n; s{(\\.[^./]*)?\\z}{"_" . sprintf("%%0%dd", ++$n) . ($1 // "")}e' "${#1}"; }
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 best() { printf '%s\n' "$@" | sort -g | head -1; }
 
-echo "== setup: $BIG empty files in $WORK/big"
+echo "== setup: $BIG empty files IMG_000001.$EXT ... in $WORK/big"
 make_files "$WORK/big" "$BIG"
 # Warm the caches for both programs.
 find "$WORK/big" -type f >/dev/null
@@ -69,7 +71,7 @@ for _ in $(seq "$RUNS"); do
   t0=$(now)
   "$MORVC" -v -e "$WORK/bench.morv" -p "$WORK/big" >"$WORK/morvc.out"
   t1=$(now)
-  MORV_COUNT=$BIG find "$WORK/big" -type f -print0 | MORV_COUNT=$BIG xargs -0 rename -n "$PERL_EXPR" >"$WORK/perl.out" 2>&1
+  find "$WORK/big" -type f -print0 | xargs -0 rename -n "$(perl_expr $BIG)" >"$WORK/perl.out" 2>&1
   t2=$(now)
   m_times+=("$(elapsed "$t0" "$t1")")
   p_times+=("$(elapsed "$t1" "$t2")")
@@ -90,14 +92,14 @@ for i in $(seq "$RUNS"); do
   t0=$(now)
   "$MORVC" -e "$WORK/bench.morv" -p "$WORK/real-m$i" >"$WORK/morvc-real.out"
   t1=$(now)
-  MORV_COUNT=$REAL find "$WORK/real-p$i" -type f -print0 | MORV_COUNT=$REAL xargs -0 rename "$PERL_EXPR"
+  find "$WORK/real-p$i" -type f -print0 | xargs -0 rename "$(perl_expr $REAL)"
   t2=$(now)
   m_times+=("$(elapsed "$t0" "$t1")")
   p_times+=("$(elapsed "$t1" "$t2")")
   echo "morvc: ${m_times[-1]} s, rename: ${p_times[-1]} s"
   grep -q '^OK: '"$REAL"'$' "$WORK/morvc-real.out" || { echo "morvc did not rename every item" >&2; tail -5 "$WORK/morvc-real.out" >&2; exit 1; }
-  [ -z "$(find "$WORK/real-p$i" -name 'IMG_??????.jpg' -print -quit)" ] || { echo "rename left files" >&2; exit 1; }
-  [ -z "$(find "$WORK/real-m$i" -name 'IMG_??????.jpg' -print -quit)" ] || { echo "morvc left files" >&2; exit 1; }
+  [ -z "$(find "$WORK/real-p$i" -name "IMG_??????.$EXT" -print -quit)" ] || { echo "rename left files" >&2; exit 1; }
+  [ -z "$(find "$WORK/real-m$i" -name "IMG_??????.$EXT" -print -quit)" ] || { echo "morvc left files" >&2; exit 1; }
   rm -rf "$WORK/real-m$i" "$WORK/real-p$i"
 done
 journal_count=$(find "$XDG_DATA_HOME" -name '*.json' | wc -l)

@@ -1,5 +1,6 @@
 #include "BatchRunner.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -7,8 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <exception>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "BatchList.h"
 #include "BatchMethod.h"
@@ -70,6 +73,133 @@ bool HasForbiddenChar(const std::string& name) {
     return name.find_first_of(ForbiddenFileNameChars) != std::string::npos;
 }
 
+// Whether entries exist, for the many targets of a batch. A folder that many targets go
+// into is listed once, provided it tells names apart by letter case (tested with the
+// other-case spelling of one of its entries); every other path is asked on its own. The
+// answer only decides statuses: the file operations never replace an entry anyway.
+class TTargetProbe {
+public:
+    // Pass A: one more target will be asked for in this folder.
+    void Expect(const std::string& target) {
+        const std::string_view folder = FolderOf(target);
+        if (!lastExpected_ || folder != lastExpectedFolder_) {
+            lastExpectedFolder_.assign(folder);
+            lastExpected_ = &expected_[lastExpectedFolder_];
+        }
+        ++*lastExpected_;
+    }
+
+    // An entry of any kind is at the path (links not followed).
+    bool Exists(const std::string& target) {
+        const std::string_view folder = FolderOf(target);
+        if (!last_ || folder != lastFolder_) {
+            lastFolder_.assign(folder);
+            last_ = &Folder(lastFolder_);
+        }
+        if (!last_->listed) {
+            struct stat st;
+            return ::lstat(target.c_str(), &st) == 0;
+        }
+        const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
+        return last_->names.find(name) != last_->names.end();
+    }
+
+private:
+    static constexpr int kListFrom = 64;  // targets in one folder before it is listed
+
+    struct THash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    using TNames = std::unordered_set<std::string, THash, std::equal_to<>>;
+    struct TFolder {
+        bool listed = false;
+        TNames names;
+    };
+
+    // The folder part of a path (a target always holds a separator).
+    static std::string_view FolderOf(const std::string& path) {
+        const auto slash = path.rfind('/');
+        if (slash == std::string::npos) return ".";
+        return slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
+    }
+
+    TFolder& Folder(const std::string& folder) {
+        auto it = folders_.find(folder);
+        if (it != folders_.end()) return it->second;
+        TFolder& f = folders_[folder];
+        auto expected = expected_.find(folder);
+        if (expected != expected_.end() && expected->second >= kListFrom) List(folder, expected->second, f);
+        return f;
+    }
+
+    static void List(const std::string& folder, int expected, TFolder& f) {
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir) {
+            // A folder that is not there holds nothing; any other failure: ask each path.
+            f.listed = errno == ENOENT || errno == ENOTDIR;
+            return;
+        }
+        const size_t limit = static_cast<size_t>(expected) * 4 + 4096;
+        bool complete = true;
+        while (dirent* e = ::readdir(dir)) {
+            const std::string_view name = e->d_name;
+            if (name == "." || name == "..") continue;
+            if (f.names.size() >= limit) {
+                complete = false;  // a huge folder for a few targets: asking is cheaper
+                break;
+            }
+            f.names.emplace(name);
+        }
+        ::closedir(dir);
+        if (!complete) {
+            f.names.clear();
+            return;
+        }
+        f.listed = SeparatesCase(folder, f.names);
+        if (!f.listed) f.names.clear();
+    }
+
+    // The folder tells names that differ only in letter case apart.
+    static bool SeparatesCase(const std::string& folder, const TNames& names) {
+        if (names.empty()) return true;  // nothing there to match in any way
+        for (const std::string& name : names) {
+            std::string other = name;
+            for (char& c : other) {
+                if (c >= 'a' && c <= 'z')
+                    c = static_cast<char>(c - 32);
+                else if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c + 32);
+            }
+            if (other == name) continue;
+            if (names.count(other)) return true;  // both spellings are entries of their own
+            struct stat st;
+            return ::lstat((folder + "/" + other).c_str(), &st) != 0;
+        }
+        return false;  // no entry to test with
+    }
+
+    std::unordered_map<std::string, int, THash, std::equal_to<>> expected_;
+    std::unordered_map<std::string, TFolder, THash, std::equal_to<>> folders_;
+    std::string lastExpectedFolder_, lastFolder_;
+    int* lastExpected_ = nullptr;
+    TFolder* last_ = nullptr;
+};
+
+// The name needs CleanFileName: it ends with a dot or holds a control character.
+bool NeedsCleaning(const std::string& name) {
+    if (!name.empty() && name.back() == '.') return true;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 32) return true;
+    return false;
+}
+
+// Two extensions are the same without regard to letter case.
+bool SameExtension(const std::string& a, const std::string& b) {
+    if (IsAscii(a) && IsAscii(b)) return SameTextAscii(a, b);
+    return Utf8LowerCase(a) == Utf8LowerCase(b);
+}
+
 }  // namespace
 
 // Per-run state that lives from the start of the checks to the clean-up.
@@ -87,6 +217,7 @@ struct TBatchRunner::TRunState {
     bool collisionSeen = false;
     bool extensionChanged = false;
     TUndoList undo;
+    TTargetProbe probe;
 };
 
 TBatchRunner::TBatchRunner() : StatusCounts(ItemStatusCount, 0) {}
@@ -110,12 +241,20 @@ std::string TBatchRunner::NewJournalFileName(const std::string& undoFolder) {
 }
 
 bool TBatchRunner::PerformFileOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath) {
+    if (Mode != TBatchMode::bmRename && Mode != TBatchMode::bmMove && Mode != TBatchMode::bmCopy)
+        return PerformBatchOperation(Mode, OldPath, NewPath);  // raises for the unknown mode
+    // The target folder, made once per run. Renaming folders may take a folder away again,
+    // so folder batches make sure of it every time.
     const std::string folder = ParentFolder(NewPath);
-    if (!folder.empty() && !TPlatformUtils::ForceDirectories(folder)) {
-        const int err = errno;
-        throw Exception("Could not create folder \"" + folder + "\": " + std::strerror(err));
+    if (!folder.empty() && (!ItemsAreFiles || knownFolders_.count(folder) == 0)) {
+        if (!TPlatformUtils::ForceDirectories(folder)) {
+            const int err = errno;
+            throw Exception("Could not create folder \"" + folder + "\": " + std::strerror(err));
+        }
+        if (ItemsAreFiles) knownFolders_.insert(folder);
     }
-    return PerformBatchOperation(Mode, OldPath, NewPath);
+    if (Mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(OldPath, NewPath);
+    return TPlatformUtils::MoveFile(OldPath, NewPath);
 }
 
 void TBatchRunner::ResetItems() {
@@ -281,7 +420,7 @@ void TBatchRunner::CheckItems(TRunState& s) {
     auto targetTaken = [&](const TRenInfo& item, const std::string& target) {
         if (takenItem == &item && takenTarget == target) return takenResult;
         struct stat st;
-        bool taken = ::lstat(target.c_str(), &st) == 0;
+        bool taken = s.probe.Exists(target) && ::lstat(target.c_str(), &st) == 0;
         if (taken) {
             struct stat own;
             if (::lstat(item.Filename.c_str(), &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino)
@@ -295,15 +434,19 @@ void TBatchRunner::CheckItems(TRunState& s) {
 
     // Pass A: clean the names, take the overrides, find targets claimed twice.
     s.targets.reserve(list.size());
+    std::string target, keyBuffer, oldKeyBuffer;
     for (TRenInfo* item : list) {
         item->NameClash = false;
-        if (IsStatusOk(item->ErrorCode) && item->Checked) item->NewName = CleanFileName(item->NewName);
+        if (IsStatusOk(item->ErrorCode) && item->Checked && NeedsCleaning(item->NewName))
+            item->NewName = CleanFileName(item->NewName);
         const std::string& override = item->NewNameOverride();
         if (!override.empty()) {
             item->NewName = CleanFileName(override);
             item->SetErrorCode(stOkNameOverride);
         }
-        auto [it, added] = s.targets.try_emplace(FileNameKey(item->GetNewFilename()), item);
+        BuildNewFullPath(*item, target);
+        if (IsStatusOk(item->ErrorCode) && item->Checked) s.probe.Expect(target);
+        auto [it, added] = s.targets.try_emplace(FileNameKeyOf(target, keyBuffer), item);
         if (!added) {
             markClash(it->second);
             markClash(item);
@@ -320,34 +463,36 @@ void TBatchRunner::CheckItems(TRunState& s) {
                     item.SetErrorCode(stNoFilename);
                     break;
                 }
-                std::string target = item.GetNewFilename();
-                std::string key = FileNameKey(target);
-                const std::string oldKey = FileNameKey(item.Filename);
+                BuildNewFullPath(item, target);
+                const std::string* key = &FileNameKeyOf(target, keyBuffer);
+                const std::string& oldKey = FileNameKeyOf(item.Filename, oldKeyBuffer);
                 auto recompute = [&] {
                     length = item.NewName.size();
-                    target = item.GetNewFilename();
-                    key = FileNameKey(target);
+                    BuildNewFullPath(item, target);
+                    key = &FileNameKeyOf(target, keyBuffer);
                 };
 
-                if (key != oldKey && targetTaken(item, target) && !freedByEarlier(index, target)) {
+                if (*key != oldKey && targetTaken(item, target) && !freedByEarlier(index, target)) {
                     resolve(item, index);
                     recompute();
                     markClash(&item);
                     refile(&item);
-                    auto [it, added] = s.targets.try_emplace(key, &item);
+                    auto [it, added] = s.targets.try_emplace(*key, &item);
                     if (!added) markClash(it->second);
                 }
-                if (item.NameClash && otherClash(&item, key)) {
+                if (item.NameClash && otherClash(&item, *key)) {
                     resolve(item, index);
                     recompute();
                 }
                 // The final target must not be one that an item checked earlier ended with,
                 // also when a rule's name meets a name that was unique before.
                 {
-                    auto [it, added] = s.targets.try_emplace(key, &item);
-                    if (!added && it->second != &item) {
+                    auto it = s.targets.find(*key);
+                    if (it == s.targets.end()) {
+                        s.targets.emplace(*key, &item);
+                    } else if (it->second != &item) {
                         TRenInfo* holder = it->second;
-                        if (SameFileName(holder->GetNewFilename(), target)) {
+                        if (HasSameTarget(*holder, target)) {
                             markClash(holder);
                             markClash(&item);
                             refile(&item);
@@ -357,9 +502,9 @@ void TBatchRunner::CheckItems(TRunState& s) {
                         }
                     }
                 }
-                if (IsStatusOk(item.ErrorCode) && s.collisionSeen && otherClash(&item, key))
+                if (IsStatusOk(item.ErrorCode) && s.collisionSeen && otherClash(&item, *key))
                     item.SetErrorCode(stPossibleDuplicate);
-                if (key == oldKey) break;  // the item keeps its place
+                if (*key == oldKey) break;  // the item keeps its place
                 if (HasForbiddenChar(item.NewName)) item.SetErrorCode(stInvalidChars);
                 if (IsStatusOk(item.ErrorCode)) {
                     // Longer than the file system allows (255 bytes), which also covers more
@@ -377,7 +522,7 @@ void TBatchRunner::CheckItems(TRunState& s) {
                 }
                 if (IsStatusOk(item.ErrorCode) && item.isFile) {
                     const std::string ext = ExtractItemExt(item.NewName);
-                    if (!ext.empty() && Utf8LowerCase(ext) != Utf8LowerCase(item.Extension)) {
+                    if (!ext.empty() && !SameExtension(ext, item.Extension)) {
                         item.SetErrorCode(stExtensionChanged);
                         s.extensionChanged = true;
                     }
@@ -398,6 +543,7 @@ void TBatchRunner::Run(bool testMode) {
     const std::uint64_t startTick = TPlatformUtils::GetTickCount();
     TestMode = testMode;
     JournalFileName.clear();
+    knownFolders_.clear();
     const TRenInfoList& all = Items->Items();
     for (size_t i = 0; i < all.size(); ++i) all[i]->Index = static_cast<int32_t>(i);
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "Exception.h"
@@ -87,9 +88,10 @@ protected:
     virtual void ProgressEnd() {}
     virtual void ProgressStep(int32_t /*Position*/, bool& /*Cancel*/) {}
 
-    // The file operation of one item: creates the target folder, then renames, moves or
-    // copies without replacing anything. False when it failed (errno tells why); raises
-    // with a message when the target folder cannot be made.
+    // The file operation of one item, as PerformBatchOperation does it: makes the target
+    // folder (once per run for files), then renames, moves or copies without replacing
+    // anything. False when it failed (errno tells why); raises with a message when the
+    // target folder cannot be made.
     virtual bool PerformFileOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath);
 
 private:
@@ -100,7 +102,7 @@ private:
     void CheckItems(TRunState& state);
     void SaveJournal(TUndoList& undo, std::string& problem);
 
-    std::vector<std::string> knownFolders_;  // target folders made or seen in this run
+    std::unordered_set<std::string> knownFolders_;  // target folders known to exist in this run
 };
 
 }  // namespace morv

@@ -17,6 +17,12 @@ inline std::string FileNameKey(std::string_view name) {
     return std::string(name);
 }
 
+// The key of a name without copying it where keys are the names themselves; a build with
+// keys of their own builds the key in `buffer` and returns that.
+inline const std::string& FileNameKeyOf(const std::string& name, std::string& /*buffer*/) {
+    return name;
+}
+
 // The item's new full path (NewPath with a trailing separator, then NewName) into a
 // buffer, without allocating once the buffer has grown.
 inline void BuildNewFullPath(const TRenInfo& item, std::string& out) {

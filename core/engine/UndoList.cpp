@@ -12,6 +12,7 @@
 #include "StuffDates.h"
 #include "StuffPaths.h"
 #include "StuffScan.h"
+#include "Utf8.h"
 #include "uVersion.h"
 
 namespace morv {
@@ -61,23 +62,76 @@ TUndoType TUndoList::StrToUndoType(const std::string& Text) {
     throw Exception("Unkown undotype: " + Text);
 }
 
-std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
-    TJSON obj = TJSON::object();
-    obj["type"] = "undo";
-    obj["datetime"] = dateTimeText;
-    obj["program"] = kProgramName;
-    obj["version"] = kProgramVersion;
-    obj["undotype"] = UndoTypeToStr(UndoType);
-    obj["batchmode"] = BatchModeToStr(BatchMode);
-    TJSON files = TJSON::array();
-    for (const auto& item : Items) {
-        TJSON pair = TJSON::object();
-        pair["oldfilename"] = item.OldFileName;
-        pair["newfilename"] = item.NewFileName;
-        files.push_back(std::move(pair));
+namespace {
+
+// A JSON string literal as the JSON formatter writes it (UTF-8 kept, control characters,
+// quote and backslash escaped). Text that is not valid UTF-8 goes through the formatter.
+void AppendJSONString(std::string& out, const std::string& text) {
+    if (!IsValidUtf8(text)) {
+        out += TJSON(text).dump(-1, ' ', false, TJSON::error_handler_t::replace);
+        return;
     }
-    obj["files"] = std::move(files);
-    return FormatJSON(obj, jfoNone, 2);
+    static const char* const hex = "0123456789abcdef";
+    out += '"';
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
+}
+
+}  // namespace
+
+std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
+    // Written directly in the formatter's layout (indent 2), as journals can hold many pairs.
+    std::string out;
+    size_t size = 256;
+    for (const auto& item : Items) size += item.OldFileName.size() + item.NewFileName.size() + 64;
+    out.reserve(size);
+    auto key = [&](const char* name, const std::string& value, bool last = false) {
+        out += "  \"";
+        out += name;
+        out += "\": ";
+        AppendJSONString(out, value);
+        if (!last) out += ",\n";
+    };
+    out += "{\n";
+    key("type", "undo");
+    key("datetime", dateTimeText);
+    key("program", kProgramName);
+    out += "  \"version\": " + std::to_string(kProgramVersion) + ",\n";
+    key("undotype", UndoTypeToStr(UndoType));
+    key("batchmode", BatchModeToStr(BatchMode));
+    if (Items.empty()) {
+        out += "  \"files\": []\n}";
+        return out;
+    }
+    out += "  \"files\": [\n";
+    for (size_t i = 0; i < Items.size(); ++i) {
+        out += "    {\n      \"oldfilename\": ";
+        AppendJSONString(out, Items[i].OldFileName);
+        out += ",\n      \"newfilename\": ";
+        AppendJSONString(out, Items[i].NewFileName);
+        out += i + 1 < Items.size() ? "\n    },\n" : "\n    }\n";
+    }
+    out += "  ]\n}";
+    return out;
 }
 
 void TUndoList::SaveToFile(const std::string& FileName) {

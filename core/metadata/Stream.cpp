@@ -160,7 +160,8 @@ TBufferedFileStream::TBufferedFileStream(const std::string& fileName) : fileName
         throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
     }
     size_ = st.st_size;
-    buf_.resize(kFileBufferSize);
+    // A small file needs no more buffer than its size.
+    buf_.resize(static_cast<std::size_t>(std::clamp<int64_t>(size_, 1, kFileBufferSize)));
 }
 
 TBufferedFileStream::~TBufferedFileStream() {

@@ -177,11 +177,10 @@ void TMetaData::LoadFromFile(const std::string& fileName) {
 }
 
 std::string TMetaData::GetValue(const std::string& key) {
-    std::string lower = MetaLowerKey(key);
-    std::string v;
-    if (Values.TryGetValue(lower, v)) return v;
+    const std::string lower = MetaLowerKey(key);
+    if (const std::string* own = Values.FindLower(lower)) return *own;
     for (const auto& child : Children) {
-        v = child->GetValue(lower);
+        std::string v = child->GetValue(lower);
         if (!v.empty()) return v;
     }
     return std::string();

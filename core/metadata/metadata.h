@@ -84,6 +84,11 @@ public:
     void SetValue(const std::string& key, const std::string& value);
     // True when the (lower-cased) key is present; value receives it.
     bool TryGetValue(const std::string& key, std::string& value) const;
+    // The value of a key that is already lower-cased, or nullptr.
+    const std::string* FindLower(const std::string& lowerKey) const {
+        auto it = items_.find(lowerKey);
+        return it == items_.end() ? nullptr : &it->second;
+    }
     bool ContainsKey(const std::string& key) const;
     std::size_t Count() const { return items_.size(); }
     void Clear() { items_.clear(); }

@@ -182,6 +182,13 @@ TEST_F(Morvc, OptionCheckFailureGoesToTheLogFileToo) {
     EXPECT_EQ(r.ExitCode, 2);
     EXPECT_EQ(r.Lines(), Lines{"Method list file not found: missing.morv"});
     EXPECT_EQ(ReadFile(Path("run.log")), "old line\r\nMethod list file not found: missing.morv\r\n");
+
+    // A name that is not valid UTF-8 is shown with \xNN, so output and log stay UTF-8.
+    TMorvcResult bad = Run({"-e", "\xFF.morv", "-p", "in", "-l", "run.log"});
+    EXPECT_EQ(bad.ExitCode, 2);
+    EXPECT_EQ(bad.Lines(), Lines{"Method list file not found: \\xFF.morv"});
+    EXPECT_EQ(ReadFile(Path("run.log")),
+              "old line\r\nMethod list file not found: missing.morv\r\nMethod list file not found: \\xFF.morv\r\n");
 }
 
 // ---- Unexpected errors: exit code 1 -----------------------------------------------------

@@ -139,18 +139,19 @@ TEST(RemoveTest, BuildsTheExpressionOfTheKind) {
         TRemoveType type;
         TRemoveLocation location;
         const char* pattern;
+        const char* exceptions;
         const char* expected;
     };
     const Case cases[] = {
-        {TRemoveType::wordchars, TRemoveLocation::anywhere, "", "[^\\W]"},
-        {TRemoveType::nonwordchars, TRemoveLocation::start, "", "^[^\\w-]+"},
-        {TRemoveType::numbers, TRemoveLocation::end, "", "[^\\D-]+$"},
-        {TRemoveType::pattern, TRemoveLocation::end, "a*", "a*$"},
-        {TRemoveType::pattern, TRemoveLocation::end, "a+", "a+$"},
-        {TRemoveType::pattern, TRemoveLocation::end, "a$", "a$+$"},
-        {TRemoveType::pattern, TRemoveLocation::start, "^x", "^x+"},
-        {TRemoveType::pattern, TRemoveLocation::start, "", ""},
-        {TRemoveType::charlist, TRemoveLocation::start, "x", ""},
+        {TRemoveType::wordchars, TRemoveLocation::anywhere, "", "", "[^\\W]"},
+        {TRemoveType::nonwordchars, TRemoveLocation::start, "", "-", "^[^\\w-]+"},
+        {TRemoveType::numbers, TRemoveLocation::end, "", "-", "[^\\D-]+$"},
+        {TRemoveType::pattern, TRemoveLocation::end, "a*", "", "a*$"},
+        {TRemoveType::pattern, TRemoveLocation::end, "a+", "", "a+$"},
+        {TRemoveType::pattern, TRemoveLocation::end, "a$", "", "a$+$"},
+        {TRemoveType::pattern, TRemoveLocation::start, "^x", "", "^x+"},
+        {TRemoveType::pattern, TRemoveLocation::start, "", "", ""},
+        {TRemoveType::charlist, TRemoveLocation::start, "x", "", ""},
     };
     for (const auto& c : cases) {
         TBatchMethodRemove m;
@@ -158,7 +159,7 @@ TEST(RemoveTest, BuildsTheExpressionOfTheKind) {
         m.Location = c.location;
         m.RegularExpressions = true;
         m.Pattern = c.pattern;
-        if (c.type == TRemoveType::nonwordchars || c.type == TRemoveType::numbers) m.CharExceptions = "-";
+        m.CharExceptions = c.exceptions;
         EXPECT_EQ(m.BuildExpression(), c.expected) << c.pattern;
     }
 }

@@ -279,6 +279,7 @@ TEST_F(ScriptEngineTest, FirstErrorEndsTheRunWithTextAndStack) {
         {"throw new Error('before');", "return 'x';", "Error: before"},
         {"", "throw 'plain text';", "plain text"},
         {"", "return undefinedThing.name;", "ReferenceError"},
+        {"", "function f() { return f() + 1; } return f();", "InternalError: stack overflow"},  // no crash
         // A thrown value without a text still fails the run.
         {"", "throw Symbol('s');", "Script raised an exception that cannot be shown as text"},
         {"", "throw '';", "Script raised an exception that cannot be shown as text"},

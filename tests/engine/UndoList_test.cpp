@@ -74,6 +74,31 @@ TEST(UndoListTest, JournalFileForm) {
     EXPECT_EQ(TUndoList::ReadDateTime(path), ParseLogDateTime(when));
 }
 
+TEST(UndoListTest, JournalTextIsTheJSONFormattersLayout) {
+    for (int pairs : {0, 1, 3}) {
+        TUndoList list;
+        list.BatchMode = TBatchMode::bmMove;
+        const std::vector<std::string> names = {"/a/quote\" back\\slash", std::string("/tab\tnl\ncr\r\x01\x1f\x7f"),
+                                                "/\xC3\xA4\xE2\x82\xAC\xF0\x9F\x98\x80", "/bad\xFF\xFE"};
+        TJSON files = TJSON::array();
+        for (int i = 0; i < pairs; ++i) {
+            const std::string& a = names[static_cast<size_t>(i)];
+            const std::string& b = names[static_cast<size_t>(i + 1)];
+            list.Add(a, b);
+            files.push_back(TJSON{{"oldfilename", a}, {"newfilename", b}});
+        }
+        TJSON expected = TJSON::object();
+        expected["type"] = "undo";
+        expected["datetime"] = "2024-01-02 03:04:05";
+        expected["program"] = "Morvane 4.25";
+        expected["version"] = 4250000;
+        expected["undotype"] = "files";
+        expected["batchmode"] = "Move";
+        expected["files"] = files;
+        EXPECT_EQ(list.FormatJournal("2024-01-02 03:04:05"), FormatJSON(expected, jfoNone, 2)) << pairs;
+    }
+}
+
 TEST(UndoListTest, ReadingJournals) {
     TempDir dir;
     struct Case {

@@ -8,12 +8,16 @@
 #include <nlohmann/json.hpp>
 
 #include "MetaBlockBuilders.h"
+#include "MetaTestUtil.h"
 #include "TestUtil.h"
 #include "iptc.h"
 #include "makernote.h"
 #include "xmp.h"
 
 using namespace morv;
+using morvtest::HaveTools;
+using morvtest::Own;
+using morvtest::RunCapture;
 using morvtest::TiffBuilder;
 
 namespace {
@@ -29,11 +33,6 @@ std::unique_ptr<TExif> LoadExif(const std::string& block, uint16_t altMagic = 0,
     return exif;
 }
 
-// Own value of the reader, or "<none>".
-std::string Own(TMetaData& reader, const std::string& key) {
-    std::string v;
-    return reader.Values.TryGetValue(key, v) ? v : "<none>";
-}
 
 // A block with the usual main, Exif and thumbnail entries.
 std::string SampleBlock(bool be) {
@@ -442,22 +441,6 @@ TEST(Exif, EmbeddedXmpAndIptcBecomeChildren) {
 // ---- Against a real writer -------------------------------------------------
 
 namespace {
-
-std::string RunCapture(const std::string& command) {
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
-bool HaveTools() {
-    return system("exiftool -ver >/dev/null 2>&1") == 0 &&
-           system("convert -version >/dev/null 2>&1") == 0;
-}
 
 // "48 deg 51' 24.56\" N" -> 48.8568
 double DmsToDegrees(const std::string& text) {

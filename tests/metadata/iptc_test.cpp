@@ -6,17 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "MetaBlockBuilders.h"
+#include "MetaTestUtil.h"
 #include "TestUtil.h"
 
 using namespace morv;
+using morvtest::Own;
 using morvtest::IptcDataset;
 
 namespace {
-
-std::string Own(TMetaData& reader, const std::string& key) {
-    std::string v;
-    return reader.Values.TryGetValue(key, v) ? v : "<none>";
-}
 
 void Load(TIptc& iptc, const std::string& block) {
     TMemoryStream s(block);
@@ -169,8 +166,7 @@ TEST(Iptc, LengthsAndDamage) {
 }
 
 TEST(Iptc, AgreesWithExifTool) {
-    if (system("exiftool -ver >/dev/null 2>&1") != 0 || system("convert -version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "exiftool or convert missing";
+    if (!morvtest::HaveTools()) GTEST_SKIP() << "exiftool or convert missing";
     morvtest::TempDir dir;
     const std::string file = dir / "photo.jpg";
     ASSERT_EQ(system(("convert -size 8x8 xc:red '" + file + "'").c_str()), 0);
@@ -181,13 +177,7 @@ TEST(Iptc, AgreesWithExifTool) {
                       file + "'")
                          .c_str()),
               0);
-    std::string json;
-    FILE* p = popen(("exiftool -j -n -IPTC:all '" + file + "'").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) json.append(buf, n);
-    pclose(p);
+    const std::string json = morvtest::RunCapture("exiftool -j -n -IPTC:all '" + file + "'");
     const auto tool = nlohmann::json::parse(json)[0];
 
     const std::string body =

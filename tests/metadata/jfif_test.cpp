@@ -3,16 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "MetaBlockBuilders.h"
+#include "MetaTestUtil.h"
 #include "TestUtil.h"
 
 using namespace morv;
+using morvtest::Own;
 
 namespace {
-
-std::string Own(TMetaData& reader, const std::string& key) {
-    std::string v;
-    return reader.Values.TryGetValue(key, v) ? v : "<none>";
-}
 
 // The JFIF header as it follows "JFIF" and its zero.
 std::string Header(uint8_t major, uint8_t minor, uint8_t unit, uint16_t x, uint16_t y, uint8_t tw = 0,
@@ -63,8 +60,7 @@ TEST(Jfif, ShortBodyRaises) {
 }
 
 TEST(Jfif, AgreesWithExifTool) {
-    if (system("exiftool -ver >/dev/null 2>&1") != 0 || system("convert -version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "exiftool or convert missing";
+    if (!morvtest::HaveTools()) GTEST_SKIP() << "exiftool or convert missing";
     morvtest::TempDir dir;
     const std::string file = dir / "photo.jpg";
     ASSERT_EQ(system(("convert -size 8x8 xc:red -units PixelsPerInch -density 150x75 '" + file + "'").c_str()), 0);

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "MetaTestUtil.h"
+
 using namespace morv;
+using morvtest::Own;
 
 namespace {
-
-std::string Own(TMetaData& reader, const std::string& key) {
-    std::string v;
-    return reader.Values.TryGetValue(key, v) ? v : "<none>";
-}
 
 // The APP3 body after "_JPSJPS_" and the descriptor length's zero high byte:
 // length low byte, descriptor (separation, flags, layout, type), comment length, comment.

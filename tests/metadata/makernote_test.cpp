@@ -5,16 +5,13 @@
 #include <memory>
 
 #include "MetaBlockBuilders.h"
+#include "MetaTestUtil.h"
 
 using namespace morv;
+using morvtest::Own;
 using morvtest::TiffBuilder;
 
 namespace {
-
-std::string Own(TMetaData& reader, const std::string& key) {
-    std::string v;
-    return reader.Values.TryGetValue(key, v) ? v : "<none>";
-}
 
 // A Nikon type-3 maker note: "Nikon", zero, version, two zeros, then a TIFF
 // structure whose offsets count from its own header (here big-endian).

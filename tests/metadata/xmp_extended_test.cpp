@@ -8,17 +8,14 @@
 #include <openssl/evp.h>
 
 #include "MetaBlockBuilders.h"
+#include "MetaTestUtil.h"
 #include "TestUtil.h"
 
 using namespace morv;
+using morvtest::Own;
 using morvtest::U32BE;
 
 namespace {
-
-std::string Own(TMetaData& reader, const std::string& key) {
-    std::string v;
-    return reader.Values.TryGetValue(key, v) ? v : "<none>";
-}
 
 std::string Md5Hex(const std::string& data, bool upper = true) {
     unsigned char d[EVP_MAX_MD_SIZE];
@@ -134,8 +131,7 @@ TEST(XmpExtended, DamagedChunksAndPackets) {
 }
 
 TEST(XmpExtended, AgreesWithExifTool) {
-    if (system("exiftool -ver >/dev/null 2>&1") != 0 || system("convert -version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "exiftool or convert missing";
+    if (!morvtest::HaveTools()) GTEST_SKIP() << "exiftool or convert missing";
     morvtest::TempDir dir;
     const std::string file = dir / "photo.jpg";
     const std::string text = dir / "long.txt";
@@ -146,13 +142,7 @@ TEST(XmpExtended, AgreesWithExifTool) {
     ASSERT_EQ(system(("convert -size 8x8 xc:red '" + file + "'").c_str()), 0);
     ASSERT_EQ(system(("exiftool -q -overwrite_original '-XMP-dc:Description<=" + text + "' '" + file + "'").c_str()),
               0);
-    std::string json;
-    FILE* p = popen(("exiftool -j -n -XMP:all '" + file + "'").c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) json.append(buf, n);
-    pclose(p);
+    const std::string json = morvtest::RunCapture("exiftool -j -n -XMP:all '" + file + "'");
     const auto tool = nlohmann::json::parse(json)[0];
     ASSERT_TRUE(tool.contains("HasExtendedXMP"));
 

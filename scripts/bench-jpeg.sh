@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Times morvc against ExifTool on small JPEG files that each carry their own EXIF
+# DateTimeOriginal: a test run of New Name "<Img DateOriginal:yyyymmdd_hhnnss>"
+# (morvc -v) beside "exiftool -d ... '-testname<DateTimeOriginal'" on the same folder.
+# Both only print the new names; the two lists of old and new names must agree.
+# Goal: morvc at least 20x faster.
+#
+#   scripts/bench-jpeg.sh [work folder]   (BUILD_DIR selects the build, default build;
+#                                          COUNT the number of files, default 10000;
+#                                          RUNS the repetitions of each timing, default 1)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD_DIR="${BUILD_DIR:-build}"
+COUNT="${COUNT:-10000}"
+RUNS="${RUNS:-1}"
+MORVC="$ROOT/$BUILD_DIR/bin/morvc"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-jpeg; else DEFAULT_WORK=/tmp/morv-bench-jpeg; fi
+WORK="${1:-$DEFAULT_WORK}"
+
+if [ ! -x "$MORVC" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  ninja -C "$BUILD_DIR" morvc
+fi
+for tool in convert exiftool python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+
+export LC_ALL=C.UTF-8
+rm -rf "$WORK"
+mkdir -p "$WORK"
+trap 'rm -rf "$WORK"' EXIT
+export XDG_DATA_HOME="$WORK/xdg"
+PHOTOS="$WORK/photos"
+
+echo "== setup: $COUNT JPEG files 64x48 with distinct EXIF dates in $PHOTOS"
+convert -size 64x48 xc:gray "$WORK/base.jpg"
+exiftool -q -overwrite_original '-DateTimeOriginal=2000:01:01 00:00:00' "$WORK/base.jpg"
+# Copies of the one file, each with its date text patched in place (same length, so
+# every offset in the file stays valid): 7 minutes and 1 second apart.
+python3 - "$WORK/base.jpg" "$PHOTOS" "$COUNT" <<'PY'
+import datetime, os, sys
+base = open(sys.argv[1], "rb").read()
+stamp = b"2000:01:01 00:00:00"
+if base.count(stamp) != 1:
+    sys.exit("the date text is not in the file exactly once")
+at = base.index(stamp)
+start = datetime.datetime(2000, 1, 1)
+os.makedirs(sys.argv[2])
+for i in range(int(sys.argv[3])):
+    date = (start + datetime.timedelta(minutes=7 * i, seconds=i)).strftime("%Y:%m:%d %H:%M:%S").encode()
+    with open(os.path.join(sys.argv[2], "IMG_%06d.jpg" % (i + 1)), "wb") as f:
+        f.write(base[:at] + date + base[at + len(stamp):])
+PY
+last=$(printf 'IMG_%06d.jpg' "$COUNT")
+echo "last file: $last, DateTimeOriginal $(exiftool -s3 -DateTimeOriginal "$PHOTOS/$last")"
+
+cat >"$WORK/bench.morv" <<'EOF'
+{
+  "type": "preset",
+  "batchmode": "rename",
+  "namecollision.rule": "fail",
+  "methods": [
+    { "methodname": "newname", "active": true, "mask": "<Img DateOriginal:yyyymmdd_hhnnss>", "applyto": "name" }
+  ]
+}
+EOF
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+best() { printf '%s\n' "$@" | sort -g | head -1; }
+
+# Warm the file-system caches for both programs.
+cat "$PHOTOS"/* >/dev/null
+
+echo "== test runs over $COUNT files (best of $RUNS)"
+m_times=()
+e_times=()
+for _ in $(seq "$RUNS"); do
+  t0=$(now)
+  "$MORVC" -v -e "$WORK/bench.morv" -p "$PHOTOS" >"$WORK/morvc.out" || true
+  t1=$(now)
+  # '.%%e' keeps the extension, as New Name does for the name part.
+  exiftool -d '%Y%m%d_%H%M%S.%%e' '-testname<DateTimeOriginal' "$PHOTOS" >"$WORK/exiftool.out" 2>&1
+  t2=$(now)
+  m_times+=("$(elapsed "$t0" "$t1")")
+  e_times+=("$(elapsed "$t1" "$t2")")
+  echo "morvc -v: ${m_times[-1]} s, exiftool -testname: ${e_times[-1]} s"
+done
+
+# Both must name every file, and name it the same.
+grep -q '^OK: '"$COUNT"'$' "$WORK/morvc.out" || { echo "morvc did not test every item" >&2; tail -5 "$WORK/morvc.out" >&2; exit 1; }
+sed -n 's|^Result: OK, ".*/\([^/"]*\)" -> ".*/\([^/"]*\)"$|\1 \2|p' "$WORK/morvc.out" | sort >"$WORK/morvc.names"
+sed -n "s|^'.*/\([^/']*\)' --> '.*/\([^/']*\)'\$|\1 \2|p" "$WORK/exiftool.out" | sort >"$WORK/exiftool.names"
+[ "$(wc -l <"$WORK/exiftool.names")" -eq "$COUNT" ] || { echo "exiftool named $(wc -l <"$WORK/exiftool.names") files" >&2; exit 1; }
+cmp -s "$WORK/morvc.names" "$WORK/exiftool.names" || {
+  echo "morvc and exiftool disagree on the new names:" >&2
+  diff "$WORK/morvc.names" "$WORK/exiftool.names" | head -5 >&2
+  exit 1
+}
+echo "both name all $COUNT files alike (e.g. $(head -1 "$WORK/morvc.names"))"
+
+m=$(best "${m_times[@]}")
+e=$(best "${e_times[@]}")
+echo "== result"
+awk -v m="$m" -v e="$e" -v n="$COUNT" 'BEGIN { printf "test run, %d files: morvc %.3f s, exiftool %.3f s, speed-up %.1fx (goal: at least 20x) %s\n", n, m, e, e / m, (e >= 20 * m ? "PASS" : "MISS") }'

@@ -66,7 +66,7 @@ static int Measure(int count) {
     runner.CollisionRule = &rule;
 
     std::vector<double> times;
-    for (int r = 0; r < 3; ++r) {
+    for (int r = 0; r < 7; ++r) {
         auto t0 = Clock::now();
         runner.Run(true);
         auto t1 = Clock::now();
@@ -74,7 +74,7 @@ static int Measure(int count) {
     }
     std::sort(times.begin(), times.end());
     const long afterKb = PeakKb();
-    printf("%7d items: test run %8.1f ms (best of 3, %.2f us/item), failed %d; items made in %.0f ms; "
+    printf("%7d items: test run %8.1f ms (best of 7, %.2f us/item), failed %d; items made in %.0f ms; "
            "peak %ld KB (items %ld KB, run adds %ld KB)\n",
            count, times[0], times[0] * 1000.0 / count, runner.ErrorCount, Ms(c0, c1), afterKb, beforeKb,
            afterKb - beforeKb);

@@ -3,11 +3,7 @@
 #include <cctype>
 #include <climits>
 
-#ifndef PCRE2_CODE_UNIT_WIDTH
-#define PCRE2_CODE_UNIT_WIDTH 8
-#endif
-#include <pcre2.h>
-
+#include "Regex.h"
 #include "RenInfo.h"
 #include "Utf8.h"
 
@@ -108,48 +104,6 @@ TConditionMatchType StrToConditionMatchType(const std::string& word) {
     throw EConditionException("Unknown ConditionMatchType (" + w + ")");
 }
 
-// ---- the compiled expression ----
-
-// Case-insensitive, UTF-8 with invalid sequences matched as bytes, '.' matching every
-// character, \w and \d ASCII only. Compiled on first use.
-struct TBatchMethodCondition::TCompiledRegex {
-    std::string expression;
-    pcre2_code* code = nullptr;
-    pcre2_match_data* match = nullptr;
-    bool compiled = false;
-    std::string error;
-
-    explicit TCompiledRegex(std::string expr) : expression(std::move(expr)) {}
-    ~TCompiledRegex() {
-        if (match) pcre2_match_data_free(match);
-        if (code) pcre2_code_free(code);
-    }
-
-    void Compile() {
-        compiled = true;
-        int errCode = 0;
-        PCRE2_SIZE errOffset = 0;
-        code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression.data()), expression.size(),
-                             PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL | PCRE2_CASELESS,
-                             &errCode, &errOffset, nullptr);
-        if (!code) {
-            PCRE2_UCHAR buf[256];
-            pcre2_get_error_message(errCode, buf, sizeof buf);
-            error = reinterpret_cast<const char*>(buf);
-            return;
-        }
-        match = pcre2_match_data_create_from_pattern(code, nullptr);
-    }
-
-    bool Find(const std::string& text) {
-        if (!compiled) Compile();
-        if (!code) throw EConditionRegexException(error);
-        const int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0,
-                                   match, nullptr);
-        return rc >= 0;
-    }
-};
-
 // ---- TBatchMethodCondition ----
 
 TBatchMethodCondition::TBatchMethodCondition() = default;
@@ -175,7 +129,7 @@ void TBatchMethodCondition::Prepare() {
     if (!active_) return;
     switch (matchType_) {
         case TConditionMatchType::regex:
-            regex_ = std::make_unique<TCompiledRegex>(pattern_);
+            regex_ = std::make_unique<TRegex>(pattern_, true);
             break;
         case TConditionMatchType::lengthshorter:
         case TConditionMatchType::lengthlonger:
@@ -226,8 +180,8 @@ bool TBatchMethodCondition::MatchesText(const std::string& value) {
             result = SameTextAscii(value, pattern_);
             break;
         case TConditionMatchType::regex:
-            if (!regex_) regex_ = std::make_unique<TCompiledRegex>(pattern_);
-            result = regex_->Find(value);
+            if (!regex_) regex_ = std::make_unique<TRegex>(pattern_, true);
+            result = regex_->Exec(value);
             break;
         case TConditionMatchType::lengthshorter:
             result = lengthLimit_ > 0 && static_cast<long long>(value.size()) < lengthLimit_;

@@ -7,10 +7,12 @@
 #include "JsonUtil.h"
 
 #include "Exception.h"
+#include "RegexSearch.h"
 
 namespace morv {
 
 class TRenInfo;
+class TRegex;
 
 MORV_DECLARE_EXCEPTION(EConditionException)
 
@@ -39,8 +41,8 @@ TConditionField StrToConditionField(const std::string& word);
 std::string ConditionMatchTypeToStr(TConditionMatchType value);
 TConditionMatchType StrToConditionMatchType(const std::string& word);
 
-// A regular expression the engine rejected; the message is the engine's own.
-MORV_DECLARE_EXCEPTION(EConditionRegexException)
+// A regular expression the engine rejected, with the engine's message.
+using EConditionRegexException = ERegexCompileError;
 
 class TBatchMethodCondition {
 public:
@@ -62,7 +64,8 @@ public:
     // Frees the compiled expression and prepares what the match type needs.
     void Prepare();
     // An inactive condition or an empty pattern matches every item. A regular
-    // expression that does not compile raises EConditionRegexException.
+    // expression that does not compile, or a match the engine cannot finish, raises
+    // EConditionRegexException.
     bool Matches(const TRenInfo& item);
     // The tested text of an item for the field.
     static std::string FieldText(const TRenInfo& item, TConditionField field);
@@ -73,12 +76,10 @@ public:
     TJSON SaveToJSON() const;
 
 private:
-    struct TCompiledRegex;
-
     bool active_ = false;
     std::string pattern_;
     TConditionMatchType matchType_ = TConditionMatchType::contains;
-    std::unique_ptr<TCompiledRegex> regex_;
+    std::unique_ptr<TRegex> regex_;
     std::int32_t lengthLimit_ = 0;
 };
 

@@ -1,18 +1,16 @@
 #include "BatchMethod_NewCase.h"
 
+#include <algorithm>
+
 #include "BatchList.h"
 #include "ItemStatus.h"
+#include "Regex.h"
 #include "RenInfo.h"
 #include "lang.h"
 #include "Stuff.h"
 #include "Utf8.h"
 #include "uConfig.h"
 #include "uPreparedTags.h"
-
-#ifndef PCRE2_CODE_UNIT_WIDTH
-#define PCRE2_CODE_UNIT_WIDTH 8
-#endif
-#include <pcre2.h>
 
 namespace morv {
 
@@ -184,79 +182,22 @@ std::string ReplaceAllNoCase(const std::string& text, const std::string& find, c
     return out;
 }
 
-MORV_DECLARE_EXCEPTION(ECaseRegexError)
-
-// "(" + F + ")" compiled case-insensitively; kept while F stays the same from item to item.
-class TCaseRegex {
-public:
-    ~TCaseRegex() { Free(); }
-
-    // Raises ECaseRegexError with the engine's message.
-    void Compile(const std::string& find) {
-        if (code_ && find == find_) return;
-        Free();
-        find_ = find;
-        const std::string expr = "(" + find + ")";
-        int errCode = 0;
-        PCRE2_SIZE errOffset = 0;
-        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expr.data()), expr.size(),
-                              PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL | PCRE2_CASELESS, &errCode,
-                              &errOffset, nullptr);
-        if (!code_) {
-            PCRE2_UCHAR buf[256];
-            pcre2_get_error_message(errCode, buf, sizeof buf);
-            throw ECaseRegexError(reinterpret_cast<const char*>(buf));
-        }
-        match_ = pcre2_match_data_create_from_pattern(code_, nullptr);
+// Every match of "(" + find + ")" replaced by the case change of group 1 (lower, upper: the
+// engine's "\L$1" and "\U$1") or of the whole match (inverse, title). Raises
+// ERegexCompileError; the offset of a rejected expression counts in find.
+std::string ReplaceMatchesCase(TRegex& regex, const std::string& text, const std::string& find,
+                               TNewCaseType caseType) {
+    regex.SetExpression("(" + find + ")");
+    try {
+        const int group = caseType == TNewCaseType::lower || caseType == TNewCaseType::upper ? 1 : 0;
+        return regex.Replace(text, [&](const TRegex& match) {
+            return TBatchMethodNewCase::ChangeCase(match.Match(group), caseType);
+        });
+    } catch (const ERegexCompileError& e) {
+        if (e.Offset() == std::string::npos) throw;
+        throw ERegexCompileError(e.EngineMessage(), std::min(e.Offset() > 0 ? e.Offset() - 1 : 0, find.size()));
     }
-
-    // Every match replaced by the case change of group 1 (lower, upper: the engine's
-    // "\L$1" and "\U$1") or of the whole match (inverse, title).
-    std::string Replace(const std::string& text, TNewCaseType caseType) {
-        const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
-        std::string out;
-        std::size_t pos = 0, copied = 0;
-        while (pos <= text.size()) {
-            const int rc = pcre2_match(code_, subject, text.size(), pos, 0, match_, nullptr);
-            if (rc < 0) break;
-            const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match_);
-            const std::size_t ms = ov[0], me = ov[1];
-            std::string repl;
-            if (caseType == TNewCaseType::lower || caseType == TNewCaseType::upper) {
-                if (rc > 1 && ov[2] != PCRE2_UNSET)
-                    repl = TBatchMethodNewCase::ChangeCase(text.substr(ov[2], ov[3] - ov[2]), caseType);
-            } else {
-                repl = TBatchMethodNewCase::ChangeCase(text.substr(ms, me - ms), caseType);
-            }
-            out.append(text, copied, ms - copied);
-            out += repl;
-            copied = me;
-            if (me == ms) {
-                // An empty match: keep the next character and go on after it.
-                if (me >= text.size()) break;
-                const int len = Utf8CharLen(text, me);
-                out.append(text, me, len);
-                copied = pos = me + len;
-            } else {
-                pos = me;
-            }
-        }
-        out.append(text, copied, std::string::npos);
-        return out;
-    }
-
-private:
-    void Free() {
-        if (match_) pcre2_match_data_free(match_);
-        if (code_) pcre2_code_free(code_);
-        match_ = nullptr;
-        code_ = nullptr;
-    }
-
-    std::string find_;
-    pcre2_code* code_ = nullptr;
-    pcre2_match_data* match_ = nullptr;
-};
+}
 
 bool IsSeparatorChar(const std::string& separators, std::string_view ch) {
     return separators.find(ch) != std::string::npos;
@@ -272,7 +213,8 @@ void TBatchMethodNewCase::Apply(TBatchList& items, bool /*testMode*/) {
         if (!prepared) noted = stInvalidTag;
     }
     const std::string separators = Config().RenameWordSeparator;
-    TCaseRegex regex;
+    TRegex regex;
+    regex.SetCaseInsensitive(true);
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
@@ -319,9 +261,8 @@ void TBatchMethodNewCase::Apply(TBatchList& items, bool /*testMode*/) {
                         if (!found.empty()) part = ReplaceAllNoCase(part, found, ChangeCase(found, NewCaseType));
                     } else {
                         try {
-                            regex.Compile(found);
-                            part = regex.Replace(part, NewCaseType);
-                        } catch (const ECaseRegexError& e) {
+                            part = ReplaceMatchesCase(regex, part, found, NewCaseType);
+                        } catch (const ERegexCompileError& e) {
                             item.SetErrorCode(stInvalidRegex);
                             item.ErrorMessage = e.what();
                         }

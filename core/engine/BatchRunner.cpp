@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <exception>
@@ -73,6 +74,83 @@ bool HasForbiddenChar(const std::string& name) {
     return name.find_first_of(ForbiddenFileNameChars) != std::string::npos;
 }
 
+// Open-addressing table from texts (paths and names) to values, for the per-run maps that
+// hold one entry per item. The texts are kept in one arena, so that filling and asking
+// stay cheap for 100,000 entries.
+template <class V>
+class TTextTable {
+public:
+    void Reserve(size_t n) {
+        entries_.reserve(n);
+        size_t cap = 16;
+        while (cap < n * 2) cap *= 2;
+        if (cap > index_.size()) Rehash(cap);
+    }
+    size_t Size() const { return entries_.size(); }
+    bool Empty() const { return entries_.empty(); }
+
+    V* Find(std::string_view key) {
+        if (index_.empty()) return nullptr;
+        const uint32_t hash = Hash(key);
+        const size_t mask = index_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint32_t at = index_[i];
+            if (at == 0) return nullptr;
+            TEntry& e = entries_[at - 1];
+            if (e.hash == hash && Key(e) == key) return &e.value;
+        }
+    }
+    // The value under the key, added with `value` when the key is new. The pointer stays
+    // valid until the next Insert.
+    std::pair<V*, bool> Insert(std::string_view key, const V& value) {
+        if ((entries_.size() + 1) * 2 > index_.size()) Rehash(index_.empty() ? 16 : index_.size() * 2);
+        const uint32_t hash = Hash(key);
+        const size_t mask = index_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const uint32_t at = index_[i];
+            if (at != 0) {
+                TEntry& e = entries_[at - 1];
+                if (e.hash == hash && Key(e) == key) return {&e.value, false};
+                continue;
+            }
+            entries_.push_back(TEntry{arena_.size(), static_cast<uint32_t>(key.size()), hash, value});
+            arena_.append(key);
+            index_[i] = static_cast<uint32_t>(entries_.size());
+            return {&entries_.back().value, true};
+        }
+    }
+    template <class Fn>
+    void ForEachKey(Fn fn) const {
+        for (const TEntry& e : entries_) fn(Key(e));
+    }
+
+private:
+    struct TEntry {
+        size_t offset;
+        uint32_t length;
+        uint32_t hash;
+        V value;
+    };
+    static uint32_t Hash(std::string_view key) {
+        const size_t h = std::hash<std::string_view>{}(key);
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+    std::string_view Key(const TEntry& e) const { return std::string_view(arena_).substr(e.offset, e.length); }
+    void Rehash(size_t cap) {
+        index_.assign(cap, 0);
+        for (size_t n = 0; n < entries_.size(); ++n)
+            for (size_t i = entries_[n].hash & (cap - 1);; i = (i + 1) & (cap - 1)) {
+                if (index_[i] != 0) continue;
+                index_[i] = static_cast<uint32_t>(n + 1);
+                break;
+            }
+    }
+
+    std::vector<TEntry> entries_;
+    std::vector<uint32_t> index_;  // 0 free, else entry number + 1
+    std::string arena_;
+};
+
 // Whether entries exist, for the many targets of a batch. A folder that many targets go
 // into is listed once, provided it tells names apart by letter case (tested with the
 // other-case spelling of one of its entries); every other path is asked on its own. The
@@ -101,7 +179,7 @@ public:
             return ::lstat(target.c_str(), &st) == 0;
         }
         const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
-        return last_->names.find(name) != last_->names.end();
+        return last_->names.Find(name) != nullptr;
     }
 
 private:
@@ -111,7 +189,7 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using TNames = std::unordered_set<std::string, THash, std::equal_to<>>;
+    using TNames = TTextTable<char>;
     struct TFolder {
         bool listed = false;
         TNames names;
@@ -141,42 +219,48 @@ private:
             return;
         }
         const size_t limit = static_cast<size_t>(expected) * 4 + 4096;
+        f.names.Reserve(static_cast<size_t>(expected) + 16);
         bool complete = true;
         while (dirent* e = ::readdir(dir)) {
             const std::string_view name = e->d_name;
             if (name == "." || name == "..") continue;
-            if (f.names.size() >= limit) {
+            if (f.names.Size() >= limit) {
                 complete = false;  // a huge folder for a few targets: asking is cheaper
                 break;
             }
-            f.names.emplace(name);
+            f.names.Insert(name, 0);
         }
         ::closedir(dir);
         if (!complete) {
-            f.names.clear();
+            f.names = TNames();
             return;
         }
         f.listed = SeparatesCase(folder, f.names);
-        if (!f.listed) f.names.clear();
+        if (!f.listed) f.names = TNames();
     }
 
     // The folder tells names that differ only in letter case apart.
-    static bool SeparatesCase(const std::string& folder, const TNames& names) {
-        if (names.empty()) return true;  // nothing there to match in any way
-        for (const std::string& name : names) {
-            std::string other = name;
+    static bool SeparatesCase(const std::string& folder, TNames& names) {
+        if (names.Empty()) return true;  // nothing there to match in any way
+        int answer = -1;  // unknown
+        names.ForEachKey([&](std::string_view name) {
+            if (answer >= 0) return;
+            std::string other(name);
             for (char& c : other) {
                 if (c >= 'a' && c <= 'z')
                     c = static_cast<char>(c - 32);
                 else if (c >= 'A' && c <= 'Z')
                     c = static_cast<char>(c + 32);
             }
-            if (other == name) continue;
-            if (names.count(other)) return true;  // both spellings are entries of their own
+            if (other == name) return;
+            if (names.Find(other)) {
+                answer = 1;  // both spellings are entries of their own
+                return;
+            }
             struct stat st;
-            return ::lstat((folder + "/" + other).c_str(), &st) != 0;
-        }
-        return false;  // no entry to test with
+            answer = ::lstat((folder + "/" + other).c_str(), &st) != 0 ? 1 : 0;
+        });
+        return answer == 1;  // no entry to test with: not known
     }
 
     std::unordered_map<std::string, int, THash, std::equal_to<>> expected_;
@@ -206,14 +290,13 @@ bool SameExtension(const std::string& a, const std::string& b) {
 struct TBatchRunner::TRunState {
     TBatchList work;  // the items the methods see; does not own them
     std::vector<TRenInfoPair> pairs;
-    TRenInfoDictionary targets;  // key of a new full path -> the first item that claimed it
+    TTextTable<TRenInfo*> targets;  // key of a new full path -> the first item that claimed it
     // Key of an old full path -> the item's position; built on first need.
-    std::unordered_map<std::string, int32_t> oldPaths;
+    TTextTable<int32_t> oldPaths;
     bool oldPathsBuilt = false;
     // Items whose NameClash is set, by the key of their current new full path.
     std::unordered_map<std::string, std::vector<TRenInfo*>> clashes;
-    std::vector<std::string> clashKey;  // by position: the key an item is filed under
-    std::vector<char> clashFiled;       // by position: filed in `clashes`
+    std::unordered_map<int32_t, std::string> clashKey;  // by position: the key an item is filed under
     bool collisionSeen = false;
     bool extensionChanged = false;
     TUndoList undo;
@@ -262,7 +345,10 @@ void TBatchRunner::ResetItems() {
     for (TRenInfo* item : Items->Items()) {
         item->SetErrorCode(stOk);
         const auto slash = item->Filename.rfind('/');
-        item->NewName = slash == std::string::npos ? item->Filename : item->Filename.substr(slash + 1);
+        if (slash == std::string::npos)
+            item->NewName = item->Filename;
+        else
+            item->NewName.assign(item->Filename, slash + 1, std::string::npos);
         item->NewPath = item->Path;
         item->NewAccessedDate = item->AccessedDate;
         item->SetNewCreatedDate(item->CreatedDate);
@@ -356,33 +442,29 @@ void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem) {
 void TBatchRunner::CheckItems(TRunState& s) {
     const TRenInfoList& list = Items->Items();
     const int32_t count = static_cast<int32_t>(list.size());
-    s.clashKey.assign(static_cast<size_t>(count), std::string());
-    s.clashFiled.assign(static_cast<size_t>(count), 0);
 
     // Marks an item as clashing and files it under the key of its current target.
     auto markClash = [&](TRenInfo* item) {
         item->NameClash = true;
-        const size_t pos = static_cast<size_t>(item->Index);
-        if (s.clashFiled[pos]) return;
-        std::string key = FileNameKey(item->GetNewFilename());
-        s.clashes[key].push_back(item);
-        s.clashKey[pos] = std::move(key);
-        s.clashFiled[pos] = 1;
+        auto [it, added] = s.clashKey.try_emplace(item->Index);
+        if (!added) return;
+        it->second = FileNameKey(item->GetNewFilename());
+        s.clashes[it->second].push_back(item);
     };
     // Files a clashing item again after its target changed.
     auto refile = [&](TRenInfo* item) {
-        const size_t pos = static_cast<size_t>(item->Index);
-        if (!s.clashFiled[pos]) return;
+        auto filed = s.clashKey.find(item->Index);
+        if (filed == s.clashKey.end()) return;
         std::string key = FileNameKey(item->GetNewFilename());
-        if (key == s.clashKey[pos]) return;
-        auto it = s.clashes.find(s.clashKey[pos]);
+        if (key == filed->second) return;
+        auto it = s.clashes.find(filed->second);
         if (it != s.clashes.end()) {
             auto& bucket = it->second;
             bucket.erase(std::remove(bucket.begin(), bucket.end(), item), bucket.end());
             if (bucket.empty()) s.clashes.erase(it);
         }
         s.clashes[key].push_back(item);
-        s.clashKey[pos] = std::move(key);
+        filed->second = std::move(key);
     };
     // Another clashing item whose current target has this key.
     auto otherClash = [&](const TRenInfo* item, const std::string& key) -> TRenInfo* {
@@ -403,13 +485,15 @@ void TBatchRunner::CheckItems(TRunState& s) {
     auto freedByEarlier = [&](int32_t index, const std::string& target) {
         if (BatchMode == TBatchMode::bmCopy) return false;  // a copy leaves its source
         if (!s.oldPathsBuilt) {
-            s.oldPaths.reserve(list.size());
-            for (int32_t i = 0; i < count; ++i) s.oldPaths.emplace(FileNameKey(list[i]->Filename), i);
+            s.oldPaths.Reserve(list.size());
+            std::string buffer;
+            for (int32_t i = 0; i < count; ++i) s.oldPaths.Insert(FileNameKeyOf(list[i]->Filename, buffer), i);
             s.oldPathsBuilt = true;
         }
-        auto it = s.oldPaths.find(FileNameKey(target));
-        if (it == s.oldPaths.end() || it->second > index) return false;
-        const TRenInfo& other = *list[static_cast<size_t>(it->second)];
+        std::string buffer;
+        const int32_t* at = s.oldPaths.Find(FileNameKeyOf(target, buffer));
+        if (!at || *at > index) return false;
+        const TRenInfo& other = *list[static_cast<size_t>(*at)];
         return other.Checked && IsStatusOk(other.ErrorCode) && other.ErrorCode != stIgnoreOnDuplicate &&
                other.GetNewFilename() != other.Filename;
     };
@@ -433,7 +517,7 @@ void TBatchRunner::CheckItems(TRunState& s) {
     };
 
     // Pass A: clean the names, take the overrides, find targets claimed twice.
-    s.targets.reserve(list.size());
+    s.targets.Reserve(list.size());
     std::string target, keyBuffer, oldKeyBuffer;
     for (TRenInfo* item : list) {
         item->NameClash = false;
@@ -446,9 +530,9 @@ void TBatchRunner::CheckItems(TRunState& s) {
         }
         BuildNewFullPath(*item, target);
         if (IsStatusOk(item->ErrorCode) && item->Checked) s.probe.Expect(target);
-        auto [it, added] = s.targets.try_emplace(FileNameKeyOf(target, keyBuffer), item);
+        auto [holder, added] = s.targets.Insert(FileNameKeyOf(target, keyBuffer), item);
         if (!added) {
-            markClash(it->second);
+            markClash(*holder);
             markClash(item);
         }
     }
@@ -477,8 +561,8 @@ void TBatchRunner::CheckItems(TRunState& s) {
                     recompute();
                     markClash(&item);
                     refile(&item);
-                    auto [it, added] = s.targets.try_emplace(*key, &item);
-                    if (!added) markClash(it->second);
+                    auto [holder, added] = s.targets.Insert(*key, &item);
+                    if (!added) markClash(*holder);
                 }
                 if (item.NameClash && otherClash(&item, *key)) {
                     resolve(item, index);
@@ -487,18 +571,16 @@ void TBatchRunner::CheckItems(TRunState& s) {
                 // The final target must not be one that an item checked earlier ended with,
                 // also when a rule's name meets a name that was unique before.
                 {
-                    auto it = s.targets.find(*key);
-                    if (it == s.targets.end()) {
-                        s.targets.emplace(*key, &item);
-                    } else if (it->second != &item) {
-                        TRenInfo* holder = it->second;
+                    auto [slot, added] = s.targets.Insert(*key, &item);
+                    if (!added && *slot != &item) {
+                        TRenInfo* holder = *slot;
                         if (HasSameTarget(*holder, target)) {
                             markClash(holder);
                             markClash(&item);
                             refile(&item);
                             s.collisionSeen = true;
                         } else {
-                            it->second = &item;
+                            *slot = &item;
                         }
                     }
                 }
@@ -550,24 +632,28 @@ void TBatchRunner::Run(bool testMode) {
     if (PreparedTagsCache().Count() > kPatternCacheLimit) PreparedTagsCache().Clear();
 
     TRunState s;
-    // Work list and pair followers from the pair groups.
+    // Work list and pair followers from the pair groups: a follower takes its head's name,
+    // every other item goes to the methods, in list order.
     const bool pairRename = Config().RenamePairRename && ItemsAreFiles;
     s.work.Items().reserve(all.size());
-    for (const auto& entry : Items->PairGroups()) {
-        const TRenInfoList& group = entry.second;
-        if (group.empty()) continue;
-        const bool paired = group.size() > 1 && pairRename;
-        // The list owns its groups; the head refers to its own group during the run.
-        if (paired) group.front()->PairGroup = const_cast<TRenInfoList*>(&group);
-        for (size_t i = 0; i < group.size(); ++i) {
-            if (paired && i > 0 && group[i]->isFile)
+    if (pairRename) {
+        std::vector<char> follower(all.size(), 0);
+        for (const auto& entry : Items->PairGroups()) {
+            const TRenInfoList& group = entry.second;
+            if (group.size() < 2) continue;
+            // The list owns its groups; the head refers to its own group during the run.
+            group.front()->PairGroup = const_cast<TRenInfoList*>(&group);
+            for (size_t i = 1; i < group.size(); ++i) {
+                if (!group[i]->isFile) continue;
                 s.pairs.push_back(TRenInfoPair{group[i], group.front()});
-            else
-                s.work.Items().push_back(group[i]);
+                follower[static_cast<size_t>(group[i]->Index)] = 1;
+            }
         }
+        for (TRenInfo* item : all)
+            if (!follower[static_cast<size_t>(item->Index)]) s.work.Items().push_back(item);
+    } else {
+        s.work.Items() = all;
     }
-    std::sort(s.work.Items().begin(), s.work.Items().end(),
-              [](const TRenInfo* a, const TRenInfo* b) { return a->Index < b->Index; });
 
     StatusCounts.assign(ItemStatusCount, 0);
     ErrorCount = 0;
@@ -585,7 +671,6 @@ void TBatchRunner::Run(bool testMode) {
     // The clean-up runs however the run ends.
     struct TCleanup {
         TBatchRunner& runner;
-        TRunState& state;
         bool& tagUsage;
         std::uint64_t startTick;
         ~TCleanup() {
@@ -602,7 +687,7 @@ void TBatchRunner::Run(bool testMode) {
             }
             runner.ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick);
         }
-    } cleanup{*this, s, tagUsage, startTick};
+    } cleanup{*this, tagUsage, startTick};
 
     CollisionRule->Items = Items;
     CollisionRule->Prepare();
@@ -650,8 +735,8 @@ void TBatchRunner::Run(bool testMode) {
         std::string target;
         for (TRenInfo* item : all) {
             if (!item->Checked) continue;
-            BuildNewFullPath(*item, target);
             if (IsStatusOk(item->ErrorCode) && item->ErrorCode != stIgnoreOnDuplicate && !TestMode) {
+                BuildNewFullPath(*item, target);
                 ApplyTimestamps(*item);
                 PerformItemOperation(s.undo, target, *item);
             }

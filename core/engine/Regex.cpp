@@ -2,23 +2,11 @@
 
 #include <algorithm>
 
-#ifndef PCRE2_CODE_UNIT_WIDTH
-#define PCRE2_CODE_UNIT_WIDTH 8
-#endif
-#include <pcre2.h>
-
 #include "Utf8.h"
 
 namespace morv {
 
 namespace {
-
-std::string EngineMessage(int errorCode) {
-    PCRE2_UCHAR buf[256];
-    const int n = pcre2_get_error_message(errorCode, buf, sizeof buf);
-    if (n <= 0) return "regular expression error " + std::to_string(errorCode);
-    return std::string(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-}
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -48,14 +36,11 @@ std::string CaseOf(std::string_view s, TCaseMode mode) {
 TRegex::TRegex(const std::string& expression, bool caseInsensitive)
     : expression_(expression), caseInsensitive_(caseInsensitive) {}
 
-TRegex::~TRegex() { Free(); }
+TRegex::~TRegex() = default;
 
 void TRegex::Free() {
-    if (match_) pcre2_match_data_free(match_);
-    if (code_) pcre2_code_free(code_);
-    match_ = nullptr;
-    code_ = nullptr;
-    compileError_.clear();
+    code_.reset();
+    compileError_.reset();
     matched_ = false;
 }
 
@@ -74,88 +59,52 @@ void TRegex::SetCaseInsensitive(bool value) {
 void TRegex::Compile() {
     if (code_) return;
     // A rejected expression is not compiled again for every item.
-    if (!compileError_.empty()) throw ERegexCompileError(compileError_);
-    if (expression_.empty()) {
-        compileError_ = "empty regular expression";
-        throw ERegexCompileError(compileError_);
+    if (!compileError_) {
+        try {
+            if (expression_.empty()) throw ERegexCompileError("empty regular expression");
+            code_ = std::make_unique<TCompiledRegex>(expression_, caseInsensitive_);
+            return;
+        } catch (const ERegexCompileError& e) {
+            compileError_ = e;
+        }
     }
-    std::uint32_t options = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL;
-    if (caseInsensitive_) options |= PCRE2_CASELESS;
-    int errorCode = 0;
-    PCRE2_SIZE errorOffset = 0;
-    code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expression_.data()), expression_.size(), options,
-                          &errorCode, &errorOffset, nullptr);
-    if (!code_) {
-        compileError_ = EngineMessage(errorCode) + " at offset " + std::to_string(errorOffset);
-        throw ERegexCompileError(compileError_);
-    }
-    match_ = pcre2_match_data_create_from_pattern(code_, nullptr);
-    if (!match_) {
-        pcre2_code_free(code_);
-        code_ = nullptr;
-        throw ERegexCompileError("out of memory");
-    }
+    throw *compileError_;
 }
 
-bool TRegex::Run(std::size_t start, unsigned options) {
-    const int rc = pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(subject_.data()), subject_.size(), start,
-                               options, match_, nullptr);
-    if (rc == PCRE2_ERROR_NOMATCH) {
-        matched_ = false;
-        return false;
-    }
-    if (rc < 0) {
-        matched_ = false;
-        throw ERegexCompileError(EngineMessage(rc));
-    }
-    matched_ = true;
-    return true;
+bool TRegex::Run(std::size_t start, bool nonEmptyHere) {
+    matched_ = code_->Match(subject_, start, nonEmptyHere);
+    if (!matched_ && !code_->MatchError().empty()) throw ERegexCompileError(code_->MatchError());
+    return matched_;
 }
 
 bool TRegex::Exec(const std::string& input) {
     Compile();
     subject_ = input;
-    return Run(0, 0);
+    return Run(0, false);
 }
 
 bool TRegex::ExecNext() {
     if (!matched_) return false;
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match_);
-    std::size_t start = ov[1];
-    if (ov[0] < ov[1] || start < ov[0]) return Run(start, 0);
+    std::size_t start = code_->GroupEnd(0);
+    if (start != code_->GroupOffset(0)) return Run(start, false);
     // After an empty match: a non-empty one at the same place, else from the next character.
     if (start >= subject_.size()) {
         matched_ = false;
         return false;
     }
-    if (Run(start, PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED)) return true;
+    if (Run(start, true)) return true;
     start += static_cast<std::size_t>(Utf8CharLen(subject_, start));
-    return Run(start, 0);
+    return Run(start, false);
 }
 
-int TRegex::GroupCount() const {
-    if (!code_) return 0;
-    std::uint32_t count = 0;
-    pcre2_pattern_info(code_, PCRE2_INFO_CAPTURECOUNT, &count);
-    return static_cast<int>(count);
-}
+int TRegex::GroupCount() const { return code_ ? code_->GroupCount() : 0; }
 
-bool TRegex::GroupMatched(int group) const {
-    if (!matched_ || group < 0 || group > GroupCount()) return false;
-    if (static_cast<std::uint32_t>(group) >= pcre2_get_ovector_count(match_)) return false;
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match_);
-    return ov[2 * group] != PCRE2_UNSET;
-}
+bool TRegex::GroupMatched(int group) const { return matched_ && code_->GroupMatched(group); }
 
-std::size_t TRegex::MatchOffset(int group) const {
-    if (!GroupMatched(group)) return 0;
-    return pcre2_get_ovector_pointer(match_)[2 * group];
-}
+std::size_t TRegex::MatchOffset(int group) const { return GroupMatched(group) ? code_->GroupOffset(group) : 0; }
 
 std::size_t TRegex::MatchByteLength(int group) const {
-    if (!GroupMatched(group)) return 0;
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(match_);
-    return ov[2 * group + 1] > ov[2 * group] ? ov[2 * group + 1] - ov[2 * group] : 0;
+    return GroupMatched(group) ? code_->GroupLength(group) : 0;
 }
 
 int TRegex::MatchPos(int group) const {
@@ -173,11 +122,7 @@ std::string TRegex::Match(int group) const {
     return subject_.substr(MatchOffset(group), MatchByteLength(group));
 }
 
-int TRegex::GroupNumber(const std::string& name) const {
-    if (!code_) return -1;
-    const int n = pcre2_substring_number_from_name(code_, reinterpret_cast<PCRE2_SPTR>(name.c_str()));
-    return n > 0 ? n : -1;
-}
+int TRegex::GroupNumber(const std::string& name) const { return code_ ? code_->GroupNumber(name) : -1; }
 
 std::string TRegex::Substitute(const std::string& t) const {
     std::string out;

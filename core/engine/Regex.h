@@ -1,7 +1,7 @@
 #pragma once
-// Regular expressions of the renaming methods: PCRE2 in UTF mode (invalid UTF-8 allowed,
-// '\w' and '\d' ASCII only, '.' matches every character), with our own replacement
-// templates and the two replace operations of the methods.
+// Regular expressions of the renaming methods, on the foundation's TCompiledRegex (UTF mode,
+// invalid UTF-8 allowed, '\w' and '\d' ASCII only, '.' matches every character), with our own
+// replacement templates and the two replace operations of the methods.
 //
 // Template syntax: "$n" (all following digits form n) and "${n}" stand for group n,
 // "$&" and "$0" for the whole match, "${name}" for a named group; an unset or unknown group
@@ -10,12 +10,11 @@
 // stands for that character.
 #include <cstddef>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "RegexSearch.h"
-
-struct pcre2_real_code_8;
-struct pcre2_real_match_data_8;
 
 namespace morv {
 
@@ -74,13 +73,12 @@ public:
 
 private:
     void Free();
-    bool Run(std::size_t start, unsigned options);
+    bool Run(std::size_t start, bool nonEmptyHere);
 
     std::string expression_;
     bool caseInsensitive_ = false;
-    pcre2_real_code_8* code_ = nullptr;
-    pcre2_real_match_data_8* match_ = nullptr;
-    std::string compileError_;
+    std::unique_ptr<TCompiledRegex> code_;
+    std::optional<ERegexCompileError> compileError_;
     std::string subject_;
     bool matched_ = false;
 };

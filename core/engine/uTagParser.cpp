@@ -245,6 +245,9 @@ void TTagParser::MetadataValue(std::string& result, TRenInfo& item, const std::s
     if (d > 0) result = FormatTagDateTime(params, d, defaultFormat);
 }
 
+// One pass over the value: each forbidden character is replaced once, so a
+// replacement text that holds one of them (possible for a hand-edited setting
+// of more than one character) is not replaced again by the later ones.
 void TTagParser::ReplaceIllegalCharsInPlace(std::string& value) const {
     static const auto kForbidden = [] {
         std::array<bool, 256> t{};

@@ -145,7 +145,9 @@ void TTagParser::RegisterMetadataTags() {
         r.clear();
         if (y < 1) return;  // audio numbers below 1 give an empty text
         AppendIntMinDigits(r, y, 0);
-        if (!p.empty() && Utf8Length(p[0]) == 2) r.erase(0, r.size() < 2 ? r.size() : 2);
+        // The year text of the date tags: "yy" (but not an offset such as "+1") keeps the last two digits.
+        if (!p.empty() && Utf8Length(p[0]) == 2 && p[0][0] != '+' && p[0][0] != '-')
+            r.erase(0, r.size() < 2 ? r.size() : 2);
     };
     auto track = [](R r, P p, int32_t, I it) { AudioNumber(r, it.Track, it.TrackCount, p); };
     auto trackCount = [](R r, P, int32_t, I it) { r = IntMinDigits(it.TrackCount, 0); };

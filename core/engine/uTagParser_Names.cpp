@@ -1,4 +1,7 @@
 // Tags of names, folders, counters, text and files.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -96,6 +99,37 @@ std::string FolderKey(const TRenInfo& item) {
     return folder;
 }
 
+// A file opened for the file tags. Fails for what cannot be opened, and for a
+// folder, which opens on this platform but cannot be read.
+class TTagFile {
+public:
+    explicit TTagFile(const std::string& path) : F_(std::fopen(path.c_str(), "rb")) {
+        if (!F_) throw Exception("Could not open file");
+        struct stat st;
+        if (fstat(fileno(F_), &st) != 0 || S_ISDIR(st.st_mode)) {
+            std::fclose(F_);
+            throw Exception("Could not open file");
+        }
+        Regular_ = S_ISREG(st.st_mode);
+        Size_ = static_cast<int64_t>(st.st_size);
+    }
+    ~TTagFile() { std::fclose(F_); }
+    TTagFile(const TTagFile&) = delete;
+    TTagFile& operator=(const TTagFile&) = delete;
+    FILE* Get() const { return F_; }
+    bool IsRegular() const { return Regular_; }
+    int64_t Size() const { return Size_; }
+    // A read that stopped on an error fails the tag.
+    void CheckRead() const {
+        if (std::ferror(F_)) throw Exception("Could not read file");
+    }
+
+private:
+    FILE* F_;
+    bool Regular_ = false;
+    int64_t Size_ = 0;
+};
+
 std::string JoinParams(const TTagParams& params) {
     std::string s;
     for (const auto& p : params) {
@@ -149,20 +183,22 @@ void TTagParser::TagFileContent(std::string& result, const TTagParams& params, T
     const int64_t pos = params.size() > 0 ? StrToInt(params[0]) : 0;
     const int64_t count = params.size() > 1 ? StrToInt(params[1]) : 0;
     const std::string& file = params.size() > 2 ? params[2] : item.Filename;
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) throw Exception("Could not open file");
+    TTagFile f(file);
     std::string data;
-    bool ok = pos >= 0 && count > 0;
-    if (ok && std::fseek(f, 0, SEEK_END) == 0) {
-        const long size = std::ftell(f);
-        ok = size >= 0 && pos + count <= size;
-    }
-    if (ok) ok = std::fseek(f, static_cast<long>(pos), SEEK_SET) == 0;
+    bool ok = pos >= 0 && count > 0 && !(f.IsRegular() && pos + count > f.Size());
+    if (ok) ok = std::fseek(f.Get(), static_cast<long>(pos), SEEK_SET) == 0;
     if (ok) {
-        data.resize(static_cast<size_t>(count));
-        ok = std::fread(data.data(), 1, data.size(), f) == data.size();
+        // Read in pieces: a file that is not a regular one has no size to check.
+        char buf[65536];
+        while (static_cast<int64_t>(data.size()) < count) {
+            const size_t want = static_cast<size_t>(std::min<int64_t>(count - static_cast<int64_t>(data.size()), sizeof buf));
+            const size_t got = std::fread(buf, 1, want, f.Get());
+            data.append(buf, got);
+            if (got < want) break;
+        }
+        f.CheckRead();
+        ok = static_cast<int64_t>(data.size()) == count;
     }
-    std::fclose(f);
     result = ok ? data : std::string();
     cache.ContentParams = key;
     cache.ContentValue = result;
@@ -177,8 +213,7 @@ void TTagParser::TagFileLine(std::string& result, const TTagParams& params, TRen
     }
     const int64_t line = params.empty() ? -1 : static_cast<int64_t>(StrToInt(params[0])) - 1;
     const std::string& file = params.size() >= 3 ? params[2] : item.Filename;
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) throw Exception("Could not open file");
+    TTagFile f(file);
     result.clear();
     if (line >= 0) {
         // Lines end at LF, CR LF or CR; a UTF-8 byte-order mark at the start is dropped.
@@ -187,7 +222,7 @@ void TTagParser::TagFileLine(std::string& result, const TTagParams& params, TRen
         bool atStart = true, prevCr = false, found = false;
         char buf[65536];
         size_t got;
-        while (!found && (got = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        while (!found && (got = std::fread(buf, 1, sizeof buf, f.Get())) > 0) {
             size_t i = 0;
             if (atStart) {
                 atStart = false;
@@ -213,9 +248,9 @@ void TTagParser::TagFileLine(std::string& result, const TTagParams& params, TRen
                 }
             }
         }
+        f.CheckRead();
         if (found || current == line) result = text;  // also the last line without a break
     }
-    std::fclose(f);
     cache.LineParams = key;
     cache.LineValue = result;
 }

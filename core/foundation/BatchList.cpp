@@ -3,49 +3,14 @@
 #include <algorithm>
 
 #include "PlatformUtils.h"
+#include "RegexSearch.h"
 #include "StuffScan.h"
-
-#ifndef PCRE2_CODE_UNIT_WIDTH
-#define PCRE2_CODE_UNIT_WIDTH 8
-#endif
-#include <pcre2.h>
 
 namespace morv {
 
 namespace {
 
 const char* const kAlreadyInList = "File already in list";
-
-// Case-sensitive regular expression, compiled once for a whole list.
-class TMaskRegex {
-public:
-    explicit TMaskRegex(const std::string& pattern) {
-        int err = 0;
-        PCRE2_SIZE offset = 0;
-        code_ = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
-                              PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL, &err, &offset, nullptr);
-        if (!code_) {
-            PCRE2_UCHAR buf[256];
-            pcre2_get_error_message(err, buf, sizeof buf);
-            throw Exception(std::string(reinterpret_cast<const char*>(buf)) + " at offset " +
-                            std::to_string(offset));
-        }
-        data_ = pcre2_match_data_create_from_pattern(code_, nullptr);
-    }
-    ~TMaskRegex() {
-        pcre2_match_data_free(data_);
-        pcre2_code_free(code_);
-    }
-    TMaskRegex(const TMaskRegex&) = delete;
-    TMaskRegex& operator=(const TMaskRegex&) = delete;
-    bool Find(const std::string& text) const {
-        return pcre2_match(code_, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, data_, nullptr) >= 0;
-    }
-
-private:
-    pcre2_code* code_ = nullptr;
-    pcre2_match_data* data_ = nullptr;
-};
 
 bool IsVideoItem(const TRenInfo* i) { return i->IsVideo; }
 bool IsAudioItem(const TRenInfo* i) { return i->IsAudio; }
@@ -157,10 +122,11 @@ void TBatchList::Move(int32_t from, int32_t to) {
 }
 
 void TBatchList::CheckByMask(bool unselect, bool invert, const std::string& mask, bool isRegex) {
-    std::unique_ptr<TMaskRegex> regex;
+    // Case-sensitive, compiled once for the whole list.
+    std::unique_ptr<TCompiledRegex> regex;
     std::string wildcard = mask;
     if (isRegex)
-        regex = std::make_unique<TMaskRegex>(mask);
+        regex = std::make_unique<TCompiledRegex>(mask, false);
     else if (mask.find('*') == std::string::npos)
         wildcard = "*" + mask + "*";
 
@@ -170,7 +136,7 @@ void TBatchList::CheckByMask(bool unselect, bool invert, const std::string& mask
         std::string name = (sep == std::string::npos) ? item->Filename : item->Filename.substr(sep + 1);
         bool match;
         if (regex) {
-            match = regex->Find(name);
+            match = regex->Match(name);
         } else {
             if (name.find('.') == std::string::npos) name += '.';
             match = MatchesMask(name, wildcard);

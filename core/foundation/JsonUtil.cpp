@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "StuffDates.h"
+
 namespace morv {
 
 namespace {
@@ -162,6 +164,18 @@ std::string ReadFileLine(const std::string& path, int64_t lineNumber) {
     // A last line without an end of line still counts.
     if (start < text.size() && line == lineNumber) return text.substr(start);
     return {};
+}
+
+std::string BuildFormBody(const std::vector<std::string>& pairs) {
+    std::string body;
+    for (const auto& pair : pairs) {
+        if (!body.empty()) body += '&';
+        const size_t eq = pair.find('=');
+        body.append(pair, 0, eq);
+        body += '=';
+        if (eq != std::string::npos) body += UrlEncodeValue(std::string_view(pair).substr(eq + 1));
+    }
+    return body;
 }
 
 TJSON StringsToArray(const std::vector<std::string>& list) {

@@ -48,6 +48,11 @@ std::string ReadFileTextRange(const std::string& path, int64_t offset, int64_t c
 // of lines. Raises EFileOpenError.
 std::string ReadFileLine(const std::string& path, int64_t lineNumber);
 
+// The body of a form post: the "name=value" entries in order, each as the name, "=" and the
+// form-encoded value (UrlEncodeValue), joined by "&". The name is the text before the first
+// '=' (the whole entry when there is none) and is not encoded.
+std::string BuildFormBody(const std::vector<std::string>& pairs);
+
 // The texts of a list in order, as a JSON array.
 TJSON StringsToArray(const std::vector<std::string>& list);
 

@@ -342,7 +342,12 @@ TDateTime ParseMetaDateTime(std::string_view text) {
         while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
         while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
         TDateTime dt = ParseFixedFields(text);
-        return utc ? UniversalToLocal(dt) : dt;
+        if (!utc) return dt;
+        dt = UniversalToLocal(dt);
+        // The offset can carry a time at either end of the calendar out of it.
+        int y, mo, d;
+        DecodeDate(dt, y, mo, d);
+        return y >= 1 && y <= 9999 ? dt : 0;
     } catch (...) {
         return 0;
     }

@@ -70,9 +70,10 @@ std::string FormatLogDateTime(TDateTime dt);
 // field that is no number or values that make no date-time.
 TDateTime ParseLogDateTime(std::string_view text);
 // A metadata date text: 0 when shorter than 19 characters; an optional "utc" prefix (any
-// case) marks a UTC time, converted to local time; blanks and control characters around the
-// text are removed; then the fixed positions of ParseLogDateTime. Never raises: any failure
-// gives 0.
+// case) marks a UTC time; blanks and control characters around the text are removed; then
+// the fixed positions of ParseLogDateTime. A UTC time is converted to local time with the
+// offset in force at that date, not today's, so a summer photo read in winter keeps its
+// hour. Never raises: any failure gives 0.
 TDateTime ParseMetaDateTime(std::string_view text);
 
 // ---- Sizes and durations --------------------------------------------------------------

@@ -19,8 +19,9 @@ enum class TAppFileKind : int {
 };
 
 // The path of a kind. The program folder is computed once; the data folder on the first
-// request of a kind other than the global settings file (which never computes it), then
-// kept until ClearDataFolderCache.
+// request of a kind that lies in it, then kept until ClearDataFolderCache. Kinds in the
+// program folder (the global settings file among them) never compute it, so asking for
+// them creates no folder in the user's home.
 std::string GetAppFilePath(TAppFileKind kind);
 // Folder of the running program (of /proc/self/exe), with a trailing '/'.
 std::string GetProgramFolder();

@@ -102,9 +102,10 @@ size_t ExtensionDot(std::string_view name) {
 }  // namespace
 
 std::string Dequote(std::string_view text) {
-    if (text.size() >= 2 && ((text.front() == '\'' && text.back() == '\'') || (text.front() == '"' && text.back() == '"')))
-        return std::string(text.substr(1, text.size() - 2));
-    return std::string(text);
+    if (text.empty() || !((text.front() == '\'' && text.back() == '\'') || (text.front() == '"' && text.back() == '"')))
+        return std::string(text);
+    // A lone quote both starts and ends the text: nothing lies between.
+    return text.size() < 2 ? std::string() : std::string(text.substr(1, text.size() - 2));
 }
 
 int FindTextPositionForward(std::string_view text, std::string_view posText, int start, bool countMode) {
@@ -142,7 +143,6 @@ int FindTextPositionRegex(std::string_view text, std::string_view posText, int s
         return Clamp(countMode ? n : s + n - 1);
     }
     std::string expr = Dequote(posText);
-    if (posText.size() == 1 && (posText[0] == '\'' || posText[0] == '"')) expr.clear();
     if (expr.empty()) return 0;
     size_t from = Utf8CharToByte(text, static_cast<ptrdiff_t>(s));
     std::string_view rest = from < text.size() ? text.substr(from) : std::string_view();

@@ -37,7 +37,8 @@ int FindTextPositionBackward(std::string_view text, std::string_view posText, in
 // regard to case to the text from character start on; position after the match (count
 // mode: characters from start to it). Raises ERegexCompileError.
 int FindTextPositionRegex(std::string_view text, std::string_view posText, int start, bool countMode);
-// The text between a leading and trailing ' or ", else the text unchanged.
+// The text between a leading and trailing ' or " (empty for a lone quote), else the text
+// unchanged.
 std::string Dequote(std::string_view text);
 
 // ---- Occurrences and replacements ----------------------------------------------------

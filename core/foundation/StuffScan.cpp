@@ -1,9 +1,8 @@
 #include "StuffScan.h"
 
 #include <dirent.h>
-#include <fnmatch.h>
-#include <pcre2.h>
 #include <sys/stat.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -16,6 +15,8 @@
 
 #include "Exception.h"
 #include "PlatformUtils.h"
+#include "RegexSearch.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -161,37 +162,18 @@ private:
     std::set<std::pair<dev_t, ino_t>> seen_;
 };
 
-struct RegexHolder {
-    pcre2_code* code = nullptr;
-    pcre2_match_data* match = nullptr;
-    ~RegexHolder() {
-        if (match) pcre2_match_data_free(match);
-        if (code) pcre2_code_free(code);
+// Case-insensitive.
+std::unique_ptr<TCompiledRegex> CompileRegex(const std::string& expr) {
+    try {
+        return std::make_unique<TCompiledRegex>(expr, true);
+    } catch (const ERegexCompileError& e) {
+        throw Exception(std::string("Invalid regular expression: ") + e.what());
     }
-    bool Matches(const std::string& text) const {
-        int rc = pcre2_match(code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0, 0, match, nullptr);
-        return rc >= 0;
-    }
-};
-
-void CompileRegex(RegexHolder& re, const std::string& expr) {
-    int err = 0;
-    PCRE2_SIZE offset = 0;
-    re.code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(expr.data()), expr.size(),
-                            PCRE2_CASELESS | PCRE2_UTF | PCRE2_MATCH_INVALID_UTF | PCRE2_DOTALL, &err, &offset,
-                            nullptr);
-    if (!re.code) {
-        PCRE2_UCHAR msg[256];
-        pcre2_get_error_message(err, msg, sizeof msg);
-        throw Exception("Invalid regular expression: " + std::string(reinterpret_cast<char*>(msg)) +
-                        " at offset " + std::to_string(offset));
-    }
-    re.match = pcre2_match_data_create_from_pattern(re.code, nullptr);
 }
 
 struct FileScan {
     const std::vector<std::string>& masks;
-    const RegexHolder* regex;
+    TCompiledRegex* regex;
     bool invert;
     bool recurse;
     FolderLister lister;
@@ -203,7 +185,7 @@ bool AcceptFile(const FileScan& scan, const std::string& name) {
     for (const auto& mask : scan.masks) {
         if (!MatchesMask(copy, mask)) continue;
         if (!scan.regex) return true;
-        return scan.regex->Matches(name) != scan.invert;
+        return scan.regex->Match(name) != scan.invert;
     }
     return false;
 }
@@ -259,6 +241,102 @@ void ListFolders(const std::string& folder, FolderLister& lister, std::vector<st
     }
 }
 
+// ---- Masks ------------------------------------------------------------------------
+// Masks are matched by characters (code points), without regard to case (simple Unicode
+// case folding), with no escape character. Written here rather than with fnmatch: in the
+// "C" locale the programs run in fnmatch sees bytes, and even in a UTF-8 locale glibc's
+// fnmatch lets '?' take a single byte of a character.
+
+// A byte that does not start a valid UTF-8 sequence stands for itself, above every code point.
+constexpr char32_t kInvalidByteBase = 0x110000;
+
+std::u32string FoldedChars(std::string_view text) {
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        int len = 0;
+        char32_t c = Utf8Decode(text, i, len);
+        if (c == 0xFFFD && len == 1)
+            c = kInvalidByteBase + static_cast<unsigned char>(text[i]);
+        else
+            c = static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
+        out.push_back(c);
+        i += static_cast<size_t>(len);
+    }
+    return out;
+}
+
+struct MaskToken {
+    enum Kind { Literal, AnyChar, Star, Set } kind = Literal;
+    char32_t ch = 0;                                 // Literal
+    bool negated = false;                            // Set
+    std::vector<std::pair<char32_t, char32_t>> ranges;  // Set: single characters are ranges of one
+
+    bool Matches(char32_t c) const {
+        switch (kind) {
+            case Literal: return c == ch;
+            case AnyChar: return true;
+            case Star: return false;
+            case Set: {
+                bool in = false;
+                for (const auto& [lo, hi] : ranges)
+                    if (c >= lo && c <= hi) in = true;
+                return in != negated;
+            }
+        }
+        return false;
+    }
+};
+
+// '*' any run (also none), '?' one character, "[abc]" one of the set, "[a-c]" one of the
+// range, "[!a-c]" one character outside; a ']' right after "[" or "[!" belongs to the set,
+// and a '[' without its ']' is an ordinary character.
+std::vector<MaskToken> CompileMask(std::string_view mask) {
+    const std::u32string m = FoldedChars(mask);
+    std::vector<MaskToken> out;
+    for (size_t i = 0; i < m.size(); ++i) {
+        MaskToken t;
+        if (m[i] == U'*') {
+            if (!out.empty() && out.back().kind == MaskToken::Star) continue;
+            t.kind = MaskToken::Star;
+        } else if (m[i] == U'?') {
+            t.kind = MaskToken::AnyChar;
+        } else if (m[i] == U'[') {
+            size_t j = i + 1;
+            bool negated = j < m.size() && m[j] == U'!';
+            if (negated) ++j;
+            const size_t first = j;
+            std::vector<std::pair<char32_t, char32_t>> ranges;
+            bool closed = false;
+            while (j < m.size()) {
+                if (m[j] == U']' && j > first) {
+                    closed = true;
+                    break;
+                }
+                char32_t lo = m[j], hi = m[j];
+                if (j + 2 < m.size() && m[j + 1] == U'-' && m[j + 2] != U']') {
+                    hi = m[j + 2];
+                    j += 2;
+                }
+                ranges.emplace_back(lo, hi);
+                ++j;
+            }
+            if (closed) {
+                t.kind = MaskToken::Set;
+                t.negated = negated;
+                t.ranges = std::move(ranges);
+                i = j;
+            } else {
+                t.ch = m[i];
+            }
+        } else {
+            t.ch = m[i];
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
 }  // namespace
 
 void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
@@ -269,9 +347,9 @@ void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std:
         Report(Problems, "Skipped a name that is not valid UTF-8: " + PathForDisplay(Folder));
         return;
     }
-    RegexHolder regex;
-    if (!RegExpr.empty()) CompileRegex(regex, RegExpr);
-    FileScan scan{Masks, RegExpr.empty() ? nullptr : &regex, Invert, Recurse, FolderLister(Problems)};
+    std::unique_ptr<TCompiledRegex> regex;
+    if (!RegExpr.empty()) regex = CompileRegex(RegExpr);
+    FileScan scan{Masks, regex.get(), Invert, Recurse, FolderLister(Problems)};
     ScanFolder(WithSeparator(Folder), scan, Result);
 }
 
@@ -341,7 +419,27 @@ void ClearItemCountCache() {
 }
 
 bool MatchesMask(const std::string& Name, const std::string& Mask) {
-    return ::fnmatch(Mask.c_str(), Name.c_str(), FNM_CASEFOLD | FNM_NOESCAPE) == 0;
+    const std::u32string name = FoldedChars(Name);
+    const std::vector<MaskToken> mask = CompileMask(Mask);
+    // Iterative match: on a mismatch, let the last '*' take one character more.
+    size_t n = 0, m = 0;
+    size_t starMask = std::string::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m].kind == MaskToken::Star) {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && mask[m].Matches(name[n])) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m].kind == MaskToken::Star) ++m;
+    return m == mask.size();
 }
 
 bool IsShortcutFile(const std::string& Name) {

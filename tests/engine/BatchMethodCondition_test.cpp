@@ -196,6 +196,31 @@ TEST(ConditionInMethodTest, BadRegexGivesStatus117PerItem) {
     EXPECT_EQ(items[1].NewName, "b.txt");
 }
 
+// A match the engine cannot finish is a failure, not a silent "no match" that the
+// inversion would turn into a match.
+TEST(ConditionInMethodTest, EngineFailuresGiveStatus117WithTheMessage) {
+    struct Case {
+        const char* condition;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"({"pattern":"x[a","field":"name","match":"regex","active":true})",
+         "missing terminating ] for character class at offset 3"},
+        {R"({"pattern":"(*LIMIT_MATCH=50)(a+)+$","field":"name","match":"regex","notmatching":true,"active":true})",
+         "match limit exceeded"},
+    };
+    for (const auto& c : cases) {
+        TItems items({"aaaaaaaaaaaaaaaaaaaaaaaaaaaaab.txt"});
+        auto method = morvtest::MethodFromJSON(std::string(R"({"methodname":"newname","mask":"x","condition":)") +
+                                               c.condition + "}");
+        ASSERT_TRUE(method);
+        method->Execute(items.List(), false);
+        EXPECT_EQ(items[0].ErrorCode, stInvalidRegex) << c.condition;
+        EXPECT_EQ(items[0].ErrorMessage, c.message);
+        EXPECT_EQ(items[0].NewName, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab.txt");
+    }
+}
+
 TEST(ConditionInMethodTest, OnlyMatchingItemsChange) {
     TItems items({"photo.jpg", "notes.txt", "PIC.JPG"});
     auto method = morvtest::MethodFromJSON(

@@ -188,6 +188,28 @@ TEST(NewCaseTest, BadRegexGives117AndGoesOn) {
     EXPECT_EQ(items[1].NewName, "def.txt");
 }
 
+// The expression is the pattern in a group; the offset of a rejection still counts in the
+// pattern as the user wrote it.
+TEST(NewCaseTest, BadRegexMessageCountsOffsetsInThePattern) {
+    struct Case {
+        const char* pattern;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a[b", "missing terminating ] for character class at offset 3"},
+        {"a\\\\", "missing closing parenthesis at offset 2"},  // a final '\' escapes the group's ')'
+    };
+    for (const auto& c : cases) {
+        TItems items({"abc.txt"});
+        auto m = MethodFromJSON(std::string(R"({"methodname":"newcase","newcasetype":"upper",)") +
+                                R"("newcaselocation":"pattern","regularexpressions":true,"pattern":")" + c.pattern +
+                                "\"}");
+        m->Execute(items.List(), false);
+        EXPECT_EQ(items[0].ErrorCode, stInvalidRegex) << c.pattern;
+        EXPECT_EQ(items[0].ErrorMessage, c.message);
+    }
+}
+
 TEST(NewCaseTest, ConditionRestrictsItems) {
     TItems items({"abc.txt", "abc.jpg"});
     auto m = MethodFromJSON(NC(R"("newcasetype":"upper",

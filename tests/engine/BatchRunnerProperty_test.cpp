@@ -3,6 +3,7 @@
 // lists exactly what was done, and reverting the journal restores the folder.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
@@ -38,7 +39,21 @@ std::string Relative(const std::string& root, const std::string& path) {
     return fs::relative(path, root).string();
 }
 
-void RunRandomMaps(const std::string& base, unsigned seed, int maps) {
+// Pool of a big batch: enough names that a folder gets listed instead of asked name by name.
+std::vector<std::string> BigPool() {
+    std::vector<std::string> pool = kPool;
+    char name[16];
+    for (int i = 0; i < 60; ++i) {
+        std::snprintf(name, sizeof name, "n%d", i);
+        pool.push_back(name);
+        std::snprintf(name, sizeof name, "N%d", i);
+        pool.push_back(name);
+    }
+    return pool;
+}
+
+void RunRandomMaps(const std::string& base, unsigned seed, int maps, const std::vector<std::string>& pool = kPool,
+                   int minItems = 2, int maxItems = 7) {
     morvtest::TRunnerEnv env;
     std::mt19937 rng(seed);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -49,10 +64,10 @@ void RunRandomMaps(const std::string& base, unsigned seed, int maps) {
         what << "seed " << seed << " map " << m << ":";
 
         // Items and outsiders with distinct names and contents.
-        std::vector<std::string> names = kPool;
+        std::vector<std::string> names = pool;
         std::shuffle(names.begin(), names.end(), rng);
-        const int itemCount = 2 + pick(6);
-        const int outsiderCount = pick(3);
+        const int itemCount = minItems + pick(maxItems - minItems + 1);
+        const int outsiderCount = pick(3) + (itemCount > 20 ? pick(15) : 0);
         std::vector<std::string> itemNames(names.begin(), names.begin() + itemCount);
         for (int i = 0; i < outsiderCount; ++i) {
             f.AddOutsider(names[static_cast<size_t>(itemCount + i)], "outside" + std::to_string(i));
@@ -64,7 +79,7 @@ void RunRandomMaps(const std::string& base, unsigned seed, int maps) {
         f.runner.BatchMode = mode;
         if (mode != TBatchMode::bmRename) {
             f.outputFolder.OutputFolder = pick(2) ? "out" : "";
-            if (pick(2)) f.AddOutsider("out/" + kPool[static_cast<size_t>(pick(static_cast<int>(kPool.size())))], "outside in out");
+            if (pick(2)) f.AddOutsider("out/" + pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))], "outside in out");
         }
         const std::string rule = kRules[static_cast<size_t>(pick(static_cast<int>(kRules.size())))];
         f.SetRule(rule, "", "b");
@@ -82,7 +97,7 @@ void RunRandomMaps(const std::string& base, unsigned seed, int maps) {
             else if (roll == 2)
                 target = name;
             else
-                target = kPool[static_cast<size_t>(pick(static_cast<int>(kPool.size())))];
+                target = pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))];
             f.Rename(name, target);
             what << " [" << name << (item.Checked ? "" : " unchecked") << " -> '" << target << "']";
         }
@@ -146,6 +161,12 @@ TEST(BatchRunnerPropertyTest, RandomMapsOnTmpfs) {
 
 TEST(BatchRunnerPropertyTest, RandomMapsOnDisk) {
     RunRandomMaps(DiskTempFolder(), 7771u, 300);
+}
+
+TEST(BatchRunnerPropertyTest, RandomBigMaps) {
+    const std::vector<std::string> pool = BigPool();
+    RunRandomMaps(fs::is_directory("/dev/shm") ? "/dev/shm" : DiskTempFolder(), 99u, 20, pool, 70, 100);
+    RunRandomMaps(DiskTempFolder(), 98u, 20, pool, 70, 100);
 }
 
 }  // namespace

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "ItemStatus.h"
 #include "JsonUtil.h"
+#include "PlatformUtils.h"
+#include "StuffDates.h"
 #include "RunnerTestUtil.h"
 #include "UndoList.h"
 
@@ -230,6 +234,35 @@ TEST_F(BatchRunnerTest, TargetThatIsAFolderCountsAsTaken) {
     EXPECT_EQ(f.Content("a"), "A");
 }
 
+TEST_F(BatchRunnerTest, ManyTargetsInOneFolder) {
+    // Enough targets in one folder that the checks read the folder once.
+    TFixture f;
+    char from[16], to[16];
+    for (int i = 0; i < 100; ++i) {
+        std::snprintf(from, sizeof from, "f%03d", i);
+        std::snprintf(to, sizeof to, "g%03d", i);
+        f.AddFile(from, from);
+        f.Rename(from, to);
+    }
+    f.AddOutsider("g010", "outside 10");
+    f.AddOutsider("g020", "outside 20");
+    f.AddOutsider("G030", "other spelling");
+    f.Rename("f050", "f049");  // freed by the earlier item
+    f.Rename("f060", "f061");  // still there when f060 is checked
+    f.runner.Run(false);
+    for (int i = 0; i < 100; ++i) {
+        const ItemStatus expected = (i == 10 || i == 20 || i == 60) ? stFileExists : stOk;
+        EXPECT_EQ(f.Item(i).ErrorCode, expected) << i;
+    }
+    EXPECT_EQ(f.Content("g010"), "outside 10");
+    EXPECT_EQ(f.Content("f010"), "f010");
+    EXPECT_EQ(f.Content("g030"), "f030");
+    EXPECT_EQ(f.Content("G030"), "other spelling");
+    EXPECT_EQ(f.Content("f049"), "f050");
+    EXPECT_EQ(f.Content("f060"), "f060");
+    EXPECT_EQ(f.runner.ErrorCount, 3);
+}
+
 TEST_F(BatchRunnerTest, RuleNameMeetingAnEarlierUniqueNameIsADuplicate) {
     // p_001 is unique before the rule runs; the rule then gives the later clash the same name.
     TFixture f;
@@ -395,6 +428,31 @@ TEST_F(BatchRunnerTest, FolderToAnotherFileSystemIsRefused) {
     f.runner.Run(false);
     EXPECT_EQ(f.Item(0).ErrorCode, stFolderOtherDrive);
     EXPECT_TRUE(std::filesystem::is_directory(f.Path("photos")));
+}
+
+TEST_F(BatchRunnerTest, NewDatesAreWrittenInRealRunsOnly) {
+    struct TDateMethod : morvtest::TMapMethod {
+        void Apply(TBatchList& items, bool) override {
+            for (int i = 0; i < items.Count(); ++i) items.GetItem(i)->SetNewModifiedDate(EncodeDateTime(2001, 2, 3, 4, 5, 6, 0));
+        }
+    } dates;
+    TFixture f;
+    f.AddFile("clip.mp4", "video");
+    f.AddFile("clip.srt", "text");
+    f.runner.Methods = {&dates, &f.map};
+    f.Rename("clip.mp4", "film.mp4");
+    auto modified = [&](const std::string& rel) {
+        TPlatformFileInfo info;
+        EXPECT_TRUE(TPlatformUtils::GetFileInfo(f.Path(rel), info)) << rel;
+        return info.Modified;
+    };
+    const TDateTime wanted = EncodeDateTime(2001, 2, 3, 4, 5, 6, 0);
+    f.runner.Run(true);
+    EXPECT_GT(std::fabs(modified("clip.mp4") - wanted), 1.0);
+    f.runner.Run(false);
+    ASSERT_EQ(f.runner.ErrorCount, 0);
+    EXPECT_NEAR(modified("film.mp4"), wanted, 1e-6);
+    EXPECT_NEAR(modified("film.srt"), wanted, 1e-6);  // the follower takes the head's new date
 }
 
 // ---- Move and copy ----------------------------------------------------------------

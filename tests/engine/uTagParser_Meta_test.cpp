@@ -75,6 +75,7 @@ TEST_F(MetaTagsTest, AudioNumbers) {
     EXPECT_EQ(Eval1("<ID3 DiscCount>", item), "0");
     EXPECT_EQ(Eval1("<Audio Year>", item), "2019");
     EXPECT_EQ(Eval1("<Audio Year:yy>", item), "19");
+    EXPECT_EQ(Eval1("<Audio Year:+1>", item), "2019");  // a two-character offset is no "yy"
     Config().RenameIncNrZeroPadding = false;
     EXPECT_EQ(Eval1("<ID3 Track>", item), "3");
     EXPECT_EQ(Eval1("<ID3 Track:3>", item), "003");

@@ -264,6 +264,30 @@ TEST_F(NameTagsTest, FileContentAndLines) {
     EXPECT_EQ(missing2.ErrorCode, 116);
 }
 
+// A folder opens but cannot be read as a file: the file tags fail like for a
+// file that does not open.
+TEST_F(NameTagsTest, FileTagsFailOnWhatCannotBeRead) {
+    morvtest::TempDir dir;
+    std::filesystem::create_directories(dir / "sub");
+    morvtest::WriteFile(dir / "f.txt", "abc\n");
+    const std::string sub = dir / "sub";
+    struct {
+        std::string Path;
+        bool File;
+        std::string Pattern;
+    } const cases[] = {
+        {sub, false, "a<File Line:1>b"},
+        {sub, false, "a<File Content:0:1>b"},
+        {dir / "f.txt", true, "a<File Line:1::" + sub + ">b"},
+        {dir / "f.txt", true, "a<File Content:0:1:" + sub + ">b"},
+    };
+    for (const auto& c : cases) {
+        TRenInfo item(c.Path, c.File);
+        EXPECT_EQ(Eval1(c.Pattern, item), "ab") << c.Pattern;
+        EXPECT_EQ(item.ErrorCode, 116) << c.Pattern;
+    }
+}
+
 TEST_F(NameTagsTest, Subfolders) {
     morvtest::TempDir dir;
     for (const char* sub : {"beta", "Alpha", "gamma", ".hidden"})

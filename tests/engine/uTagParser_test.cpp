@@ -175,6 +175,10 @@ TEST_F(TagParserTest, IllegalCharactersInValuesAreReplaced) {
     EXPECT_EQ(EvaluateTagPattern("<Title>", item, 0), "ABC");
     Config().RenameReplaceChar = "_";
     EXPECT_EQ(TagParser().ReplaceIllegalChars("<>:\"/\\|*?"), "_________");
+    // One pass: a replacement text that itself holds such a character is not
+    // replaced again by the characters that come later in the list.
+    Config().RenameReplaceChar = "[:]";
+    EXPECT_EQ(TagParser().ReplaceIllegalChars("a<b:c"), "a[:]b[:]c");
     Config().RenameReplaceCharDisabled = true;
     EXPECT_EQ(EvaluateTagPattern("<Title>", item, 0), "A/B:C?");
 }

@@ -145,6 +145,12 @@ TEST(JsonGetters, WrongTypeCountsAsMissing) {
     EXPECT_EQ(JSONFind(arr, "i"), nullptr);
 }
 
+TEST(FormBody, ValuesAreEncodedNamesAreNot) {
+    EXPECT_EQ(BuildFormBody({"name=John Doe", "city=K\xC3\xB6ln"}), "name=John+Doe&city=K%C3%B6ln");
+    EXPECT_EQ(BuildFormBody({"q=a=b&c", "empty=", "bare", "na me=x"}), "q=a%3Db%26c&empty=&bare=&na me=x");
+    EXPECT_EQ(BuildFormBody({}), "");
+}
+
 TEST(JsonGetters, StringsToArrayKeepsOrder) {
     EXPECT_EQ(StringsToArray({"-b", "x y", ""}), TJSON::array({"-b", "x y", ""}));
     EXPECT_EQ(StringsToArray({}), TJSON::array());

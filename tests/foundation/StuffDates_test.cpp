@@ -119,6 +119,22 @@ TEST(DateTimeTexts, ParseMetaDateTimeConvertsUtcWithTheOffsetOfThatDate) {
     }
 }
 
+TEST(DateTimeTexts, ParseMetaDateTimeGivesZeroWhenTheUtcConversionLeavesTheDateRange) {
+    struct Case {
+        const char* tz;
+        const char* text;
+    } cases[] = {
+        {"Europe/Berlin", "UTC9999-12-31 23:30:00"},    // would be 10000-01-01 00:30
+        {"America/New_York", "UTC0001-01-01 02:00:00"},  // would be in the year 0
+    };
+    for (const auto& c : cases) {
+        morvtest::SetTimeZone(c.tz);
+        EXPECT_EQ(ParseMetaDateTime(c.text), 0) << c.tz << " " << c.text;
+    }
+    morvtest::SetTimeZone("Europe/Berlin");
+    EXPECT_NEAR(ParseMetaDateTime("UTC9999-12-31 22:30:00"), EncodeDateTime(9999, 12, 31, 23, 30, 0, 0), 1e-9);
+}
+
 TEST(DateTimeZones, LocalAndUniversalConversions) {
     morvtest::SetTimeZone("Europe/Berlin");
     // 2023-07-14 16:30:05 UTC.

@@ -95,10 +95,19 @@ TEST(TextPositions, ResolveQuotesTagValuesAndCountsFromEnd) {
     EXPECT_EQ(ResolveTextPosition("holiday photo", "2", false, 3, true, true, false), 2);
     // With a regular expression from end has no effect.
     EXPECT_EQ(ResolveTextPosition("ab12", "\\d", false, 1, false, true, true), 4);
-    EXPECT_EQ(Dequote("'x'"), "x");
-    EXPECT_EQ(Dequote("\"x'"), "\"x'");
-    EXPECT_EQ(Dequote("\""), "\"");
-    EXPECT_EQ(Dequote("''"), "");
+}
+
+TEST(TextPositions, Dequote) {
+    struct Case { const char* in; const char* out; };
+    const Case cases[] = {
+        {"'x'", "x"}, {"\"x\"", "x"}, {"\"x'", "\"x'"}, {"''", ""},
+        {"\"", ""}, {"'", ""},  // a lone quote starts and ends with it: nothing between
+        {"x", "x"}, {"", ""}, {"'a'b'", "a'b"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Dequote(c.in), c.out) << c.in;
+    // Forward and backward dequote only texts of two bytes or more: a lone quote is looked for.
+    EXPECT_EQ(FindTextPositionForward("it's", "'", 1, false), 4);
+    EXPECT_EQ(FindTextPositionBackward("it's", "'", 4, false), 3);
 }
 
 TEST(Occurrences, ReplaceOccurrence) {

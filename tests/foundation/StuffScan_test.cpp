@@ -84,8 +84,34 @@ TEST(ScanMasks, WildcardRules) {
         {"b1", "[abc]1", true},       {"d1", "[a-c]1", false},       {"d1", "[!a-c]1", true},
         {"B1", "[a-c]1", true},       {"a*b", "a\\*b", false},       {"a\\xb", "a\\*b", true},
         {"x.tar.gz", "*.gz", true},   {"x.tar.gz", "*.tar", false},
+        {"abcabd", "*abd", true},     {"aXbXc", "a*b*c", true},      {"ab", "a*b*c", false},
+        {"a[b", "a[b", true},         {"]", "[]]", true},            {"-", "[a-]", true},
+        {"y", "[!]x]", true},         {"x", "[!]x]", false},         {"^", "[^a]", true},
     };
     for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+}
+
+// The programs never set a locale, so this runs as they do: '?' is one character, not one
+// byte, and case is ignored beyond ASCII too.
+TEST(ScanMasks, CharactersBeyondAscii) {
+    struct Case { const char* name; const char* mask; bool match; };
+    const Case cases[] = {
+        {"\xC3\xA9.txt", "?.txt", true},                       // é is one character
+        {"\xC3\xA9.txt", "??.txt", false},
+        {"\xE2\x82\xAC" "1", "?1", true},                      // € (three bytes)
+        {"\xC3\x89T\xC3\x89.JPG", "\xC3\xA9t\xC3\xA9.jpg", true},  // ÉTÉ ~ été
+        {"\xC3\xA9", "[\xC3\xA9x]", true},
+        {"\xC3\x89", "[\xC3\xA9x]", true},
+        {"\xC3\xA9", "[!\xC3\xA9x]", false},
+        {"\xD0\x9F\xD1\x80\xD0\xB8.txt", "\xD0\xBF\xD0\xA0\xD0\x98.*", true},  // Cyrillic case
+        {"b1", "[a-c]1", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+
+    TempDir dir;
+    for (const char* n : {"\xC3\xA9.txt", "ab.txt", "\xC3\x89t\xC3\xA9.TXT"}) WriteFile(dir / n, "x");
+    EXPECT_EQ(Scan(dir, false, {"?.txt"}), (List{"\xC3\xA9.txt"}));
+    EXPECT_EQ(Scan(dir, false, {"\xC3\xA9*"}), (List{"\xC3\x89t\xC3\xA9.TXT", "\xC3\xA9.txt"}));
 }
 
 TEST(ScanFindFiles, MasksAndNamesWithoutExtension) {

@@ -299,6 +299,8 @@ void TRenInfo::ReadFileInfo() {
             const TConfig& cfg = Config();
             bool off = (IsImage && cfg.ImageDontAnalyze) || (IsAudio && cfg.MusicDontAnalyze) ||
                        (IsVideo && cfg.VideoDontAnalyze) || (IsDocument && cfg.DocumentDontAnalyze);
+            // An empty file holds nothing for a reader to find.
+            if (isFile && Size == 0) off = true;
             if (!off) {
                 if (IsExifToolReader(MetaReader.get()))
                     ReadExifToolForReader();

@@ -177,10 +177,12 @@ void TMetaData::LoadFromFile(const std::string& fileName) {
 }
 
 std::string TMetaData::GetValue(const std::string& key) {
-    const std::string lower = MetaLowerKey(key);
-    if (const std::string* own = Values.FindLower(lower)) return *own;
+    // Most callers pass lower-case keys already: look those up without a copy.
+    for (char c : key)
+        if (c >= 'A' && c <= 'Z') return GetValue(MetaLowerKey(key));
+    if (const std::string* own = Values.FindLower(key)) return *own;
     for (const auto& child : Children) {
-        std::string v = child->GetValue(lower);
+        std::string v = child->GetValue(key);
         if (!v.empty()) return v;
     }
     return std::string();

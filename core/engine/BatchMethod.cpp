@@ -70,6 +70,13 @@ bool TBatchMethod::MatchesCondition(TRenInfo& item) {
     }
 }
 
+bool TBatchMethod::TakesItem(TRenInfo& item, bool invalidTags) {
+    if (!MatchesCondition(item)) return false;
+    if (!invalidTags) return true;
+    if (item.ErrorCode == stOk) item.SetErrorCode(stInvalidTag);
+    return false;
+}
+
 void TBatchMethod::LoadFromJSON(const TJSON& obj) {
     Description = JSONGetStr(obj, "description", "");
     Active = JSONGetBool(obj, "active", true);

@@ -66,6 +66,10 @@ public:
     // that does not compile gives the item status 117 with the engine's message, and
     // the item counts as not matching.
     bool MatchesCondition(TRenInfo& item);
+    // The first test of a kind's item loop: whether to change the item. An item that meets
+    // the condition while the kind's tag patterns did not compile (invalidTags) gets 116
+    // when its status is still 100, and is left as it is.
+    bool TakesItem(TRenInfo& item, bool invalidTags);
     // Reads one method of the older form: pairs name:"value"; repeated.
     void LoadFromLegacyValues(const std::string& text);
 

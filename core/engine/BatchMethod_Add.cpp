@@ -22,11 +22,7 @@ void TBatchMethodAdd::Apply(TBatchList& items, bool /*testMode*/) {
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!MatchesCondition(item)) continue;
-        if (invalid) {
-            if (item.ErrorCode == stOk) item.SetErrorCode(stInvalidTag);
-            continue;
-        }
+        if (!TakesItem(item, invalid)) continue;
         std::string part = GetNamePart(item, ApplyTo);
         int pos = 0;
         bool failed = false;

@@ -122,11 +122,7 @@ void TBatchMethodListReplace::Apply(TBatchList& items, bool /*testMode*/) {
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!MatchesCondition(item)) continue;
-        if (status == stInvalidTag) {
-            if (item.ErrorCode == stOk) item.SetErrorCode(stInvalidTag);
-            continue;
-        }
+        if (!TakesItem(item, status == stInvalidTag)) continue;
         std::string part = GetNamePart(item, ApplyTo);
         for (std::size_t k = 0; k < searches.size(); ++k) {
             const std::string find = EvaluateTagPattern(searches[k], item, i);

@@ -20,11 +20,7 @@ void TBatchMethodNewName::Apply(TBatchList& items, bool /*testMode*/) {
     const bool invalid = prepared == nullptr;
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!MatchesCondition(item)) continue;
-        if (invalid) {
-            if (item.ErrorCode == stOk) item.SetErrorCode(stInvalidTag);
-            continue;
-        }
+        if (!TakesItem(item, invalid)) continue;
         if (Mask.empty()) continue;
         std::string value;
         prepared->Evaluate(value, item, i);

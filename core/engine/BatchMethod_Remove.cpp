@@ -148,11 +148,7 @@ void TBatchMethodRemove::ApplyPlainPattern(TBatchList& items) {
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!MatchesCondition(item)) continue;
-        if (invalid) {
-            if (item.ErrorCode == stOk) item.SetErrorCode(stInvalidTag);
-            continue;
-        }
+        if (!TakesItem(item, invalid)) continue;
         std::string part = GetNamePart(item, ApplyTo);
         for (const auto& text : texts) {
             const std::string find = EvaluateTagPattern(text, item, i);
@@ -212,11 +208,7 @@ void TBatchMethodRemove::Apply(TBatchList& items, bool /*testMode*/) {
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!MatchesCondition(item)) continue;
-        if (noted == stInvalidTag) {
-            if (item.ErrorCode == stOk) item.SetErrorCode(stInvalidTag);
-            continue;
-        }
+        if (!TakesItem(item, noted == stInvalidTag)) continue;
         std::string part = GetNamePart(item, ApplyTo);
         try {
             if (byExpression) {

@@ -42,6 +42,7 @@ namespace {
 
 constexpr size_t kPatternCacheLimit = 5000;
 constexpr size_t kMaxNameBytes = 255;
+constexpr const char* kIntoItself = "Cannot move a folder into itself";
 
 bool AnalyticsEnabled() {
     return Config().ProgramAnalyticsEnabled() == TTriState::tsTrue;
@@ -326,6 +327,8 @@ std::string TBatchRunner::NewJournalFileName(const std::string& undoFolder) {
 bool TBatchRunner::PerformFileOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath) {
     if (Mode != TBatchMode::bmRename && Mode != TBatchMode::bmMove && Mode != TBatchMode::bmCopy)
         return PerformBatchOperation(Mode, OldPath, NewPath);  // raises for the unknown mode
+    if (Mode != TBatchMode::bmCopy && TPlatformUtils::MovesIntoItself(OldPath, NewPath))
+        throw Exception(kIntoItself);  // before any folder is made inside it
     // The target folder, made once per run. Renaming folders may take a folder away again,
     // so folder batches make sure of it every time.
     const std::string folder = ParentFolder(NewPath);
@@ -405,30 +408,42 @@ void TBatchRunner::PerformItemOperation(TUndoList& Undo, const std::string& Targ
     }
 }
 
+namespace {
+
+// Writes the journal under the first free name for now in the folder. A name that another
+// program takes between the look and the write is left to it, and the next one is tried.
+std::string SaveJournalIn(TUndoList& undo, const std::string& folder, bool isPrivate) {
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        const std::string name = TBatchRunner::NewJournalFileName(folder);
+        if (undo.SaveToNewFile(name, isPrivate)) return name;
+    }
+    throw EFileCreateError("Unable to create a journal file in \"" + folder + "\"");
+}
+
+}  // namespace
+
 void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem) {
     undo.BatchMode = BatchMode;
     const std::string undoFolder = GetAppFilePath(TAppFileKind::afkUndoFolder);
     std::string firstError;
-    // Two tries in the undo folder, then the data folder, then the temporary folder.
+    // Two tries in the undo folder, then the data folder, then the temporary folder (there
+    // readable by the owner only).
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             TPlatformUtils::ForceDirectories(undoFolder);
-            const std::string name = NewJournalFileName(undoFolder);
-            undo.SaveToFile(name);
-            JournalFileName = name;
+            JournalFileName = SaveJournalIn(undo, undoFolder, false);
             return;
         } catch (const std::exception& e) {
             if (firstError.empty()) firstError = e.what();
         }
     }
-    std::vector<std::string> fallbacks;
-    fallbacks.push_back(GetAppFilePath(TAppFileKind::afkDataFolder));
     const char* tmp = std::getenv("TMPDIR");
-    fallbacks.push_back(tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp"));
-    for (const std::string& folder : fallbacks) {
+    const std::pair<std::string, bool> fallbacks[] = {
+        {GetAppFilePath(TAppFileKind::afkDataFolder), false},
+        {tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp"), true}};
+    for (const auto& [folder, isPrivate] : fallbacks) {
         try {
-            const std::string name = NewJournalFileName(folder);
-            undo.SaveToFile(name);
+            const std::string name = SaveJournalIn(undo, folder, isPrivate);
             JournalFileName = name;
             problem = "The undo journal could not be written to \"" + undoFolder + "\" (" + firstError +
                       "); it was written to \"" + name + "\"";
@@ -497,7 +512,9 @@ void TBatchRunner::CheckItems(TRunState& s) {
         return other.Checked && IsStatusOk(other.ErrorCode) && other.ErrorCode != stIgnoreOnDuplicate &&
                other.GetNewFilename() != other.Filename;
     };
-    // Something other than the item itself is at the target.
+    // Something other than the item itself is at the target. The item's own entry spelled
+    // another way does not count, except for a copy, which cannot go onto its source; a
+    // second hard link of the item's file is an entry of its own.
     std::string takenTarget;
     bool takenResult = false;
     const TRenInfo* takenItem = nullptr;
@@ -505,11 +522,8 @@ void TBatchRunner::CheckItems(TRunState& s) {
         if (takenItem == &item && takenTarget == target) return takenResult;
         struct stat st;
         bool taken = s.probe.Exists(target) && ::lstat(target.c_str(), &st) == 0;
-        if (taken) {
-            struct stat own;
-            if (::lstat(item.Filename.c_str(), &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino)
-                taken = false;  // another spelling of the item's own entry
-        }
+        if (taken && BatchMode != TBatchMode::bmCopy && TPlatformUtils::IsOwnEntry(item.Filename, target))
+            taken = false;
         takenItem = &item;
         takenTarget = target;
         takenResult = taken;
@@ -592,6 +606,11 @@ void TBatchRunner::CheckItems(TRunState& s) {
                     // Longer than the file system allows (255 bytes), which also covers more
                     // than 255 UTF-16 code units.
                     if (length > kMaxNameBytes) item.SetErrorCode(stNameTooLong);
+                    if (IsStatusOk(item.ErrorCode) && !item.isFile && BatchMode != TBatchMode::bmCopy &&
+                        TPlatformUtils::MovesIntoItself(item.Filename, target)) {
+                        item.SetErrorCode(stUnknownError);
+                        item.ErrorMessage = kIntoItself;
+                    }
                     if (IsStatusOk(item.ErrorCode)) {
                         struct stat own;
                         dev_t newDev = 0;
@@ -731,9 +750,20 @@ void TBatchRunner::Run(bool testMode) {
     ErrorCount = 0;
     std::string journalProblem;
     if (!TestMode) s.undo.Reserve(all.size());
+    size_t reached = 0;  // items of `all` the loop has begun
+    // After an exception, the checked items the loop did not reach say that they were left.
+    auto markUnreached = [&] {
+        for (size_t i = reached; i < all.size(); ++i) {
+            TRenInfo& item = *all[i];
+            if (!item.Checked || !IsStatusOk(item.ErrorCode) || item.ErrorCode == stIgnoreOnDuplicate) continue;
+            item.SetErrorCode(stUnknownError);
+            item.ErrorMessage = "The batch stopped before this item: it was not renamed";
+        }
+    };
     try {
         std::string target;
         for (TRenInfo* item : all) {
+            ++reached;
             if (!item->Checked) continue;
             if (IsStatusOk(item->ErrorCode) && item->ErrorCode != stIgnoreOnDuplicate && !TestMode) {
                 BuildNewFullPath(*item, target);
@@ -749,11 +779,15 @@ void TBatchRunner::Run(bool testMode) {
     } catch (const std::exception& e) {
         // What was done so far is still written to the journal.
         if (TestMode) throw;
+        markUnreached();
         SaveJournal(s.undo, journalProblem);
         if (journalProblem.empty()) throw;
         throw Exception(std::string(e.what()) + ". " + journalProblem);
     } catch (...) {
-        if (!TestMode) SaveJournal(s.undo, journalProblem);
+        if (!TestMode) {
+            markUnreached();
+            SaveJournal(s.undo, journalProblem);
+        }
         throw;
     }
 

@@ -28,11 +28,7 @@ void TBatchMethodRemovePattern::Apply(TBatchList& items, bool /*testMode*/) {
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!MatchesCondition(item)) continue;
-        if (noted == stInvalidTag) {
-            if (item.ErrorCode == stOk) item.SetErrorCode(stInvalidTag);
-            continue;
-        }
+        if (!TakesItem(item, noted == stInvalidTag)) continue;
         std::string part = GetNamePart(item, ApplyTo);
         for (const auto& text : texts) {
             const std::string find = EvaluateTagPattern(text, item, i);

@@ -1,5 +1,6 @@
 #include "UndoList.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -134,9 +135,61 @@ std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
     return out;
 }
 
+namespace {
+
+// Writes a new file, created exclusively (never through a link, never over another file).
+// False when the name is taken; raises EFileCreateError for other failures, removing what
+// was written.
+bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(errno));
+    }
+    size_t done = 0;
+    int err = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
+        ::unlink(path.c_str());
+        throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
+    }
+    return true;
+}
+
+}  // namespace
+
 void TUndoList::SaveToFile(const std::string& FileName) {
-    SaveTextFile(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    // Written beside the journal and then put in its place, so that a write that fails
+    // half-way leaves the journal as it was.
+    const std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
+    static unsigned counter = 0;
+    std::string temp;
+    for (int attempt = 0;; ++attempt) {
+        temp = FileName + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        if (WriteNewFile(temp, text, 0666)) break;
+        if (attempt >= 100) throw EFileCreateError("Unable to create file \"" + temp + "\": " + std::strerror(EEXIST));
+    }
+    if (::rename(temp.c_str(), FileName.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        throw EFileCreateError("Unable to create file \"" + FileName + "\": " + std::strerror(err));
+    }
     this->FileName = FileName;
+}
+
+bool TUndoList::SaveToNewFile(const std::string& FileName, bool Private) {
+    if (!WriteNewFile(FileName, FormatJournal(FormatLogDateTime(NowLocal())), Private ? 0600 : 0666)) return false;
+    this->FileName = FileName;
+    return true;
 }
 
 void TUndoList::LoadFromFile(const std::string& FileName) {
@@ -169,21 +222,39 @@ bool EntryExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Reverts one pair; empty text on success, else the reason.
-std::string RevertPair(TBatchMode mode, const TUndoItem& pair) {
+bool IsFolder(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Reverts one pair; empty text on success, else the reason. Only what the batch made is
+// undone: a copy that changed since stays, and so does an entry at the new path that is
+// not the one the batch renamed (another kind of entry, or one made after the journal).
+std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
     const std::string& current = pair.NewFileName;
     const std::string& previous = pair.OldFileName;
     if (!EntryExists(current))
         return "Cannot revert \"" + current + "\": it is no longer there";
-    if (mode == TBatchMode::bmCopy) {
+    if (list.BatchMode == TBatchMode::bmCopy) {
         if (!EntryExists(previous))
             return "Cannot revert \"" + current + "\": the original \"" + previous +
                    "\" is gone, so the copy is kept";
-    } else if (EntryExists(previous) && !TPlatformUtils::SameFile(previous, current)) {
-        return "Cannot revert \"" + current + "\" to \"" + previous + "\": that name is taken by another file";
+        if (!IsUnchangedCopy(current, previous))
+            return "Cannot revert \"" + current + "\": it is no longer the same as the original \"" + previous +
+                   "\", so the copy is kept";
+    } else {
+        const bool folders = list.UndoType == TUndoType::utFolders;
+        if (IsFolder(current) != folders)
+            return "Cannot revert \"" + current + "\": it is a " + (folders ? "file" : "folder") +
+                   " now, not the " + (folders ? "folder" : "file") + " the batch renamed";
+        if (!list.FileName.empty() && TPlatformUtils::CreatedAfter(current, list.FileName))
+            return "Cannot revert \"" + current + "\": it was created after the batch, so it is not the " +
+                   (folders ? "folder" : "file") + " the batch renamed";
+        if (EntryExists(previous) && !TPlatformUtils::IsOwnEntry(current, previous))
+            return "Cannot revert \"" + current + "\" to \"" + previous + "\": that name is taken by another file";
     }
     errno = 0;
-    if (RevertBatchOperation(mode, current, previous)) return std::string();
+    if (RevertBatchOperation(list.BatchMode, current, previous)) return std::string();
     const int err = errno;
     return "Cannot revert \"" + current + "\" to \"" + previous + "\"" +
            (err ? std::string(": ") + std::strerror(err) : std::string());
@@ -200,7 +271,7 @@ TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Ch
     order.erase(std::unique(order.begin(), order.end()), order.end());
     // Last first: a batch that renamed b to c and then a to b is undone as b to a, c to b.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const std::string error = RevertPair(List.BatchMode, List.GetItem(*it));
+        const std::string error = RevertPair(List, List.GetItem(*it));
         if (error.empty()) {
             List.Delete(*it);
             ++result.Reverted;

@@ -39,9 +39,14 @@ public:
     void Clear();
     void Reserve(size_t n) { Items.reserve(n); }
 
-    // Writes the journal (created anew, replacing a file of that name) and sets FileName.
-    // Raises EFileCreateError when it cannot be written.
+    // Writes the journal (created anew, replacing a file of that name; a write that fails
+    // leaves the old file as it was) and sets FileName. Raises EFileCreateError when it
+    // cannot be written.
     void SaveToFile(const std::string& FileName);
+    // Writes the journal into a new file: false (and nothing written) when an entry of
+    // that name exists, so that no other journal is ever replaced. Private: readable by the
+    // owner only. Sets FileName; raises EFileCreateError when it cannot be written.
+    bool SaveToNewFile(const std::string& FileName, bool Private = false);
     // Clear, then reads a journal and sets FileName. Raises for a file that cannot be
     // read, JSON that is no object, a bad undo type or batch mode, a blank name.
     void LoadFromFile(const std::string& FileName);
@@ -69,9 +74,12 @@ struct TUndoRevertResult {
 };
 
 // Reverts the chosen pairs (indexes into the list; all pairs when All is used) from the
-// last to the first, so chains made by the batch unwind in order. A pair whose old path
-// is taken by another entry, or whose current file is gone, fails with a message and
-// nothing is replaced; the others go on. Reverted pairs are removed from the list.
+// last to the first, so chains made by the batch unwind in order. A pair fails with a
+// message, and nothing is replaced or deleted, when its old path is taken by another
+// entry, when its current file is gone, when the entry at its new path is not the one the
+// batch made (a folder where a file was renamed or the other way round, or one made after
+// the journal was written), or when a copy no longer equals its original; the others go
+// on. Reverted pairs are removed from the list.
 // Afterwards the journal named by FileName is written again when pairs remain, or deleted
 // when none remain (nothing is written when FileName is empty).
 TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Chosen);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -116,12 +117,28 @@ bool LstatOk(const std::string& path, struct stat& st) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// renameat2 with RENAME_NOREPLACE; where the file system refuses the flag, the target
-// is checked first and a plain rename is done only when it is absent.
+// renameat2 with RENAME_NOREPLACE. Where the file system refuses the flag, a file is
+// first linked under the new name (which fails when the name is taken, with no window for
+// another program to step in) and then loses its old name; folders, and files on file
+// systems without hard links, are renamed only after a check that the target is absent.
 int RawRenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
     struct stat st;
+    if (!LstatOk(from, st)) return -1;
+    if (!S_ISDIR(st.st_mode)) {
+        if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
+            if (::unlink(from.c_str()) == 0) return 0;
+            const int err = errno;
+            ::unlink(to.c_str());
+            errno = err;
+            return -1;
+        }
+        // Only a file system without hard links goes on to the checked rename.
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK && errno != EXDEV &&
+            errno != EINVAL)
+            return -1;
+    }
     if (LstatOk(to, st)) {
         errno = EEXIST;
         return -1;
@@ -145,6 +162,54 @@ bool NameListedExactly(const std::string& path) {
         if (name == e->d_name) return true;
     }
     return false;
+}
+
+// Both paths are one directory entry spelled two ways (./a, a//b, a trailing separator,
+// a linked folder): the same name in the same folder.
+bool SameDirectoryEntry(const std::string& a, const std::string& b) {
+    const std::string name = NameOf(a);
+    if (name != NameOf(b) || name == "." || name == ".." || name == "/") return false;
+    struct stat pa, pb;
+    if (::stat(ParentOf(a).c_str(), &pa) != 0 || ::stat(ParentOf(b).c_str(), &pb) != 0) return false;
+    return pa.st_dev == pb.st_dev && pa.st_ino == pb.st_ino && SameEntry(a, b);
+}
+
+// `other` names the entry at `path` itself: another spelling of the path, or of its name on a
+// file system that ignores letter case. A second hard link under another name is not it.
+bool OwnEntry(const std::string& path, const std::string& other) {
+    struct stat sa, sb;
+    if (!LstatOk(path, sa) || !LstatOk(other, sb)) return false;
+    if (sa.st_dev != sb.st_dev || sa.st_ino != sb.st_ino) return false;
+    if (S_ISDIR(sa.st_mode) || sa.st_nlink == 1) return true;  // one entry only
+    return SameDirectoryEntry(path, other) || !NameListedExactly(other);
+}
+
+// The real path of the nearest part of `path` that exists (links followed).
+bool RealNearest(std::string path, std::string& out) {
+    for (int depth = 0; depth < 4096; ++depth) {
+        char* real = ::realpath(path.c_str(), nullptr);
+        if (real) {
+            out = real;
+            std::free(real);
+            return true;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) return false;
+        const std::string parent = ParentOf(path);
+        if (parent == path) return false;
+        path = parent;
+    }
+    return false;
+}
+
+// `old` is a folder (not a link to one) and `target` would lie inside it.
+bool IntoItself(const std::string& old, const std::string& target) {
+    struct stat st;
+    if (!LstatOk(old, st) || !S_ISDIR(st.st_mode)) return false;
+    std::string folder, at;
+    if (!RealNearest(old, folder) || !RealNearest(ParentOf(target), at)) return false;
+    if (folder == "/") return true;
+    return at == folder || (at.size() > folder.size() && at.compare(0, folder.size(), folder) == 0 &&
+                            at[folder.size()] == '/');
 }
 
 // Renames one entry to another spelling of its own name (a change of letter case on a
@@ -318,13 +383,26 @@ bool SameLink(const std::string& a, const std::string& b) {
     return na >= 0 && na == nb && std::memcmp(ta, tb, static_cast<size_t>(na)) == 0;
 }
 
+// One entry of a source tree as it was when it was copied.
+struct TCopiedEntry {
+    std::string path;
+    struct stat st;
+};
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // Copies a folder tree to a new folder (which must not exist); every file is checked
-// against its source. Links are copied as links.
-bool CopyTree(const std::string& src, const std::string& dst, bool* created = nullptr) {
+// against its source. Links are copied as links. Every source entry copied is recorded,
+// a folder before its content.
+bool CopyTree(const std::string& src, const std::string& dst, std::vector<TCopiedEntry>& copied,
+              bool* created = nullptr) {
     struct stat st;
     if (!LstatOk(src, st)) return false;
     if (::mkdir(dst.c_str(), 0700) != 0) return false;
     if (created) *created = true;
+    copied.push_back(TCopiedEntry{src, st});
     std::vector<std::string> names;
     {
         DirPtr dir(::opendir(src.c_str()));
@@ -339,8 +417,10 @@ bool CopyTree(const std::string& src, const std::string& dst, bool* created = nu
         struct stat es;
         if (!LstatOk(s, es)) return false;
         if (S_ISDIR(es.st_mode)) {
-            if (!CopyTree(s, d)) return false;
-        } else if (S_ISREG(es.st_mode)) {
+            if (!CopyTree(s, d, copied)) return false;
+            continue;
+        }
+        if (S_ISREG(es.st_mode)) {
             if (!CopyRegularFile(s, d, true)) return false;
             if (!SameContents(s, d)) {
                 errno = EIO;
@@ -352,6 +432,7 @@ bool CopyTree(const std::string& src, const std::string& dst, bool* created = nu
             errno = EOPNOTSUPP;  // devices, pipes and sockets are not moved across file systems
             return false;
         }
+        copied.push_back(TCopiedEntry{s, es});
     }
     if (::lchown(dst.c_str(), st.st_uid, st.st_gid) != 0) {
         // Not allowed for other users' folders; the copy keeps the caller as owner.
@@ -359,6 +440,40 @@ bool CopyTree(const std::string& src, const std::string& dst, bool* created = nu
     if (::chmod(dst.c_str(), st.st_mode & 07777) != 0) return false;
     timespec times[2] = {st.st_atim, st.st_mtim};
     return ::utimensat(AT_FDCWD, dst.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Deletes the source entries that were copied, content before folders, and only those that
+// are still as they were copied: an entry that changed since, or that another program put
+// into a folder meanwhile, stays (and its folder with it). False when anything stayed.
+bool RemoveCopiedSource(const std::vector<TCopiedEntry>& copied) {
+    bool complete = true;
+    for (auto it = copied.rbegin(); it != copied.rend(); ++it) {
+        struct stat now;
+        if (!LstatOk(it->path, now)) {
+            if (errno != ENOENT) complete = false;
+            continue;
+        }
+        const struct stat& was = it->st;
+        if (now.st_dev != was.st_dev || now.st_ino != was.st_ino ||
+            (now.st_mode & S_IFMT) != (was.st_mode & S_IFMT)) {
+            complete = false;
+            continue;
+        }
+        if (S_ISDIR(now.st_mode)) {
+            if (::rmdir(it->path.c_str()) != 0) complete = false;
+            continue;
+        }
+        // Deleting another link of a file changes its change time, so that time only
+        // counts for files with one name.
+        if (now.st_size != was.st_size || !SameTime(now.st_mtim, was.st_mtim) ||
+            (was.st_nlink == 1 && !SameTime(now.st_ctim, was.st_ctim))) {
+            complete = false;
+            continue;
+        }
+        if (::unlink(it->path.c_str()) != 0) complete = false;
+    }
+    if (!complete) errno = ENOTEMPTY;
+    return complete;
 }
 
 // Moves an entry to another file system: copy, check, then delete the source.
@@ -372,15 +487,16 @@ bool MoveAcrossFileSystems(const std::string& from, const std::string& to) {
     }
     if (S_ISDIR(st.st_mode)) {
         bool created = false;
-        if (!CopyTree(from, to, &created)) {
+        std::vector<TCopiedEntry> copied;
+        if (!CopyTree(from, to, copied, &created)) {
             int err = errno;
             if (created) RemoveTree(to);
             errno = err;
             return false;
         }
-        // The copy is complete and checked; a source that cannot be removed fully leaves
-        // both trees and reports failure.
-        return RemoveTree(from);
+        // The copy is complete and checked; a source that cannot be removed fully (or that
+        // changed meanwhile) keeps what is left, and the move reports failure.
+        return RemoveCopiedSource(copied);
     }
     bool copied;
     if (S_ISREG(st.st_mode)) {
@@ -409,6 +525,29 @@ bool MoveAcrossFileSystems(const std::string& from, const std::string& to) {
         return false;
     }
     return true;
+}
+
+// The file system is a local one whose times come from this machine's clock (not a network
+// or user-space file system with a server's clock of its own).
+bool LocalClock(const std::string& path) {
+    struct statfs fs;
+    if (::statfs(path.c_str(), &fs) != 0) {
+        if (::statfs(ParentOf(path).c_str(), &fs) != 0) return false;
+    }
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53UL:      // ext2, ext3, ext4
+        case 0x01021994UL:  // tmpfs
+        case 0x858458F6UL:  // ramfs
+        case 0x9123683EUL:  // btrfs
+        case 0x58465342UL:  // xfs
+        case 0xF2F52010UL:  // f2fs
+        case 0x2FC12FC1UL:  // zfs
+        case 0xCA451A4EUL:  // bcachefs
+        case 0x794C7630UL:  // overlay
+            return true;
+        default:
+            return false;
+    }
 }
 
 std::string DataHome() {
@@ -604,8 +743,15 @@ void TPlatformUtils::MoveToRecycleBin(const std::string& Path) {
             ::unlink(infoPath.c_str());
             ThrowRecycleError(err);
         }
-        if (MoveFile(abs, filesDir + "/" + entry)) return;
+        const std::string target = filesDir + "/" + entry;
+        if (MoveFile(abs, target)) return;
         int err = errno;
+        struct stat landed;
+        if (err != EEXIST && LstatOk(target, landed)) {
+            // The copy is in the trash but the original could not go completely: the info
+            // file stays, so that the copy can be found and restored.
+            ThrowRecycleError(err);
+        }
         ::unlink(infoPath.c_str());
         if (err == EEXIST) continue;
         ThrowRecycleError(err);
@@ -624,10 +770,12 @@ bool TPlatformUtils::RenameFile(const std::string& OldPath, const std::string& N
     }
     if (RawRenameNoReplace(OldPath, NewPath) == 0) return true;
     if (errno != EEXIST) return false;
-    // The new name is taken. Only another spelling of the same entry may go on (a change
-    // of letter case on a case-insensitive file system); a second link to the same file
-    // under exactly the new name stays and the rename fails.
-    if (!SameEntry(OldPath, NewPath) || NameListedExactly(NewPath)) {
+    // The new name is taken. When it is the old path spelled another way, the entry is
+    // already there. Another spelling of its name (a change of letter case on a file system
+    // that ignores case) goes through a temporary name. Anything else, a second link to the
+    // same file included, stays and the rename fails.
+    if (SameDirectoryEntry(OldPath, NewPath)) return true;
+    if (!OwnEntry(OldPath, NewPath)) {
         errno = EEXIST;
         return false;
     }
@@ -635,6 +783,10 @@ bool TPlatformUtils::RenameFile(const std::string& OldPath, const std::string& N
 }
 
 bool TPlatformUtils::MoveFile(const std::string& OldPath, const std::string& NewPath) {
+    if (IntoItself(OldPath, NewPath)) {
+        errno = EINVAL;
+        return false;
+    }
     if (RenameFile(OldPath, NewPath)) return true;
     if (errno != EXDEV) return false;
     return MoveAcrossFileSystems(OldPath, NewPath);
@@ -680,6 +832,30 @@ bool TPlatformUtils::DirectoryExists(const std::string& Path) {
 
 bool TPlatformUtils::SameFile(const std::string& Path1, const std::string& Path2) {
     return SameEntry(Path1, Path2);
+}
+
+bool TPlatformUtils::IsOwnEntry(const std::string& Path, const std::string& Other) {
+    return OwnEntry(Path, Other);
+}
+
+bool TPlatformUtils::MovesIntoItself(const std::string& OldPath, const std::string& NewPath) {
+    return IntoItself(OldPath, NewPath);
+}
+
+bool TPlatformUtils::SameContents(const std::string& Path1, const std::string& Path2) {
+    return morv::SameContents(Path1, Path2);
+}
+
+bool TPlatformUtils::CreatedAfter(const std::string& Path, const std::string& Reference) {
+    struct statx path {}, ref {};
+    if (::statx(AT_FDCWD, Path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &path) != 0 ||
+        !(path.stx_mask & STATX_BTIME))
+        return false;
+    if (::statx(AT_FDCWD, Reference.c_str(), 0, STATX_MTIME, &ref) != 0 || !(ref.stx_mask & STATX_MTIME)) return false;
+    if (!LocalClock(Path) || !LocalClock(Reference)) return false;
+    const auto& b = path.stx_btime;
+    const auto& m = ref.stx_mtime;
+    return b.tv_sec > m.tv_sec || (b.tv_sec == m.tv_sec && b.tv_nsec > m.tv_nsec);
 }
 
 bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Info) {

@@ -52,11 +52,14 @@ public:
     static bool IsInPathList(const std::string& Path);
 
     // Renames within one file system; never replaces an existing target. A change of
-    // letter case alone works on case-sensitive and case-insensitive file systems.
+    // letter case alone works on case-sensitive and case-insensitive file systems; a new
+    // path that is the old one spelled another way (./a, a linked folder) is already done.
     // On failure errno tells why (EEXIST when the target exists, EXDEV across file systems).
     static bool RenameFile(const std::string& OldPath, const std::string& NewPath);
     // Renames, or across file systems copies, checks and then deletes the source (a folder
-    // with all its content). Never replaces an existing target.
+    // with all its content; entries that changed in the source meanwhile stay there, and the
+    // move fails with ENOTEMPTY). Never replaces an existing target; a folder is never moved
+    // into itself (EINVAL).
     static bool MoveFile(const std::string& OldPath, const std::string& NewPath);
     // Creates a folder with every missing parent; true when it exists afterwards.
     static bool ForceDirectories(const std::string& Path);
@@ -69,6 +72,18 @@ public:
     static bool DirectoryExists(const std::string& Path);
     // Both paths name the same file or folder (same device and inode).
     static bool SameFile(const std::string& Path1, const std::string& Path2);
+    // Other names the entry at Path itself: the path spelled another way, or its name in
+    // another letter case on a file system that ignores case. A second hard link under a
+    // name of its own does not count. Links are not followed.
+    static bool IsOwnEntry(const std::string& Path, const std::string& Other);
+    // OldPath is a folder (not a link) and NewPath would lie inside it (links followed;
+    // parts of NewPath that do not exist yet count by the nearest part that does).
+    static bool MovesIntoItself(const std::string& OldPath, const std::string& NewPath);
+    // Both are readable files (links followed) with the same size and bytes.
+    static bool SameContents(const std::string& Path1, const std::string& Path2);
+    // Path (not followed when a link) was made after Reference was last modified: both lie
+    // on local file systems and Path's file system keeps birth times. False when unknown.
+    static bool CreatedAfter(const std::string& Path, const std::string& Reference);
 
     // Size, times and kind of a path (links followed). False when nothing is there.
     static bool GetFileInfo(const std::string& Path, TPlatformFileInfo& Info);

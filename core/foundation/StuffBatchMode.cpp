@@ -1,5 +1,8 @@
 #include "StuffBatchMode.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 
 #include "Exception.h"
@@ -35,21 +38,36 @@ void ForceFolderOf(const std::string& path) {
 bool PerformBatchOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath) {
     if (Mode != TBatchMode::bmRename && Mode != TBatchMode::bmMove && Mode != TBatchMode::bmCopy)
         ThrowUnknownMode(Mode);
+    // A folder is not moved into itself, and no folder is made inside it for that.
+    if (Mode != TBatchMode::bmCopy && TPlatformUtils::MovesIntoItself(OldPath, NewPath)) return false;
     // A folder that cannot be made shows as a failed operation below.
     ForceFolderOf(NewPath);
     if (Mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(OldPath, NewPath);
     return TPlatformUtils::MoveFile(OldPath, NewPath);
 }
 
+bool IsUnchangedCopy(const std::string& Copy, const std::string& Original) {
+    // A file of its own (not a link, not another name of the original) with the bytes of
+    // the original: deleting it loses nothing.
+    struct stat st;
+    if (::lstat(Copy.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (TPlatformUtils::SameFile(Copy, Original)) return false;
+    return TPlatformUtils::SameContents(Copy, Original);
+}
+
 bool RevertBatchOperation(TBatchMode Mode, const std::string& CurrentPath, const std::string& PreviousPath) {
     if (Mode != TBatchMode::bmRename && Mode != TBatchMode::bmMove && Mode != TBatchMode::bmCopy)
         ThrowUnknownMode(Mode);
-    ForceFolderOf(PreviousPath);
     if (Mode == TBatchMode::bmCopy) {
-        // The copy goes only while the original is still there.
+        ForceFolderOf(PreviousPath);
+        // The copy goes only while the original is still there and the copy still is what
+        // was copied.
         if (!TPlatformUtils::FileExists(PreviousPath)) return false;
+        if (!IsUnchangedCopy(CurrentPath, PreviousPath)) return false;
         return TPlatformUtils::DeleteFile(CurrentPath);
     }
+    if (TPlatformUtils::MovesIntoItself(CurrentPath, PreviousPath)) return false;
+    ForceFolderOf(PreviousPath);
     return TPlatformUtils::MoveFile(CurrentPath, PreviousPath);
 }
 

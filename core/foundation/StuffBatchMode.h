@@ -14,8 +14,12 @@ enum class TBatchMode : std::uint8_t { bmRename = 0, bmMove = 1, bmCopy = 2 };
 // success. Any other mode raises "Unknown batch mode (%d)".
 bool PerformBatchOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath);
 // Undoes one item's operation: renames back, or deletes the copy while the original is
-// still there. Any other mode raises "Unknown batch mode (%d)".
+// still there and the copy is unchanged (IsUnchangedCopy). Any other mode raises
+// "Unknown batch mode (%d)".
 bool RevertBatchOperation(TBatchMode Mode, const std::string& CurrentPath, const std::string& PreviousPath);
+// Copy is a file of its own (not a link, not another name of Original) holding the same
+// bytes as Original.
+bool IsUnchangedCopy(const std::string& Copy, const std::string& Original);
 
 // "Rename", "Move", "Copy"; any other value raises "Unknown batch mode (%d)".
 std::string BatchModeToStr(TBatchMode Mode);

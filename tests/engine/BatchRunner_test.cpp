@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FsHooks.h"
 #include "ItemStatus.h"
 #include "JsonUtil.h"
 #include "PlatformUtils.h"
@@ -301,6 +303,41 @@ TEST_F(BatchRunnerTest, IgnoredItemIsCountedOkAndNotTouched) {
     EXPECT_EQ(undo.Count(), 1);
 }
 
+TEST_F(BatchRunnerTest, SecondHardLinkAsTargetIsTaken) {
+    // b is another name of the file a: a rename onto it is a rename onto an existing entry.
+    TFixture f;
+    f.AddFile("a", "shared");
+    ASSERT_EQ(::link(f.Path("a").c_str(), f.Path("b").c_str()), 0);
+    f.Rename("a", "b");
+    f.runner.Run(true);
+    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Content("a"), "shared");
+    EXPECT_EQ(f.Content("b"), "shared");
+}
+
+TEST_F(BatchRunnerTest, TargetThatIsALinkCountsAsTaken) {
+    TFixture f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.AddFile("c", "C");
+    f.AddOutsider("real", "R");
+    std::filesystem::create_directory(f.Path("dir"));
+    ASSERT_EQ(::symlink("real", f.Path("to-file").c_str()), 0);
+    ASSERT_EQ(::symlink("dir", f.Path("to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere", f.Path("dangling").c_str()), 0);
+    f.Rename("a", "to-file");
+    f.Rename("b", "to-folder");
+    f.Rename("c", "dangling");
+    f.runner.Run(false);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(f.Item(i).ErrorCode, stFileExists) << i;
+    EXPECT_EQ(f.Content("a"), "A");
+    EXPECT_EQ(f.Content("real"), "R");
+    EXPECT_TRUE(std::filesystem::is_empty(f.Path("dir")));
+    EXPECT_TRUE(std::filesystem::is_symlink(f.Path("dangling")));
+}
+
 // ---- Items, pairs, overrides, folders -----------------------------------------------
 
 TEST_F(BatchRunnerTest, UncheckedItemIsLeftAloneAndNotReported) {
@@ -455,6 +492,44 @@ TEST_F(BatchRunnerTest, NewDatesAreWrittenInRealRunsOnly) {
     EXPECT_NEAR(modified("film.srt"), wanted, 1e-6);  // the follower takes the head's new date
 }
 
+TEST_F(BatchRunnerTest, FolderIntoItselfFailsWithAMessageAndMakesNothing) {
+    TFixture f;
+    f.AddFolder("photos");
+    morvtest::WriteFile(f.Path("photos/a.jpg"), "jpeg");
+    f.runner.BatchMode = TBatchMode::bmMove;
+    f.outputFolder.OutputFolder = "photos/sub";
+    f.runner.Run(true);
+    EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
+    EXPECT_EQ(f.Item(0).ErrorMessage, "Cannot move a folder into itself");
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
+    EXPECT_EQ(f.Item(0).ErrorMessage, "Cannot move a folder into itself");
+    EXPECT_EQ(f.Content("photos/a.jpg"), "jpeg");
+    EXPECT_FALSE(f.Has("photos/sub"));
+}
+
+TEST_F(BatchRunnerTest, MoveOntoItselfThroughAnotherSpelling) {
+    // The output folder is the items' own folder, named through a link and with "./": the
+    // files are already there.
+    TFixture f;
+    f.AddFile("a.txt", "A");
+    morvtest::TempDir links;
+    ASSERT_EQ(::symlink(f.Folder().c_str(), (links.path() + "/alias").c_str()), 0);
+    f.runner.BatchMode = TBatchMode::bmMove;
+    for (const std::string& folder : {links.path() + "/alias", f.Folder() + "/./"}) {
+        f.outputFolder.OutputFolder = folder;
+        f.runner.Run(false);
+        EXPECT_EQ(f.Item(0).ErrorCode, stOk) << folder << ": " << f.Item(0).ErrorMessage;
+        EXPECT_EQ(f.Content("a.txt"), "A") << folder;
+    }
+    // A copy onto itself is refused before anything is tried.
+    f.runner.BatchMode = TBatchMode::bmCopy;
+    f.outputFolder.OutputFolder = links.path() + "/alias";
+    f.runner.Run(false);
+    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Content("a.txt"), "A");
+}
+
 // ---- Move and copy ----------------------------------------------------------------
 
 TEST_F(BatchRunnerTest, MoveIntoARelativeFolder) {
@@ -570,6 +645,12 @@ TEST_F(BatchRunnerTest, ExceptionInTheMiddleStillWritesTheJournal) {
     ASSERT_EQ(undo.Count(), 3);
     EXPECT_EQ(undo.GetItem(2).NewFileName, f.Path("g3"));
     EXPECT_EQ(f.Content("f4"), "c4");
+    // the items the batch did not reach say so
+    EXPECT_EQ(f.Item(2).ErrorCode, stOk);
+    for (int i : {3, 4}) {
+        EXPECT_EQ(f.Item(i).ErrorCode, stUnknownError) << i;
+        EXPECT_NE(f.Item(i).ErrorMessage.find("not renamed"), std::string::npos) << f.Item(i).ErrorMessage;
+    }
     // and the journal brings every name back
     const TUndoRevertResult r = RevertUndoList(undo);
     EXPECT_EQ(r.Failed, 0);
@@ -598,6 +679,32 @@ TEST_F(BatchRunnerTest, JournalThatCannotGoToTheUndoFolderGoesElsewhereAndIsRepo
     undo.LoadFromFile(f.runner.JournalFileName);
     ASSERT_EQ(undo.Count(), 1);
     EXPECT_EQ(undo.GetItem(0).OldFileName, f.Path("a"));
+}
+
+TEST_F(BatchRunnerTest, JournalOfAnotherBatchInTheSameSecondIsNotReplaced) {
+    // Another program writes its journal under the name this batch picked, between the
+    // look at the name and the write.
+    TFixture f;
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    const std::string folder = env.UndoFolder();
+    fshooks::TScope scope;
+    std::string planted;
+    fshooks::Hooks().AfterLstat = [&](const std::string& path, int r) {
+        if (!planted.empty() || r == 0 || path.rfind(folder, 0) != 0 || path.size() < 5 ||
+            path.compare(path.size() - 5, 5, ".json") != 0)
+            return;
+        planted = path;
+        morvtest::WriteFile(path, "journal of another batch");
+    };
+    f.runner.Run(false);
+    ASSERT_FALSE(planted.empty());
+    EXPECT_EQ(morvtest::ReadFile(planted), "journal of another batch");
+    EXPECT_NE(f.runner.JournalFileName, planted);
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    EXPECT_EQ(undo.Count(), 1);
+    EXPECT_EQ(env.Journals().size(), 2u);
 }
 
 TEST_F(BatchRunnerTest, MethodExceptionLeavesEverythingAsItWas) {

@@ -1,8 +1,11 @@
 #include "UndoList.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <regex>
 #include <string>
@@ -291,6 +294,94 @@ TEST_F(UndoRevertTest, CopyRevertDeletesCopiesWhileTheOriginalIsThere) {
     EXPECT_FALSE(f.Has("copies/a"));
     EXPECT_EQ(f.Content("copies/b"), "B");
     EXPECT_EQ(f.Content("a"), "A");
+}
+
+TEST_F(UndoRevertTest, RevertLeavesAloneWhatTheBatchDidNotMake) {
+    // After the batch, x was replaced by a folder and y by a new file: neither is what the
+    // batch renamed, so neither is moved back; z still is and goes back.
+    morvtest::TBatchFixture<> f;
+    for (const char* n : {"a", "b", "c"}) f.AddFile(n, n);
+    f.Rename("a", "x");
+    f.Rename("b", "y");
+    f.Rename("c", "z");
+    f.runner.Run(false);
+    ASSERT_EQ(f.runner.ErrorCount, 0);
+    std::filesystem::remove(f.Path("x"));
+    std::filesystem::create_directory(f.Path("x"));
+    std::filesystem::remove(f.Path("y"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock step of the journal
+    morvtest::WriteFile(f.Path("y"), "a new file");
+
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    const TUndoRevertResult r = RevertUndoList(undo);
+    EXPECT_EQ(r.Reverted, 1);
+    EXPECT_EQ(r.Failed, 2);
+    ASSERT_EQ(r.Errors.size(), 2u);
+    EXPECT_NE(r.Errors[0].find(f.Path("x")), std::string::npos) << r.Errors[0];
+    EXPECT_NE(r.Errors[0].find("folder"), std::string::npos) << r.Errors[0];
+    EXPECT_NE(r.Errors[1].find(f.Path("y")), std::string::npos) << r.Errors[1];
+    EXPECT_NE(r.Errors[1].find("created after the batch"), std::string::npos) << r.Errors[1];
+    EXPECT_TRUE(std::filesystem::is_directory(f.Path("x")));
+    EXPECT_EQ(f.Content("y"), "a new file");
+    EXPECT_FALSE(f.Has("a"));
+    EXPECT_FALSE(f.Has("b"));
+    EXPECT_EQ(f.Content("c"), "c");
+    EXPECT_EQ(undo.Count(), 2);
+}
+
+TEST_F(UndoRevertTest, CopyRevertKeepsACopyThatWasEdited) {
+    morvtest::TBatchFixture<> f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.runner.BatchMode = TBatchMode::bmCopy;
+    f.outputFolder.OutputFolder = "copies";
+    f.runner.Run(false);
+    ASSERT_EQ(f.runner.ErrorCount, 0);
+    morvtest::WriteFile(f.Path("copies/a"), "A, edited in the copy");
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    const TUndoRevertResult r = RevertUndoList(undo);
+    EXPECT_EQ(r.Reverted, 1);
+    EXPECT_EQ(r.Failed, 1);
+    ASSERT_EQ(r.Errors.size(), 1u);
+    EXPECT_NE(r.Errors[0].find(f.Path("copies/a")), std::string::npos) << r.Errors[0];
+    EXPECT_NE(r.Errors[0].find("the copy is kept"), std::string::npos) << r.Errors[0];
+    EXPECT_EQ(f.Content("copies/a"), "A, edited in the copy");
+    EXPECT_FALSE(f.Has("copies/b"));
+}
+
+TEST_F(UndoRevertTest, JournalThatCannotBeRewrittenKeepsItsPairs) {
+    // The journal is rewritten after a revert; when that write fails half-way (here: a file
+    // size limit), the journal on disk must still hold every pair.
+    const std::string folder = env.UndoFolder();
+    std::filesystem::create_directories(folder);
+    TUndoList list;
+    for (int i = 0; i < 200; ++i) list.Add("/nonexistent/old" + std::to_string(i), "/nonexistent/new" + std::to_string(i));
+    list.SaveToFile(folder + "1.json");
+    TUndoList undo;
+    undo.LoadFromFile(folder + "1.json");
+
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 2000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = ErrorOf([&] { RevertUndoList(undo); });
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(error, "(no exception)");
+
+    TUndoList back;
+    back.LoadFromFile(folder + "1.json");
+    EXPECT_EQ(back.Count(), 200);
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        (void)e;
+        ++files;
+    }
+    EXPECT_EQ(files, 1);  // no half-written file left beside it
 }
 
 }  // namespace

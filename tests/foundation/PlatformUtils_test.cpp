@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "Exception.h"
+#include "FsHooks.h"
 #include "PlatformUtils.h"
 #include "TestUtil.h"
 
@@ -116,6 +117,109 @@ TEST(PlatformRename, SecondLinkUnderTheNewNameIsNotReplaced) {
     EXPECT_TRUE(Exists(dir / "A.txt"));
 }
 
+TEST(PlatformRename, AnotherSpellingOfTheSamePathIsAlreadyDone) {
+    // ./a, a doubled separator, a trailing separator or a linked folder name the entry itself:
+    // there is nothing to move, and nothing is lost or left behind.
+    TempDir dir;
+    WriteFile(dir / "f/a.txt", "A");
+    ASSERT_EQ(::mkdir((dir / "f/sub").c_str(), 0755), 0);
+    WriteFile(dir / "f/sub/in.txt", "I");
+    ASSERT_EQ(::symlink((dir / "f").c_str(), (dir / "alias").c_str()), 0);
+    struct Case { std::string from, to; };
+    for (const Case& c : {Case{"f/a.txt", "f/./a.txt"}, Case{"f/a.txt", "f//a.txt"}, Case{"f/a.txt", "alias/a.txt"},
+                          Case{"f/sub", "f/sub/"}, Case{"f/sub", "alias/sub"}}) {
+        EXPECT_TRUE(TPlatformUtils::RenameFile(dir / c.from, dir / c.to)) << c.from << " -> " << c.to;
+        EXPECT_TRUE(TPlatformUtils::MoveFile(dir / c.from, dir / c.to)) << c.from << " -> " << c.to;
+    }
+    EXPECT_EQ(ReadFile(dir / "f/a.txt"), "A");
+    EXPECT_EQ(ReadFile(dir / "f/sub/in.txt"), "I");
+    // A second hard link is another entry, whatever the spelling.
+    ASSERT_EQ(::link((dir / "f/a.txt").c_str(), (dir / "f/b.txt").c_str()), 0);
+    EXPECT_FALSE(TPlatformUtils::MoveFile(dir / "f/a.txt", dir / "alias/b.txt"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(Exists(dir / "f/a.txt"));
+    EXPECT_TRUE(Exists(dir / "f/b.txt"));
+}
+
+TEST(PlatformMove, FolderIntoItselfIsRefused) {
+    TempDir dir;
+    WriteFile(dir / "photos/a.jpg", "jpeg");
+    ASSERT_EQ(::symlink((dir / "photos").c_str(), (dir / "alias").c_str()), 0);
+    for (const char* to : {"photos/sub/photos", "photos/photos", "alias/x/y"}) {
+        EXPECT_FALSE(TPlatformUtils::MoveFile(dir / "photos", dir / to)) << to;
+        EXPECT_EQ(errno, EINVAL) << to;
+    }
+    EXPECT_EQ(ReadFile(dir / "photos/a.jpg"), "jpeg");
+    EXPECT_FALSE(Exists(dir / "photos/sub"));
+    // A name that merely starts like the folder is elsewhere.
+    ASSERT_EQ(::mkdir((dir / "photos2").c_str(), 0755), 0);
+    EXPECT_TRUE(TPlatformUtils::MoveFile(dir / "photos", dir / "photos2/photos"));
+    EXPECT_EQ(ReadFile(dir / "photos2/photos/a.jpg"), "jpeg");
+}
+
+// ---- Another program at work between two calls of a move ---------------------------
+
+// A file system that refuses RENAME_NOREPLACE: the layer checks the target itself, and
+// `target` is made by someone else right after that check (at the first look at it, hard
+// link or rename onto it).
+class PlatformRenameFallback : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fshooks::Hooks().RefuseRenameat2 = [](const std::string&, const std::string&, unsigned flags) {
+            return (flags & RENAME_NOREPLACE) != 0;
+        };
+    }
+    void PlantAfterTheCheck(const std::string& target, const std::string& content, bool asFolder = false) {
+        auto plant = [=, this] {
+            if (planted) return;
+            planted = true;
+            if (asFolder)
+                ::mkdir(target.c_str(), 0755);
+            else
+                WriteFile(target, content);
+        };
+        fshooks::Hooks().AfterLstat = [=](const std::string& path, int r) {
+            if (path == target && r != 0) plant();
+        };
+        fshooks::Hooks().BeforeLink = [=](const std::string& to) {
+            if (to == target) plant();
+        };
+        fshooks::Hooks().BeforeRename = [=](const std::string& to) {
+            if (to == target) plant();
+        };
+    }
+    fshooks::TScope scope;
+    bool planted = false;
+    TempDir dir;
+};
+
+TEST_F(PlatformRenameFallback, RenamesAndRefusesAsWithTheFlag) {
+    WriteFile(dir / "a.txt", "A");
+    WriteFile(dir / "taken.txt", "T");
+    WriteFile(dir / "tree/in.txt", "I");
+    EXPECT_TRUE(TPlatformUtils::RenameFile(dir / "a.txt", dir / "b.txt"));
+    EXPECT_TRUE(TPlatformUtils::RenameFile(dir / "tree", dir / "tree2"));
+    EXPECT_FALSE(TPlatformUtils::RenameFile(dir / "b.txt", dir / "taken.txt"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(TPlatformUtils::RenameFile(dir / "tree2", dir / "taken.txt"));
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "A");
+    EXPECT_EQ(ReadFile(dir / "taken.txt"), "T");
+    EXPECT_EQ(ReadFile(dir / "tree2/in.txt"), "I");
+    EXPECT_FALSE(Exists(dir / "a.txt"));
+    struct stat st = StatOf(dir / "b.txt");
+    EXPECT_EQ(st.st_nlink, 1u);  // no second name left behind
+}
+
+TEST_F(PlatformRenameFallback, FileThatAppearsAfterTheCheckIsNotReplaced) {
+    WriteFile(dir / "a.txt", "mine");
+    PlantAfterTheCheck(dir / "b.txt", "someone else's");
+    EXPECT_FALSE(TPlatformUtils::RenameFile(dir / "a.txt", dir / "b.txt"));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_TRUE(planted);
+    EXPECT_EQ(ReadFile(dir / "b.txt"), "someone else's");
+    EXPECT_EQ(ReadFile(dir / "a.txt"), "mine");
+}
+
 TEST(PlatformSameFile, DecidedByDeviceAndInode) {
     TempDir dir;
     WriteFile(dir / "one", "1");
@@ -217,6 +321,53 @@ TEST_F(PlatformCrossDevice, MoveOfAFolderCopiesTheWholeTree) {
     char target[64] = {};
     ASSERT_GT(::readlink((shm_ / "album/link.jpg").c_str(), target, sizeof target - 1), 0);
     EXPECT_STREQ(target, "cover.jpg");
+}
+
+TEST_F(PlatformCrossDevice, FolderMoveKeepsWhatChangedInTheSourceDuringTheMove) {
+    // Another program writes into the source folder after its copy was made and checked and
+    // before the source is deleted: the new file and the edited one must survive.
+    WriteFile(disk_ / "album/a.txt", "first");
+    WriteFile(disk_ / "album/b.txt", "second");
+    WriteFile(disk_ / "album/sub/c.txt", "third");
+    const std::string to = shm_ / "album";
+    fshooks::TScope scope;
+    bool changed = false;
+    fshooks::Hooks().AfterUtimensat = [&](const std::string& path) {
+        if (path != to || changed) return;
+        changed = true;
+        WriteFile(disk_ / "album/new.txt", "written during the move");
+        WriteFile(disk_ / "album/b.txt", "second, edited");
+    };
+    EXPECT_FALSE(TPlatformUtils::MoveFile(disk_ / "album", to));
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(ReadFile(disk_ / "album/new.txt"), "written during the move");
+    EXPECT_EQ(ReadFile(disk_ / "album/b.txt"), "second, edited");
+    // What did not change is in the copy only; the copy is whole.
+    EXPECT_FALSE(Exists(disk_ / "album/a.txt"));
+    EXPECT_FALSE(Exists(disk_ / "album/sub"));
+    EXPECT_EQ(ReadFile(to + "/a.txt"), "first");
+    EXPECT_EQ(ReadFile(to + "/b.txt"), "second");
+    EXPECT_EQ(ReadFile(to + "/sub/c.txt"), "third");
+}
+
+TEST_F(PlatformCrossDevice, TrashedFolderThatCouldNotLeaveWholeKeepsItsTrashInfo) {
+    // The trash is on the disk, the folder in /dev/shm: the move copies. When the source
+    // cannot go completely, the copy in the trash must stay listed (its info file kept).
+    setenv("XDG_DATA_HOME", (disk_ / "data").c_str(), 1);
+    WriteFile(shm_ / "old/a.txt", "first");
+    fshooks::TScope scope;
+    bool changed = false;
+    const std::string copy = disk_ / "data/Trash/files/old";
+    fshooks::Hooks().AfterUtimensat = [&](const std::string& path) {
+        if (path != copy || changed) return;
+        changed = true;
+        WriteFile(shm_ / "old/new.txt", "written during the move");
+    };
+    EXPECT_THROW(TPlatformUtils::MoveToRecycleBin(shm_ / "old"), Exception);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(ReadFile(shm_ / "old/new.txt"), "written during the move");
+    EXPECT_EQ(ReadFile(copy + "/a.txt"), "first");
+    EXPECT_TRUE(Exists(disk_ / "data/Trash/info/old.trashinfo"));
 }
 
 TEST(PlatformFolders, ForceDirectoriesCreatesMissingParents) {

@@ -2,8 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
+#include <unistd.h>
 
 #include "Exception.h"
 #include "StuffBatchMode.h"
@@ -91,6 +93,55 @@ TEST(BatchModeRevert, CopyIsDeletedOnlyWhileTheOriginalExists) {
     WriteFile(dir / "copy2.txt", "only copy left");
     EXPECT_FALSE(RevertBatchOperation(TBatchMode::bmCopy, dir / "copy2.txt", dir / "deleted.txt"));
     EXPECT_EQ(ReadFile(dir / "copy2.txt"), "only copy left");
+}
+
+TEST(BatchModeRevert, CopyThatIsNoLongerTheCopyIsKept) {
+    // Deleting a copy that was edited, replaced, or that is the original itself would lose
+    // data: it stays, and the revert fails.
+    struct Case {
+        const char* what;
+        std::function<void(const TempDir&)> change;
+        const char* current;  // the copy's path in the journal
+    };
+    const Case cases[] = {
+        {"edited", [](const TempDir& d) { WriteFile(d / "copy.txt", "O and edits"); }, "copy.txt"},
+        {"edited, same size", [](const TempDir& d) { WriteFile(d / "copy.txt", "X"); }, "copy.txt"},
+        {"replaced by a link",
+         [](const TempDir& d) {
+             std::filesystem::remove(d / "copy.txt");
+             ASSERT_EQ(::symlink((d / "orig.txt").c_str(), (d / "copy.txt").c_str()), 0);
+         },
+         "copy.txt"},
+        {"a second name of the original",
+         [](const TempDir& d) {
+             std::filesystem::remove(d / "copy.txt");
+             ASSERT_EQ(::link((d / "orig.txt").c_str(), (d / "copy.txt").c_str()), 0);
+         },
+         "copy.txt"},
+        {"the original itself", [](const TempDir&) {}, "./orig.txt"},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        WriteFile(dir / "orig.txt", "O");
+        WriteFile(dir / "copy.txt", "O");
+        c.change(dir);
+        EXPECT_FALSE(RevertBatchOperation(TBatchMode::bmCopy, dir / c.current, dir / "orig.txt")) << c.what;
+        EXPECT_TRUE(Exists(dir / c.current)) << c.what;
+        EXPECT_EQ(ReadFile(dir / "orig.txt"), "O") << c.what;
+    }
+}
+
+TEST(BatchModePerform, FolderIntoItselfFailsWithoutMakingFolders) {
+    for (TBatchMode mode : {TBatchMode::bmRename, TBatchMode::bmMove}) {
+        TempDir dir;
+        WriteFile(dir / "photos/a.jpg", "jpeg");
+        EXPECT_FALSE(PerformBatchOperation(mode, dir / "photos", dir / "photos/sub/deeper/photos"));
+        EXPECT_FALSE(Exists(dir / "photos/sub")) << BatchModeToStr(mode);
+        EXPECT_EQ(ReadFile(dir / "photos/a.jpg"), "jpeg");
+        // and back: a revert into the folder itself
+        EXPECT_FALSE(RevertBatchOperation(mode, dir / "photos", dir / "photos/sub/photos"));
+        EXPECT_FALSE(Exists(dir / "photos/sub")) << BatchModeToStr(mode);
+    }
 }
 
 TEST(BatchModeWords, ConversionsAndErrors) {

@@ -4,6 +4,7 @@
 
 #include "BatchList.h"
 #include "ItemStatus.h"
+#include "MethodWords.h"
 #include "RenInfo.h"
 #include "Utf8.h"
 #include "uPreparedTags.h"
@@ -145,21 +146,18 @@ void TBatchMethod::JSONArrayToStrings(const TJSON* array, std::vector<std::strin
     }
 }
 
+namespace {
+
+const char* const kApplyToWords[] = {"name", "extension", "nameandextension"};
+
+}  // namespace
+
 std::string TBatchMethod::ApplyToToStr(TApplyTo value) {
-    switch (value) {
-        case TApplyTo::name: return "name";
-        case TApplyTo::extension: return "extension";
-        case TApplyTo::nameandextension: return "nameandextension";
-    }
-    throw EApplyToException("Unknown ApplyTo (" + std::to_string(static_cast<int>(value)) + ")");
+    return WordOfValue<EApplyToException>(kApplyToWords, static_cast<int>(value), "ApplyTo");
 }
 
 TApplyTo TBatchMethod::StrToApplyTo(const std::string& text) {
-    const std::string word = AsciiLowerCase(text);
-    if (word.empty() || word == "name") return TApplyTo::name;
-    if (word == "extension") return TApplyTo::extension;
-    if (word == "nameandextension") return TApplyTo::nameandextension;
-    throw EApplyToException("ApplyTo not recognized (" + word + ")");
+    return static_cast<TApplyTo>(ValueOfWord<EApplyToException>(kApplyToWords, text, "ApplyTo", true));
 }
 
 // ---- the name part ----

@@ -8,7 +8,7 @@
 #include "ItemStatus.h"
 #include "Regex.h"
 #include "RenInfo.h"
-#include "StuffPositions.h"
+#include "SearchTexts.h"
 #include "lang.h"
 #include "uPreparedTags.h"
 
@@ -22,14 +22,6 @@ bool IsBlank(char c) {
 
 std::string JoinAll(const std::vector<std::string>& lines) {
     return TBatchMethodList::JoinLines(lines);
-}
-
-// In a regular-expression replacement "\1" means the same as "$1".
-std::string BackslashGroupsToDollar(const std::string& text) {
-    std::string out = text;
-    for (std::size_t i = 0; i + 1 < out.size(); ++i)
-        if (out[i] == '\\' && out[i + 1] >= '0' && out[i + 1] <= '9') out[i] = '$';
-    return out;
 }
 
 // A JSON list that must be an array when present.
@@ -91,16 +83,16 @@ void TBatchMethodListReplace::Apply(TBatchList& items, bool /*testMode*/) {
     // A missing replacement removes the found text.
     if (replacements.size() < searches.size()) replacements.resize(searches.size() + 1);
 
-    std::int32_t status = IsValidTagPattern(JoinAll(replacements)) ? stOk : stInvalidTag;
+    bool invalidTags = !IsValidTagPattern(JoinAll(replacements));
     std::vector<bool> wildcard;
-    if (status == stOk) {
+    if (!invalidTags) {
         if (RegularExpressions) {
-            if (!IsValidTagPattern(JoinAll(searches))) status = stInvalidTag;
+            invalidTags = !IsValidTagPattern(JoinAll(searches));
         } else {
             std::vector<std::string> splitSearches;
             std::vector<std::string> splitReplacements;
             for (std::size_t k = 0; k < searches.size(); ++k) {
-                if (searches[k].find('*') == std::string::npos) {
+                if (!IsWildcardSearch(searches[k])) {
                     splitSearches.push_back(searches[k]);
                     splitReplacements.push_back(replacements[k]);
                     continue;
@@ -112,8 +104,7 @@ void TBatchMethodListReplace::Apply(TBatchList& items, bool /*testMode*/) {
             }
             searches = std::move(splitSearches);
             replacements = std::move(splitReplacements);
-            // Only a search text that holds '*' itself is a wildcard range.
-            for (const auto& s : searches) wildcard.push_back(s.find('*') != std::string::npos);
+            for (const auto& s : searches) wildcard.push_back(IsWildcardSearch(s));
         }
     }
 
@@ -122,7 +113,7 @@ void TBatchMethodListReplace::Apply(TBatchList& items, bool /*testMode*/) {
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!TakesItem(item, status == stInvalidTag)) continue;
+        if (!TakesItem(item, invalidTags)) continue;
         std::string part = GetNamePart(item, ApplyTo);
         for (std::size_t k = 0; k < searches.size(); ++k) {
             const std::string find = EvaluateTagPattern(searches[k], item, i);
@@ -137,10 +128,8 @@ void TBatchMethodListReplace::Apply(TBatchList& items, bool /*testMode*/) {
                     item.SetErrorCode(stInvalidRegex);
                     item.ErrorMessage = e.what();
                 }
-            } else if (wildcard[k]) {
-                part = ReplaceWildcardRange(part, find, with, CaseSensitive);
             } else {
-                part = ReplaceOccurrence(part, find, with, CaseSensitive, 0);
+                part = ReplaceSearchText(part, find, with, wildcard[k], CaseSensitive, 0);
             }
         }
         SetNamePart(item, ApplyTo, part);

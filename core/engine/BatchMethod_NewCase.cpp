@@ -4,6 +4,7 @@
 
 #include "BatchList.h"
 #include "ItemStatus.h"
+#include "MethodWords.h"
 #include "Regex.h"
 #include "RenInfo.h"
 #include "lang.h"
@@ -30,45 +31,27 @@ const char* const kCaseTypeWords[] = {"lowercase",
                                       "uppercase_pattern",
                                       "invert"};
 
-template <std::size_t N>
-int WordIndex(const char* const (&words)[N], const std::string& word) {
-    const std::string w = AsciiLowerCase(word);
-    if (w.empty()) return 0;
-    for (std::size_t i = 0; i < N; ++i)
-        if (w == words[i]) return static_cast<int>(i);
-    return -1;
-}
-
 }  // namespace
 
 std::string NewCaseTypeToStr(TNewCaseType value) {
-    const auto i = static_cast<unsigned>(value);
-    if (i < std::size(kNewCaseTypeWords)) return kNewCaseTypeWords[i];
-    throw ENewCaseException("Unknown NewCaseType (" + std::to_string(i) + ")");
+    return WordOfValue<ENewCaseException>(kNewCaseTypeWords, static_cast<unsigned>(value), "NewCaseType");
 }
 
 TNewCaseType StrToNewCaseType(const std::string& word) {
-    const int i = WordIndex(kNewCaseTypeWords, word);
-    if (i < 0) throw ENewCaseException("NewCaseType not recognized (" + AsciiLowerCase(word) + ")");
-    return static_cast<TNewCaseType>(i);
+    return static_cast<TNewCaseType>(ValueOfWord<ENewCaseException>(kNewCaseTypeWords, word, "NewCaseType", true));
 }
 
 std::string NewCaseLocationToStr(TNewCaseLocation value) {
-    const auto i = static_cast<unsigned>(value);
-    if (i < std::size(kNewCaseLocationWords)) return kNewCaseLocationWords[i];
-    throw ENewCaseException("Unknown NewCaseLocation (" + std::to_string(i) + ")");
+    return WordOfValue<ENewCaseException>(kNewCaseLocationWords, static_cast<unsigned>(value), "NewCaseLocation");
 }
 
 TNewCaseLocation StrToNewCaseLocation(const std::string& word) {
-    const int i = WordIndex(kNewCaseLocationWords, word);
-    if (i < 0) throw ENewCaseException("NewCaseLocation not recognized (" + AsciiLowerCase(word) + ")");
-    return static_cast<TNewCaseLocation>(i);
+    return static_cast<TNewCaseLocation>(
+        ValueOfWord<ENewCaseException>(kNewCaseLocationWords, word, "NewCaseLocation", true));
 }
 
 TCaseType StrToCaseType(const std::string& word) {
-    const int i = WordIndex(kCaseTypeWords, word);
-    if (i < 0) throw ENewCaseException("CaseType not recognized (" + AsciiLowerCase(word) + ")");
-    return static_cast<TCaseType>(i);
+    return static_cast<TCaseType>(ValueOfWord<ENewCaseException>(kCaseTypeWords, word, "CaseType", true));
 }
 
 void CaseTypeToNewCase(TCaseType value, TNewCaseType& caseType, TNewCaseLocation& location) {

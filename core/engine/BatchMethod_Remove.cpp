@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "BatchList.h"
-#include "Batchmethod_Replace.h"
 #include "ItemStatus.h"
+#include "MethodWords.h"
 #include "Regex.h"
 #include "RenInfo.h"
+#include "SearchTexts.h"
 #include "StuffDates.h"
-#include "StuffPositions.h"
 #include "TagPositions.h"
 #include "Utf8.h"
 #include "lang.h"
@@ -22,6 +22,20 @@ namespace {
 const char* const kRemoveTypeWords[] = {"position",     "pattern",   "diacritics", "wordchars", "nonwordchars",
                                         "uppercase",    "lowercase", "charlist",   "numbers",   "notnumbers"};
 const char* const kRemoveLocationWords[] = {"anywhere", "start", "end"};
+
+// Words of the older, lenient tables: past the table the first word, a word not in it
+// (compared exactly) the first value.
+template <std::size_t N, class E>
+std::string WordOrFirst(const char* const (&words)[N], E value) {
+    const auto i = static_cast<std::size_t>(value);
+    return i < N ? words[i] : words[0];
+}
+
+template <class E, std::size_t N>
+E ValueOrFirst(const char* const (&words)[N], const std::string& word) {
+    const int i = WordIndex(words, word);
+    return static_cast<E>(i < 0 ? 0 : i);
+}
 
 bool IsCombiningMark(char32_t c) { return c >= 0x300 && c <= 0x36F; }
 
@@ -94,25 +108,19 @@ std::string RemoveCharList(const std::string& text, const std::set<std::string>&
 }  // namespace
 
 std::string RemoveTypeToStr(TRemoveType value) {
-    const auto i = static_cast<std::size_t>(value);
-    return i < std::size(kRemoveTypeWords) ? kRemoveTypeWords[i] : kRemoveTypeWords[0];
+    return WordOrFirst(kRemoveTypeWords, value);
 }
 
 TRemoveType StrToRemoveType(const std::string& word) {
-    for (std::size_t i = 0; i < std::size(kRemoveTypeWords); ++i)
-        if (word == kRemoveTypeWords[i]) return static_cast<TRemoveType>(i);
-    return TRemoveType::position;
+    return ValueOrFirst<TRemoveType>(kRemoveTypeWords, word);
 }
 
 std::string RemoveLocationToStr(TRemoveLocation value) {
-    const auto i = static_cast<std::size_t>(value);
-    return i < std::size(kRemoveLocationWords) ? kRemoveLocationWords[i] : kRemoveLocationWords[0];
+    return WordOrFirst(kRemoveLocationWords, value);
 }
 
 TRemoveLocation StrToRemoveLocation(const std::string& word) {
-    for (std::size_t i = 0; i < std::size(kRemoveLocationWords); ++i)
-        if (word == kRemoveLocationWords[i]) return static_cast<TRemoveLocation>(i);
-    return TRemoveLocation::anywhere;
+    return ValueOrFirst<TRemoveLocation>(kRemoveLocationWords, word);
 }
 
 std::string TBatchMethodRemove::GetDisplayName() const {
@@ -142,9 +150,7 @@ std::string TBatchMethodRemove::BuildExpression() const {
 
 void TBatchMethodRemove::ApplyPlainPattern(TBatchList& items) {
     const std::vector<std::string> texts = SplitSearchTexts(Pattern);
-    bool invalid = false;
-    for (const auto& text : texts)
-        if (!IsValidTagPattern(text)) invalid = true;
+    const bool invalid = !AllValidTagPatterns(texts);
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
@@ -165,11 +171,7 @@ void TBatchMethodRemove::ApplyPlainPattern(TBatchList& items) {
                     break;
                 }
                 case TRemoveLocation::anywhere:
-                    // Only a search text that holds '*' itself is a wildcard range.
-                    if (text.find('*') != std::string::npos)
-                        part = ReplaceWildcardRange(part, find, "", CaseSensitive);
-                    else
-                        part = ReplaceOccurrence(part, find, "", CaseSensitive, 0);
+                    part = ReplaceSearchText(part, find, "", IsWildcardSearch(text), CaseSensitive, 0);
                     break;
             }
         }
@@ -182,13 +184,13 @@ void TBatchMethodRemove::Apply(TBatchList& items, bool /*testMode*/) {
         ApplyPlainPattern(items);
         return;
     }
-    ItemStatus noted = stOk;
+    bool invalidTags = false;
     TPreparedTags* startPattern = nullptr;
     TPreparedTags* countPattern = nullptr;
     if (RemoveType == TRemoveType::position) {
         startPattern = GetPreparedTags(Start);
         countPattern = GetPreparedTags(Count);
-        if (!startPattern || !countPattern) noted = stInvalidTag;
+        invalidTags = !startPattern || !countPattern;
     }
     const bool byExpression = RemoveType == TRemoveType::pattern || RemoveType == TRemoveType::wordchars ||
                               RemoveType == TRemoveType::nonwordchars || RemoveType == TRemoveType::numbers ||
@@ -208,7 +210,7 @@ void TBatchMethodRemove::Apply(TBatchList& items, bool /*testMode*/) {
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!TakesItem(item, noted == stInvalidTag)) continue;
+        if (!TakesItem(item, invalidTags)) continue;
         std::string part = GetNamePart(item, ApplyTo);
         try {
             if (byExpression) {

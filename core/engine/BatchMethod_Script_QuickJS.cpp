@@ -220,40 +220,34 @@ JSValue NativeAppLog(JSContext* ctx, int argc, JSValueConst* argv) {
     return JS_UNDEFINED;
 }
 
-JSValue NativeParseTags(JSContext* ctx, int argc, JSValueConst* argv) {
+using TItemAnswer = std::string (*)(TRenInfo& item, int32_t index, const std::string& arg);
+
+// The natives called as (index, text) that answer with a text about that item; undefined
+// without both arguments or without such an item.
+template <TItemAnswer Answer>
+JSValue NativeItemText(JSContext* ctx, int argc, JSValueConst* argv) {
     if (argc < 2) return JS_UNDEFINED;
     const int32_t index = ArgIndex(ctx, argv[0]);
-    const std::string pattern = ArgText(ctx, argv[1]);
+    const std::string arg = ArgText(ctx, argv[1]);
     TRenInfo* item = ItemAt(index);
     if (!item) return JS_UNDEFINED;
-    return MakeText(ctx, EvaluateTagPattern(pattern, *item, index));
+    return MakeText(ctx, Answer(*item, index, arg));
 }
 
-JSValue NativeExifToolValue(JSContext* ctx, int argc, JSValueConst* argv) {
-    if (argc < 2) return JS_UNDEFINED;
-    const int32_t index = ArgIndex(ctx, argv[0]);
-    const std::string tag = ArgText(ctx, argv[1]);
-    TRenInfo* item = ItemAt(index);
-    if (!item) return JS_UNDEFINED;
-    return MakeText(ctx, item->ExifToolValue(tag));
+std::string AnswerParseTags(TRenInfo& item, int32_t index, const std::string& pattern) {
+    return EvaluateTagPattern(pattern, item, index);
 }
 
-JSValue NativeMetadata(JSContext* ctx, int argc, JSValueConst* argv) {
-    if (argc < 2) return JS_UNDEFINED;
-    const int32_t index = ArgIndex(ctx, argv[0]);
-    const std::string field = ArgText(ctx, argv[1]);
-    TRenInfo* item = ItemAt(index);
-    if (!item) return JS_UNDEFINED;
-    return MakeText(ctx, item->MetaDataValue(field));
+std::string AnswerExifToolValue(TRenInfo& item, int32_t, const std::string& tag) {
+    return item.ExifToolValue(tag);
 }
 
-JSValue NativeCsv(JSContext* ctx, int argc, JSValueConst* argv) {
-    if (argc < 2) return JS_UNDEFINED;
-    const int32_t index = ArgIndex(ctx, argv[0]);
-    const int32_t column = StrToIntDef(ArgText(ctx, argv[1]), 0);
-    TRenInfo* item = ItemAt(index);
-    if (!item) return JS_UNDEFINED;
-    return MakeText(ctx, item->GetCsvValue(column));
+std::string AnswerMetadata(TRenInfo& item, int32_t, const std::string& field) {
+    return item.MetaDataValue(field);
+}
+
+std::string AnswerCsv(TRenInfo& item, int32_t, const std::string& column) {
+    return item.GetCsvValue(StrToIntDef(column, 0));
 }
 
 JSValue NativeRenInfoProperty(JSContext* ctx, int argc, JSValueConst* argv) {
@@ -351,10 +345,10 @@ struct TNativeEntry {
 
 const TNativeEntry kNatives[] = {
     {"appLog", 1, &Guarded<NativeAppLog>},
-    {"parseTags", 1, &Guarded<NativeParseTags>},
-    {"exifToolValue", 1, &Guarded<NativeExifToolValue>},
-    {"_Morv_metadata", 1, &Guarded<NativeMetadata>},
-    {"_Morv_csv", 1, &Guarded<NativeCsv>},
+    {"parseTags", 1, &Guarded<NativeItemText<AnswerParseTags>>},
+    {"exifToolValue", 1, &Guarded<NativeItemText<AnswerExifToolValue>>},
+    {"_Morv_metadata", 1, &Guarded<NativeItemText<AnswerMetadata>>},
+    {"_Morv_csv", 1, &Guarded<NativeItemText<AnswerCsv>>},
     {"RenInfoProperty", 1, &Guarded<NativeRenInfoProperty>},
     {"SetRenInfoProperty", 1, &Guarded<NativeSetRenInfoProperty>},
     {"_Morv_readFileText", 3, &Guarded<NativeReadFileText>},

@@ -5,6 +5,7 @@
 
 #include "BatchList.h"
 #include "ItemStatus.h"
+#include "MethodWords.h"
 #include "RegexSearch.h"
 #include "RenInfo.h"
 #include "RunContext.h"
@@ -65,29 +66,21 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 // ---- words ----
 
 std::string TimestampApplyToMemberToStr(TTimestampApplyToMember value) {
-    const int v = static_cast<int>(value);
-    if (v < 0 || v > 2) throw ETimestampException("Unknown TimestanmpApplyTo (" + std::to_string(v) + ")");
-    return kMemberWords[v];
+    return WordOfValue<ETimestampException>(kMemberWords, static_cast<int>(value), "TimestanmpApplyTo");
 }
 
 TTimestampApplyToMember StrToTimestampApplyToMember(const std::string& word) {
-    const std::string w = AsciiLowerCase(word);
-    for (int i = 0; i < 3; ++i)
-        if (w == kMemberWords[i]) return static_cast<TTimestampApplyToMember>(i);
-    throw ETimestampException("TimestanmpApplyTo not recognized (" + w + ")");
+    return static_cast<TTimestampApplyToMember>(
+        ValueOfWord<ETimestampException>(kMemberWords, word, "TimestanmpApplyTo", false));
 }
 
 std::string TimestampChangeToStr(TTimestampChange value) {
-    const int v = static_cast<int>(value);
-    if (v < 0 || v > 9) throw ETimestampException("Unknown TimestanmpChange (" + std::to_string(v) + ")");
-    return kChangeWords[v];
+    return WordOfValue<ETimestampException>(kChangeWords, static_cast<int>(value), "TimestanmpChange");
 }
 
 TTimestampChange StrToTimestampChange(const std::string& word) {
-    const std::string w = AsciiLowerCase(word);
-    for (int i = 0; i < 10; ++i)
-        if (w == kChangeWords[i]) return static_cast<TTimestampChange>(i);
-    throw ETimestampException("TimestanmpChnage not recognized (" + w + ")");
+    return static_cast<TTimestampChange>(
+        ValueOfWord<ETimestampException>(kChangeWords, word, "TimestanmpChnage", false));
 }
 
 std::string TimestampApplyToToStr(TTimestampApplyTo value) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "BatchList.h"
+#include "MethodWords.h"
 #include "RenInfo.h"
 #include "Utf8.h"
 #include "lang.h"
@@ -28,17 +29,12 @@ std::vector<std::string> SplitCharacters(const std::string& text) {
 }  // namespace
 
 std::string TrimLocationToStr(TTrimLocation value) {
-    const auto i = static_cast<unsigned>(value);
-    if (i < std::size(kTrimLocationWords)) return kTrimLocationWords[i];
-    throw ETrimLocationException("Unknown Location (" + std::to_string(i) + ")");
+    return WordOfValue<ETrimLocationException>(kTrimLocationWords, static_cast<unsigned>(value), "Location");
 }
 
 TTrimLocation StrToTrimLocation(const std::string& word) {
-    const std::string w = AsciiLowerCase(word);
-    if (w.empty()) return TTrimLocation::start_and_end;
-    for (std::size_t i = 0; i < std::size(kTrimLocationWords); ++i)
-        if (w == kTrimLocationWords[i]) return static_cast<TTrimLocation>(i);
-    throw ETrimLocationException("Location not recognized (" + w + ")");
+    return static_cast<TTrimLocation>(
+        ValueOfWord<ETrimLocationException>(kTrimLocationWords, word, "Location", true));
 }
 
 std::string TBatchMethodTrim::GetDisplayName() const {

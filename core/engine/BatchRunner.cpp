@@ -19,6 +19,7 @@
 #include "BatchMethod_OutputFolder.h"
 #include "FileNameKey.h"
 #include "ItemStatus.h"
+#include "JsonUtil.h"
 #include "NameCollisionRule.h"
 #include "PlatformUtils.h"
 #include "RenInfo.h"
@@ -327,7 +328,7 @@ std::string TBatchRunner::NewJournalFileName(const std::string& undoFolder) {
 bool TBatchRunner::PerformFileOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath) {
     if (Mode != TBatchMode::bmRename && Mode != TBatchMode::bmMove && Mode != TBatchMode::bmCopy)
         return PerformBatchOperation(Mode, OldPath, NewPath);  // raises for the unknown mode
-    if (Mode != TBatchMode::bmCopy && TPlatformUtils::MovesIntoItself(OldPath, NewPath))
+    if (!ItemsAreFiles && Mode != TBatchMode::bmCopy && TPlatformUtils::MovesIntoItself(OldPath, NewPath))
         throw Exception(kIntoItself);  // before any folder is made inside it
     // The target folder, made once per run. Renaming folders may take a folder away again,
     // so folder batches make sure of it every time.

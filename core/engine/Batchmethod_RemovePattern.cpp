@@ -3,11 +3,10 @@
 #include <vector>
 
 #include "BatchList.h"
-#include "Batchmethod_Replace.h"
 #include "ItemStatus.h"
 #include "Regex.h"
 #include "RenInfo.h"
-#include "StuffPositions.h"
+#include "SearchTexts.h"
 #include "lang.h"
 #include "uPreparedTags.h"
 
@@ -20,15 +19,13 @@ std::string TBatchMethodRemovePattern::GetDisplayName() const {
 void TBatchMethodRemovePattern::Apply(TBatchList& items, bool /*testMode*/) {
     const std::vector<std::string> texts =
         RegularExpressions ? std::vector<std::string>{Pattern} : SplitSearchTexts(Pattern);
-    ItemStatus noted = stOk;
-    for (const auto& text : texts)
-        if (!IsValidTagPattern(text)) noted = stInvalidTag;
+    const bool invalidTags = !AllValidTagPatterns(texts);
     TRegex regex;
     regex.SetCaseInsensitive(!CaseSensitive);
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!TakesItem(item, noted == stInvalidTag)) continue;
+        if (!TakesItem(item, invalidTags)) continue;
         std::string part = GetNamePart(item, ApplyTo);
         for (const auto& text : texts) {
             const std::string find = EvaluateTagPattern(text, item, i);
@@ -43,11 +40,8 @@ void TBatchMethodRemovePattern::Apply(TBatchList& items, bool /*testMode*/) {
                     item.ErrorMessage = e.what();
                     break;
                 }
-            } else if (text.find('*') != std::string::npos) {
-                // Only a search text that holds '*' itself is a wildcard range.
-                part = ReplaceWildcardRange(part, find, "", CaseSensitive);
             } else {
-                part = ReplaceOccurrence(part, find, "", CaseSensitive, 0);
+                part = ReplaceSearchText(part, find, "", IsWildcardSearch(text), CaseSensitive, 0);
             }
         }
         SetNamePart(item, ApplyTo, part);

@@ -1,37 +1,17 @@
 #include "Batchmethod_Replace.h"
 
+#include <vector>
+
 #include "BatchList.h"
 #include "ItemStatus.h"
 #include "Regex.h"
 #include "RenInfo.h"
+#include "SearchTexts.h"
 #include "StuffDates.h"
-#include "StuffPositions.h"
 #include "lang.h"
 #include "uPreparedTags.h"
 
 namespace morv {
-
-std::vector<std::string> SplitSearchTexts(const std::string& text) {
-    std::vector<std::string> texts(1);
-    for (char c : text) {
-        if (c == '/' || c == '\\')
-            texts.emplace_back();
-        else
-            texts.back() += c;
-    }
-    return texts;
-}
-
-namespace {
-
-// "\1" in a replacement means "$1".
-std::string BackslashGroupsToDollar(std::string text) {
-    for (std::size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] == '\\' && text[i + 1] >= '0' && text[i + 1] <= '9') text[i] = '$';
-    return text;
-}
-
-}  // namespace
 
 std::string TBatchMethodReplace::GetDisplayName() const {
     return lang::methodname_replace();
@@ -42,21 +22,19 @@ void TBatchMethodReplace::Apply(TBatchList& items, bool /*testMode*/) {
         TPreparedTags* Pattern;
         bool Wildcard;
     };
-    ItemStatus noted = stOk;
     std::vector<TSearch> searches;
     TPreparedTags* replacement = GetPreparedTags(ReplaceWith);
-    if (!replacement) noted = stInvalidTag;
-    if (noted == stOk) {
+    bool invalidTags = !replacement;
+    if (!invalidTags) {
         const std::vector<std::string> texts =
             RegularExpressions ? std::vector<std::string>{Replace} : SplitSearchTexts(Replace);
         for (const auto& text : texts) {
             TPreparedTags* p = GetPreparedTags(text);
             if (!p) {
-                noted = stInvalidTag;
+                invalidTags = true;
                 break;
             }
-            // Only a search text that holds '*' itself is a wildcard range.
-            searches.push_back({p, !RegularExpressions && text.find('*') != std::string::npos});
+            searches.push_back({p, !RegularExpressions && IsWildcardSearch(text)});
         }
     }
     // Compiled again only when the expression's value changes from item to item.
@@ -65,7 +43,7 @@ void TBatchMethodReplace::Apply(TBatchList& items, bool /*testMode*/) {
 
     for (int i = 0; i < items.Count(); ++i) {
         TRenInfo& item = *items.GetItem(i);
-        if (!TakesItem(item, noted == stInvalidTag)) continue;
+        if (!TakesItem(item, invalidTags)) continue;
         std::string part = GetNamePart(item, ApplyTo);
         bool failed = false;
         for (const auto& search : searches) {
@@ -84,10 +62,8 @@ void TBatchMethodReplace::Apply(TBatchList& items, bool /*testMode*/) {
                     failed = true;
                     break;
                 }
-            } else if (search.Wildcard) {
-                part = ReplaceWildcardRange(part, find, with, CaseSensitive);
             } else {
-                part = ReplaceOccurrence(part, find, with, CaseSensitive, Occurrence);
+                part = ReplaceSearchText(part, find, with, search.Wildcard, CaseSensitive, Occurrence);
             }
         }
         if (!failed) SetNamePart(item, ApplyTo, part);

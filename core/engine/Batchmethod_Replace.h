@@ -3,14 +3,10 @@
 // replacement pattern in the name part.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "BatchMethod.h"
 
 namespace morv {
-
-// Search texts of a list typed with '/' or '\' between them, empty ones included.
-std::vector<std::string> SplitSearchTexts(const std::string& text);
 
 class TBatchMethodReplace : public TBatchMethod {
 public:

@@ -783,11 +783,15 @@ bool TPlatformUtils::RenameFile(const std::string& OldPath, const std::string& N
 }
 
 bool TPlatformUtils::MoveFile(const std::string& OldPath, const std::string& NewPath) {
+    if (RenameFile(OldPath, NewPath)) return true;
+    // The system's rename refuses to move a folder into itself; a copy would not (it would
+    // copy the copy without end), so that is asked before a move across file systems.
+    const int err = errno;
     if (IntoItself(OldPath, NewPath)) {
         errno = EINVAL;
         return false;
     }
-    if (RenameFile(OldPath, NewPath)) return true;
+    errno = err;
     if (errno != EXDEV) return false;
     return MoveAcrossFileSystems(OldPath, NewPath);
 }

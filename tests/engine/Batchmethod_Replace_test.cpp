@@ -4,6 +4,7 @@
 
 #include "ItemStatus.h"
 #include "MethodTableUtil.h"
+#include "SearchTexts.h"
 
 using namespace morv;
 using morvtest::MethodFromJSON;

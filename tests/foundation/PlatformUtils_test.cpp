@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -263,6 +264,26 @@ TEST(PlatformCopy, FailsForFoldersAndMissingSourcesWithoutLeavingATarget) {
     ASSERT_EQ(::mkdir((dir / "folder").c_str(), 0755), 0);
     EXPECT_FALSE(TPlatformUtils::CopyFile(dir / "folder", dir / "copy"));
     EXPECT_FALSE(TPlatformUtils::CopyFile(dir / "missing", dir / "copy"));
+    EXPECT_FALSE(Exists(dir / "copy"));
+}
+
+TEST(PlatformCopy, SourceThatIsAPipeFailsAtOnce) {
+    // Opening a named pipe for reading waits for a writer: the copy must not hang on it.
+    TempDir dir;
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    WriteFile(dir / "file", "F");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(2);
+        const bool copied = TPlatformUtils::CopyFile(dir / "pipe", dir / "copy");
+        const bool same = TPlatformUtils::SameContents(dir / "file", dir / "pipe");
+        ::_exit(copied || same ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status)) << "the copy hung";
+    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_FALSE(Exists(dir / "copy"));
 }
 

@@ -758,7 +758,7 @@ void TBatchRunner::Run(bool testMode) {
             TRenInfo& item = *all[i];
             if (!item.Checked || !IsStatusOk(item.ErrorCode) || item.ErrorCode == stIgnoreOnDuplicate) continue;
             item.SetErrorCode(stUnknownError);
-            item.ErrorMessage = "The batch stopped before this item: it was not renamed";
+            item.ErrorMessage = "The batch stopped before this item: nothing was done to it";
         }
     };
     try {

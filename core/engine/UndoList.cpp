@@ -171,11 +171,14 @@ void TUndoList::SaveToFile(const std::string& FileName) {
     // Written beside the journal and then put in its place, so that a write that fails
     // half-way leaves the journal as it was.
     const std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
+    // A journal that is replaced keeps its access rights.
+    struct stat old;
+    const mode_t mode = ::stat(FileName.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
     static unsigned counter = 0;
     std::string temp;
     for (int attempt = 0;; ++attempt) {
         temp = FileName + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        if (WriteNewFile(temp, text, 0666)) break;
+        if (WriteNewFile(temp, text, mode)) break;
         if (attempt >= 100) throw EFileCreateError("Unable to create file \"" + temp + "\": " + std::strerror(EEXIST));
     }
     if (::rename(temp.c_str(), FileName.c_str()) != 0) {
@@ -239,9 +242,15 @@ std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
         if (!EntryExists(previous))
             return "Cannot revert \"" + current + "\": the original \"" + previous +
                    "\" is gone, so the copy is kept";
+        // The revert itself compares the copy with the original; why it refused is asked
+        // only then, so a large copy is read once.
+        errno = 0;
+        if (RevertBatchOperation(list.BatchMode, current, previous)) return std::string();
+        const int err = errno;
         if (!IsUnchangedCopy(current, previous))
             return "Cannot revert \"" + current + "\": it is no longer the same as the original \"" + previous +
                    "\", so the copy is kept";
+        return "Cannot revert \"" + current + "\"" + (err ? std::string(": ") + std::strerror(err) : std::string());
     } else {
         const bool folders = list.UndoType == TUndoType::utFolders;
         if (IsFolder(current) != folders)

@@ -271,10 +271,15 @@ bool CopyContents(int in, int out) {
     }
 }
 
+// Opens a file for reading without waiting (a named pipe would wait for a writer).
+int OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
 // Copies a regular file to a new file (created exclusively), with permission bits and
 // times; the owner too when asked and allowed. A failed copy leaves no target behind.
 bool CopyRegularFile(const std::string& src, const std::string& dst, bool keepOwner) {
-    FdCloser in(::open(src.c_str(), O_RDONLY | O_CLOEXEC));
+    FdCloser in(OpenForReading(src));
     if (in.get() < 0) return false;
     struct stat st;
     if (::fstat(in.get(), &st) != 0) return false;
@@ -307,11 +312,12 @@ bool CopyRegularFile(const std::string& src, const std::string& dst, bool keepOw
 
 // Both files have the same size and the same bytes.
 bool SameContents(const std::string& a, const std::string& b) {
-    FdCloser fa(::open(a.c_str(), O_RDONLY | O_CLOEXEC));
-    FdCloser fb(::open(b.c_str(), O_RDONLY | O_CLOEXEC));
+    FdCloser fa(OpenForReading(a));
+    FdCloser fb(OpenForReading(b));
     if (fa.get() < 0 || fb.get() < 0) return false;
     struct stat sa, sb;
     if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0) return false;
+    if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode)) return false;
     if (sa.st_size != sb.st_size) return false;
     std::vector<char> ba(1 << 20), bb(1 << 20);
     for (;;) {

@@ -6,6 +6,7 @@
 #include "MethodTestUtil.h"
 
 using namespace morv;
+using morvtest::ExpectError;
 using morvtest::TItems;
 
 namespace {
@@ -152,30 +153,13 @@ TEST(ConditionJSONTest, LoadingDefaultsAndWordsInAnyCase) {
 
 TEST(ConditionJSONTest, UnknownWordsAndValuesRaise) {
     TBatchMethodCondition cond;
-    try {
-        cond.LoadFromJSON(TJSON::parse(R"({"pattern":"a","field":"Size","active":true})"));
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown ConditionField (size)");
-    }
-    try {
-        cond.LoadFromJSON(TJSON::parse(R"({"pattern":"a","match":"Like","active":true})"));
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown ConditionMatchType (like)");
-    }
-    try {
-        ConditionFieldToStr(static_cast<TConditionField>(7));
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown ConditionField (7)");
-    }
-    try {
-        ConditionMatchTypeToStr(static_cast<TConditionMatchType>(-1));
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown ConditionMatchType (-1)");
-    }
+    ExpectError([&] { cond.LoadFromJSON(TJSON::parse(R"({"pattern":"a","field":"Size","active":true})")); },
+                "Unknown ConditionField (size)");
+    ExpectError([&] { cond.LoadFromJSON(TJSON::parse(R"({"pattern":"a","match":"Like","active":true})")); },
+                "Unknown ConditionMatchType (like)");
+    ExpectError([&] { ConditionFieldToStr(static_cast<TConditionField>(7)); }, "Unknown ConditionField (7)");
+    ExpectError([&] { ConditionMatchTypeToStr(static_cast<TConditionMatchType>(-1)); },
+                "Unknown ConditionMatchType (-1)");
 }
 
 // A method whose condition expression does not compile gives every item status 117
@@ -188,10 +172,7 @@ TEST(ConditionInMethodTest, BadRegexGivesStatus117PerItem) {
             "condition":{"pattern":"[a","field":"name","match":"regex","active":true}})");
     ASSERT_TRUE(method);
     method->Execute(items.List(), true);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(items[i].ErrorCode, stInvalidRegex);
-        EXPECT_FALSE(items[i].ErrorMessage.empty());
-    }
+    morvtest::ExpectInvalidRegexOnEveryItem(items);
     EXPECT_EQ(items[0].NewName, "a.txt");
     EXPECT_EQ(items[1].NewName, "b.txt");
 }

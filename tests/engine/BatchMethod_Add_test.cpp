@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "ItemStatus.h"
-#include "MethodTableUtil.h"
+#include "MethodTestUtil.h"
 
 using namespace morv;
-using morvtest::CheckMethodCase;
-using morvtest::MethodCase;
-using morvtest::MethodFromJSON;
-using morvtest::Stored;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
-class AddApplyTest : public ::testing::TestWithParam<MethodCase> {};
-
-TEST_P(AddApplyTest, Apply) { CheckMethodCase(GetParam()); }
+MORV_METHOD_TABLE_TEST(AddApplyTest)
 
 std::string A(const char* keys) { return Stored("add", keys); }
 
@@ -64,22 +58,16 @@ TEST(AddTest, RejectedExpressionMarksEveryItem) {
     m.Position = "[";
     m.RegularExpressions = true;
     m.Execute(items.List(), false);
-    for (int i : {0, 1}) {
-        EXPECT_EQ(items[i].ErrorCode, stInvalidRegex);
-        EXPECT_FALSE(items[i].ErrorMessage.empty());
-    }
+    ExpectInvalidRegexOnEveryItem(items);
     EXPECT_EQ(items[1].NewName, "b");
 }
 
 TEST(AddTest, InvalidPatternMarksOnlyItemsStillOk) {
     TItems items({"a", "b"});
-    items[1].SetErrorCode(stNoGps);
     TBatchMethodAdd m;
     m.Add = "<";
     m.Position = "1";
-    m.Execute(items.List(), false);
-    EXPECT_EQ(items[0].ErrorCode, stInvalidTag);
-    EXPECT_EQ(items[1].ErrorCode, stNoGps);
+    CheckInvalidTagMarksOnlyItemsAt100(m, items, {stOk, stNoGps});
 }
 
 TEST(AddStoredTest, JSONAndOlderForm) {

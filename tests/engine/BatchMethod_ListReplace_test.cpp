@@ -6,28 +6,19 @@
 #include "MethodTestUtil.h"
 
 using namespace morv;
-using morvtest::MethodFromJSON;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
-struct ListReplaceCase {
-    const char* item;    // old name; a trailing '/' makes a folder
-    const char* method;  // the method's own keys
-    const char* newName;
-    ItemStatus status;
-};
+// The cases hold the method's own keys.
+using ListReplaceCase = MethodCase;
 
 class ListReplaceApplyTest : public ::testing::TestWithParam<ListReplaceCase> {};
 
 TEST_P(ListReplaceApplyTest, Apply) {
-    const ListReplaceCase& c = GetParam();
-    TItems items({c.item});
-    auto method = MethodFromJSON(std::string(R"({"methodname":"listreplace",)") + c.method + "}");
-    ASSERT_TRUE(method);
-    method->Execute(items.List(), true);
-    EXPECT_EQ(items[0].NewName, c.newName) << c.method;
-    EXPECT_EQ(items[0].ErrorCode, c.status) << c.method;
+    ListReplaceCase c = GetParam();
+    c.method = Stored("listreplace", c.method);
+    CheckMethodCase(c);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -154,12 +145,8 @@ TEST(ListReplaceStoredTest, JSONKeysAndTypeErrors) {
 
     for (const char* json : {R"({"methodname":"listreplace","replace":"a"})",
                              R"({"methodname":"listreplace","replacewith":{"a":1}})"}) {
-        try {
-            MethodFromJSON(json);
-            ADD_FAILURE() << json;
-        } catch (const Exception& ex) {
-            EXPECT_STREQ(ex.what(), "Invalid type cast");
-        }
+        SCOPED_TRACE(json);
+        ExpectError([&] { MethodFromJSON(json); }, "Invalid type cast");
     }
     EXPECT_THROW(MethodFromJSON(R"({"methodname":"listreplace","applyto":"path"})"), Exception);
 }

@@ -7,31 +7,15 @@
 #include "uPreparedTags.h"
 
 using namespace morv;
-using morvtest::MethodFromJSON;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
-struct ListCase {
-    std::vector<std::string> items;  // old names; a trailing '/' makes a folder
-    const char* method;              // as stored in a method-list file
-    std::vector<std::string> newNames;
-    std::vector<ItemStatus> statuses;  // empty: all 100
-};
+using ListCase = MethodListCase;
 
 class ListApplyTest : public ::testing::TestWithParam<ListCase> {};
 
-TEST_P(ListApplyTest, Apply) {
-    const ListCase& c = GetParam();
-    TItems items(c.items);
-    auto method = MethodFromJSON(c.method);
-    ASSERT_TRUE(method);
-    method->Execute(items.List(), true);
-    for (int i = 0; i < items.Count(); ++i) {
-        EXPECT_EQ(items[i].NewName, c.newNames[i]) << c.method << " item " << i;
-        EXPECT_EQ(items[i].ErrorCode, c.statuses.empty() ? stOk : c.statuses[i]) << c.method << " item " << i;
-    }
-}
+TEST_P(ListApplyTest, Apply) { CheckMethodListCase(GetParam()); }
 
 #define L(json) R"({"methodname":"list",)" json "}"
 
@@ -138,12 +122,7 @@ TEST(ListStoredTest, OlderFormUnescapesLineBreaks) {
 }
 
 TEST(ListStoredTest, UnknownApplyToFailsTheLoad) {
-    try {
-        MethodFromJSON(L(R"("applyto":"both")"));
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "ApplyTo not recognized (both)");
-    }
+    ExpectError([&] { MethodFromJSON(L(R"("applyto":"both")")); }, "ApplyTo not recognized (both)");
 }
 
 }  // namespace

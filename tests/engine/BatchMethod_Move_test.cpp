@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "ItemStatus.h"
-#include "MethodTableUtil.h"
+#include "MethodTestUtil.h"
 
 using namespace morv;
-using morvtest::CheckMethodCase;
-using morvtest::MethodCase;
-using morvtest::MethodFromJSON;
-using morvtest::Stored;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
-class MoveApplyTest : public ::testing::TestWithParam<MethodCase> {};
-
-TEST_P(MoveApplyTest, Apply) { CheckMethodCase(GetParam()); }
+MORV_METHOD_TABLE_TEST(MoveApplyTest)
 
 std::string M(const char* keys) { return Stored("move", keys); }
 

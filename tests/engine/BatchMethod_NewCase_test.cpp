@@ -6,8 +6,7 @@
 #include "MethodTestUtil.h"
 
 using namespace morv;
-using morvtest::MethodFromJSON;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
@@ -62,24 +61,9 @@ TEST(TitleCaseTest, ExplicitSeparatorsAndExceptions) {
 
 // ---- Apply ----
 
-struct NewCaseCase {
-    const char* item;     // old name; a trailing '/' makes a folder
-    const char* method;   // as stored in a method-list file
-    const char* newName;  // expected
-    ItemStatus status;
-};
+using NewCaseCase = MethodCase;
 
-class NewCaseApplyTest : public ::testing::TestWithParam<NewCaseCase> {};
-
-TEST_P(NewCaseApplyTest, Apply) {
-    const NewCaseCase& c = GetParam();
-    TItems items({c.item});
-    auto method = MethodFromJSON(c.method);
-    ASSERT_TRUE(method);
-    method->Execute(items.List(), true);
-    EXPECT_EQ(items[0].NewName, c.newName) << c.method;
-    EXPECT_EQ(items[0].ErrorCode, c.status) << c.method;
-}
+MORV_METHOD_TABLE_TEST(NewCaseApplyTest)
 
 #define NC(json) R"({"methodname":"newcase",)" json "}"
 
@@ -180,10 +164,7 @@ TEST(NewCaseTest, BadRegexGives117AndGoesOn) {
     auto m = MethodFromJSON(
         NC(R"("newcasetype":"upper","newcaselocation":"pattern","pattern":"[b","regularexpressions":true)"));
     m->Execute(items.List(), false);
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(items[i].ErrorCode, stInvalidRegex);
-        EXPECT_FALSE(items[i].ErrorMessage.empty());
-    }
+    ExpectInvalidRegexOnEveryItem(items);
     EXPECT_EQ(items[0].NewName, "abc.txt");
     EXPECT_EQ(items[1].NewName, "def.txt");
 }
@@ -275,25 +256,11 @@ TEST(NewCaseJSONTest, WordErrors) {
         {NC(R"("applyto":"all")"), "ApplyTo not recognized (all)"},
     };
     for (const auto& c : cases) {
-        try {
-            MethodFromJSON(c.json);
-            ADD_FAILURE() << c.json;
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        SCOPED_TRACE(c.json);
+        ExpectError([&] { MethodFromJSON(c.json); }, c.message);
     }
-    try {
-        NewCaseTypeToStr(static_cast<TNewCaseType>(4));
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown NewCaseType (4)");
-    }
-    try {
-        NewCaseLocationToStr(static_cast<TNewCaseLocation>(5));
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown NewCaseLocation (5)");
-    }
+    ExpectError([&] { NewCaseTypeToStr(static_cast<TNewCaseType>(4)); }, "Unknown NewCaseType (4)");
+    ExpectError([&] { NewCaseLocationToStr(static_cast<TNewCaseLocation>(5)); }, "Unknown NewCaseLocation (5)");
 }
 
 TEST(NewCaseLegacyTest, OlderCaseWords) {

@@ -6,29 +6,13 @@
 #include "MethodTestUtil.h"
 
 using namespace morv;
-using morvtest::MethodFromJSON;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
-struct NewNameCase {
-    const char* item;     // old name; a trailing '/' makes a folder
-    const char* method;   // as stored in a method-list file
-    const char* newName;  // expected
-    ItemStatus status;
-};
+using NewNameCase = MethodCase;
 
-class NewNameApplyTest : public ::testing::TestWithParam<NewNameCase> {};
-
-TEST_P(NewNameApplyTest, Apply) {
-    const NewNameCase& c = GetParam();
-    TItems items({c.item});
-    auto method = MethodFromJSON(c.method);
-    ASSERT_TRUE(method);
-    method->Execute(items.List(), true);
-    EXPECT_EQ(items[0].NewName, c.newName) << c.method;
-    EXPECT_EQ(items[0].ErrorCode, c.status) << c.method;
-}
+MORV_METHOD_TABLE_TEST(NewNameApplyTest)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, NewNameApplyTest,
@@ -58,14 +42,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NewNameTest, InvalidPatternKeepsEarlierErrors) {
     TItems items({"a.txt", "b.txt", "c.txt"});
-    items[1].SetErrorCode(stPatternNotFound);
-    items[2].SetErrorCode(stExtensionChanged);
     TBatchMethodNewName m;
     m.Mask = "x<y";
-    m.Execute(items.List(), false);
-    EXPECT_EQ(items[0].ErrorCode, stInvalidTag);
-    EXPECT_EQ(items[1].ErrorCode, stPatternNotFound);
-    EXPECT_EQ(items[2].ErrorCode, stExtensionChanged);  // only status 100 becomes 116
+    CheckInvalidTagMarksOnlyItemsAt100(m, items, {stOk, stPatternNotFound, stExtensionChanged});
     EXPECT_EQ(items[0].NewName, "a.txt");
 }
 
@@ -114,12 +93,8 @@ TEST(NewNameJSONTest, LoadingDefaultsAndErrors) {
     EXPECT_EQ(m.Mask, "");
     EXPECT_EQ(m.TagPage, 0);
     EXPECT_EQ(m.ApplyTo, TApplyTo::name);
-    try {
-        m.LoadFromJSON(TJSON::parse(R"({"methodname":"newname","applyto":"both"})"));
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "ApplyTo not recognized (both)");
-    }
+    ExpectError([&] { m.LoadFromJSON(TJSON::parse(R"({"methodname":"newname","applyto":"both"})")); },
+                "ApplyTo not recognized (both)");
 }
 
 TEST(NewNameLegacyTest, ReadsOlderForm) {

@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "ItemStatus.h"
-#include "MethodTableUtil.h"
+#include "MethodTestUtil.h"
 #include "Utf8.h"
 
 using namespace morv;
-using morvtest::CheckMethodCase;
-using morvtest::MethodCase;
-using morvtest::MethodFromJSON;
-using morvtest::Stored;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
@@ -115,22 +111,16 @@ TEST(RemoveTest, RejectedExpressionMarksEveryMatchingItem) {
     m.RegularExpressions = true;
     m.Pattern = "a)";
     m.Execute(items.List(), false);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(items[i].ErrorCode, stInvalidRegex) << i;
-        EXPECT_FALSE(items[i].ErrorMessage.empty());
-    }
+    ExpectInvalidRegexOnEveryItem(items);
     EXPECT_EQ(items[0].NewName, "a1");
 }
 
 TEST(RemoveTest, InvalidPositionPatternMarksOnlyItemsStillOk) {
     TItems items({"abc", "abd"});
-    items[1].SetErrorCode(stNoGps);
     TBatchMethodRemove m;
     m.Start = "1";
     m.Count = "<x";
-    m.Execute(items.List(), false);
-    EXPECT_EQ(items[0].ErrorCode, stInvalidTag);
-    EXPECT_EQ(items[1].ErrorCode, stNoGps);
+    CheckInvalidTagMarksOnlyItemsAt100(m, items, {stOk, stNoGps});
     EXPECT_EQ(items[0].NewName, "abc");
 }
 

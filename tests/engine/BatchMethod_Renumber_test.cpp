@@ -6,30 +6,19 @@
 #include "MethodTestUtil.h"
 
 using namespace morv;
-using morvtest::MethodFromJSON;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
-struct RenumberCase {
-    std::vector<std::string> items;  // old names; a trailing '/' makes a folder
-    const char* method;              // the method's own keys
-    std::vector<std::string> newNames;
-    std::vector<ItemStatus> statuses;  // empty: all 100
-};
+// The cases hold the method's own keys.
+using RenumberCase = MethodListCase;
 
 class RenumberApplyTest : public ::testing::TestWithParam<RenumberCase> {};
 
 TEST_P(RenumberApplyTest, Apply) {
-    const RenumberCase& c = GetParam();
-    TItems items(c.items);
-    auto method = MethodFromJSON(std::string(R"({"methodname":"renumber",)") + c.method + "}");
-    ASSERT_TRUE(method);
-    method->Execute(items.List(), true);
-    for (int i = 0; i < items.Count(); ++i) {
-        EXPECT_EQ(items[i].NewName, c.newNames[i]) << c.method << " item " << i;
-        EXPECT_EQ(items[i].ErrorCode, c.statuses.empty() ? stOk : c.statuses[i]) << c.method << " item " << i;
-    }
+    RenumberCase c = GetParam();
+    c.method = Stored("renumber", c.method);
+    CheckMethodListCase(c);
 }
 
 std::vector<std::string> Numbered(int count) {

@@ -12,6 +12,7 @@
 #include "uPreparedTags.h"
 
 using namespace morv;
+using morvtest::ExpectError;
 using morvtest::MethodFromJSON;
 using morvtest::TItems;
 
@@ -436,25 +437,12 @@ TEST(TimestampStoredTest, WordErrors) {
          "TimestanmpApplyTo not recognized (changed)"},
     };
     for (const auto& c : cases) {
-        try {
-            MethodFromJSON(c.json);
-            ADD_FAILURE() << c.json;
-        } catch (const Exception& e) {
-            EXPECT_STREQ(e.what(), c.message);
-        }
+        SCOPED_TRACE(c.json);
+        ExpectError([&] { MethodFromJSON(c.json); }, c.message);
     }
-    try {
-        TimestampChangeToStr(static_cast<TTimestampChange>(10));
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown TimestanmpChange (10)");
-    }
-    try {
-        TimestampApplyToMemberToStr(static_cast<TTimestampApplyToMember>(3));
-        ADD_FAILURE();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown TimestanmpApplyTo (3)");
-    }
+    ExpectError([&] { TimestampChangeToStr(static_cast<TTimestampChange>(10)); }, "Unknown TimestanmpChange (10)");
+    ExpectError([&] { TimestampApplyToMemberToStr(static_cast<TTimestampApplyToMember>(3)); },
+                "Unknown TimestanmpApplyTo (3)");
 }
 
 }  // namespace

@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "ItemStatus.h"
-#include "MethodTableUtil.h"
+#include "MethodTestUtil.h"
 
 using namespace morv;
-using morvtest::CheckMethodCase;
-using morvtest::MethodCase;
-using morvtest::MethodFromJSON;
-using morvtest::Stored;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
-class TrimApplyTest : public ::testing::TestWithParam<MethodCase> {};
-
-TEST_P(TrimApplyTest, Apply) { CheckMethodCase(GetParam()); }
+MORV_METHOD_TABLE_TEST(TrimApplyTest)
 
 std::string T(const char* keys) { return Stored("trim", keys); }
 
@@ -83,18 +77,8 @@ TEST(TrimStoredTest, JSONAndOlderForm) {
 TEST(TrimStoredTest, LocationWords) {
     EXPECT_EQ(StrToTrimLocation(""), TTrimLocation::start_and_end);
     EXPECT_EQ(StrToTrimLocation("Start_And_End"), TTrimLocation::start_and_end);
-    try {
-        StrToTrimLocation("Middle");
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Location not recognized (middle)");
-    }
-    try {
-        TrimLocationToStr(static_cast<TTrimLocation>(7));
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown Location (7)");
-    }
+    ExpectError([&] { StrToTrimLocation("Middle"); }, "Location not recognized (middle)");
+    ExpectError([&] { TrimLocationToStr(static_cast<TTrimLocation>(7)); }, "Unknown Location (7)");
     EXPECT_THROW(MethodFromJSON(T(R"j("location":"both")j")), Exception);
 }
 

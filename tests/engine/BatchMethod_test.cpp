@@ -9,6 +9,7 @@
 #include "MethodTestUtil.h"
 
 using namespace morv;
+using morvtest::ExpectError;
 using morvtest::MethodFromJSON;
 using morvtest::TItems;
 
@@ -30,18 +31,8 @@ TEST(ApplyToTest, Words) {
 }
 
 TEST(ApplyToTest, BadWordsAndValuesRaise) {
-    try {
-        TBatchMethod::StrToApplyTo("Both");
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "ApplyTo not recognized (both)");
-    }
-    try {
-        TBatchMethod::ApplyToToStr(static_cast<TApplyTo>(3));
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.what(), "Unknown ApplyTo (3)");
-    }
+    ExpectError([&] { TBatchMethod::StrToApplyTo("Both"); }, "ApplyTo not recognized (both)");
+    ExpectError([&] { TBatchMethod::ApplyToToStr(static_cast<TApplyTo>(3)); }, "Unknown ApplyTo (3)");
 }
 
 // ---- the name part rule ----

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -304,17 +305,34 @@ TEST_F(BatchRunnerTest, IgnoredItemIsCountedOkAndNotTouched) {
 }
 
 TEST_F(BatchRunnerTest, SecondHardLinkAsTargetIsTaken) {
-    // b is another name of the file a: a rename onto it is a rename onto an existing entry.
-    TFixture f;
-    f.AddFile("a", "shared");
-    ASSERT_EQ(::link(f.Path("a").c_str(), f.Path("b").c_str()), 0);
-    f.Rename("a", "b");
-    f.runner.Run(true);
-    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
-    f.runner.Run(false);
-    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
-    EXPECT_EQ(f.Content("a"), "shared");
-    EXPECT_EQ(f.Content("b"), "shared");
+    // b is another name of the file a: a rename onto it is a rename onto an existing entry,
+    // unless b is an item renamed away before a.
+    struct Case {
+        const char* what;
+        bool bIsItem, bFirst;
+        ItemStatus a;
+    };
+    for (const Case& c : {Case{"b not an item", false, false, stFileExists}, Case{"b an item after a", true, false, stFileExists},
+                          Case{"b an item before a", true, true, stOk}}) {
+        TFixture f;
+        morvtest::WriteFile(f.Path("a"), "shared");
+        ASSERT_EQ(::link(f.Path("a").c_str(), f.Path("b").c_str()), 0);
+        if (c.bIsItem && c.bFirst) f.AddFile("b");
+        TRenInfo& a = f.AddFile("a");
+        if (c.bIsItem && !c.bFirst) f.AddFile("b");
+        f.Rename("a", "b");
+        f.Rename("b", "c");
+        f.runner.Run(true);
+        EXPECT_EQ(a.ErrorCode, c.a) << c.what;
+        f.runner.Run(false);
+        EXPECT_EQ(a.ErrorCode, c.a) << c.what;
+        EXPECT_EQ(f.Content(c.a == stOk ? "b" : "a"), "shared") << c.what;
+        if (c.bIsItem) {
+            EXPECT_EQ(f.Content("c"), "shared") << c.what;
+        } else {
+            EXPECT_EQ(f.Content("b"), "shared") << c.what;
+        }
+    }
 }
 
 TEST_F(BatchRunnerTest, TargetThatIsALinkCountsAsTaken) {
@@ -649,7 +667,7 @@ TEST_F(BatchRunnerTest, ExceptionInTheMiddleStillWritesTheJournal) {
     EXPECT_EQ(f.Item(2).ErrorCode, stOk);
     for (int i : {3, 4}) {
         EXPECT_EQ(f.Item(i).ErrorCode, stUnknownError) << i;
-        EXPECT_NE(f.Item(i).ErrorMessage.find("not renamed"), std::string::npos) << f.Item(i).ErrorMessage;
+        EXPECT_NE(f.Item(i).ErrorMessage.find("nothing was done to it"), std::string::npos) << f.Item(i).ErrorMessage;
     }
     // and the journal brings every name back
     const TUndoRevertResult r = RevertUndoList(undo);
@@ -705,6 +723,40 @@ TEST_F(BatchRunnerTest, JournalOfAnotherBatchInTheSameSecondIsNotReplaced) {
     undo.LoadFromFile(f.runner.JournalFileName);
     EXPECT_EQ(undo.Count(), 1);
     EXPECT_EQ(env.Journals().size(), 2u);
+}
+
+TEST_F(BatchRunnerTest, JournalInTheTemporaryFolderIsPrivate) {
+    // Neither the undo folder nor the data folder can be made: the journal goes to the
+    // temporary folder, readable by its owner only, and the run says where it is.
+    TFixture f;
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    morvtest::TempDir tmp;
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    setenv("TMPDIR", tmp.path().c_str(), 1);
+    const std::string data = env.DataFolder();
+    const std::string blocker = std::string(std::getenv("XDG_DATA_HOME")) + "/Quorbel";
+    std::filesystem::remove_all(blocker);
+    morvtest::WriteFile(blocker, "not a folder");
+    std::string error;
+    try {
+        f.runner.Run(false);
+    } catch (const Exception& e) {
+        error = e.what();
+    }
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    ASSERT_EQ(f.runner.JournalFileName.rfind(tmp.path() + "/", 0), 0u) << f.runner.JournalFileName;
+    EXPECT_NE(error.find(f.runner.JournalFileName), std::string::npos) << error;
+    struct stat st {};
+    ASSERT_EQ(::stat(f.runner.JournalFileName.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    EXPECT_EQ(undo.Count(), 1);
 }
 
 TEST_F(BatchRunnerTest, MethodExceptionLeavesEverythingAsItWas) {

@@ -3,20 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "ItemStatus.h"
-#include "MethodTableUtil.h"
+#include "MethodTestUtil.h"
 
 using namespace morv;
-using morvtest::CheckMethodCase;
-using morvtest::MethodCase;
-using morvtest::MethodFromJSON;
-using morvtest::Stored;
-using morvtest::TItems;
+using namespace morvtest;
 
 namespace {
 
-class RemovePatternApplyTest : public ::testing::TestWithParam<MethodCase> {};
-
-TEST_P(RemovePatternApplyTest, Apply) { CheckMethodCase(GetParam()); }
+MORV_METHOD_TABLE_TEST(RemovePatternApplyTest)
 
 std::string P(const char* keys) { return Stored("removepattern", keys); }
 
@@ -71,12 +65,9 @@ TEST(RemovePatternTest, RejectedExpressionMarksEveryItem) {
 
 TEST(RemovePatternTest, InvalidTagsMarkOnlyItemsStillOk) {
     TItems items({"a", "b"});
-    items[1].SetErrorCode(stExtensionChanged);
     TBatchMethodRemovePattern m;
     m.Pattern = "a>";
-    m.Execute(items.List(), false);
-    EXPECT_EQ(items[0].ErrorCode, stInvalidTag);
-    EXPECT_EQ(items[1].ErrorCode, stExtensionChanged);
+    CheckInvalidTagMarksOnlyItemsAt100(m, items, {stOk, stExtensionChanged});
 }
 
 TEST(RemovePatternStoredTest, JSONAndOlderForm) {

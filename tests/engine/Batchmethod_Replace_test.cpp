@@ -3,21 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "ItemStatus.h"
-#include "MethodTableUtil.h"
+#include "MethodTestUtil.h"
 #include "SearchTexts.h"
 
 using namespace morv;
-using morvtest::MethodFromJSON;
-using morvtest::TItems;
-using morvtest::MethodCase;
-using morvtest::CheckMethodCase;
-using morvtest::Stored;
+using namespace morvtest;
 
 namespace {
 
-class ReplaceApplyTest : public ::testing::TestWithParam<MethodCase> {};
-
-TEST_P(ReplaceApplyTest, Apply) { CheckMethodCase(GetParam()); }
+MORV_METHOD_TABLE_TEST(ReplaceApplyTest)
 
 std::string R(const char* keys) { return Stored("replace", keys); }
 

@@ -78,6 +78,36 @@ TEST(PlatformRename, NeverReplacesAnExistingTarget) {
     EXPECT_TRUE(TPlatformUtils::DirectoryExists(dir / "empty"));
 }
 
+TEST(PlatformRename, LinksAtTheTargetAreNeverReplaced) {
+    // Links to a file, to a folder and to nothing: rename, move and copy all leave them, and
+    // what they point at, alone; across file systems as well.
+    TempDir dir, shm("/dev/shm");
+    for (const TempDir* place : {&dir, &shm}) {
+        WriteFile(*place / "real.txt", "real");
+        ASSERT_EQ(::mkdir((*place / "folder").c_str(), 0755), 0);
+        ASSERT_EQ(::symlink("real.txt", (*place / "to-file").c_str()), 0);
+        ASSERT_EQ(::symlink("folder", (*place / "to-folder").c_str()), 0);
+        ASSERT_EQ(::symlink("nowhere", (*place / "dangling").c_str()), 0);
+    }
+    WriteFile(dir / "src.txt", "source");
+    WriteFile(dir / "srcdir/in.txt", "in");
+    for (const TempDir* place : {&dir, &shm}) {
+        for (const char* link : {"to-file", "to-folder", "dangling"}) {
+            const std::string to = *place / link;
+            EXPECT_FALSE(TPlatformUtils::MoveFile(dir / "src.txt", to)) << to;
+            EXPECT_FALSE(TPlatformUtils::MoveFile(dir / "srcdir", to)) << to;
+            EXPECT_FALSE(TPlatformUtils::CopyFile(dir / "src.txt", to)) << to;
+            EXPECT_FALSE(TPlatformUtils::RenameFile(dir / "src.txt", to)) << to;
+        }
+        EXPECT_EQ(ReadFile(*place / "real.txt"), "real");
+        EXPECT_FALSE(Exists(*place / "folder/src.txt"));
+        EXPECT_FALSE(Exists(*place / "folder/srcdir"));
+        EXPECT_FALSE(Exists(*place / "nowhere"));
+    }
+    EXPECT_EQ(ReadFile(dir / "src.txt"), "source");
+    EXPECT_EQ(ReadFile(dir / "srcdir/in.txt"), "in");
+}
+
 TEST(PlatformRename, RenamesFilesAndFoldersToFreeNames) {
     TempDir dir;
     WriteFile(dir / "a.txt", "A");
@@ -283,7 +313,9 @@ TEST(PlatformCopy, SourceThatIsAPipeFailsAtOnce) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status)) << "the copy hung";
-    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
     EXPECT_FALSE(Exists(dir / "copy"));
 }
 

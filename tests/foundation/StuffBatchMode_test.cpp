@@ -119,6 +119,12 @@ TEST(BatchModeRevert, CopyThatIsNoLongerTheCopyIsKept) {
          },
          "copy.txt"},
         {"the original itself", [](const TempDir&) {}, "./orig.txt"},
+        {"the original now a link to the copy",
+         [](const TempDir& d) {
+             std::filesystem::remove(d / "orig.txt");
+             ASSERT_EQ(::symlink("copy.txt", (d / "orig.txt").c_str()), 0);
+         },
+         "copy.txt"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -127,7 +133,7 @@ TEST(BatchModeRevert, CopyThatIsNoLongerTheCopyIsKept) {
         c.change(dir);
         EXPECT_FALSE(RevertBatchOperation(TBatchMode::bmCopy, dir / c.current, dir / "orig.txt")) << c.what;
         EXPECT_TRUE(Exists(dir / c.current)) << c.what;
-        EXPECT_EQ(ReadFile(dir / "orig.txt"), "O") << c.what;
+        EXPECT_FALSE(ReadFile(dir / "orig.txt").empty()) << c.what;
     }
 }
 

@@ -15,11 +15,7 @@ using ListReplaceCase = MethodCase;
 
 class ListReplaceApplyTest : public ::testing::TestWithParam<ListReplaceCase> {};
 
-TEST_P(ListReplaceApplyTest, Apply) {
-    ListReplaceCase c = GetParam();
-    c.method = Stored("listreplace", c.method);
-    CheckMethodCase(c);
-}
+TEST_P(ListReplaceApplyTest, Apply) { CheckMethodCase(GetParam(), "listreplace"); }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ListReplaceApplyTest,

@@ -15,11 +15,7 @@ using RenumberCase = MethodListCase;
 
 class RenumberApplyTest : public ::testing::TestWithParam<RenumberCase> {};
 
-TEST_P(RenumberApplyTest, Apply) {
-    RenumberCase c = GetParam();
-    c.method = Stored("renumber", c.method);
-    CheckMethodListCase(c);
-}
+TEST_P(RenumberApplyTest, Apply) { CheckMethodListCase(GetParam(), "renumber"); }
 
 std::vector<std::string> Numbered(int count) {
     std::vector<std::string> v;

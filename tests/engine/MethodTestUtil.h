@@ -83,6 +83,12 @@ inline void CheckMethodCase(const MethodCase& c) {
     EXPECT_EQ(items[0].ErrorCode, c.status) << c;
 }
 
+// The same for a case that holds only the own keys of a method of kind id.
+inline void CheckMethodCase(MethodCase c, const std::string& id) {
+    c.method = Stored(id, c.method);
+    CheckMethodCase(c);
+}
+
 // The table suite of a kind: Suite.Apply runs CheckMethodCase on every case that an
 // INSTANTIATE_TEST_SUITE_P gives the suite.
 #define MORV_METHOD_TABLE_TEST(Suite)                                           \
@@ -107,6 +113,12 @@ inline void CheckMethodListCase(const MethodListCase& c) {
         EXPECT_EQ(items[i].NewName, c.newNames[i]) << c.method << " item " << i;
         EXPECT_EQ(items[i].ErrorCode, c.statuses.empty() ? morv::stOk : c.statuses[i]) << c.method << " item " << i;
     }
+}
+
+// The same for a case that holds only the own keys of a method of kind id.
+inline void CheckMethodListCase(MethodListCase c, const std::string& id) {
+    c.method = Stored(id, c.method);
+    CheckMethodListCase(c);
 }
 
 // ---- shared checks ----

@@ -1,5 +1,9 @@
 #include "Utf8.h"
 
+#include <cstdint>
+
+#include <cstring>
+
 #include <unicode/ucasemap.h>
 #include <unicode/utypes.h>
 
@@ -193,6 +197,14 @@ bool IsValidUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
     while (p < end) {
+        // Runs of ASCII, eight bytes at a time.
+        while (end - p >= 8) {
+            std::uint64_t word;
+            std::memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ULL) break;
+            p += 8;
+        }
+        if (p >= end) break;
         if (*p < 0x80) {
             ++p;
             continue;

@@ -594,7 +594,7 @@ void TConfig::SaveToFile(const std::string& path) const {
         throw EConfigError(DamagedMessage(path, e.what()));
     }
     SaveToJSON(obj);
-    SaveTextFile(path, FormatJSON(obj, jfoNone, 2));
+    SaveTextFileAtomic(path, FormatJSON(obj, jfoNone, 2));
 }
 
 void TConfig::Load() {

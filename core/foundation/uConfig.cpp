@@ -235,6 +235,13 @@ TJSON TMethodDefaults::SaveToJSON() const {
 
 TConfig::TConfig() { SetDefaults(); }
 
+void TConfig::RestoreDefaults() {
+    SetDefaults();
+    Loaded = false;
+    DarkModeActive = false;
+    GlobalSettings = TGlobalSettings();
+}
+
 void TConfig::SetDefaults() {
     Language.clear();
     RenameReplaceChar = kDefaultReplaceChar;

@@ -49,6 +49,12 @@ int RunMorvane(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Morvane"));
     SetProcessParameters(argc, argv);
 
+    const int code = RunMainWindow();
+    lock.Release();
+    return code;
+}
+
+int RunMainWindow(const std::function<void(TMorvMain&)>& afterCreate) {
     std::unique_ptr<TMorvMain> main;
     try {
         // 6.
@@ -63,15 +69,15 @@ int RunMorvane(int argc, char** argv) {
         return 1;
     }
     if (main->Terminated()) return 0;
-
     if (qEnvironmentVariableIsSet("MORVANE_QUIT_AFTER_STARTUP"))
         main->OnStartupDone = [w = main.get()] { QTimer::singleShot(0, w, [w] { w->close(); }); };
+    if (afterCreate) afterCreate(*main);
     main->show();
     // 10.
-    app.exec();
+    const int loop = QApplication::exec();
     const bool saved = main->FormDestroy();
     main.reset();
-    lock.Release();
+    if (loop != 0) return loop;
     return saved ? 0 : 1;
 }
 

@@ -761,13 +761,18 @@ void TMorvMain::StartupTimerTimer() {
     StartupTimer->stop();
     // Only a list that was read (or a missing one) is written back at exit: a file that did
     // not load stays as it is.
-    if (!CommandLineMethodFile.empty()) {
-        LoadMethodList(CommandLineMethodFile, true);
-    } else {
-        const std::string stored = GetAppFilePath(TAppFileKind::afkMethodsFile);
-        if (TPlatformUtils::FileExists(stored)) LoadMethodList(stored, false);
+    // A list that does not load is shown as an error and the start goes on.
+    try {
+        if (!CommandLineMethodFile.empty()) {
+            LoadMethodList(CommandLineMethodFile, true);
+        } else {
+            const std::string stored = GetAppFilePath(TAppFileKind::afkMethodsFile);
+            if (TPlatformUtils::FileExists(stored)) LoadMethodList(stored, false);
+        }
+        methodsLoaded_ = true;
+    } catch (const std::exception& e) {
+        AppException(e.what());
     }
-    methodsLoaded_ = true;
     if (Palette) {
         Palette->SetRestingState();
         Palette->SetHintText(ShortCutToStr(PaletteShortCut));

@@ -55,7 +55,10 @@ TCommandLineItems SplitCommandLine(const std::vector<std::string>& params, const
 
 std::string RefusedParametersMessage(const std::vector<std::string>& refused) {
     std::string text = "These parameters are not valid UTF-8 and were not added:";
-    for (const std::string& r : refused) text += "\n" + PathForDisplay(r);
+    for (const std::string& r : refused) {
+        text += '\n';
+        text += PathForDisplay(r);
+    }
     return text;
 }
 

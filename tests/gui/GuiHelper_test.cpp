@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -15,6 +16,7 @@
 #include "GuiHelper.h"
 #include "GuiTestUtil.h"
 #include "PromptService.h"
+#include "SystemTheme.h"
 #include "lang.h"
 #include "uConfig.h"
 
@@ -194,6 +196,17 @@ TEST(GuiHelperColors, ColourModeChoice) {
     EXPECT_EQ(ColorModeToPreferredMode("Dark"), TPreferredAppMode::pamAllowDark);
     EXPECT_EQ(ColorModeToPreferredMode("dark"), TPreferredAppMode::pamForceDark);
     EXPECT_EQ(ColorModeToPreferredMode("light"), TPreferredAppMode::pamForceLight);
+}
+
+TEST(GuiHelperColors, NoSessionBusCostsNoTime) {
+    TGuiSandbox box;
+    SetSystemDarkThemeQuery({});
+    QElapsedTimer t;
+    t.start();
+    const bool dark = IsWindowsDarkTheme();
+    EXPECT_LT(t.elapsed(), 100);
+    // Without a bus the answer is the platform palette's.
+    EXPECT_EQ(dark, QGuiApplication::palette().color(QPalette::Window).lightness() < 128);
 }
 
 TEST(GuiHelperColors, ThemeImageIndexPairs) {

@@ -292,6 +292,28 @@ TEST(MainWindowLife, DamagedMethodListIsReportedAndNotOverwritten) {
     EXPECT_EQ(ReadFile(box.MethodsFile()), "{\"methods\": [ broken");
 }
 
+TEST(MainWindowLife, SettingsThatCannotBeWrittenAreReportedAndTheRestSaved) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    box.Prompts.AnswerMessage(mrOK);
+    std::string config;
+    const int code = RunWindow([&](TMorvMain& w) {
+        w.AddMethod("trim");
+        // Nothing can be put in the place of config.json now, as on a full disk.
+        config = ReadFile(box.ConfigFile());
+        std::filesystem::remove(box.ConfigFile());
+        std::filesystem::create_directories(box.ConfigFile() + "/keep");
+    });
+    EXPECT_EQ(code, 1);
+    ASSERT_EQ(box.Prompts.Texts("message").size(), 1u);
+    EXPECT_NE(box.Prompts.Texts("message")[0].find("config.json"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(box.ConfigFile() + "/keep"));
+    EXPECT_NE(ReadFile(box.MethodsFile()).find("\"trim\""), std::string::npos);
+    // No temporary file is left behind.
+    for (const auto& e : std::filesystem::directory_iterator(box.DataFolder()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
 TEST(MainWindowLife, ExitDeletesTheOldUndoJournalOnly) {
     TGuiSandbox box;
     box.WriteChosenConfig();

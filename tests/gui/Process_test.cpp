@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "JsonUtil.h"
 #include "TestUtil.h"
 
 using morvtest::Exists;
@@ -60,4 +61,20 @@ TEST(MorvaneProcess, StartAndQuitKeepsTheFilesByteIdentical) {
     EXPECT_EQ(ReadFile(box.DataFolder() + "methods.morv"), methods);
     // The lock is gone with the process.
     EXPECT_TRUE(Exists(box.Dir.path() + "/run/MorvBatchRenamer.lock"));
+}
+
+TEST(MorvaneProcess, TwoInstancesRunSideBySide) {
+    TProcessSandbox box;
+    WriteFile(box.DataFolder() + "config.json", R"({"language": "en", "program.analytics": "true"})");
+    const std::string run = "QT_QPA_PLATFORM=offscreen MORVANE_QUIT_AFTER_STARTUP=1 '" + kProgram + "'";
+    // Both start their own window; each writes whole files.
+    const std::string one = "timeout 30 " + box.Env("") + run;
+    std::string cmd = "(";
+    cmd += one;
+    cmd += " & ";
+    cmd += one;
+    cmd += " & wait) >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NO_THROW(morv::LoadJSONFile(box.DataFolder() + "config.json"));
+    EXPECT_NO_THROW(morv::LoadJSONFile(box.DataFolder() + "methods.morv"));
 }

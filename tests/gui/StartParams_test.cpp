@@ -109,5 +109,14 @@ TEST(InstanceLock, ForeignOrOpenRuntimeFolderIsNotUsed) {
     setenv("XDG_RUNTIME_DIR", link.c_str(), 1);
     EXPECT_NE(TInstanceLock::RuntimeFolder(error), link);
     EXPECT_NE(error.find("is not a folder"), std::string::npos) << error;
+    // A folder of another user (only root can make one here).
+    if (geteuid() == 0) {
+        const std::string foreign = dir.path() + "/foreign";
+        ::mkdir(foreign.c_str(), 0700);
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+        setenv("XDG_RUNTIME_DIR", foreign.c_str(), 1);
+        EXPECT_NE(TInstanceLock::RuntimeFolder(error), foreign);
+        EXPECT_NE(error.find("belongs to another user"), std::string::npos) << error;
+    }
     unsetenv("XDG_RUNTIME_DIR");
 }

@@ -135,7 +135,8 @@ TRestorePlan TAppGuiHelper::PlanRestoreWindowSize(const TWindowSize& ws, const T
 void TAppGuiHelper::CentreOnOwner(QWidget& form) {
     QWidget* owner = form.parentWidget() ? form.parentWidget()->window() : nullptr;
     QRect area;
-    if (owner && owner != &form) area = owner->frameGeometry();
+    // An owner that is not on the screen yet gives no place: the screen's centre then.
+    if (owner && owner != &form && owner->isVisible()) area = owner->frameGeometry();
     else if (QScreen* s = form.screen() ? form.screen() : QGuiApplication::primaryScreen()) area = s->availableGeometry();
     if (area.isEmpty()) return;
     const QSize size = form.frameGeometry().size();

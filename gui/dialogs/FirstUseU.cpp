@@ -97,6 +97,8 @@ void TfrmFirstUse::showEvent(QShowEvent* event) {
 
 void TfrmFirstUse::FormShow() {
     TAppGuiHelper::AdjustButtons(*this);
+    // Shown while the main window is still being made: centred on the screen.
+    if (!parentWidget() || !parentWidget()->isVisible()) TAppGuiHelper::CentreOnOwner(*this);
     pnlBottom->resize(width() - layout()->contentsMargins().left() - layout()->contentsMargins().right(),
                       pnlBottom->height());
     TAppGuiHelper::ArrangeDialogButton(btnOK);

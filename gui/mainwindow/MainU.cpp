@@ -508,6 +508,7 @@ void TMorvMain::BuildControls() {
     lstItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstItems->verticalHeader()->setVisible(false);
     lstItems->horizontalHeader()->setHighlightSections(false);
+    lstItems->horizontalHeader()->setStretchLastSection(true);
     grdItemThumbnails = new QListWidget(pnlViews);
     grdItemThumbnails->setObjectName(QStringLiteral("grdItemThumbnails"));
     grdItemThumbnails->setViewMode(QListView::IconMode);

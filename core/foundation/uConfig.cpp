@@ -7,7 +7,6 @@
 
 #include "FileAssociation.h"
 #include "IniFile.h"
-#include "ItemStatus.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
 #include "Utf8.h"

@@ -7,6 +7,7 @@
 #include "RenInfo.h"
 #include "StuffDates.h"
 #include "StuffPositions.h"
+#include "StuffPaths.h"
 #include "Utf8.h"
 #include "uConfig.h"
 #include "uTagParserInternal.h"
@@ -143,11 +144,7 @@ std::string CutWords(const std::string& value, const TTagParams& args, bool from
     return value.substr(b, e - b);
 }
 
-size_t ExtensionDot(std::string_view name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
-    return dot;
-}
+size_t ExtensionDot(std::string_view name) { return NameExtensionDot(name); }
 
 }  // namespace tagimpl
 

@@ -23,6 +23,7 @@
 
 #include "DarkStyle.h"
 #include "PromptService.h"
+#include "QtText.h"
 #include "StuffBatchMode.h"
 #include "StuffDates.h"
 #include "SystemTheme.h"
@@ -41,8 +42,6 @@ QColor PanelTitleColor;
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 QWidget*& MainFormRef() {
     static QWidget* form = nullptr;
@@ -144,7 +143,7 @@ void TAppGuiHelper::CentreOnOwner(QWidget& form) {
 }
 
 void TAppGuiHelper::SaveWindowSize(QWidget& form) {
-    TWindowSize& ws = Config().GetWindowSize(S(form.objectName()));
+    TWindowSize& ws = Config().GetWindowSize(FromQ(form.objectName()));
     const bool resizable = IsResizable(form);
     ws.Maximized = resizable && HasMaximizeButton(form) && form.isMaximized();
     if (!ws.Maximized) {
@@ -162,7 +161,7 @@ void TAppGuiHelper::SaveWindowSize(QWidget& form) {
 }
 
 void TAppGuiHelper::RestoreWindowSize(QWidget& form) {
-    const TWindowSize& ws = Config().GetWindowSize(S(form.objectName()));
+    const TWindowSize& ws = Config().GetWindowSize(FromQ(form.objectName()));
     const bool isMain = &form == MainForm();
     const bool resizable = IsResizable(form);
     const TRestorePlan plan = PlanRestoreWindowSize(ws, CurrentDesktop(), isMain, resizable, HasMaximizeButton(form));
@@ -337,25 +336,25 @@ void TAppGuiHelper::OpenHelpPage(const std::string& page, const std::string& con
 }
 
 void TAppGuiHelper::SetHelpKeyword(QWidget& widget, const std::string& keyword) {
-    widget.setProperty("HelpKeyword", Q(keyword));
+    widget.setProperty("HelpKeyword", ToQ(keyword));
 }
 
 void TAppGuiHelper::ShowContextHelp(QWidget* form, QWidget* control) {
     if (!control) return;
     std::string keyword;
     for (QWidget* w = control; w && w != form; w = w->parentWidget()) {
-        keyword = S(w->property("HelpKeyword").toString());
+        keyword = FromQ(w->property("HelpKeyword").toString());
         if (!keyword.empty()) break;
     }
-    if (keyword.empty() && form) keyword = S(form->property("HelpKeyword").toString());
+    if (keyword.empty() && form) keyword = FromQ(form->property("HelpKeyword").toString());
     OpenHelpPage(keyword);
 }
 
 void TAppGuiHelper::FillApplyToCombo(QComboBox& combo) {
     if (combo.count() > 0) return;
-    combo.addItem(Q(lang::txtname()), 0);
-    combo.addItem(Q(lang::txtextension()), 1);
-    combo.addItem(Q(lang::txtnameandextension()), 2);
+    combo.addItem(ToQ(lang::txtname()), 0);
+    combo.addItem(ToQ(lang::txtextension()), 1);
+    combo.addItem(ToQ(lang::txtnameandextension()), 2);
     combo.setCurrentIndex(0);
 }
 
@@ -363,9 +362,9 @@ void TAppGuiHelper::FillBatchModeCombo(QComboBox& combo) {
     int mode = 0;
     if (combo.currentIndex() >= 0) mode = combo.currentData().toInt();
     combo.clear();
-    combo.addItem(Q(lang::txtbatchmoderename()), 0);
-    combo.addItem(Q(lang::txtbatchmodemove()), 1);
-    combo.addItem(Q(lang::txtbatchmodecopy()), 2);
+    combo.addItem(ToQ(lang::txtbatchmoderename()), 0);
+    combo.addItem(ToQ(lang::txtbatchmodemove()), 1);
+    combo.addItem(ToQ(lang::txtbatchmodecopy()), 2);
     const int index = combo.findData(mode);
     combo.setCurrentIndex(index >= 0 ? index : 0);
 }
@@ -377,7 +376,7 @@ void TAppGuiHelper::FillEncodingCombo(QComboBox& combo, const std::string& name)
     combo.addItem(QStringLiteral("Windows-1252"), QStringLiteral("Windows-1252"));
     int found = -1;
     for (int i = 0; i < combo.count(); ++i)
-        if (combo.itemText(i) == Q(name)) found = i;
+        if (combo.itemText(i) == ToQ(name)) found = i;
     if (found >= 0) combo.setCurrentIndex(found);
     if (combo.currentIndex() < 0) combo.setCurrentIndex(0);
 }
@@ -440,7 +439,7 @@ void TAppGuiHelper::ApplyThemeImageIndex(QWidget& control) {
 }
 
 void TAppGuiHelper::ShowError(const std::string& text) {
-    Prompts().MessageBox(QApplication::activeWindow(), S(QGuiApplication::applicationDisplayName()), text,
+    Prompts().MessageBox(QApplication::activeWindow(), AppTitle(), text,
                          TMsgDlgType::mtError, mbOK);
 }
 

@@ -1,6 +1,7 @@
 #include "MorvApplication.h"
 
 #include "PromptService.h"
+#include "QtText.h"
 
 namespace morv {
 
@@ -8,10 +9,12 @@ TMorvApplication::TMorvApplication(int& argc, char** argv) : QApplication(argc, 
 
 TMorvApplication* TMorvApplication::Instance() { return dynamic_cast<TMorvApplication*>(QCoreApplication::instance()); }
 
+std::string AppTitle() { return FromQ(QGuiApplication::applicationDisplayName()); }
+
 std::string TMorvApplication::ErrorText(const std::string& message) { return "Error\r\r" + message; }
 
 void TMorvApplication::ShowErrorBox(const std::string& message) {
-    Prompts().MessageBox(QApplication::activeWindow(), QGuiApplication::applicationDisplayName().toStdString(),
+    Prompts().MessageBox(QApplication::activeWindow(), AppTitle(),
                          ErrorText(message), TMsgDlgType::mtError, mbOK);
 }
 

@@ -1,4 +1,5 @@
 #include "PromptService.h"
+#include "QtText.h"
 
 #include <QDesktopServices>
 #include <QDialog>
@@ -16,8 +17,6 @@ TPromptService*& CurrentService() {
     return service;
 }
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-std::string S(const QString& s) { return s.toUtf8().toStdString(); }
 
 }  // namespace
 
@@ -69,9 +68,9 @@ int TQtPromptService::MessageBox(QWidget* parent, const std::string& title, cons
     if (buttons & mbNo) qb |= QMessageBox::No;
     if (!qb) qb = QMessageBox::Ok;
     // A lone CR is a line break in the boxes of this program.
-    QString body = Q(text);
+    QString body = ToQ(text);
     body.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(icon, Q(title), body, qb, parent);
+    QMessageBox box(icon, ToQ(title), body, qb, parent);
     switch (box.exec()) {
         case QMessageBox::Ok: return mrOK;
         case QMessageBox::Yes: return mrYes;
@@ -83,36 +82,36 @@ int TQtPromptService::MessageBox(QWidget* parent, const std::string& title, cons
 bool TQtPromptService::InputBox(QWidget* parent, const std::string& caption, const std::string& prompt,
                                 std::string& value) {
     bool ok = false;
-    QString text = QInputDialog::getText(parent, Q(caption), Q(prompt), QLineEdit::Normal, Q(value), &ok);
-    if (ok) value = S(text);
+    QString text = QInputDialog::getText(parent, ToQ(caption), ToQ(prompt), QLineEdit::Normal, ToQ(value), &ok);
+    if (ok) value = FromQ(text);
     return ok;
 }
 
 std::vector<std::string> TQtPromptService::OpenFiles(QWidget* parent, const TFileDialogRequest& r) {
     std::vector<std::string> out;
-    const QString filter = Q(FilterToQt(r.Filter));
+    const QString filter = ToQ(FilterToQt(r.Filter));
     if (r.MultiSelect) {
-        for (const QString& f : QFileDialog::getOpenFileNames(parent, Q(r.Title), Q(r.InitialFolder), filter))
-            out.push_back(S(f));
+        for (const QString& f : QFileDialog::getOpenFileNames(parent, ToQ(r.Title), ToQ(r.InitialFolder), filter))
+            out.push_back(FromQ(f));
     } else {
-        QString f = QFileDialog::getOpenFileName(parent, Q(r.Title), Q(r.InitialFolder), filter);
-        if (!f.isEmpty()) out.push_back(S(f));
+        QString f = QFileDialog::getOpenFileName(parent, ToQ(r.Title), ToQ(r.InitialFolder), filter);
+        if (!f.isEmpty()) out.push_back(FromQ(f));
     }
     return out;
 }
 
 std::string TQtPromptService::SaveFile(QWidget* parent, const TFileDialogRequest& r) {
-    QFileDialog dlg(parent, Q(r.Title), Q(r.InitialFolder), Q(FilterToQt(r.Filter)));
+    QFileDialog dlg(parent, ToQ(r.Title), ToQ(r.InitialFolder), ToQ(FilterToQt(r.Filter)));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     if (!r.OverwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(Q(r.DefaultExt[0] == '.' ? r.DefaultExt.substr(1) : r.DefaultExt));
-    if (!r.FileName.empty()) dlg.selectFile(Q(r.FileName));
+    if (!r.DefaultExt.empty()) dlg.setDefaultSuffix(ToQ(r.DefaultExt[0] == '.' ? r.DefaultExt.substr(1) : r.DefaultExt));
+    if (!r.FileName.empty()) dlg.selectFile(ToQ(r.FileName));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    return S(dlg.selectedFiles().first());
+    return FromQ(dlg.selectedFiles().first());
 }
 
 std::string TQtPromptService::SelectFolder(QWidget* parent, const std::string& title, const std::string& folder) {
-    return S(QFileDialog::getExistingDirectory(parent, Q(title), Q(folder)));
+    return FromQ(QFileDialog::getExistingDirectory(parent, ToQ(title), ToQ(folder)));
 }
 
 int TQtPromptService::ShowModal(QDialog& dialog) {
@@ -122,7 +121,7 @@ int TQtPromptService::ShowModal(QDialog& dialog) {
 }
 
 void TQtPromptService::OpenUrl(const std::string& url) {
-    QUrl u = QUrl::fromUserInput(Q(url));
+    QUrl u = QUrl::fromUserInput(ToQ(url));
     QDesktopServices::openUrl(u);
 }
 

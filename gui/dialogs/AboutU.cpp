@@ -8,18 +8,13 @@
 #include "GuiHelper.h"
 #include "LinkLabel.h"
 #include "PromptService.h"
+#include "QtText.h"
 #include "StuffDates.h"
 #include "lang.h"
 #include "uConfig.h"
 #include "uVersion.h"
 
 namespace morv {
-
-namespace {
-QString T(std::string_view name, std::string_view english) {
-    return QString::fromStdString(UIText(name, english));
-}
-}  // namespace
 
 TAbout*& TAbout::Form() {
     static TAbout* form = nullptr;
@@ -28,7 +23,7 @@ TAbout*& TAbout::Form() {
 
 TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("About"));
-    setWindowTitle(T("aboutu.caption", "About"));
+    setWindowTitle(UIQ("aboutu.caption", "About"));
     setFixedSize(522, 199);
 
     lblProgramName = new QLabel(QStringLiteral("Morv"), this);
@@ -39,7 +34,7 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     lblProgramName->setFont(nameFont);
     lblProgramName->setGeometry(24, 20, 474, 22);
 
-    lblNotice = new QLabel(T("aboutu.lblnotice", "Copyright \u00A9 Quorbel. All rights reserved."), this);
+    lblNotice = new QLabel(UIQ("aboutu.lblnotice", "Copyright \u00A9 Quorbel. All rights reserved."), this);
     lblNotice->setObjectName(QStringLiteral("lblNotice"));
     lblNotice->setGeometry(24, 48, 474, 18);
 
@@ -54,7 +49,7 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     Bevel2->setFrameShadow(QFrame::Sunken);
     Bevel2->setGeometry(24, 100, 474, 4);
 
-    lblForumText = new QLabel(T("aboutu.lblforumtext", "Also check out the forum"), this);
+    lblForumText = new QLabel(UIQ("aboutu.lblforumtext", "Also check out the forum"), this);
     lblForumText->setObjectName(QStringLiteral("lblForumText"));
     lblForumText->setGeometry(24, 112, 220, 18);
 
@@ -63,7 +58,7 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     lblForumLink->setGeometry(24, 132, 300, 18);
     lblForumLink->OnClick = [this] { lblForumLinkClick(); };
 
-    btnClose = new QPushButton(T("aboutu.btnclose", "Close"), this);
+    btnClose = new QPushButton(UIQ("aboutu.btnclose", "Close"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setGeometry(522 - 24 - 90, 199 - 16 - 28, 90, 28);
     btnClose->setDefault(true);

@@ -10,24 +10,21 @@
 #include "GuiHelper.h"
 #include "LinkLabel.h"
 #include "PromptService.h"
+#include "QtText.h"
 #include "lang.h"
 #include "uConfig.h"
 
 namespace morv {
 
-namespace {
-QString T(std::string_view name, std::string_view english) { return QString::fromStdString(UIText(name, english)); }
-}  // namespace
-
 TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmFirstUse"));
-    setWindowTitle(T("firstuseu.caption", "First use"));
+    setWindowTitle(UIQ("firstuseu.caption", "First use"));
     setFixedSize(480, 300);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 16, 16, 0);
     lblMessage = new QLabel(
-        T("firstuseu.lblmessage",
+        UIQ("firstuseu.lblmessage",
           "If this is your first use of Morvane you might want to checkout the \"Help getting started\" page from the "
           "user guide. It will quickly help you learn the basic features of the program."),
         this);
@@ -35,13 +32,13 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     lblMessage->setWordWrap(true);
     layout->addWidget(lblMessage);
 
-    lblHelpGettingStarted = new TLinkLabel(T("firstuseu.lblhelpgettingstarted", "Help getting started"), this);
+    lblHelpGettingStarted = new TLinkLabel(UIQ("firstuseu.lblhelpgettingstarted", "Help getting started"), this);
     lblHelpGettingStarted->setObjectName(QStringLiteral("lblHelpGettingStarted"));
     lblHelpGettingStarted->OnClick = [this] { lblHelpGettingStartedClick(); };
     layout->addWidget(lblHelpGettingStarted);
     layout->addSpacing(8);
 
-    lblLanguage = new QLabel(T("firstuseu.lbllanguage", "Language:"), this);
+    lblLanguage = new QLabel(UIQ("firstuseu.lbllanguage", "Language:"), this);
     lblLanguage->setObjectName(QStringLiteral("lblLanguage"));
     layout->addWidget(lblLanguage);
     cbLanguage = new QComboBox(this);
@@ -50,17 +47,17 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     layout->addWidget(cbLanguage);
     layout->addSpacing(8);
 
-    chkCheckForUpdates = new QCheckBox(T("firstuseu.chkcheckforupdates", "Check for updates at startup"), this);
+    chkCheckForUpdates = new QCheckBox(UIQ("firstuseu.chkcheckforupdates", "Check for updates at startup"), this);
     chkCheckForUpdates->setObjectName(QStringLiteral("chkCheckForUpdates"));
     chkCheckForUpdates->setChecked(true);
     layout->addWidget(chkCheckForUpdates);
     chkUsageStatistics =
-        new QCheckBox(T("firstuseu.chkusagestatistics", "Send anonymous error reports and usage data"), this);
+        new QCheckBox(UIQ("firstuseu.chkusagestatistics", "Send anonymous error reports and usage data"), this);
     chkUsageStatistics->setObjectName(QStringLiteral("chkUsageStatistics"));
     chkUsageStatistics->setChecked(true);
     layout->addWidget(chkUsageStatistics);
 
-    lblPrivacyPolicy = new TLinkLabel(T("firstuseu.lblprivacypolicy", "Privacy policy"), this);
+    lblPrivacyPolicy = new TLinkLabel(UIQ("firstuseu.lblprivacypolicy", "Privacy policy"), this);
     lblPrivacyPolicy->setObjectName(QStringLiteral("lblPrivacyPolicy"));
     lblPrivacyPolicy->OnClick = [this] { lblPrivacyPolicyClick(); };
     layout->addWidget(lblPrivacyPolicy);
@@ -70,7 +67,7 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     pnlBottom->setFixedHeight(48);
     layout->addWidget(pnlBottom);
-    btnOK = new QPushButton(T("firstuseu.btnok", "OK"), pnlBottom);
+    btnOK = new QPushButton(UIQ("firstuseu.btnok", "OK"), pnlBottom);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setGeometry(0, 10, 90, 28);
     btnOK->setDefault(true);

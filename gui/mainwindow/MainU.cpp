@@ -49,6 +49,7 @@
 #include "PlatformUtils.h"
 #include "ProcessParams.h"
 #include "PromptService.h"
+#include "QtText.h"
 #include "RenInfo.h"
 #include "SidePanelFrames.h"
 #include "StartupServices.h"
@@ -61,9 +62,6 @@
 namespace morv {
 
 namespace {
-
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-QString T(std::string_view name, std::string_view english) { return Q(UIText(name, english)); }
 
 TMorvMain*& MainRef() {
     static TMorvMain* main = nullptr;
@@ -215,7 +213,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         ItemDetailsFrame->SetNoItem();
         ItemPreviewFrame->SetNoItem();
         // 13.
-        setWindowTitle(Q(kProgramName));
+        setWindowTitle(ToQ(kProgramName));
         // 14.
         TLang::SetLanguage(Config().Language);
         // 16. Previous version, then the settings applied.
@@ -230,7 +228,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         mnNameCollisionRule->clear();
         int row = 0;
         for (const std::string& caption : CollisionRuleManager->GetCaptions()) {
-            QAction* a = mnNameCollisionRule->addAction(Q(caption));
+            QAction* a = mnNameCollisionRule->addAction(ToQ(caption));
             a->setCheckable(true);
             a->setChecked(row == 0);
             a->setData(row++);
@@ -294,16 +292,16 @@ void TMorvMain::InstallWindowProcHook() {
 
 void TMorvMain::BuildControls() {
     // Program menu.
-    mnProgram = menuBar()->addMenu(T("mainu.mnprogram", "&Program"));
-    mniSettings = mnProgram->addAction(T("mainu.mnisettings", "Settings..."));
+    mnProgram = menuBar()->addMenu(UIQ("mainu.mnprogram", "&Program"));
+    mniSettings = mnProgram->addAction(UIQ("mainu.mnisettings", "Settings..."));
     mniSettings->setObjectName(QStringLiteral("mniSettings"));
     connect(mniSettings, &QAction::triggered, this, [this] { mniSettingsClick(); });
     mnProgram->addSeparator();
-    mniAbout = mnProgram->addAction(T("mainu.mniabout", "About..."));
+    mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "About..."));
     mniAbout->setObjectName(QStringLiteral("mniAbout"));
     connect(mniAbout, &QAction::triggered, this, [this] { mniAboutClick(); });
     mnProgram->addSeparator();
-    QAction* quit = mnProgram->addAction(T("mainu.mniexit", "Exit"));
+    QAction* quit = mnProgram->addAction(UIQ("mainu.mniexit", "Exit"));
     connect(quit, &QAction::triggered, this, [this] { close(); });
 
     auto* central = new QWidget(this);
@@ -318,16 +316,16 @@ void TMorvMain::BuildControls() {
     pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
     auto* menuRow = new QHBoxLayout(pnlMenu);
     menuRow->setContentsMargins(4, 2, 4, 2);
-    btnAddFiles = MenuButton(pnlMenu, "btnAddFiles", T("mainu.btnaddfiles", "Add files"));
-    btnAddFolders = MenuButton(pnlMenu, "btnAddFolders", T("mainu.btnaddfolders", "Add folders"));
-    TBItem6 = MenuButton(pnlMenu, "TBItem6", T("mainu.tbitem6", "Refresh"));
-    btnClearList = MenuButton(pnlMenu, "btnClearList", T("mainu.btnclearlist", "Clear"));
-    btnSettings = MenuButton(pnlMenu, "btnSettings", T("mainu.btnsettings", "Settings"));
-    btnAbout = MenuButton(pnlMenu, "btnAbout", T("mainu.btnabout", "About"));
-    pnlMenuAdd = MenuGroup(pnlMenu, "pnlMenuAdd", T("mainu.pnlmenuadd", "Add"), {btnAddFiles, btnAddFolders});
-    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", T("mainu.pnlmenulist", "List"), {TBItem6, btnClearList});
-    pnlMenuOptions = MenuGroup(pnlMenu, "pnlMenuOptions", T("mainu.pnlmenuoptions", "Options"), {btnSettings});
-    pnlMenuTools = MenuGroup(pnlMenu, "pnlMenuTools", T("mainu.pnlmenutools", "Tools"), {btnAbout});
+    btnAddFiles = MenuButton(pnlMenu, "btnAddFiles", UIQ("mainu.btnaddfiles", "Add files"));
+    btnAddFolders = MenuButton(pnlMenu, "btnAddFolders", UIQ("mainu.btnaddfolders", "Add folders"));
+    TBItem6 = MenuButton(pnlMenu, "TBItem6", UIQ("mainu.tbitem6", "Refresh"));
+    btnClearList = MenuButton(pnlMenu, "btnClearList", UIQ("mainu.btnclearlist", "Clear"));
+    btnSettings = MenuButton(pnlMenu, "btnSettings", UIQ("mainu.btnsettings", "Settings"));
+    btnAbout = MenuButton(pnlMenu, "btnAbout", UIQ("mainu.btnabout", "About"));
+    pnlMenuAdd = MenuGroup(pnlMenu, "pnlMenuAdd", UIQ("mainu.pnlmenuadd", "Add"), {btnAddFiles, btnAddFolders});
+    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"), {TBItem6, btnClearList});
+    pnlMenuOptions = MenuGroup(pnlMenu, "pnlMenuOptions", UIQ("mainu.pnlmenuoptions", "Options"), {btnSettings});
+    pnlMenuTools = MenuGroup(pnlMenu, "pnlMenuTools", UIQ("mainu.pnlmenutools", "Tools"), {btnAbout});
     for (QWidget* g : {pnlMenuAdd, pnlMenuList, pnlMenuOptions, pnlMenuTools}) menuRow->addWidget(g);
     menuRow->addStretch(1);
     connect(TBItem6, &QToolButton::clicked, this, [this] { TBItem6Click(); });
@@ -366,10 +364,10 @@ void TMorvMain::BuildControls() {
     mainLayout->addWidget(body, 1);
 
     static const char* const kPanelButtonNames[5] = {"Methods", "ItemDetails", "Preview", "Folders", "WatchFolder"};
-    const QString captions[5] = {T("mainu.btnleftpanelmethods", "Methods"),
-                                 T("mainu.btnleftpanelitemdetails", "Details"),
-                                 T("mainu.btnleftpanelpreview", "Preview"), T("mainu.btnleftpanelfolders", "Folders"),
-                                 T("mainu.btnleftpanelwatchfolder", "Watch")};
+    const QString captions[5] = {UIQ("mainu.btnleftpanelmethods", "Methods"),
+                                 UIQ("mainu.btnleftpanelitemdetails", "Details"),
+                                 UIQ("mainu.btnleftpanelpreview", "Preview"), UIQ("mainu.btnleftpanelfolders", "Folders"),
+                                 UIQ("mainu.btnleftpanelwatchfolder", "Watch")};
     pnlLeftButtons = new QWidget(body);
     pnlLeftButtons->setObjectName(QStringLiteral("pnlLeftButtons"));
     pnlRightButtons = new QWidget(body);
@@ -417,7 +415,7 @@ void TMorvMain::BuildControls() {
     methodsLayout->setContentsMargins(0, 0, 0, 0);
     methodsLayout->setSpacing(0);
     methodsLayout->addWidget(
-        PanelTitle(pnlMethods, "lblRenamingMethods", T("mainu.lblrenamingmethods", "Renaming methods"),
+        PanelTitle(pnlMethods, "lblRenamingMethods", UIQ("mainu.lblrenamingmethods", "Renaming methods"),
                    &lblRenamingMethods));
     sbMethods = new QScrollArea(pnlMethods);
     sbMethods->setObjectName(QStringLiteral("sbMethods"));
@@ -432,7 +430,7 @@ void TMorvMain::BuildControls() {
     listLayout->setContentsMargins(4, 4, 4, 4);
     listLayout->setSpacing(2);
     holderLayout->addWidget(pnlMethodList);
-    pnlNoMethodsFound = new QLabel(T("mainu.lblnomethodsfound", "No renaming methods yet. Add one below."),
+    pnlNoMethodsFound = new QLabel(UIQ("mainu.lblnomethodsfound", "No renaming methods yet. Add one below."),
                                    methodHolder);
     pnlNoMethodsFound->setObjectName(QStringLiteral("pnlNoMethodsFound"));
     static_cast<QLabel*>(pnlNoMethodsFound)->setAlignment(Qt::AlignCenter);
@@ -445,7 +443,7 @@ void TMorvMain::BuildControls() {
     pnlMethodsAdd->setObjectName(QStringLiteral("pnlMethodsAdd"));
     auto* addLayout = new QVBoxLayout(pnlMethodsAdd);
     addLayout->setContentsMargins(4, 4, 4, 4);
-    auto* addCaption = new QLabel(T("mainu.lbladdmethod", "Add method"), pnlMethodsAdd);
+    auto* addCaption = new QLabel(UIQ("mainu.lbladdmethod", "Add method"), pnlMethodsAdd);
     addCaption->setObjectName(QStringLiteral("lblAddMethod"));
     addLayout->addWidget(addCaption);
     MethodBar = new QWidget(pnlMethodsAdd);
@@ -486,12 +484,12 @@ void TMorvMain::BuildControls() {
     listMenuRow->setContentsMargins(4, 4, 4, 4);
     edtSearch = new QLineEdit(pnlListMenu);
     edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    edtSearch->setPlaceholderText(T("mainu.edtsearch", "Search"));
+    edtSearch->setPlaceholderText(UIQ("mainu.edtsearch", "Search"));
     cbSearchColumn = new QComboBox(pnlListMenu);
     cbSearchColumn->setObjectName(QStringLiteral("cbSearchColumn"));
     edtCommandPalette = new QLineEdit(pnlListMenu);
     edtCommandPalette->setObjectName(QStringLiteral("edtCommandPalette"));
-    edtCommandPalette->setPlaceholderText(Q(lang::txtcommandpalettehinttext()));
+    edtCommandPalette->setPlaceholderText(ToQ(lang::txtcommandpalettehinttext()));
     edtCommandPalette->setVisible(false);
     listMenuRow->addWidget(edtSearch, 2);
     listMenuRow->addWidget(cbSearchColumn, 1);
@@ -521,10 +519,10 @@ void TMorvMain::BuildControls() {
     pnlHelpGettingStarted->setObjectName(QStringLiteral("pnlHelpGettingStarted"));
     auto* helpRow = new QHBoxLayout(pnlHelpGettingStarted);
     helpRow->setContentsMargins(8, 6, 8, 6);
-    btnHelpGettingStarted = new QPushButton(T("mainu.btnhelpgettingstarted", "Help getting started"),
+    btnHelpGettingStarted = new QPushButton(UIQ("mainu.btnhelpgettingstarted", "Help getting started"),
                                             pnlHelpGettingStarted);
     btnHelpGettingStarted->setObjectName(QStringLiteral("btnHelpGettingStarted"));
-    chkHelpGettingStarted = new QCheckBox(T("mainu.chkhelpgettingstarted", "Show at start"), pnlHelpGettingStarted);
+    chkHelpGettingStarted = new QCheckBox(UIQ("mainu.chkhelpgettingstarted", "Show at start"), pnlHelpGettingStarted);
     chkHelpGettingStarted->setObjectName(QStringLiteral("chkHelpGettingStarted"));
     chkHelpGettingStarted->setChecked(true);
     helpRow->addWidget(btnHelpGettingStarted);
@@ -570,15 +568,15 @@ void TMorvMain::BuildControls() {
     TAppGuiHelper::FillBatchModeCombo(*cbBatchMode);
     edtOutputFolder = new QLineEdit(pnlBatch);
     edtOutputFolder->setObjectName(QStringLiteral("edtOutputFolder"));
-    edtOutputFolder->setPlaceholderText(Q(lang::txtfolder()));
+    edtOutputFolder->setPlaceholderText(ToQ(lang::txtfolder()));
     btnNameCollisionRule = new QToolButton(pnlBatch);
     btnNameCollisionRule->setObjectName(QStringLiteral("btnNameCollisionRule"));
-    btnNameCollisionRule->setText(T("mainu.btnnamecollisionrule", "Name collision"));
+    btnNameCollisionRule->setText(UIQ("mainu.btnnamecollisionrule", "Name collision"));
     btnNameCollisionRule->setPopupMode(QToolButton::InstantPopup);
     mnNameCollisionRule = new QMenu(btnNameCollisionRule);
     mnNameCollisionRule->setObjectName(QStringLiteral("mnNameCollisionRule"));
     btnNameCollisionRule->setMenu(mnNameCollisionRule);
-    btnStartBatch = new QPushButton(T("mainu.btnstartbatch", "Start batch"), pnlBatch);
+    btnStartBatch = new QPushButton(UIQ("mainu.btnstartbatch", "Start batch"), pnlBatch);
     btnStartBatch->setObjectName(QStringLiteral("btnStartBatch"));
     btnStartBatch->setMinimumWidth(140);
     btnStartBatch->setDefault(true);
@@ -618,7 +616,7 @@ void TMorvMain::BuildMethodButtons() {
     auto* grid = static_cast<QGridLayout*>(MethodBar->layout());
     int i = 0;
     for (const TMethodButton& m : kMethodButtons) {
-        auto* b = new QPushButton(Q(m.Caption()), MethodBar);
+        auto* b = new QPushButton(ToQ(m.Caption()), MethodBar);
         b->setObjectName(QStringLiteral("btnMethod_") + QString::fromLatin1(m.Id));
         b->setToolTip(b->text());
         const std::string id = m.Id;
@@ -666,7 +664,7 @@ void TMorvMain::ImportPreviousVersion() {
         std::string text = lang::msg_confirm_importoldsettings();
         const size_t at = text.find("%s");
         if (at != std::string::npos) text.replace(at, 2, version.empty() ? "3.xx" : version);
-        if (Prompts().MessageBox(this, QGuiApplication::applicationDisplayName().toStdString(), text,
+        if (Prompts().MessageBox(this, AppTitle(), text,
                                  TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
             StartupServices().ImportPreviousVersion();
     }
@@ -833,7 +831,7 @@ bool TMorvMain::FormDestroy() {
 }
 
 void TMorvMain::AppException(const std::string& message) {
-    Prompts().MessageBox(isVisible() ? this : nullptr, QGuiApplication::applicationDisplayName().toStdString(),
+    Prompts().MessageBox(isVisible() ? this : nullptr, AppTitle(),
                          TMorvApplication::ErrorText(message), TMsgDlgType::mtError, mbOK);
 }
 
@@ -900,7 +898,7 @@ void TMorvMain::ItemsChanged() {
 void TMorvMain::UpdateItemCount() {
     const int n = CurrentItems ? CurrentItems->Count() : 0;
     const int checked = CurrentItems ? CurrentItems->CheckedCount() : 0;
-    lblItemCount->setText(Q(lang::txtitems() + ": " + std::to_string(checked) + " (" + std::to_string(n) + ")"));
+    lblItemCount->setText(ToQ(lang::txtitems() + ": " + std::to_string(checked) + " (" + std::to_string(n) + ")"));
 }
 
 void TMorvMain::BeginMethodUpdate() { ++MethodUpdateCount; }
@@ -951,7 +949,7 @@ void TMorvMain::LoadMethodList(const std::string& path, bool fromUser) {
     BatchMode = mode;
     Config().RenamePairRename = pairRename;
     OutputFolderMethod->OutputFolder = folder;
-    edtOutputFolder->setText(Q(folder));
+    edtOutputFolder->setText(ToQ(folder));
     cbBatchMode->setCurrentIndex(std::max(0, cbBatchMode->findData(static_cast<int>(mode))));
     if (rule) {
         CollisionRuleManager->Separator = rule->Separator;
@@ -967,7 +965,7 @@ void TMorvMain::LoadMethodList(const std::string& path, bool fromUser) {
             const size_t at = text.find("%d");
             if (at != std::string::npos) text.replace(at, 2, std::to_string(v));
         }
-        Prompts().MessageBox(this, QGuiApplication::applicationDisplayName().toStdString(), text,
+        Prompts().MessageBox(this, AppTitle(), text,
                              TMsgDlgType::mtWarning, mbOK);
         methods.resize(kMaxMethodsLoaded);
     }
@@ -1000,10 +998,10 @@ void TMorvMain::SetMethodListFile(const std::string& path) {
         std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
         const size_t dot = name.rfind('.');
         if (dot != std::string::npos && dot > 0) name.resize(dot);
-        lblRenamingMethods->setText(Q(MethodsTitleCaption + ": " + name));
-        lblRenamingMethods->setToolTip(Q(path));
+        lblRenamingMethods->setText(ToQ(MethodsTitleCaption + ": " + name));
+        lblRenamingMethods->setToolTip(ToQ(path));
     } else if (!MethodsTitleCaption.empty()) {
-        lblRenamingMethods->setText(Q(MethodsTitleCaption));
+        lblRenamingMethods->setText(ToQ(MethodsTitleCaption));
         lblRenamingMethods->setToolTip(QString());
     }
 }

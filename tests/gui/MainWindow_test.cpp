@@ -281,6 +281,19 @@ TEST(MainWindowLife, DamagedSettingsStopTheStartAndStayAsTheyAre) {
     EXPECT_EQ(ReadFile(box.ConfigFile()), "{\"language\": \"en\", broken");
 }
 
+TEST(MainWindowLife, UnreadableGlobalSettingsStopTheStart) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const std::string config = ReadFile(box.ConfigFile());
+    std::filesystem::create_directories(box.Program + "globalsettings");
+    box.Prompts.AnswerMessage(mrOK);
+    EXPECT_EQ(RunWindow(), 1);
+    ASSERT_EQ(box.Prompts.Texts("message").size(), 1u);
+    EXPECT_NE(box.Prompts.Texts("message")[0].find(box.Program + "globalsettings"), std::string::npos)
+        << box.Prompts.Texts("message")[0];
+    EXPECT_EQ(ReadFile(box.ConfigFile()), config);
+}
+
 TEST(MainWindowLife, DamagedMethodListIsReportedAndNotOverwritten) {
     TGuiSandbox box;
     box.WriteChosenConfig();

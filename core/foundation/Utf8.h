@@ -18,6 +18,10 @@ int Utf8CharLen(std::string_view s, size_t bytePos);
 void Utf8Append(std::string& out, char32_t cp);
 std::string Utf8Encode(char32_t cp);
 
+// Bytes of UTF-16 code units, little- or big-endian, as UTF-8; an odd last byte is
+// dropped and a lone surrogate becomes U+FFFD.
+std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian);
+
 bool IsValidUtf8(std::string_view s);
 bool IsAscii(std::string_view s);
 
@@ -53,6 +57,9 @@ std::string Utf8SwapCase(std::string_view s);
 // Case changes of the ASCII letters only; all other bytes stay.
 std::string AsciiLowerCase(std::string_view s);
 std::string AsciiUpperCase(std::string_view s);
+// The text without the blanks and control characters (bytes up to 32) at both ends.
+std::string_view TrimControls(std::string_view s);
+
 // Equal when equal after ASCII lower-casing.
 bool SameTextAscii(std::string_view a, std::string_view b);
 bool StartsTextAscii(std::string_view prefix, std::string_view s);

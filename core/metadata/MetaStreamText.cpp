@@ -30,30 +30,6 @@ std::string ReadCounted(TStream& stream, uint32_t n) {
     return s;
 }
 
-std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
-    std::string out;
-    std::size_t units = bytes.size() / 2;
-    out.reserve(units);
-    auto unit = [&](std::size_t i) -> uint32_t {
-        unsigned char a = static_cast<unsigned char>(bytes[2 * i]);
-        unsigned char b = static_cast<unsigned char>(bytes[2 * i + 1]);
-        return bigEndian ? (a << 8 | b) : (b << 8 | a);
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            uint32_t v = unit(i + 1);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                Utf8Append(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        Utf8Append(out, u);  // a lone surrogate becomes U+FFFD
-    }
-    return out;
-}
-
 }  // namespace
 
 // ---- conversions ----
@@ -83,13 +59,12 @@ std::string AsciiToUtf8(const std::string& bytes) {
     return out;
 }
 
-std::string Utf16LEToUtf8(const std::string& bytes) { return Utf16ToUtf8(bytes, false); }
-std::string Utf16BEToUtf8(const std::string& bytes) { return Utf16ToUtf8(bytes, true); }
+std::string Utf16LEToUtf8(const std::string& bytes) { return Utf16BytesToUtf8(bytes, false); }
+std::string Utf16BEToUtf8(const std::string& bytes) { return Utf16BytesToUtf8(bytes, true); }
 
-std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage) {
-    if (bytes.empty()) return std::string();
+bool TryCodePageToUtf8(const std::string& bytes, const std::string& codePage, std::string& result) {
     iconv_t cd = iconv_open("UTF-8", codePage.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Latin1ToUtf8(bytes);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string out;
     out.reserve(bytes.size() * 2);
     std::string in = bytes;
@@ -115,6 +90,14 @@ std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage
     iconv(cd, nullptr, nullptr, &outp, &outleft);
     out.append(buf, static_cast<std::size_t>(outp - buf));
     iconv_close(cd);
+    result = std::move(out);
+    return true;
+}
+
+std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage) {
+    std::string out;
+    if (bytes.empty()) return out;
+    if (!TryCodePageToUtf8(bytes, codePage, out)) return Latin1ToUtf8(bytes);
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "TextEncoding.h"
 #include "Utf8.h"
 
 namespace morv {
@@ -156,7 +157,7 @@ bool ReadBlock(const std::string& data, std::size_t at, std::size_t limit, TBloc
     std::size_t p = at + 6;
     std::size_t keyStart = p;
     while (p + 2 <= block.End && U16(data, p) != 0) p += 2;
-    block.Key = Utf16BytesToUtf8(std::string_view(data).substr(keyStart, p - keyStart), false);
+    block.Key = Utf16LEToUtf8(data.substr(keyStart, p - keyStart));
     p = Align4(p + 2);
     block.Value = std::min(p, block.End);
     block.ValueEnd = std::min(block.Value + (text ? valueLength * 2 : valueLength), block.End);
@@ -181,7 +182,7 @@ std::vector<TBlock> ChildBlocks(const std::string& data, const TBlock& parent) {
 std::string StringValue(const std::string& data, const TBlock& block) {
     std::size_t p = block.Value;
     while (p + 2 <= block.End && U16(data, p) != 0) p += 2;
-    return Utf16BytesToUtf8(std::string_view(data).substr(block.Value, p - block.Value), false);
+    return Utf16LEToUtf8(data.substr(block.Value, p - block.Value));
 }
 
 }  // namespace

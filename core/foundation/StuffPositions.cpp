@@ -1,4 +1,5 @@
 #include "StuffPositions.h"
+#include "StuffPaths.h"
 
 #include <unicode/uchar.h>
 
@@ -89,15 +90,7 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view find, std::
 
 // Byte offset where the name's extension starts (its dot), or npos. A dot that is the first
 // character of the name (after the last '/') does not start an extension.
-size_t ExtensionDot(std::string_view name) {
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return dot;
-    size_t slash = name.rfind('/');
-    size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    if (slash != std::string_view::npos && slash > dot) return std::string_view::npos;
-    if (dot == nameStart) return std::string_view::npos;
-    return dot;
-}
+size_t ExtensionDot(std::string_view name) { return PathExtensionDot(name); }
 
 }  // namespace
 

@@ -372,29 +372,4 @@ std::string_view TrimControls(std::string_view s) {
     return s;
 }
 
-std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian) {
-    std::string out;
-    std::size_t units = bytes.size() / 2;
-    out.reserve(units);
-    auto unit = [&](std::size_t i) -> uint32_t {
-        unsigned char a = static_cast<unsigned char>(bytes[2 * i]);
-        unsigned char b = static_cast<unsigned char>(bytes[2 * i + 1]);
-        return bigEndian ? (a << 8 | b) : (b << 8 | a);
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            uint32_t v = unit(i + 1);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                Utf8Append(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        Utf8Append(out, u);  // a lone surrogate becomes U+FFFD
-    }
-    return out;
-}
-
-
 }  // namespace morv

@@ -18,10 +18,6 @@ int Utf8CharLen(std::string_view s, size_t bytePos);
 void Utf8Append(std::string& out, char32_t cp);
 std::string Utf8Encode(char32_t cp);
 
-// Bytes of UTF-16 code units, little- or big-endian, as UTF-8; an odd last byte is
-// dropped and a lone surrogate becomes U+FFFD.
-std::string Utf16BytesToUtf8(std::string_view bytes, bool bigEndian);
-
 bool IsValidUtf8(std::string_view s);
 bool IsAscii(std::string_view s);
 

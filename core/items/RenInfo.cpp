@@ -12,6 +12,7 @@
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "StuffDates.h"
+#include "StuffPaths.h"
 #include "StuffScan.h"
 #include "Utf8.h"
 #include "exiftoolmeta.h"
@@ -207,11 +208,7 @@ TExifToolReadHandler& ExifToolReadHandler() {
 }
 
 std::string ExtractItemExt(std::string_view path) {
-    size_t start = path.rfind(kSep);
-    start = (start == std::string_view::npos) ? 0 : start + 1;
-    size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot <= start) return {};
-    return std::string(path.substr(dot));
+    return PathExtension(path);
 }
 
 // --- Creation ----------------------------------------------------------------

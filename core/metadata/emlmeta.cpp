@@ -1,11 +1,12 @@
 #include "emlmeta.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <unordered_map>
 #include <vector>
 
-#include "MetaStreamText.h"
+#include "TextEncoding.h"
 #include "StuffDates.h"
 #include "Utf8.h"
 
@@ -52,7 +53,7 @@ public:
 private:
     int NextByte() {
         if (pos_ == len_) {
-            len_ = static_cast<std::size_t>(std::max<int64_t>(stream_.Read(buf_, sizeof buf_), 0));
+            len_ = static_cast<std::size_t>(std::max<int64_t>(stream_.Read(buf_.data(), static_cast<int64_t>(buf_.size())), 0));
             pos_ = 0;
             if (len_ == 0) return -1;
         }
@@ -79,7 +80,7 @@ private:
 
     TStream& stream_;
     std::deque<std::string> lines_;
-    char buf_[65536];
+    std::vector<char> buf_ = std::vector<char>(65536);
     std::size_t pos_ = 0, len_ = 0;
 };
 

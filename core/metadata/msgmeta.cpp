@@ -1,11 +1,10 @@
 #include "msgmeta.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <vector>
 
-#include "MetaStreamText.h"
+#include "TextEncoding.h"
 #include "Utf8.h"
 #include "emlmeta.h"
 

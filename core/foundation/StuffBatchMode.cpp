@@ -9,6 +9,7 @@
 #include "PlatformUtils.h"
 #include "StuffPaths.h"
 #include "lang.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -88,7 +89,7 @@ std::string BatchModeToStr(TBatchMode Mode) {
 TBatchMode StrToBatchMode(const std::string& Text) {
     std::string lower = Text;
     for (auto& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        c = AsciiLowerChar(c);
     if (lower == "rename") return TBatchMode::bmRename;
     if (lower == "move") return TBatchMode::bmMove;
     if (lower == "copy") return TBatchMode::bmCopy;

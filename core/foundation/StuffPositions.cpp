@@ -25,7 +25,7 @@ int Clamp(int64_t v) {
     return static_cast<int>(v);
 }
 
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char LowerAscii(char c) { return AsciiLowerChar(c); }
 
 // Byte offset of the next occurrence of find at or after `from` ignoring ASCII case, or npos.
 size_t FindAsciiNoCase(std::string_view text, std::string_view find, size_t from) {
@@ -274,6 +274,17 @@ int CountDigits(int64_t number, int base) {
     int digits = 1;
     while (n >= static_cast<uint32_t>(base)) {
         n /= static_cast<uint32_t>(base);
+        ++digits;
+    }
+    return digits;
+}
+
+int CountDigitsOfMagnitude(int64_t number, int base) {
+    if (base < 2) return 1;
+    uint64_t n = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+    int digits = 1;
+    while (n >= static_cast<uint64_t>(base)) {
+        n /= static_cast<uint64_t>(base);
         ++digits;
     }
     return digits;

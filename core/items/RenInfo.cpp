@@ -13,6 +13,7 @@
 #include "RegexSearch.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
+#include "StuffPositions.h"
 #include "StuffScan.h"
 #include "Utf8.h"
 #include "exiftoolmeta.h"
@@ -77,7 +78,7 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
 // The year of a timestamp frame ("2004", "2004-05-06T10:20"): its first four
 // characters when they are digits, else the text unchanged.
 std::string YearOfTimestamp(const std::string& text) {
-    if (text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }) &&
+    if (text.size() >= 4 && IsAllDigits(std::string_view(text).substr(0, 4)) &&
         (text.size() == 4 || text[4] < '0' || text[4] > '9'))
         return text.substr(0, 4);
     return text;

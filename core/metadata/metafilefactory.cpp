@@ -16,6 +16,7 @@
 #include "otfmeta.h"
 #include "pendingmeta.h"
 #include "StuffPaths.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -272,7 +273,7 @@ std::string TMetaFileFactory::GetFileTypeDescription(const std::string& fileName
     if (text.empty()) {
         text = ext;
         for (char& c : text)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            c = AsciiUpperChar(c);
     }
     return text;
 }

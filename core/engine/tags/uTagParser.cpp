@@ -25,15 +25,7 @@ bool ZeroPadding() { return Config().RenameIncNrZeroPadding; }
 bool SkipUnchecked() { return Config().RenameIncNrSkipUnchecked; }
 const TCharSet& WordSeparatorSet() { return Config().WordSeparatorSet; }
 
-int DigitCount(int64_t v, int base) {
-    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    int n = 1;
-    while (u >= static_cast<uint64_t>(base)) {
-        u /= static_cast<uint64_t>(base);
-        ++n;
-    }
-    return n;
-}
+int DigitCount(int64_t v, int base) { return CountDigitsOfMagnitude(v, base); }
 
 void AppendIntMinDigits(std::string& out, int64_t v, int width) {
     char buf[24];

@@ -8,8 +8,12 @@
 
 #include <pugixml.hpp>
 
+#include "emlmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
+#include "msgmeta.h"
+#include "otfmeta.h"
 #include "pendingmeta.h"
 #include "StuffPaths.h"
 #include "Utf8.h"

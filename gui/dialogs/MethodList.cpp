@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "BatchMethod.h"
+#include "lang.h"
 #include "uConfig.h"
 
 namespace morv {
@@ -38,6 +39,28 @@ void TMethodUI::UpdateTitle() {
     if (!Method->Description.empty()) title += " - " + Method->Description;
     Header->setText(QString::fromStdString((Expanded ? "- " : "+ ") + title));
     Header->setEnabled(Method->Active);
+}
+
+const std::vector<TMethodIndexEntry>& TMethodList::MethodIndex() {
+    static const std::vector<TMethodIndexEntry> index = {
+        {lang::methodname_newname(), "newname"},
+        {lang::methodname_newcase(), "newcase"},
+        {lang::methodname_move(), "move"},
+        {lang::methodname_remove(), "remove"},
+        {lang::methodname_removepattern(), "removepattern"},
+        {lang::methodname_renumber(), "renumber"},
+        {lang::methodname_replace(), "replace"},
+        {lang::methodname_add(), "add"},
+        {lang::methodname_list(), "list"},
+        {lang::methodname_listreplace(), "listreplace"},
+        {lang::methodname_swap(), "swap"},
+        {lang::methodname_trim(), "trim"},
+        {"", ""},
+        {lang::methodname_timestamp(), "timestamp"},
+        {"", ""},
+        {lang::methodname_script(), "script"},
+    };
+    return index;
 }
 
 TMethodList::~TMethodList() {

@@ -3,6 +3,7 @@
 // method's number and name; the editor frames of each kind are added on top of this.
 #include <QWidget>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -35,8 +36,18 @@ public:
     void UpdateTitle();
 };
 
+// One row of the method index: a kind's caption and id; both empty for a separator.
+struct TMethodIndexEntry {
+    std::string Caption;
+    std::string MethodId;
+};
+
 class TMethodList {
 public:
+    // The kinds the add-method buttons and menus offer, in their order, with two
+    // separators; built on the first call (captions in the language of that moment).
+    static const std::vector<TMethodIndexEntry>& MethodIndex();
+
     TMethodList() = default;
     ~TMethodList();
     TMethodList(const TMethodList&) = delete;

@@ -78,21 +78,6 @@ const char* const kPortableWriteError =
     "Please move the program to a location where you have write access or install the regular version of "
     "Morvane. ";
 
-// The method kinds of the add-method buttons, in the order of the method index.
-struct TMethodButton {
-    const char* Id;
-    std::string (*Caption)();
-};
-const TMethodButton kMethodButtons[] = {
-    {"newname", lang::methodname_newname},   {"newcase", lang::methodname_newcase},
-    {"move", lang::methodname_move},         {"remove", lang::methodname_remove},
-    {"removepattern", lang::methodname_removepattern}, {"renumber", lang::methodname_renumber},
-    {"replace", lang::methodname_replace},   {"add", lang::methodname_add},
-    {"list", lang::methodname_list},         {"listreplace", lang::methodname_listreplace},
-    {"swap", lang::methodname_swap},         {"trim", lang::methodname_trim},
-    {"timestamp", lang::methodname_timestamp}, {"script", lang::methodname_script},
-};
-
 QToolButton* MenuButton(QWidget* parent, const char* name, const QString& caption) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -615,11 +600,12 @@ void TMorvMain::BuildControls() {
 void TMorvMain::BuildMethodButtons() {
     auto* grid = static_cast<QGridLayout*>(MethodBar->layout());
     int i = 0;
-    for (const TMethodButton& m : kMethodButtons) {
-        auto* b = new QPushButton(ToQ(m.Caption()), MethodBar);
-        b->setObjectName(QStringLiteral("btnMethod_") + QString::fromLatin1(m.Id));
+    for (const TMethodIndexEntry& m : TMethodList::MethodIndex()) {
+        if (m.MethodId.empty()) continue;
+        auto* b = new QPushButton(ToQ(m.Caption), MethodBar);
+        b->setObjectName(QStringLiteral("btnMethod_") + ToQ(m.MethodId));
         b->setToolTip(b->text());
-        const std::string id = m.Id;
+        const std::string id = m.MethodId;
         connect(b, &QPushButton::clicked, this, [this, id] { AddMethod(id); });
         grid->addWidget(b, i / 3, i % 3);
         ++i;

@@ -4,9 +4,13 @@
 #include <typeinfo>
 
 #include "TestUtil.h"
+#include "emlmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
+#include "msgmeta.h"
+#include "otfmeta.h"
 #include "pendingmeta.h"
 
 using namespace morv;

@@ -243,6 +243,9 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         auto* paletteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
         connect(paletteKey, &QShortcut::activated, this, [this] { edtCommandPalette->setFocus(); });
         mniSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+        // The settings entries work once the settings dialog is there.
+        mniSettings->setEnabled(static_cast<bool>(SettingsDialog()));
+        btnSettings->setEnabled(mniSettings->isEnabled());
         // 27. Command palette.
         Palette = std::make_unique<TCommandPalette>(edtCommandPalette);
         Palette->ApplyShortcuts();

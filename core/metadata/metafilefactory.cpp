@@ -8,9 +8,16 @@
 
 #include <pugixml.hpp>
 
+#include "bmpmeta.h"
 #include "exiftoolmeta.h"
+#include "gifmeta.h"
+#include "icometa.h"
 #include "jpegmeta.h"
 #include "pendingmeta.h"
+#include "pngmeta.h"
+#include "psdmeta.h"
+#include "svgmeta.h"
+#include "xcfmeta.h"
 
 namespace morv {
 

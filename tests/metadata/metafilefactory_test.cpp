@@ -7,7 +7,14 @@
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
+#include "bmpmeta.h"
+#include "gifmeta.h"
+#include "icometa.h"
 #include "pendingmeta.h"
+#include "pngmeta.h"
+#include "psdmeta.h"
+#include "svgmeta.h"
+#include "xcfmeta.h"
 
 using namespace morv;
 

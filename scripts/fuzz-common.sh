@@ -1,6 +1,7 @@
 # Shared part of the reader fuzzing scripts: builds a libFuzzer target over the
 # metadata library with clang (fuzzer + address and undefined-behaviour
-# sanitizers). Sourced with ROOT and OUT set; call fuzz_build <source> <binary>.
+# sanitizers) and runs it. Sourced with ROOT and OUT set; call
+# fuzz_build <source> <binary>, then fuzz_run <binary> <dictionary> <seconds> <jobs>.
 
 fuzz_build() {
   local target_src="$1" target_bin="$2"
@@ -34,4 +35,15 @@ fuzz_build() {
   "$CXX" "${CXXFLAGS[@]}" -fsanitize=fuzzer "$target_src" "$OUT/libmorv_fuzz.a" \
     $(pkg-config --libs icu-uc icu-i18n libpcre2-8) -lpugixml -lcrypto -lz \
     -o "$target_bin"
+}
+
+# Runs a built target in OUT over its corpus and seeds.
+fuzz_run() {
+  local bin="$1" dict="$2" seconds="$3" jobs="$4"
+  echo "fuzzing for $seconds s ($jobs job(s)); output in $OUT"
+  cd "$OUT"
+  local args=(-max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048
+              -malloc_limit_mb=256 -dict="$dict" -artifact_prefix=artifacts/ -print_final_stats=1)
+  if [ "$jobs" -gt 1 ]; then args+=(-fork="$jobs"); fi
+  ASAN_OPTIONS=detect_leaks=1 "./$bin" "${args[@]}" corpus seeds
 }

@@ -65,14 +65,7 @@ TEST(ImageSize, FrameSizeBeatsEmbeddedDimensions) {
     std::vector<std::pair<int, int>> expected;
     for (const auto& c : cases) {
         const std::string path = dir / c.file;
-        std::vector<std::string> conv = {"convert"};
-        conv.insert(conv.end(), c.convert.begin(), c.convert.end());
-        conv.push_back(path);
-        RunTool(conv);
-        std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
-        et.insert(et.end(), c.exif.begin(), c.exif.end());
-        et.push_back(path);
-        RunTool(et);
+        morvtest::MakeImage(path, c.convert, c.exif);
         const nlohmann::json j =
             nlohmann::json::parse(RunTool({"exiftool", "-j", "-n", "-ImageWidth", "-ImageHeight", path}))[0];
         expected.emplace_back(j["ImageWidth"].get<int>(), j["ImageHeight"].get<int>());

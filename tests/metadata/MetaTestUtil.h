@@ -67,6 +67,21 @@ inline std::string RunTool(const std::vector<std::string>& args) {
     return out;
 }
 
+// Writes an image with ImageMagick (its arguments, then the output, which may
+// carry a format prefix such as "BMP2:"), then lets ExifTool write tags into it.
+inline void MakeImage(const std::string& output, const std::vector<std::string>& convertArgs,
+                      const std::vector<std::string>& exiftoolArgs, const std::string& prefix = "") {
+    std::vector<std::string> conv = {"convert"};
+    conv.insert(conv.end(), convertArgs.begin(), convertArgs.end());
+    conv.push_back(prefix + output);
+    RunTool(conv);
+    if (exiftoolArgs.empty()) return;
+    std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
+    et.insert(et.end(), exiftoolArgs.begin(), exiftoolArgs.end());
+    et.push_back(output);
+    RunTool(et);
+}
+
 // A value of `exiftool -j` as text (arrays joined by ", ").
 inline std::string Str(const nlohmann::json& j) {
     if (j.is_string()) return j.get<std::string>();

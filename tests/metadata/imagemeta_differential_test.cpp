@@ -86,16 +86,7 @@ TEST(ImageMetaDifferential, AgreesWithExifToolOnCommonKeys) {
     std::vector<std::string> files;
     for (const auto& f : Fixtures()) {
         const std::string path = dir / f.file;
-        std::vector<std::string> conv = {"convert"};
-        conv.insert(conv.end(), f.convert.begin(), f.convert.end());
-        conv.push_back(std::string(f.file) == "os2.bmp" ? "BMP2:" + path : path);
-        RunTool(conv);
-        if (!f.exiftool.empty()) {
-            std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
-            et.insert(et.end(), f.exiftool.begin(), f.exiftool.end());
-            et.push_back(path);
-            RunTool(et);
-        }
+        morvtest::MakeImage(path, f.convert, f.exiftool, std::string(f.file) == "os2.bmp" ? "BMP2:" : "");
         files.push_back(path);
     }
     morvtest::WriteFile(dir / "gimp.xcf", XcfFile());

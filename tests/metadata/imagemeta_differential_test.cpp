@@ -33,6 +33,7 @@ std::vector<Fixture> Fixtures() {
         {"gray.png", {"-size", "1x1", "xc:gray50", "-colorspace", "Gray"}, {}},
         {"photo.png", {"-size", "32x24", "gradient:red-blue"}, kPhotoTags},
         {"interlaced.png", {"-size", "9x7", "xc:red", "-interlace", "PNG", "-alpha", "on"}, {"-XMP:Title=Adam"}},
+        {"anim.apng", {"-delay", "10", "-size", "6x4", "xc:red", "-size", "6x4", "xc:blue"}, {}},
         {"anim.gif", {"-delay", "10", "-size", "6x4", "xc:red", "-size", "6x4", "xc:blue", "-delay", "25",
                       "-size", "6x4", "xc:green", "-loop", "0"}, {"-XMP:Title=Moving"}},
         {"still.gif", {"-size", "5x3", "xc:green"}, {}},
@@ -86,7 +87,8 @@ TEST(ImageMetaDifferential, AgreesWithExifToolOnCommonKeys) {
     std::vector<std::string> files;
     for (const auto& f : Fixtures()) {
         const std::string path = dir / f.file;
-        morvtest::MakeImage(path, f.convert, f.exiftool, std::string(f.file) == "os2.bmp" ? "BMP2:" : "");
+        const std::string name = f.file;
+        morvtest::MakeImage(path, f.convert, f.exiftool, name == "os2.bmp" ? "BMP2:" : name == "anim.apng" ? "APNG:" : "");
         files.push_back(path);
     }
     morvtest::WriteFile(dir / "gimp.xcf", XcfFile());
@@ -119,6 +121,11 @@ TEST(ImageMetaDifferential, AgreesWithExifToolOnCommonKeys) {
             EXPECT_EQ(morvtest::OrientationNumber(reader->GetValue("Orientation")), j["Orientation"].get<int>());
         else
             EXPECT_EQ(reader->GetValue("Orientation"), "");
+        if (j.contains("AnimationFrames")) {
+            EXPECT_EQ(reader->GetValue("FrameCount"), Str(j["AnimationFrames"]));
+            const std::string plays = Str(j["AnimationPlays"]);
+            EXPECT_EQ(reader->GetValue("Plays"), plays == "0" ? "infinite" : plays);
+        }
         if (j.contains("Duration"))
             EXPECT_NEAR(std::stod(reader->GetValue("Duration")), j["Duration"].get<double>(), 1e-9);
         // The item's size: the frame's own size wins over embedded dimensions.

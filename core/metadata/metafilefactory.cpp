@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+#include "StuffPaths.h"
+#include "Utf8.h"
 #include "bmpmeta.h"
 #include "exiftoolmeta.h"
 #include "gifmeta.h"
@@ -18,8 +20,6 @@
 #include "psdmeta.h"
 #include "svgmeta.h"
 #include "xcfmeta.h"
-#include "StuffPaths.h"
-#include "Utf8.h"
 
 namespace morv {
 

@@ -8,8 +8,12 @@
 
 #include <pugixml.hpp>
 
+#include "epubmeta.h"
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
+#include "odfmeta.h"
+#include "ooxmlmeta.h"
+#include "pdfmeta.h"
 #include "pendingmeta.h"
 
 namespace morv {

@@ -51,12 +51,6 @@
 #if __has_include("flacmeta.h")
 #include "flacmeta.h"
 #endif
-#if __has_include("ooxmlmeta.h")
-#include "ooxmlmeta.h"
-#endif
-#if __has_include("odfmeta.h")
-#include "odfmeta.h"
-#endif
 #if __has_include("aiffmeta.h")
 #include "aiffmeta.h"
 #endif
@@ -81,9 +75,6 @@
 #if __has_include("ivfmeta.h")
 #include "ivfmeta.h"
 #endif
-#if __has_include("epubmeta.h")
-#include "epubmeta.h"
-#endif
 #if __has_include("emlmeta.h")
 #include "emlmeta.h"
 #endif
@@ -92,9 +83,6 @@
 #endif
 #if __has_include("rafmeta.h")
 #include "rafmeta.h"
-#endif
-#if __has_include("pdfmeta.h")
-#include "pdfmeta.h"
 #endif
 
 namespace morv {
@@ -154,12 +142,6 @@ class TSvgMeta : public TMetaData {};
 #if !__has_include("flacmeta.h")
 class TFlacMeta : public TMetaData {};
 #endif
-#if !__has_include("ooxmlmeta.h")
-class TOOXmlMeta : public TMetaData {};
-#endif
-#if !__has_include("odfmeta.h")
-class TOdfMeta : public TMetaData {};
-#endif
 #if !__has_include("aiffmeta.h")
 class TAiffMeta : public TMetaData {};
 #endif
@@ -184,9 +166,6 @@ class TMpegMeta : public TMetaData {};
 #if !__has_include("ivfmeta.h")
 class TIvfMeta : public TMetaData {};
 #endif
-#if !__has_include("epubmeta.h")
-class TEPubMeta : public TMetaData {};
-#endif
 #if !__has_include("emlmeta.h")
 class TEmlMeta : public TMetaData {};
 #endif
@@ -195,9 +174,6 @@ class TMsgMeta : public TMetaData {};
 #endif
 #if !__has_include("rafmeta.h")
 class TRafMeta : public TMetaData {};
-#endif
-#if !__has_include("pdfmeta.h")
-class TPdfMeta : public TMetaData {};
 #endif
 
 }  // namespace morv

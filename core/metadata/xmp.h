@@ -4,11 +4,10 @@
 
 #include <pugixml.hpp>
 
+#include "MetaXml.h"
 #include "metadata.h"
 
 namespace morv {
-
-MORV_DECLARE_EXCEPTION(EXmlError)  // text that is not well-formed XML
 
 class TXmp : public TMetaData {
 public:

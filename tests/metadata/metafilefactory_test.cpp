@@ -4,9 +4,13 @@
 #include <typeinfo>
 
 #include "TestUtil.h"
+#include "epubmeta.h"
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
+#include "odfmeta.h"
+#include "ooxmlmeta.h"
+#include "pdfmeta.h"
 #include "pendingmeta.h"
 
 using namespace morv;

@@ -221,28 +221,7 @@ void AppendWinAnsi(std::string& out, unsigned char b) {
 }
 
 // UTF-16 big-endian: a high surrogate not followed by a low one gives '?'.
-std::string PdfUtf16BEToUtf8(std::string_view bytes) {
-    std::string out;
-    const std::size_t units = bytes.size() / 2;
-    auto unit = [&](std::size_t i) -> uint32_t {
-        return static_cast<unsigned char>(bytes[2 * i]) << 8 | static_cast<unsigned char>(bytes[2 * i + 1]);
-    };
-    for (std::size_t i = 0; i < units; ++i) {
-        uint32_t u = unit(i);
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units) {
-            uint32_t v = unit(i + 1);
-            if (v >= 0xDC00 && v <= 0xDFFF) {
-                Utf8Append(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
-                ++i;
-            } else {
-                out += '?';
-            }
-            continue;
-        }
-        Utf8Append(out, u);  // a surrogate half alone becomes U+FFFD
-    }
-    return out;
-}
+std::string PdfUtf16BEToUtf8(std::string_view bytes) { return Utf16BEToUtf8(bytes, "?"); }
 
 std::string WinAnsiToUtf8(std::string_view bytes) {
     std::string out;
@@ -568,6 +547,19 @@ const TPdfIndirectObject* TPdfMeta::FindRef(std::string_view dict, std::string_v
     return GetRef(dict, name, num, gen) ? FindObject(num, gen) : nullptr;
 }
 
+std::vector<const TPdfIndirectObject*> TPdfMeta::ReferencedObjects(std::string_view text) const {
+    std::vector<const TPdfIndirectObject*> found;
+    for (std::size_t i = 0; i < text.size();) {
+        int32_t num, gen;
+        if (!ReadRefAt(text, i, num, gen)) {
+            ++i;
+            continue;
+        }
+        if (const TPdfIndirectObject* obj = FindObject(num, gen)) found.push_back(obj);
+    }
+    return found;
+}
+
 std::string_view TPdfMeta::ObjectDict(const TPdfIndirectObject& obj) const {
     if (!obj.DictFound) {
         obj.Dict = ExtractDict(obj.Content);
@@ -740,10 +732,7 @@ void TPdfMeta::ExpandObjectStreams() {
 // ---- metadata values ----
 
 void TPdfMeta::LoadFromStream(TStream& stream) {
-    struct Cleanup {
-        TPdfMeta* self;
-        ~Cleanup() { self->ClearModel(); }
-    } cleanup{this};
+    const TModelScope scope{this};
 
     std::size_t vs = 0, ve = 0;
     if (!ParsePdf(stream, vs, ve)) return;
@@ -781,7 +770,7 @@ void TPdfMeta::LoadFromStream(TStream& stream) {
         pageCount = 0;
         for (const TPdfIndirectObject& obj : Objects) {
             std::string_view d = ObjectDict(obj);
-            if (HasKey(d, "Page") && !HasKey(d, "Pages")) ++pageCount;
+            if (IsPageDict(d)) ++pageCount;
         }
     }
     AddInteger("PageCount", pageCount);
@@ -807,10 +796,7 @@ struct TPdfMeta::TPageWalk {
 };
 
 void TPdfMeta::GetPageTexts(std::vector<std::string>& pages, TStream& stream) {
-    struct Cleanup {
-        TPdfMeta* self;
-        ~Cleanup() { self->ClearModel(); }
-    } cleanup{this};
+    const TModelScope scope{this};
     pages.clear();
     std::size_t vs = 0, ve = 0;
     if (!ParsePdf(stream, vs, ve)) return;
@@ -827,7 +813,7 @@ void TPdfMeta::GetPageTexts(std::vector<std::string>& pages, TStream& stream) {
     }
     for (const TPdfIndirectObject& obj : Objects) {
         std::string_view d = ObjectDict(obj);
-        if (HasKey(d, "Page") && !HasKey(d, "Pages")) AddPage(obj, walk);
+        if (IsPageDict(d)) AddPage(obj, walk);
     }
 }
 
@@ -837,16 +823,9 @@ void TPdfMeta::WalkPageNode(const TPdfIndirectObject& node, int depth, TPageWalk
     if (depth > kMaxDepth || walk.NodeSeen[self]) return;
     walk.NodeSeen[self] = true;
     std::string_view kids = GetValueText(ObjectDict(node), "Kids");
-    for (std::size_t i = 0; i < kids.size();) {
-        int32_t num, gen;
-        if (!ReadRefAt(kids, i, num, gen)) {
-            ++i;
-            continue;
-        }
-        const TPdfIndirectObject* kid = FindObject(num, gen);
-        if (!kid) continue;
+    for (const TPdfIndirectObject* kid : ReferencedObjects(kids)) {
         std::string_view d = ObjectDict(*kid);
-        if (HasKey(d, "Page") && !HasKey(d, "Pages"))
+        if (IsPageDict(d))
             AddPage(*kid, walk);
         else if (HasKey(d, "Pages"))
             WalkPageNode(*kid, depth + 1, walk);
@@ -902,14 +881,7 @@ std::string TPdfMeta::PageText(const TPdfIndirectObject& page, TPageWalk& walk) 
 
     std::string text;
     std::string_view contents = GetValueText(p, "Contents");
-    for (std::size_t i = 0; i < contents.size();) {
-        int32_t num, gen;
-        if (!ReadRefAt(contents, i, num, gen)) {
-            ++i;
-            continue;
-        }
-        const TPdfIndirectObject* obj = FindObject(num, gen);
-        if (!obj) continue;
+    for (const TPdfIndirectObject* obj : ReferencedObjects(contents)) {
         std::string part = ContentText(*obj, fonts);
         if (part.empty()) continue;
         AppendLineBreak(text);

@@ -87,6 +87,8 @@ public:
     // The object's stream data, inflated when its dictionary names FlateDecode;
     // empty when there is none or it does not inflate.
     std::string GetStreamData(const TPdfIndirectObject& obj);
+    // The existing objects that the references in a text (such as an array) name, in order.
+    std::vector<const TPdfIndirectObject*> ReferencedObjects(std::string_view text) const;
     // A value, or the dictionary of the object it refers to.
     std::string_view ResolveValue(std::string_view dict, std::string_view name) const;
     // True when the trailer names an encryption dictionary.
@@ -101,6 +103,8 @@ public:
     static bool HasKey(std::string_view dict, std::string_view name) {
         return FindKey(dict, name) != std::string_view::npos;
     }
+    // A page object's dictionary: it names /Page (as in /Type /Page) and not /Pages.
+    static bool IsPageDict(std::string_view dict) { return HasKey(dict, "Page") && !HasKey(dict, "Pages"); }
     // The raw token after the key; empty when the key is missing.
     static std::string_view GetValueText(std::string_view dict, std::string_view name);
     // GetValueText as an integer, 0 when it is none.
@@ -117,6 +121,11 @@ public:
     static std::string ConvertDate(const std::string& text);
 
 private:
+    // Empties the object model when a read ends, however it ends.
+    struct TModelScope {
+        TPdfMeta* Reader;
+        ~TModelScope() { Reader->ClearModel(); }
+    };
     void ClearModel();
     void ScanObjects();
     void ExpandObjectStreams();

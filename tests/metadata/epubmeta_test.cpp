@@ -1,8 +1,6 @@
 // EPUB reader.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "MetaTestUtil.h"
 #include "MetaXml.h"
 #include "TestUtil.h"
@@ -45,12 +43,7 @@ std::string Book(const std::string& opf, const char* path = "OEBPS/content.opf")
                      {path, opf}});
 }
 
-std::unique_ptr<TMetaData> Load(const std::string& file) {
-    auto r = TMetaFileFactory::CreateForFile(file);
-    EXPECT_NE(dynamic_cast<TEPubMeta*>(r.get()), nullptr);
-    r->LoadFromFile(file);
-    return r;
-}
+std::unique_ptr<TMetaData> Load(const std::string& file) { return morvtest::LoadByExtension<TEPubMeta>(file); }
 
 TEST(EPubMetaTest, MetadataElementsBecomeValues) {
     TempDir dir;
@@ -63,11 +56,11 @@ TEST(EPubMetaTest, MetadataElementsBecomeValues) {
     for (const auto& [key, value] : expected) EXPECT_EQ(Own(*r, key), value) << key;
     EXPECT_EQ(r->Values.Count(), expected.size());  // no Meta, no comment, no empty description
 
-    if (std::system("exiftool -ver >/dev/null 2>&1") != 0) return;
-    auto j = nlohmann::json::parse(morvtest::RunCapture("exiftool -j -n '" + f + "'"))[0];
+    if (!morvtest::HaveCommand("exiftool")) return;
+    auto j = morvtest::ExifToolJson(f);
     if (!j.contains("Title")) return;
-    for (const char* key : {"Title", "Language", "Publisher", "Identifier"})
-        EXPECT_EQ(r->GetValue(key), j.value(key, std::string("<missing>"))) << key;
+    morvtest::ExpectAgreesWithExifTool(
+        *r, j, {{"Title", "Title"}, {"Language", "Language"}, {"Publisher", "Publisher"}, {"Identifier", "Identifier"}});
 }
 
 TEST(EPubMetaTest, OnlyTheTwoFixedPlacesAreRead) {

@@ -1,8 +1,6 @@
 // Office Open XML and OpenDocument readers.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include "MetaTestUtil.h"
 #include "MetaXml.h"
 #include "TestUtil.h"
@@ -81,10 +79,7 @@ std::vector<ZipEntry> Docx() {
 
 template <class Reader>
 std::unique_ptr<TMetaData> Load(const std::string& file) {
-    auto r = TMetaFileFactory::CreateForFile(file);
-    EXPECT_NE(dynamic_cast<Reader*>(r.get()), nullptr);
-    r->LoadFromFile(file);
-    return r;
+    return morvtest::LoadByExtension<Reader>(file);
 }
 
 TEST(OOXmlMetaTest, CoreAppAndCustomPropertiesBecomeValues) {
@@ -107,24 +102,20 @@ TEST(OOXmlMetaTest, CoreAppAndCustomPropertiesBecomeValues) {
 }
 
 TEST(OOXmlMetaTest, ValuesAgreeWithExifTool) {
-    if (std::system("exiftool -ver >/dev/null 2>&1") != 0) GTEST_SKIP() << "exiftool not installed";
+    if (!morvtest::HaveCommand("exiftool")) GTEST_SKIP() << "exiftool not installed";
     TempDir dir;
     const std::string f = dir / "report.docx";
     WriteFile(f, BuildZip(Docx()));
     auto r = Load<TOOXmlMeta>(f);
-    auto j = nlohmann::json::parse(morvtest::RunCapture("exiftool -j -n '" + f + "'"))[0];
+    auto j = morvtest::ExifToolJson(f);
     if (!j.contains("Title")) GTEST_SKIP() << "exiftool cannot decode compressed ZIP entries here";
-    const std::vector<std::pair<const char*, const char*>> keys = {
-        {"Title", "Title"}, {"Creator", "Creator"}, {"Keywords", "Keywords"}, {"Description", "Description"},
-        {"LastModifiedBy", "LastModifiedBy"}, {"Category", "Category"}, {"Template", "Template"},
-        {"Pages", "Pages"}, {"Words", "Words"}, {"Characters", "Characters"}, {"Application", "Application"},
-        {"Company", "Company"}, {"Revision", "RevisionNumber"}, {"TotalTime", "TotalEditTime"},
-        {"Client", "Client"}};
-    for (const auto& [ours, theirs] : keys) {
-        ASSERT_TRUE(j.contains(theirs)) << theirs;
-        const auto& v = j[theirs];
-        EXPECT_EQ(r->GetValue(ours), v.is_string() ? v.get<std::string>() : v.dump()) << ours;
-    }
+    morvtest::ExpectAgreesWithExifTool(
+        *r, j,
+        {{"Title", "Title"}, {"Creator", "Creator"}, {"Keywords", "Keywords"}, {"Description", "Description"},
+         {"LastModifiedBy", "LastModifiedBy"}, {"Category", "Category"}, {"Template", "Template"},
+         {"Pages", "Pages"}, {"Words", "Words"}, {"Characters", "Characters"}, {"Application", "Application"},
+         {"Company", "Company"}, {"Revision", "RevisionNumber"}, {"TotalTime", "TotalEditTime"},
+         {"Client", "Client"}});
 }
 
 TEST(OOXmlMetaTest, MissingPartsAndDamagedFiles) {
@@ -211,20 +202,16 @@ TEST(OdfMetaTest, MetaElementsAndStatisticsBecomeValues) {
     for (const auto& [key, value] : expected) EXPECT_EQ(Own(*r, key), value) << key;
     EXPECT_EQ(r->Values.Count(), expected.size());
 
-    if (std::system("exiftool -ver >/dev/null 2>&1") != 0) return;
-    auto j = nlohmann::json::parse(morvtest::RunCapture("exiftool -j -n '" + f + "'"))[0];
+    if (!morvtest::HaveCommand("exiftool")) return;
+    auto j = morvtest::ExifToolJson(f);
     if (!j.contains("Title")) return;
     // ExifTool keeps the element names' dashes and prefixes the statistics.
-    const std::vector<std::pair<const char*, const char*>> keys = {
-        {"Title", "Title"}, {"Description", "Description"}, {"Subject", "Subject"}, {"Creator", "Creator"},
-        {"Generator", "Generator"}, {"InitialCreator", "Initial-creator"}, {"EditingCycles", "Editing-cycles"},
-        {"PageCount", "Document-statisticPage-count"}, {"WordCount", "Document-statisticWord-count"},
-        {"CharacterCount", "Document-statisticCharacter-count"}};
-    for (const auto& [ours, theirs] : keys) {
-        ASSERT_TRUE(j.contains(theirs)) << theirs;
-        const auto& v = j[theirs];
-        EXPECT_EQ(r->GetValue(ours), v.is_string() ? v.get<std::string>() : v.dump()) << ours;
-    }
+    morvtest::ExpectAgreesWithExifTool(
+        *r, j,
+        {{"Title", "Title"}, {"Description", "Description"}, {"Subject", "Subject"}, {"Creator", "Creator"},
+         {"Generator", "Generator"}, {"InitialCreator", "Initial-creator"}, {"EditingCycles", "Editing-cycles"},
+         {"PageCount", "Document-statisticPage-count"}, {"WordCount", "Document-statisticWord-count"},
+         {"CharacterCount", "Document-statisticCharacter-count"}});
 }
 
 TEST(OdfMetaTest, DamagedAndEmptyDocuments) {

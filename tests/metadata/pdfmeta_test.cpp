@@ -3,8 +3,6 @@
 
 #include <sys/resource.h>
 
-#include <nlohmann/json.hpp>
-
 #include "MetaTestUtil.h"
 #include "PdfBuilder.h"
 #include "TestUtil.h"
@@ -31,8 +29,6 @@ std::unique_ptr<TPdfMeta> Read(const std::string& bytes) {
     return r;
 }
 
-bool HaveTool(const char* probe) { return std::system((std::string(probe) + " >/dev/null 2>&1").c_str()) == 0; }
-
 // A two-page document written by Ghostscript with its information set by pdfmark.
 bool MakeGhostscriptPdf(const std::string& dir, const std::string& pdf) {
     WriteFile(dir + "/doc.ps",
@@ -46,27 +42,24 @@ bool MakeGhostscriptPdf(const std::string& dir, const std::string& pdf) {
 }
 
 TEST(PdfMetaTest, GhostscriptFileAgreesWithExifTool) {
-    if (!HaveTool("gs -v") || !HaveTool("exiftool -ver")) GTEST_SKIP() << "gs or exiftool missing";
+    if (!morvtest::HaveCommand("gs") || !morvtest::HaveCommand("exiftool")) GTEST_SKIP() << "gs or exiftool missing";
     TempDir dir;
     const std::string pdf = dir / "report.pdf";
     ASSERT_TRUE(MakeGhostscriptPdf(dir.path(), pdf));
     std::vector<std::string> files = {pdf};
     // The same document with its objects packed into compressed object streams.
-    if (HaveTool("qpdf --version") &&
+    if (morvtest::HaveCommand("qpdf") &&
         std::system(("qpdf --object-streams=generate '" + pdf + "' '" + dir / "packed.pdf" + "'").c_str()) == 0)
         files.push_back(dir / "packed.pdf");
 
     for (const std::string& f : files) {
         SCOPED_TRACE(f);
-        auto r = TMetaFileFactory::CreateForFile(f);
-        ASSERT_NE(dynamic_cast<TPdfMeta*>(r.get()), nullptr);
-        r->LoadFromFile(f);
-        auto j = nlohmann::json::parse(morvtest::RunCapture("exiftool -j -n '" + f + "'"))[0];
-        for (const char* key : {"Title", "Author", "Subject", "Producer", "PageCount", "PDFVersion"}) {
-            ASSERT_TRUE(j.contains(key)) << key;
-            const auto& v = j[key];
-            EXPECT_EQ(Own(*r, key), v.is_string() ? v.get<std::string>() : v.dump()) << key;
-        }
+        auto r = morvtest::LoadByExtension<TPdfMeta>(f);
+        auto j = morvtest::ExifToolJson(f);
+        morvtest::ExpectAgreesWithExifTool(*r, j,
+                                           {{"Title", "Title"}, {"Author", "Author"}, {"Subject", "Subject"},
+                                            {"Producer", "Producer"}, {"PageCount", "PageCount"},
+                                            {"PDFVersion", "PDFVersion"}});
         EXPECT_EQ(Own(*r, "Keywords"), "alpha, beta");
         EXPECT_EQ(Own(*r, "Creator"), "Test Suite");
         EXPECT_EQ(r->GetDate("CreationDate"), TMetaData::ParseDate(j["CreateDate"].get<std::string>()));
@@ -226,7 +219,7 @@ TEST(PdfMetaTest, EncryptedFilesKeepTheirCipherTextOut) {
     EXPECT_EQ(Own(*m, "Encrypted"), "Yes");
     EXPECT_EQ(Own(*m, "Title"), "Plain");
 
-    if (!HaveTool("gs -v") || !HaveTool("qpdf --version")) return;
+    if (!morvtest::HaveCommand("gs") || !morvtest::HaveCommand("qpdf")) return;
     TempDir dir;
     ASSERT_TRUE(MakeGhostscriptPdf(dir.path(), dir / "plain.pdf"));
     ASSERT_EQ(std::system(("qpdf --encrypt '' owner 256 -- '" + dir / "plain.pdf" + "' '" + dir / "enc.pdf" + "'")

@@ -38,10 +38,8 @@ std::string NoSpace(const std::string& s) {
     return out;
 }
 
-bool HaveTool(const char* probe) { return std::system((std::string(probe) + " >/dev/null 2>&1").c_str()) == 0; }
-
 TEST(PdfPageTextTest, GhostscriptFilesAgreeWithPdftotext) {
-    if (!HaveTool("gs -v") || !HaveTool("pdftotext -v")) GTEST_SKIP() << "gs or pdftotext missing";
+    if (!morvtest::HaveCommand("gs") || !morvtest::HaveCommand("pdftotext")) GTEST_SKIP() << "gs or pdftotext missing";
     TempDir dir;
     WriteFile(dir / "doc.ps",
               "%!PS\n/reencode { findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
@@ -66,7 +64,7 @@ TEST(PdfPageTextTest, GhostscriptFilesAgreeWithPdftotext) {
                               .c_str()),
               0);
     std::vector<std::string> files = {dir / "doc.pdf"};
-    if (HaveTool("qpdf --version")) {
+    if (morvtest::HaveCommand("qpdf")) {
         // Packed into object streams, and with every stream left uncompressed.
         if (std::system(("qpdf --object-streams=generate '" + dir / "doc.pdf" + "' '" + dir / "packed.pdf" + "'").c_str()) == 0)
             files.push_back(dir / "packed.pdf");

@@ -271,6 +271,9 @@ public:
         return true;
     }
 
+    std::size_t Position() const { return i_; }
+    void SetPosition(std::size_t i) { i_ = i; }
+
 private:
     std::string_view s_;
     std::size_t i_ = 0;
@@ -382,7 +385,8 @@ std::string TPdfMeta::DecodeTextBytes(std::string_view b) {
         std::size_t zeros = 0;
         for (std::size_t i = 0; i < b.size(); i += 2)
             if (b[i] == 0) ++zeros;
-        if (zeros >= b.size() / 4) return PdfUtf16BEToUtf8(b);
+        // At least one zero byte: a two-letter text such as "CV" stays what it is.
+        if (zeros >= std::max<std::size_t>(b.size() / 4, 1)) return PdfUtf16BEToUtf8(b);
     }
     return WinAnsiToUtf8(b);
 }
@@ -860,23 +864,17 @@ std::string TPdfMeta::PageText(const TPdfIndirectObject& page, TPageWalk& walk) 
     // Fonts referred to by name.
     std::vector<TPdfPageFont> fonts;
     std::string_view fontDict = StripDictBrackets(ResolveValue(resources, "Font"));
-    for (std::size_t i = 0; i < fontDict.size();) {
-        i = SkipWhite(fontDict, i);
-        if (i >= fontDict.size()) break;
-        if (fontDict[i] != '/') {
-            ++i;
-            continue;
-        }
-        std::size_t nameEnd = TokenEnd(fontDict, i + 1);
-        std::string_view name = fontDict.substr(i + 1, nameEnd - i - 1);
-        i = nameEnd;
-        std::size_t j = i;
+    TPdfTokenizer tokens(fontDict);
+    std::string_view t;
+    while (tokens.Next(t)) {
+        if (t[0] != '/') continue;
+        std::size_t after = tokens.Position();
         int32_t num, gen;
-        if (!ReadRefAt(fontDict, j, num, gen)) continue;
+        if (!ReadRefAt(fontDict, after, num, gen)) continue;
         const TPdfIndirectObject* fontObj = FindObject(num, gen);
         if (!fontObj) continue;
-        i = j;
-        fonts.push_back({std::string(name), ReadFont(*fontObj, walk)});
+        tokens.SetPosition(after);
+        fonts.push_back({std::string(t.substr(1)), ReadFont(*fontObj, walk)});
     }
 
     std::string text;

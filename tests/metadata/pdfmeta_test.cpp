@@ -82,6 +82,8 @@ TEST(PdfMetaTest, InformationValuesAndTheirEncodings) {
         {"literal with escapes", "/Title (Caf\\351 \\(1\\)\\\\ \\101\\n)", "Title", "Caf\xC3\xA9 (1)\\ A"},
         {"UTF-16 with mark", "/Title <FEFF004700E4D83DDE00>", "Title", "G\xC3\xA4\xF0\x9F\x98\x80"},
         {"UTF-16 without mark", "/Title <0048006900210021>", "Title", "Hi!!"},
+        {"two letters are no UTF-16", "/Title (CV)", "Title", "CV"},
+        {"two bytes with a zero are", "/Title <0041>", "Title", "A"},
         {"UTF-16 little-endian", "/Title <FFFE4F006B00>", "Title", "Ok"},
         {"lone high surrogate", "/Title <FEFFD83D0041>", "Title", "?A"},
         {"undefined WinAnsi bytes", "/Title <41818D8F909D80>", "Title", "A?????\xE2\x82\xAC"},

@@ -120,7 +120,8 @@ std::string FontDoc(const std::string& content, const std::string& f1, const std
                     const std::string& cmap1) {
     PdfBuilder b;
     b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>").Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
-    b.Obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R /F2 5 0 R /F3 << /Type /Font >> >> >> "
+    b.Obj(3, "<< /Type /Page /Parent 2 0 R /Resources << /Font << /F1 4 0 R /F2 5 0 R /F3 << /Type /Font "
+             "/ToUnicode 4 0 R >> >> >> "
              "/Contents 8 0 R >>");
     b.Obj(4, f1).Obj(5, f2);
     if (!cmap1.empty()) b.Stream(6, "", cmap1, true);
@@ -157,7 +158,8 @@ TEST(PdfPageTextTest, FontsEncodingsAndToUnicodeMaps) {
          "\xC3\xA9\xF0\x9F\x98\x80\x0C"},
         {"longer codes are tried first", "BT /F1 12 Tf <0102> Tj ET",
          "2 beginbfchar\n<01> <0061>\n<0102> <0062>\nendbfchar", "b"},
-        {"fonts written out in the resources are not used", "BT /F3 12 Tf (\\200) Tj ET", "", "\xE2\x82\xAC"},
+        {"fonts written out in the resources are not used", "BT /F3 12 Tf (\\200) Tj /ToUnicode 1 Tf <01> Tj ET",
+         "1 beginbfchar\n<01> <0078>\nendbfchar", "\xE2\x82\xAC\x01"},
     };
     for (const Case& c : cases) {
         auto pages = Pages(FontDoc(c.content, mapped, identity, c.cmap.empty() ? "" : CMap(c.cmap)));

@@ -13,7 +13,7 @@ void TEPubMeta::LoadFromFile(const std::string& fileName) {
             pugi::xml_document doc;
             // Comments, document types and processing instructions are nodes too: a
             // package document that starts with one of them has no package element.
-            ParseXmlText(doc, stream.Memory(), static_cast<std::size_t>(stream.Size()),
+            ParseXmlText(doc, stream.Data(),
                          pugi::parse_default | pugi::parse_comments | pugi::parse_doctype | pugi::parse_pi);
             pugi::xml_node package = doc.first_child();
             for (pugi::xml_node c : package.children())

@@ -8,11 +8,15 @@
 
 #include <pugixml.hpp>
 
+#include "emlmeta.h"
 #include "epubmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
+#include "msgmeta.h"
 #include "odfmeta.h"
 #include "ooxmlmeta.h"
+#include "otfmeta.h"
 #include "pdfmeta.h"
 #include "pendingmeta.h"
 #include "StuffPaths.h"

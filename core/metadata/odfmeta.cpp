@@ -8,7 +8,7 @@ namespace morv {
 void TOdfMeta::LoadFromFile(const std::string& fileName) {
     TZipReader::ExtractEntries(fileName, {"meta.xml"}, [this](TMemoryStream& stream, const std::string&) {
         pugi::xml_document doc;
-        ParseXmlText(doc, stream.Memory(), static_cast<std::size_t>(stream.Size()));
+        ParseXmlText(doc, stream.Data());
         for (pugi::xml_node root : doc.children()) {
             if (!root.first_child()) continue;
             for (pugi::xml_node meta : root.children()) ReadMeta(meta);

@@ -16,7 +16,7 @@ void TOOXmlMeta::LoadFromFile(const std::string& fileName) {
         fileName, {"docProps/core.xml", "docProps/app.xml", kCustomPart},
         [this](TMemoryStream& stream, const std::string& name) {
             pugi::xml_document doc;
-            ParseXmlText(doc, stream.Memory(), static_cast<std::size_t>(stream.Size()));
+            ParseXmlText(doc, stream.Data());
             const bool custom = name == kCustomPart;
             for (pugi::xml_node root : doc.children()) {
                 if (custom)

@@ -54,12 +54,6 @@
 #if __has_include("aiffmeta.h")
 #include "aiffmeta.h"
 #endif
-#if __has_include("exemeta.h")
-#include "exemeta.h"
-#endif
-#if __has_include("otfmeta.h")
-#include "otfmeta.h"
-#endif
 #if __has_include("jpeg2000meta.h")
 #include "jpeg2000meta.h"
 #endif
@@ -74,12 +68,6 @@
 #endif
 #if __has_include("ivfmeta.h")
 #include "ivfmeta.h"
-#endif
-#if __has_include("emlmeta.h")
-#include "emlmeta.h"
-#endif
-#if __has_include("msgmeta.h")
-#include "msgmeta.h"
 #endif
 #if __has_include("rafmeta.h")
 #include "rafmeta.h"
@@ -145,12 +133,6 @@ class TFlacMeta : public TMetaData {};
 #if !__has_include("aiffmeta.h")
 class TAiffMeta : public TMetaData {};
 #endif
-#if !__has_include("exemeta.h")
-class TExeMeta : public TMetaData {};
-#endif
-#if !__has_include("otfmeta.h")
-class TOtfMeta : public TMetaData {};
-#endif
 #if !__has_include("jpeg2000meta.h")
 class TJpeg2000Meta : public TMetaData {};
 #endif
@@ -165,12 +147,6 @@ class TMpegMeta : public TMetaData {};
 #endif
 #if !__has_include("ivfmeta.h")
 class TIvfMeta : public TMetaData {};
-#endif
-#if !__has_include("emlmeta.h")
-class TEmlMeta : public TMetaData {};
-#endif
-#if !__has_include("msgmeta.h")
-class TMsgMeta : public TMetaData {};
 #endif
 #if !__has_include("rafmeta.h")
 class TRafMeta : public TMetaData {};

@@ -4,12 +4,16 @@
 #include <typeinfo>
 
 #include "TestUtil.h"
+#include "emlmeta.h"
 #include "epubmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
+#include "msgmeta.h"
 #include "odfmeta.h"
 #include "ooxmlmeta.h"
+#include "otfmeta.h"
 #include "pdfmeta.h"
 #include "pendingmeta.h"
 

@@ -162,7 +162,7 @@ TJSON LoadJSONFile(const std::string& path) {
     } catch (const TJSON::exception& e) {
         throw EJSONParser(std::string(e.what()) + " in \"" + path + "\"");
     }
-    if (!value.is_object()) throw EJSONInvalidCast("Invalid type cast");
+    if (!value.is_object()) throw EJSONInvalidCast(kInvalidTypeCastText);
     return value;
 }
 

@@ -372,6 +372,12 @@ void TExifToolUtil::ReadItemMetaData(TRenInfo& Item) { ReadMetaData(TRenInfoList
 bool TExifToolUtil::WriteTag(const std::string& FileName, const std::string& TagName, const std::string& Value) {
     CheckTool(ToolPath);
     Timeout = kWriteTimeoutMs;
+    // Tag names are words with group prefixes ("XMP-dc:Title") and a '#' for raw values;
+    // anything else could turn the assignment into another option of the tool.
+    if (TagName.empty() || TagName[0] == '-' ||
+        TagName.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_:-#") !=
+            std::string::npos)
+        return false;
     // A file name starting with '-' would be read as an option.
     const std::string file = (!FileName.empty() && FileName[0] == '-') ? "./" + FileName : FileName;
     bool failed = false;

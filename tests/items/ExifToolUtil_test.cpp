@@ -216,12 +216,18 @@ TEST_F(ExifTool, WriteAndReadBack) {
     TExifToolUtil tool;
     EXPECT_TRUE(tool.WriteTag(path, "Artist", "New Name; $(x)"));
     EXPECT_EQ(tool.Timeout, 5000);
+    EXPECT_TRUE(tool.WriteTag(path, "XMP-dc:Title", "T"));
     auto item = Item(path);
     item->ExifToolData().AddValue("Artist", "stale");
     item->ExifToolLoaded = true;
     item->ReloadExifToolData();
     EXPECT_EQ(item->ExifToolValue("Artist"), "New Name; $(x)");
+    EXPECT_EQ(item->ExifToolValue("Title"), "T");
     EXPECT_FALSE(tool.WriteTag(files / "missing.jpg", "Artist", "x"));
+    // A tag name that is not one cannot become another option.
+    for (const char* bad : {"", "-Artist", "@", "Artist=x", "Art ist", "TagsFromFile\n"})
+        EXPECT_FALSE(tool.WriteTag(path, bad, "x")) << bad;
+
     // No backup file beside it.
     EXPECT_FALSE(morvtest::Exists(path + "_original"));
 }

@@ -138,8 +138,11 @@ TJSON LoadCache(bool& global) {
 class TRunFolder {
 public:
     TRunFolder() {
+        // $TMPDIR unless it is relative, holds a line break (the argument file is
+        // line-based) or a '%' (a format code in the tool's output pattern, which has no
+        // escape for it).
         const char* base = std::getenv("TMPDIR");
-        std::string root = (base && *base == '/') ? base : "/tmp";
+        std::string root = (base && *base == '/' && !std::strpbrk(base, "\r\n%")) ? base : "/tmp";
         if (root.size() > 1 && root.back() == '/') root.pop_back();
         std::string templ = root + "/morvexiftool.XXXXXX";
         if (::mkdtemp(templ.data())) path_ = templ + "/";

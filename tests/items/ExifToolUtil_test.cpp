@@ -62,8 +62,9 @@ protected:
         const std::string tool = program / "fake-exiftool";
         morvtest::WriteFile(program / "fake-output", output);
         morvtest::WriteFile(tool, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"" + program /
-                                      "fake-args" + "\"\ncat \"" + program / "fake-output" + "\"\nexit " +
-                                      std::to_string(exitCode) + "\n");
+                                      "fake-args" + "\"\n[ \"$1\" = -@ ] && cp \"$2\" \"" + program / "fake-argfile" +
+                                      "\"\ncat \"" + program / "fake-output" + "\"\nexit " + std::to_string(exitCode) +
+                                      "\n");
         chmod(tool.c_str(), 0755);
         return tool;
     }
@@ -169,6 +170,18 @@ TEST_F(ExifTool, LongListsGoThroughAnArgumentFile) {
     }
     EXPECT_TRUE(std::filesystem::is_empty(TmpPath()));
 
+    // A temporary folder with a '%' in its name (a format code in the tool's output
+    // pattern) is not used.
+    const std::string odd = TmpPath() + "/100%d x";
+    std::filesystem::create_directories(odd);
+    setenv("TMPDIR", odd.c_str(), 1);
+    for (const auto& i : items) i->ExifToolLoaded = false;
+    TExifToolUtil().ReadMetaData(list);
+    EXPECT_EQ(items[399]->ExifToolValue("Artist"), "Ann");
+    EXPECT_TRUE(std::filesystem::is_empty(odd));
+    setenv("TMPDIR", TmpPath().c_str(), 1);
+    std::filesystem::remove(odd);
+
     // The argument file as the tool gets it.
     TExifToolUtil::ResetCapabilities();
     TExifToolUtil::SetToolPathOverride(FakeTool("Supported file extensions:\n  JPG\nWritable file extensions:\n  JPG\n"
@@ -178,6 +191,12 @@ TEST_F(ExifTool, LongListsGoThroughAnArgumentFile) {
     fake.ReadMetaData(list);
     const std::string args = morvtest::ReadFile(program / "fake-args");
     EXPECT_NE(args.find("-@\n" + TmpPath() + "/morvexiftool."), std::string::npos) << args;
+    const std::string argFile = morvtest::ReadFile(program / "fake-argfile");
+    const size_t at = args.find("-@\n") + 3;
+    const std::string folder = args.substr(at, args.rfind('/') - at + 1);
+    EXPECT_EQ(argFile.substr(0, argFile.find(items[0]->Filename)),
+              "-args\n-fast\n-w+!\n" + folder + "%0fmorvexiftoolout.tmp\n--UserComment\n-api\nLargeFileSupport\n");
+    EXPECT_NE(argFile.find(items[399]->Filename + "\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(TmpPath()));
     // The fake printed no block for any file.
     EXPECT_EQ(items[0]->ErrorCode, stExifToolError);

@@ -2,10 +2,12 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,6 +42,29 @@ bool Drain(int fd, std::string& out) {
 }
 
 }  // namespace
+
+bool TFileLauncher::IsExecutable(const std::string& Path) {
+    struct stat st {};
+    return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(Path.c_str(), X_OK) == 0;
+}
+
+std::string TFileLauncher::FindOnPath(const std::string& Name) {
+    const char* path = std::getenv("PATH");
+    if (!path || Name.empty() || Name.find('/') != std::string::npos) return {};
+    const std::string dirs = path;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/') {
+            if (dir.back() != '/') dir += '/';
+            if (IsExecutable(dir + Name)) return dir + Name;
+        }
+        start = end + 1;
+    }
+    return {};
+}
 
 TProcessResult TFileLauncher::ExecuteProcess(const std::string& ProgramPath, const std::vector<std::string>& Arguments,
                                              int32_t TimeoutMs) {

@@ -25,6 +25,10 @@ struct TProcessResult {
 
 class TFileLauncher {
 public:
+    // An executable regular file at the path (links followed).
+    static bool IsExecutable(const std::string& Path);
+    // The first executable `Name` in the absolute folders of $PATH, or empty.
+    static std::string FindOnPath(const std::string& Name);
     // Runs the program with one argument (an empty text is still one argument) and waits
     // for its end without time-out; returns its standard output. Raises
     // EFileLauncherException when it cannot be started or its exit code is not 0.

@@ -1,19 +1,14 @@
 #include "ExifToolUtil.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <set>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "FileLauncher.h"
 #include "ItemStatus.h"
 #include "JsonUtil.h"
 #include "PlatformUtils.h"
+#include "PrivateTempFolder.h"
 #include "StuffPaths.h"
 #include "TextEncoding.h"
 #include "Utf8.h"
@@ -134,75 +129,15 @@ TJSON LoadCache(bool& global) {
     return TJSON::object();
 }
 
-// A private folder for the files of one run, removed with them.
-class TRunFolder {
-public:
-    TRunFolder() {
-        // $TMPDIR unless it is relative, holds a line break (the argument file is
-        // line-based) or a '%' (a format code in the tool's output pattern, which has no
-        // escape for it).
-        const char* base = std::getenv("TMPDIR");
-        std::string root = (base && *base == '/' && !std::strpbrk(base, "\r\n%")) ? base : "/tmp";
-        if (root.size() > 1 && root.back() == '/') root.pop_back();
-        std::string templ = root + "/morvexiftool.XXXXXX";
-        if (::mkdtemp(templ.data())) path_ = templ + "/";
-    }
-    ~TRunFolder() {
-        for (const std::string& f : files_) ::unlink(f.c_str());
-        if (!path_.empty()) ::rmdir(path_.c_str());
-    }
-    TRunFolder(const TRunFolder&) = delete;
-    TRunFolder& operator=(const TRunFolder&) = delete;
-    bool Ok() const { return !path_.empty(); }
-    const std::string& Path() const { return path_; }
-    // Creates the file anew (O_EXCL) with the text; false on failure.
-    bool Create(const std::string& name, const std::string& text) {
-        const std::string full = path_ + name;
-        int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return false;
-        files_.push_back(full);
-        size_t done = 0;
-        while (done < text.size()) {
-            ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ::close(fd);
-                return false;
-            }
-            done += static_cast<size_t>(n);
-        }
-        return ::close(fd) == 0;
-    }
-
-private:
-    std::string path_;
-    std::vector<std::string> files_;
-};
-
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 std::string FindTool() {
     TCapabilities& c = Caps();
     if (!c.ToolOverride.empty()) return c.ToolOverride;
     const std::string own = GetProgramFolder() + "ExifTool/exiftool";
-    if (::access(own.c_str(), X_OK) == 0) return own;
-    if (const char* path = std::getenv("PATH")) {
-        std::string dirs = path;
-        size_t start = 0;
-        while (start <= dirs.size()) {
-            size_t end = dirs.find(':', start);
-            if (end == std::string::npos) end = dirs.size();
-            std::string dir = dirs.substr(start, end - start);
-            if (!dir.empty() && dir[0] == '/') {
-                std::string candidate = IncludeTrailingPathDelimiter(dir) + "exiftool";
-                struct stat st {};
-                if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
-                    return candidate;
-            }
-            start = end + 1;
-        }
-    }
-    return own;
+    if (TFileLauncher::IsExecutable(own)) return own;
+    const std::string onPath = TFileLauncher::FindOnPath("exiftool");
+    return onPath.empty() ? own : onPath;
 }
 
 void CheckTool(const std::string& path) {
@@ -343,12 +278,15 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& Items) {
     std::string text;
     bool failed = false;
     if (length > kArgumentFileThreshold) {
-        TRunFolder folder;
+        // Not under a temporary folder whose path holds a line break (the argument file
+        // is line-based) or a '%' (a format code of the tool's output pattern, which has
+        // no escape for it).
+        TPrivateTempFolder folder("morvexiftool.", "\r\n%");
         const std::string outName = "morvexiftoolout.tmp";
         std::string argText = "-args\n-fast\n-w+!\n" + folder.Path() + "%0f" + outName +
                               "\n--UserComment\n-api\nLargeFileSupport\n";
         for (const auto& f : files) argText += f + "\n";
-        if (folder.Ok() && folder.Create("morvexiftool.tmp", argText) && folder.Create(outName, std::string())) {
+        if (folder.Ok() && folder.CreateFile("morvexiftool.tmp", argText) && folder.CreateFile(outName, std::string())) {
             Run({"-@", folder.Path() + "morvexiftool.tmp"}, true, failed);
             try {
                 text = LoadTextFile(folder.Path() + outName);

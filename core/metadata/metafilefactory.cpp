@@ -8,8 +8,15 @@
 
 #include <pugixml.hpp>
 
+#include "aiffmeta.h"
 #include "exiftoolmeta.h"
+#include "flacmeta.h"
+#include "ivfmeta.h"
 #include "jpegmeta.h"
+#include "matroskameta.h"
+#include "mp3meta.h"
+#include "mpegmeta.h"
+#include "oggmeta.h"
 #include "pendingmeta.h"
 
 namespace morv {

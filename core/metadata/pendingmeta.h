@@ -39,26 +39,17 @@
 #if __has_include("psdmeta.h")
 #include "psdmeta.h"
 #endif
-#if __has_include("mp3meta.h")
-#include "mp3meta.h"
-#endif
 #if __has_include("xcfmeta.h")
 #include "xcfmeta.h"
 #endif
 #if __has_include("svgmeta.h")
 #include "svgmeta.h"
 #endif
-#if __has_include("flacmeta.h")
-#include "flacmeta.h"
-#endif
 #if __has_include("ooxmlmeta.h")
 #include "ooxmlmeta.h"
 #endif
 #if __has_include("odfmeta.h")
 #include "odfmeta.h"
-#endif
-#if __has_include("aiffmeta.h")
-#include "aiffmeta.h"
 #endif
 #if __has_include("exemeta.h")
 #include "exemeta.h"
@@ -68,18 +59,6 @@
 #endif
 #if __has_include("jpeg2000meta.h")
 #include "jpeg2000meta.h"
-#endif
-#if __has_include("oggmeta.h")
-#include "oggmeta.h"
-#endif
-#if __has_include("matroskameta.h")
-#include "matroskameta.h"
-#endif
-#if __has_include("mpegmeta.h")
-#include "mpegmeta.h"
-#endif
-#if __has_include("ivfmeta.h")
-#include "ivfmeta.h"
 #endif
 #if __has_include("epubmeta.h")
 #include "epubmeta.h"
@@ -142,26 +121,17 @@ class TIcoMeta : public TMetaData {};
 #if !__has_include("psdmeta.h")
 class TPsdMeta : public TMetaData {};
 #endif
-#if !__has_include("mp3meta.h")
-class TMp3Meta : public TMetaData {};
-#endif
 #if !__has_include("xcfmeta.h")
 class TXcfMeta : public TMetaData {};
 #endif
 #if !__has_include("svgmeta.h")
 class TSvgMeta : public TMetaData {};
 #endif
-#if !__has_include("flacmeta.h")
-class TFlacMeta : public TMetaData {};
-#endif
 #if !__has_include("ooxmlmeta.h")
 class TOOXmlMeta : public TMetaData {};
 #endif
 #if !__has_include("odfmeta.h")
 class TOdfMeta : public TMetaData {};
-#endif
-#if !__has_include("aiffmeta.h")
-class TAiffMeta : public TMetaData {};
 #endif
 #if !__has_include("exemeta.h")
 class TExeMeta : public TMetaData {};
@@ -171,18 +141,6 @@ class TOtfMeta : public TMetaData {};
 #endif
 #if !__has_include("jpeg2000meta.h")
 class TJpeg2000Meta : public TMetaData {};
-#endif
-#if !__has_include("oggmeta.h")
-class TOggMeta : public TMetaData {};
-#endif
-#if !__has_include("matroskameta.h")
-class TMatroskaMeta : public TMetaData {};
-#endif
-#if !__has_include("mpegmeta.h")
-class TMpegMeta : public TMetaData {};
-#endif
-#if !__has_include("ivfmeta.h")
-class TIvfMeta : public TMetaData {};
 #endif
 #if !__has_include("epubmeta.h")
 class TEPubMeta : public TMetaData {};

@@ -4,9 +4,16 @@
 #include <typeinfo>
 
 #include "TestUtil.h"
+#include "aiffmeta.h"
 #include "exiftoolmeta.h"
+#include "flacmeta.h"
+#include "ivfmeta.h"
 #include "jpegmeta.h"
+#include "matroskameta.h"
 #include "metafilefactory.h"
+#include "mp3meta.h"
+#include "mpegmeta.h"
+#include "oggmeta.h"
 #include "pendingmeta.h"
 
 using namespace morv;

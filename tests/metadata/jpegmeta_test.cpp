@@ -15,11 +15,15 @@
 #include "jpegmeta.h"
 #include "jps.h"
 #include "MetaStreamText.h"
+#include "MetaTestUtil.h"
 #include "metafilefactory.h"
 #include "xmp.h"
 #include "xmp_extended.h"
 
 using namespace morv;
+using morvtest::HaveTool;
+using morvtest::RunTool;
+using morvtest::Str;
 
 namespace {
 
@@ -358,36 +362,6 @@ TEST(JpegMeta, DamagedChildEndsTheRead) {
 
 namespace {
 
-bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a program with arguments (no shell interpretation of them); returns its
-// standard output and fails the test on a non-zero exit.
-std::string RunTool(const std::vector<std::string>& args) {
-    std::string cmd;
-    for (const auto& a : args) cmd += Quote(a) + " ";
-    cmd += "2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run " << cmd;
-        return "";
-    }
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = pclose(p);
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
-    return out;
-}
-
 struct Fixture {
     const char* name;
     std::vector<std::string> convert;   // ImageMagick options before the output file
@@ -441,17 +415,6 @@ std::vector<Fixture> Fixtures(const morvtest::TempDir& dir) {
          {"-size", "5x3", "xc:black", "-strip"},
          {"-Make=NoJfif", "-Model=M"}},
     };
-}
-
-std::string Str(const nlohmann::json& j) {
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_array()) {
-        std::string out;
-        for (const auto& e : j) out += (out.empty() ? "" : ", ") + Str(e);
-        return out;
-    }
-    if (j.is_number_integer()) return std::to_string(j.get<long long>());
-    return j.dump();
 }
 
 // "48 deg 51' 24.56\" N" -> signed decimal degrees.

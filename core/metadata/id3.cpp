@@ -183,18 +183,32 @@ void TID3::LoadFromStream(TStream& stream) {
     }
 
     const int64_t count = std::clamp<int64_t>(size, 0, stream.Remaining());
-    TMemoryStream tag;
-    if (count > 0) tag.CopyFrom(stream, count);
-    // Versions 2 and 3 unsynchronise the whole tag; version 4 marks each frame.
-    if ((flags & 0x80) && major < 4) tag.Data() = Id3Resynchronise(tag.Data());
-    tag.SetPosition(0);
-    ReadFrames(tag, flags);
+    const int64_t start = stream.Position();
+    if ((flags & 0x80) && major < 4) {
+        // Versions 2 and 3 unsynchronise the whole tag: it is walked resynchronised.
+        TMemoryStream tag;
+        tag.CopyFrom(stream, count);
+        tag.Data() = Id3Resynchronise(tag.Data());
+        tag.SetPosition(0);
+        ReadFrames(tag, tag.GetSize(), flags);
+    } else {
+        // Walked in place, so the padding of a tag that claims a large size is
+        // never read.
+        ReadFrames(stream, start + count, flags);
+    }
+    stream.SetPosition(start + count);
 }
 
-void TID3::ReadFrames(TMemoryStream& tag, uint8_t headerFlags) {
+void TID3::ReadFrames(TStream& tag, int64_t end, uint8_t headerFlags) {
     const uint32_t idWidth = MajorVersion <= 2 ? 3 : 4;
-    while (!StreamAtEnd(tag)) {
-        if (tag.Memory()[tag.Position()] == '\0') break;  // padding
+    const int64_t headerSize = MajorVersion <= 2 ? 6 : 10;
+    while (tag.Position() < end) {
+        uint8_t first;
+        if (tag.Read(&first, 1) != 1) break;
+        if (first == 0) break;  // padding
+        tag.Seek(-1, TSeekOrigin::soCurrent);
+        // A frame header cut by the end of the tag.
+        if (end - tag.Position() < headerSize) throw EReadError("Stream read error");
         std::string id;
         ReadRawText(tag, id, idWidth);
         int64_t size;
@@ -240,7 +254,7 @@ void TID3::ReadFrames(TMemoryStream& tag, uint8_t headerFlags) {
         }
         if (size == 0) continue;
         std::string data;
-        ReadRawText(tag, data, static_cast<uint32_t>(size));
+        ReadRawText(tag, data, static_cast<uint32_t>(std::clamp<int64_t>(end - tag.Position(), 0, size)));
         AddFrame(id, key, std::move(data), format);
     }
 }

@@ -16,7 +16,8 @@ public:
     void LoadFromStream(TStream& stream) override;
 
 private:
-    void ReadFrames(TMemoryStream& tag, uint8_t headerFlags);
+    // The frames between the stream's position and end.
+    void ReadFrames(TStream& tag, int64_t end, uint8_t headerFlags);
     void AddFrame(const std::string& id, const std::string& key, std::string data, uint8_t formatFlags);
 };
 

@@ -54,9 +54,9 @@ void TAiffMeta::LoadFromStream(TStream& stream) {
                     stream.ReadUInt16BE();  // sample size
                     const double rate = ReadExtended(stream);
                     AddInteger("AudioChannels", channels);
-                    AddInteger("AudioSampleRate", static_cast<int32_t>(std::nearbyint(rate)));
+                    AddInteger("AudioSampleRate", RoundMediaNumber(rate));
                     if (frames > 0 && rate > 0)
-                        AddInteger("Duration", static_cast<int32_t>(std::nearbyint(frames / rate)));
+                        AddInteger("Duration", RoundMediaNumber(frames / rate));
                 } else if (id == "ID3 ") {
                     GetOrAddChild<TID3>(1)->LoadFromStream(stream);
                 } else if (id == "NAME" || id == "AUTH" || id == "(c) ") {

@@ -1,7 +1,6 @@
 #include "flacmeta.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "vorbiscomment.h"
 
@@ -57,7 +56,7 @@ void TFlacMeta::LoadFromStream(TStream& stream) {
             AddInteger("AudioChannels", channels);
             AddInteger("BitsPerSample", bits);
             if (sampleRate != 0 && total != 0)
-                AddInteger("Duration", static_cast<int32_t>(std::nearbyint(double(total) / sampleRate)));
+                AddInteger("Duration", RoundMediaNumber(double(total) / sampleRate));
         } else if (type == 4) {
             // The block alone, so its counts cannot run on through the audio data.
             TMemoryStream block;

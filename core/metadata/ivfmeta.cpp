@@ -1,6 +1,5 @@
 #include "ivfmeta.h"
 
-#include <cmath>
 
 #include "MetaStreamText.h"
 
@@ -19,7 +18,7 @@ void TIvfMeta::LoadFromStream(TStream& stream) {
     AddInteger("ImageHeight", stream.ReadUInt16LE());
     const uint32_t rate = stream.ReadUInt32LE();
     const uint32_t scale = stream.ReadUInt32LE();
-    if (scale != 0) AddInteger("FrameRate", static_cast<int32_t>(std::nearbyint(double(rate) / scale)));
+    if (scale != 0) AddInteger("FrameRate", RoundMediaNumber(double(rate) / scale));
 }
 
 }  // namespace morv

@@ -189,7 +189,7 @@ void TMatroskaMeta::ReadInfo(TStream& stream, uint64_t size) {
         }
     }
     if (duration > 0 && scale != 0)
-        AddInteger("Duration", static_cast<int32_t>(std::nearbyint(duration * double(scale) / 1e9)));
+        AddInteger("Duration", RoundMediaNumber(duration * double(scale) / 1e9));
 }
 
 void TMatroskaMeta::ReadSimpleTag(TStream& stream, uint64_t size) {

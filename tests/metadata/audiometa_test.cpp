@@ -108,6 +108,11 @@ TEST(FlacMeta, DamagedBlocks) {
     EXPECT_EQ(Own(*r, "Duration"), "2");
     EXPECT_EQ(Own(*r, "Title"), "t");
 
+    // A duration beyond 32 bits is not stored.
+    auto huge = LoadAs<TFlacMeta>("fLaC" + FlacBlock(0, FlacStreamInfo(1, 1, 8, 0xFFFFFFFFFull), true));
+    EXPECT_EQ(Own(*huge, "Duration"), "<none>");
+    EXPECT_EQ(Own(*huge, "TotalSamples"), "-1");
+
     // A comment count larger than the block cannot run on through the audio data.
     std::string lying = U32LE(4) + "test" + U32LE(0xFFFFFFF0u) + U32LE(7) + "GENRE=g";
     auto l = std::make_unique<TFlacMeta>();
@@ -150,6 +155,11 @@ TEST(AiffMeta, NotAiffAndDamagedChunks) {
     EXPECT_EQ(Own(*cut, "AudioChannels"), "2");
     EXPECT_EQ(Own(*cut, "AudioSampleRate"), "<none>");
     EXPECT_EQ(Own(*cut, "Duration"), "<none>");
+
+    // A rate so small that the duration does not fit in 32 bits.
+    auto slow = LoadAs<TAiffMeta>(AiffForm(Comm(1, 0xFFFFFFFFu, std::string("\x3F\xF0\x80\0\0\0\0\0\0\0", 10))));
+    EXPECT_EQ(Own(*slow, "AudioChannels"), "1");
+    EXPECT_EQ(Own(*slow, "Duration"), "<none>");
 
     // A chunk size past the end and a text chunk that lies: what is there is read.
     auto lying = LoadAs<TAiffMeta>(AiffForm(Comm(1, 10, kRate44100) + "NAME" + U32BE(0x7FFFFFFF) + "short"));

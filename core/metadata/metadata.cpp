@@ -20,7 +20,7 @@ int32_t RoundMediaNumber(double value) {
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) { return AsciiLowerChar(c); }
 
 // Case-insensitive order of texts (ASCII), ties broken by the exact bytes.
 bool LessNoCase(const std::string& a, const std::string& b) {

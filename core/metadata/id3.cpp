@@ -255,7 +255,7 @@ void TID3::ReadFrames(TStream& tag, int64_t end, uint8_t headerFlags) {
         if (size == 0) continue;
         std::string data;
         ReadRawText(tag, data, static_cast<uint32_t>(std::clamp<int64_t>(end - tag.Position(), 0, size)));
-        AddFrame(id, key, std::move(data), format);
+        if (!data.empty()) AddFrame(id, key, std::move(data), format);
     }
 }
 
@@ -284,6 +284,7 @@ void TID3::AddFrame(const std::string& id, const std::string& key, std::string d
             break;
         }
         case TFrameKind::Text:
+            if (data.empty()) return;
             value = DecodeText(static_cast<uint8_t>(data[0]), data.substr(1));
             if (id == "TCON") value = Id3ResolveGenre(value);
             break;

@@ -168,6 +168,10 @@ TEST(ID3, SizesThatLieAreCutToWhatIsThere) {
     auto f = Load(Id3Tag(3, "TIT2" + U32BE(0x7FFFFFF0) + std::string("\0\0\0Cut", 6)));
     EXPECT_EQ(Own(*f.Tag, "Title"), "Cut");
 
+    // A frame that starts right at the end of the tag holds nothing.
+    auto empty = Load(std::string("ID3\x04\0\0\0\0\x01\x16TIT2\x82\x1A\x45\xDF\xA3\xA3\xFA\x42", 24));
+    EXPECT_EQ(empty.Tag->Values.Count(), 0u);
+
     // A frame header cut by the end of the tag raises the stream's read error.
     std::unique_ptr<TID3> t = std::make_unique<TID3>();
     TMemoryStream s(Id3Tag(3, Id3Text(3, "TIT2", "kept") + "TAL"));

@@ -169,7 +169,7 @@ TEST(ID3, SizesThatLieAreCutToWhatIsThere) {
     EXPECT_EQ(Own(*f.Tag, "Title"), "Cut");
 
     // A frame that starts right at the end of the tag holds nothing.
-    auto empty = Load(std::string("ID3\x04\0\0\0\0\x01\x16TIT2\x82\x1A\x45\xDF\xA3\xA3\xFA\x42", 24));
+    auto empty = Load(std::string("ID3\x04\0\0\0\0\x01\x16TIT2\x82\x1A\x45\xDF\xA3\xA3\xFA\x42", 22));
     EXPECT_EQ(empty.Tag->Values.Count(), 0u);
 
     // A frame header cut by the end of the tag raises the stream's read error.

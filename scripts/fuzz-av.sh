@@ -74,9 +74,4 @@ cat > "$OUT/av.dict" <<'DICT'
 "DKIF"
 DICT
 
-echo "fuzzing for $SECONDS_TO_RUN s ($JOBS job(s)); output in $OUT"
-cd "$OUT"
-ARGS=(-max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=10 -rss_limit_mb=2048
-      -malloc_limit_mb=256 -dict=av.dict -artifact_prefix=artifacts/ -print_final_stats=1)
-if [ "$JOBS" -gt 1 ]; then ARGS+=(-fork="$JOBS"); fi
-ASAN_OPTIONS=detect_leaks=1 ./audiovideo_fuzz "${ARGS[@]}" corpus seeds
+fuzz_run "$OUT" audiovideo_fuzz av.dict "$SECONDS_TO_RUN" "$JOBS"

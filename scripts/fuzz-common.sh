@@ -6,6 +6,10 @@
 # compiles core/foundation and core/metadata with the fuzzer, address and
 # undefined-behaviour sanitizers into OUT/libmorv_fuzz.a (so the linker takes
 # only the objects the target needs) and links OUT/BINARY_NAME.
+#
+#   fuzz_run OUT BINARY_NAME DICTIONARY SECONDS JOBS
+#
+# runs it in OUT over OUT/corpus and OUT/seeds; findings go to OUT/artifacts.
 
 CXX=${CXX_FUZZ:-clang++}
 if ! command -v "$CXX" >/dev/null 2>&1; then
@@ -33,4 +37,14 @@ fuzz_build() {
   "$CXX" "${flags[@]}" -fsanitize=fuzzer "$source" "$out/libmorv_fuzz.a" \
     $(pkg-config --libs icu-uc icu-i18n libpcre2-8) -lpugixml -lcrypto \
     -o "$out/$name"
+}
+
+fuzz_run() {
+  local out="$1" name="$2" dict="$3" seconds="$4" jobs="$5"
+  echo "fuzzing for $seconds s ($jobs job(s)); output in $out"
+  cd "$out"
+  local args=(-max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048
+              -malloc_limit_mb=256 -dict="$dict" -artifact_prefix=artifacts/ -print_final_stats=1)
+  if [ "$jobs" -gt 1 ]; then args+=(-fork="$jobs"); fi
+  ASAN_OPTIONS=detect_leaks=1 "./$name" "${args[@]}" corpus seeds
 }

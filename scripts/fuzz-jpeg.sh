@@ -74,9 +74,4 @@ cat > "$OUT/jpeg.dict" <<'DICT'
 "<rdf:Description"
 DICT
 
-echo "fuzzing for $SECONDS_TO_RUN s ($JOBS job(s)); output in $OUT"
-cd "$OUT"
-ARGS=(-max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=10 -rss_limit_mb=2048
-      -malloc_limit_mb=256 -dict=jpeg.dict -artifact_prefix=artifacts/ -print_final_stats=1)
-if [ "$JOBS" -gt 1 ]; then ARGS+=(-fork="$JOBS"); fi
-ASAN_OPTIONS=detect_leaks=1 ./jpeg_fuzz "${ARGS[@]}" corpus seeds
+fuzz_run "$OUT" jpeg_fuzz jpeg.dict "$SECONDS_TO_RUN" "$JOBS"

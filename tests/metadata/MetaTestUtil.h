@@ -3,6 +3,7 @@
 // outside writers (ExifTool, ImageMagick) that the comparison tests use.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
@@ -18,6 +19,15 @@ namespace morvtest {
 inline std::string Own(morv::TMetaData& reader, const std::string& key) {
     std::string v;
     return reader.Values.TryGetValue(key, v) ? v : "<none>";
+}
+
+// A reader of class T loaded from the bytes.
+template <class T>
+std::unique_ptr<T> LoadAs(const std::string& bytes) {
+    auto r = std::make_unique<T>();
+    morv::TMemoryStream s(bytes);
+    r->LoadFromStream(s);
+    return r;
 }
 
 // True when both exiftool and convert can be run.

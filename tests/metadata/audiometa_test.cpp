@@ -14,14 +14,6 @@ using namespace morvtest;
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> LoadAs(const std::string& bytes) {
-    auto r = std::make_unique<T>();
-    TMemoryStream s(bytes);
-    r->LoadFromStream(s);
-    return r;
-}
-
 const std::string kRate44100 = std::string("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10);
 
 std::string Comm(uint16_t channels, uint32_t frames, const std::string& rate) {

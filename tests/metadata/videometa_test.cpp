@@ -14,14 +14,6 @@ using namespace morvtest;
 
 namespace {
 
-template <class T>
-std::unique_ptr<T> LoadAs(const std::string& bytes) {
-    auto r = std::make_unique<T>();
-    TMemoryStream s(bytes);
-    r->LoadFromStream(s);
-    return r;
-}
-
 std::string VorbisId(uint8_t channels, uint32_t rate) {
     return std::string("\x01vorbis") + U32LE(0) + char(channels) + U32LE(rate) + std::string(13, '\0');
 }

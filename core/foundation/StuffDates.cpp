@@ -313,8 +313,7 @@ TDateTime ParseMetaDateTime(std::string_view text) {
             text.remove_prefix(3);
             utc = true;
         }
-        while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+        text = TrimControls(text);
         TDateTime dt = ParseFixedFields(text);
         if (!utc) return dt;
         dt = UniversalToLocal(dt);
@@ -496,6 +495,24 @@ std::string UrlEncodeValue(std::string_view text) {
             r.push_back('%');
             r.push_back(kHex[c >> 4]);
             r.push_back(kHex[c & 15]);
+        }
+    }
+    return r;
+}
+
+std::string UrlEncode(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kReserved = "!\"#$%&'()*+,/:;<=>?@[\\]^`{|}";
+    std::string r;
+    r.reserve(text.size() * 3);
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 33 || c > 126 || kReserved.find(ch) != std::string_view::npos) {
+            r.push_back('%');
+            r.push_back(kHex[c >> 4]);
+            r.push_back(kHex[c & 15]);
+        } else {
+            r.push_back(ch);
         }
     }
     return r;

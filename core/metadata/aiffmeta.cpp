@@ -36,17 +36,17 @@ void TAiffMeta::LoadFromStream(TStream& stream) {
         std::string formId;
         ReadAnsiText(stream, formId, 4);
         const int32_t formSize = stream.ReadInt32BE();
-        const int64_t formStart = stream.Position();
+        const int64_t formStart = stream.GetPosition();
         std::string formType;
         ReadAnsiText(stream, formType, 4);
         if (formId != "FORM" || (formType != "AIFF" && formType != "AIFC")) return;
 
-        while (!StreamAtEnd(stream) && stream.Position() < formStart + formSize) {
+        while (!StreamAtEnd(stream) && stream.GetPosition() < formStart + formSize) {
             std::string id;
             ReadAnsiText(stream, id, 4);
             if (!IsChunkId(id)) return;
             const uint32_t size = stream.ReadUInt32BE();
-            const int64_t dataStart = stream.Position();
+            const int64_t dataStart = stream.GetPosition();
             if (size > 0) {
                 if (id == "COMM") {
                     const int32_t channels = stream.ReadUInt16BE();

@@ -38,7 +38,7 @@ void TFlacMeta::LoadFromStream(TStream& stream) {
         last = (header >> 31) != 0;
         const int type = (header >> 24) & 0x7F;
         const int64_t length = header & 0xFFFFFF;
-        const int64_t dataStart = stream.Position();
+        const int64_t dataStart = stream.GetPosition();
         if (type == 0) {
             // Only the first block holds the stream information; another one
             // means the data is not metadata (a zero-filled file, say).

@@ -183,7 +183,7 @@ void TID3::LoadFromStream(TStream& stream) {
     }
 
     const int64_t count = std::clamp<int64_t>(size, 0, stream.Remaining());
-    const int64_t start = stream.Position();
+    const int64_t start = stream.GetPosition();
     if ((flags & 0x80) && major < 4) {
         // Versions 2 and 3 unsynchronise the whole tag: it is walked resynchronised.
         TMemoryStream tag;
@@ -202,13 +202,13 @@ void TID3::LoadFromStream(TStream& stream) {
 void TID3::ReadFrames(TStream& tag, int64_t end, uint8_t headerFlags) {
     const uint32_t idWidth = MajorVersion <= 2 ? 3 : 4;
     const int64_t headerSize = MajorVersion <= 2 ? 6 : 10;
-    while (tag.Position() < end) {
+    while (tag.GetPosition() < end) {
         uint8_t first;
         if (tag.Read(&first, 1) != 1) break;
         if (first == 0) break;  // padding
         tag.Seek(-1, TSeekOrigin::soCurrent);
         // A frame header cut by the end of the tag.
-        if (end - tag.Position() < headerSize) throw EReadError("Stream read error");
+        if (end - tag.GetPosition() < headerSize) throw EReadError("Stream read error");
         std::string id;
         ReadRawText(tag, id, idWidth);
         int64_t size;
@@ -254,7 +254,7 @@ void TID3::ReadFrames(TStream& tag, int64_t end, uint8_t headerFlags) {
         }
         if (size == 0) continue;
         std::string data;
-        ReadRawText(tag, data, static_cast<uint32_t>(std::clamp<int64_t>(end - tag.Position(), 0, size)));
+        ReadRawText(tag, data, static_cast<uint32_t>(std::clamp<int64_t>(end - tag.GetPosition(), 0, size)));
         if (!data.empty()) AddFrame(id, key, std::move(data), format);
     }
 }

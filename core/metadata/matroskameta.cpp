@@ -94,7 +94,7 @@ bool SkipElement(TStream& stream, uint64_t size) {
 
 // Position just behind an element of the given size (kept inside 64 bits).
 int64_t EndOf(TStream& stream, uint64_t size) {
-    const int64_t pos = stream.Position();
+    const int64_t pos = stream.GetPosition();
     return size > static_cast<uint64_t>(INT64_MAX - pos) ? INT64_MAX : pos + static_cast<int64_t>(size);
 }
 
@@ -166,7 +166,7 @@ void TMatroskaMeta::ReadInfo(TStream& stream, uint64_t size) {
     const int64_t end = EndOf(stream, size);
     double duration = 0;
     uint64_t scale = 1000000;
-    while (!StreamAtEnd(stream) && stream.Position() < end) {
+    while (!StreamAtEnd(stream) && stream.GetPosition() < end) {
         const uint64_t id = ReadVint(stream, true);
         const uint64_t childSize = ReadVint(stream, false);
         switch (id) {
@@ -195,7 +195,7 @@ void TMatroskaMeta::ReadInfo(TStream& stream, uint64_t size) {
 void TMatroskaMeta::ReadSimpleTag(TStream& stream, uint64_t size) {
     const int64_t end = EndOf(stream, size);
     std::string name, value;
-    while (!StreamAtEnd(stream) && stream.Position() < end) {
+    while (!StreamAtEnd(stream) && stream.GetPosition() < end) {
         const uint64_t id = ReadVint(stream, true);
         const uint64_t childSize = ReadVint(stream, false);
         if (id == 0x45A3)

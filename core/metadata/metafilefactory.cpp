@@ -9,6 +9,8 @@
 #include <pugixml.hpp>
 
 #include "aiffmeta.h"
+#include "emlmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "flacmeta.h"
 #include "ivfmeta.h"
@@ -16,7 +18,9 @@
 #include "matroskameta.h"
 #include "mp3meta.h"
 #include "mpegmeta.h"
+#include "msgmeta.h"
 #include "oggmeta.h"
+#include "otfmeta.h"
 #include "pendingmeta.h"
 #include "StuffPaths.h"
 #include "Utf8.h"

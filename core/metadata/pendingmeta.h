@@ -51,23 +51,11 @@
 #if __has_include("odfmeta.h")
 #include "odfmeta.h"
 #endif
-#if __has_include("exemeta.h")
-#include "exemeta.h"
-#endif
-#if __has_include("otfmeta.h")
-#include "otfmeta.h"
-#endif
 #if __has_include("jpeg2000meta.h")
 #include "jpeg2000meta.h"
 #endif
 #if __has_include("epubmeta.h")
 #include "epubmeta.h"
-#endif
-#if __has_include("emlmeta.h")
-#include "emlmeta.h"
-#endif
-#if __has_include("msgmeta.h")
-#include "msgmeta.h"
 #endif
 #if __has_include("rafmeta.h")
 #include "rafmeta.h"
@@ -133,23 +121,11 @@ class TOOXmlMeta : public TMetaData {};
 #if !__has_include("odfmeta.h")
 class TOdfMeta : public TMetaData {};
 #endif
-#if !__has_include("exemeta.h")
-class TExeMeta : public TMetaData {};
-#endif
-#if !__has_include("otfmeta.h")
-class TOtfMeta : public TMetaData {};
-#endif
 #if !__has_include("jpeg2000meta.h")
 class TJpeg2000Meta : public TMetaData {};
 #endif
 #if !__has_include("epubmeta.h")
 class TEPubMeta : public TMetaData {};
-#endif
-#if !__has_include("emlmeta.h")
-class TEmlMeta : public TMetaData {};
-#endif
-#if !__has_include("msgmeta.h")
-class TMsgMeta : public TMetaData {};
 #endif
 #if !__has_include("rafmeta.h")
 class TRafMeta : public TMetaData {};

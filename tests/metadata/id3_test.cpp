@@ -21,7 +21,7 @@ TLoaded Load(const std::string& bytes) {
     TLoaded r;
     TMemoryStream s(bytes);
     r.Tag->LoadFromStream(s);
-    r.End = s.Position();
+    r.End = s.GetPosition();
     return r;
 }
 

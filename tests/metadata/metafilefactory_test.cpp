@@ -3,8 +3,9 @@
 
 #include <typeinfo>
 
-#include "TestUtil.h"
 #include "aiffmeta.h"
+#include "emlmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "flacmeta.h"
 #include "ivfmeta.h"
@@ -13,8 +14,11 @@
 #include "metafilefactory.h"
 #include "mp3meta.h"
 #include "mpegmeta.h"
+#include "msgmeta.h"
 #include "oggmeta.h"
+#include "otfmeta.h"
 #include "pendingmeta.h"
+#include "TestUtil.h"
 
 using namespace morv;
 

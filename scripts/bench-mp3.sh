@@ -12,20 +12,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
-BUILD_DIR="${BUILD_DIR:-build}"
 COUNT="${COUNT:-5000}"
 RUNS="${RUNS:-3}"
-MORVC="$ROOT/$BUILD_DIR/bin/morvc"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-mp3; else DEFAULT_WORK=/tmp/morv-bench-mp3; fi
-WORK="${1:-$DEFAULT_WORK}"
-
-if [ ! -x "$MORVC" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$BUILD_DIR" morvc
-fi
-for tool in ffmpeg ffprobe exiftool python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
+. scripts/bench-common.sh
+bench_work morv-bench-mp3 "${1:-}"
+need_tools ffmpeg ffprobe exiftool python3
 
 export LC_ALL=C.UTF-8
 rm -rf "$WORK"
@@ -68,10 +59,6 @@ cat >"$WORK/bench.morv" <<'JSON'
   ]
 }
 JSON
-
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-best() { printf '%s\n' "$@" | sort -g | head -1; }
 
 cat "$SONGS"/* >/dev/null  # warm the caches
 

@@ -15,14 +15,8 @@ JOBS="${2:-1}"
 OUT="${BUILD_DIR:-$ROOT/build-fuzz-jpeg}"
 mkdir -p "$OUT/corpus" "$OUT/seeds" "$OUT/artifacts"
 
-for tool in convert exiftool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool missing (imagemagick, libimage-exiftool-perl)" >&2; exit 1; }
-done
-
-# The reader and what it reaches: the metadata library and the foundation
-# helpers it calls.
-. scripts/fuzz-common.sh
-fuzz_build "$OUT" fuzz/jpeg_fuzz.cpp jpeg_fuzz
+. "$ROOT/scripts/fuzz-common.sh"
+fuzz_build fuzz/jpeg_fuzz.cpp "$OUT/jpeg_fuzz"
 
 # Seeds: small JPEG files written by third-party tools.
 S="$OUT/seeds"
@@ -74,4 +68,4 @@ cat > "$OUT/jpeg.dict" <<'DICT'
 "<rdf:Description"
 DICT
 
-fuzz_run "$OUT" jpeg_fuzz jpeg.dict "$SECONDS_TO_RUN" "$JOBS"
+fuzz_run jpeg_fuzz jpeg.dict "$SECONDS_TO_RUN" "$JOBS"

@@ -8,11 +8,16 @@
 
 #include <pugixml.hpp>
 
+#include "StuffPaths.h"
+#include "Utf8.h"
 #include "aiffmeta.h"
+#include "bmpmeta.h"
 #include "emlmeta.h"
 #include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "flacmeta.h"
+#include "gifmeta.h"
+#include "icometa.h"
 #include "ivfmeta.h"
 #include "jpegmeta.h"
 #include "matroskameta.h"
@@ -22,8 +27,10 @@
 #include "oggmeta.h"
 #include "otfmeta.h"
 #include "pendingmeta.h"
-#include "StuffPaths.h"
-#include "Utf8.h"
+#include "pngmeta.h"
+#include "psdmeta.h"
+#include "svgmeta.h"
+#include "xcfmeta.h"
 
 namespace morv {
 

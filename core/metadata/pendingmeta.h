@@ -6,15 +6,6 @@
 
 #include "metadata.h"
 
-#if __has_include("pngmeta.h")
-#include "pngmeta.h"
-#endif
-#if __has_include("gifmeta.h")
-#include "gifmeta.h"
-#endif
-#if __has_include("bmpmeta.h")
-#include "bmpmeta.h"
-#endif
 #if __has_include("tiffmeta.h")
 #include "tiffmeta.h"
 #endif
@@ -32,18 +23,6 @@
 #endif
 #if __has_include("qtffmeta.h")
 #include "qtffmeta.h"
-#endif
-#if __has_include("icometa.h")
-#include "icometa.h"
-#endif
-#if __has_include("psdmeta.h")
-#include "psdmeta.h"
-#endif
-#if __has_include("xcfmeta.h")
-#include "xcfmeta.h"
-#endif
-#if __has_include("svgmeta.h")
-#include "svgmeta.h"
 #endif
 #if __has_include("ooxmlmeta.h")
 #include "ooxmlmeta.h"
@@ -66,15 +45,6 @@
 
 namespace morv {
 
-#if !__has_include("pngmeta.h")
-class TPngMeta : public TMetaData {};
-#endif
-#if !__has_include("gifmeta.h")
-class TGifMeta : public TMetaData {};
-#endif
-#if !__has_include("bmpmeta.h")
-class TBmpMeta : public TMetaData {};
-#endif
 #if !__has_include("tiffmeta.h")
 class TTiffMeta : public TMetaData {
 public:
@@ -102,18 +72,6 @@ class TRiffMeta : public TMetaData {};
 #endif
 #if !__has_include("qtffmeta.h")
 class TQtffMeta : public TMetaData {};
-#endif
-#if !__has_include("icometa.h")
-class TIcoMeta : public TMetaData {};
-#endif
-#if !__has_include("psdmeta.h")
-class TPsdMeta : public TMetaData {};
-#endif
-#if !__has_include("xcfmeta.h")
-class TXcfMeta : public TMetaData {};
-#endif
-#if !__has_include("svgmeta.h")
-class TSvgMeta : public TMetaData {};
 #endif
 #if !__has_include("ooxmlmeta.h")
 class TOOXmlMeta : public TMetaData {};

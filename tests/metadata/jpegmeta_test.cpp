@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <sys/wait.h>
 
+#include "MetaTestUtil.h"
 #include "TestUtil.h"
 #include "exif.h"
 #include "iptc.h"
@@ -15,13 +16,13 @@
 #include "jpegmeta.h"
 #include "jps.h"
 #include "MetaStreamText.h"
-#include "MetaTestUtil.h"
 #include "metafilefactory.h"
 #include "xmp.h"
 #include "xmp_extended.h"
 
 using namespace morv;
 using morvtest::HaveTool;
+using morvtest::OrientationNumber;
 using morvtest::RunTool;
 using morvtest::Str;
 
@@ -426,15 +427,6 @@ double DmsToDecimal(const std::string& text) {
     return (ref == 'S' || ref == 'W') ? -v : v;
 }
 
-int OrientationNumber(const std::string& text) {
-    const char* names[] = {"Horizontal (normal)", "Mirror horizontal", "Rotate 180", "Mirror vertical",
-                           "Mirror horizontal and rotate 270 CW", "Rotate 90 CW",
-                           "Mirror horizontal and rotate 90 CW", "Rotate 270 CW"};
-    for (int i = 0; i < 8; ++i)
-        if (text == names[i]) return i + 1;
-    return 0;
-}
-
 std::string OwnValue(TMetaData* r, const std::string& key) {
     std::string v;
     if (r) r->Values.TryGetValue(key, v);
@@ -451,16 +443,7 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
     for (const auto& f : Fixtures(dir)) {
         SCOPED_TRACE(f.name);
         const std::string path = dir / (std::string(f.name) + ".jpg");
-        std::vector<std::string> conv = {"convert"};
-        conv.insert(conv.end(), f.convert.begin(), f.convert.end());
-        conv.push_back(path);
-        RunTool(conv);
-        if (!f.exiftool.empty()) {
-            std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
-            et.insert(et.end(), f.exiftool.begin(), f.exiftool.end());
-            et.push_back(path);
-            RunTool(et);
-        }
+        morvtest::MakeImage(path, f.convert, f.exiftool);
         // IPTC read as UTF-8 also where the block does not say so: the tool then
         // hands back the stored bytes.
         const nlohmann::json j =

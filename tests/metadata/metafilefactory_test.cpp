@@ -3,11 +3,15 @@
 
 #include <typeinfo>
 
+#include "TestUtil.h"
 #include "aiffmeta.h"
+#include "bmpmeta.h"
 #include "emlmeta.h"
 #include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "flacmeta.h"
+#include "gifmeta.h"
+#include "icometa.h"
 #include "ivfmeta.h"
 #include "jpegmeta.h"
 #include "matroskameta.h"
@@ -18,7 +22,10 @@
 #include "oggmeta.h"
 #include "otfmeta.h"
 #include "pendingmeta.h"
-#include "TestUtil.h"
+#include "pngmeta.h"
+#include "psdmeta.h"
+#include "svgmeta.h"
+#include "xcfmeta.h"
 
 using namespace morv;
 

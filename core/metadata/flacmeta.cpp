@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Utf8.h"
 #include "vorbiscomment.h"
 
 namespace morv {
@@ -17,9 +18,7 @@ std::string FlacCommentKey(const std::string& name) {
             upper = true;
             continue;
         }
-        if (upper && c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        if (!upper && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        key += c;
+        key += upper ? AsciiUpperChar(c) : AsciiLowerChar(c);
         upper = false;
     }
     return key;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "MetaStreamText.h"
+#include "StuffPositions.h"
 
 namespace morv {
 
@@ -142,12 +143,8 @@ std::string Id3ResolveGenre(const std::string& text) {
     const std::size_t close = text.find(')');
     // The ')' must stand at position 3 or later (counting from 1) behind a '('.
     if (close == std::string::npos || close + 1 <= 2 || text[0] != '(') return text;
-    int number = 0;
     const std::string digits = text.substr(1, close - 1);
-    if (digits.size() > 9 || !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
-        number = 0;
-    else
-        number = std::stoi(digits);
+    const int number = digits.size() <= 9 && IsAllDigits(digits) ? std::stoi(digits) : 0;
     const char* name = number >= 1 ? Id3GenreName(number) : nullptr;
     return name ? std::string(name) : text;
 }

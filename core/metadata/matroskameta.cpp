@@ -6,6 +6,7 @@
 
 #include "MetaStreamText.h"
 #include "StuffDates.h"
+#include "Utf8.h"
 #include "exif.h"
 
 namespace morv {
@@ -80,8 +81,8 @@ std::string DisplayUnitName(uint64_t unit) {
 
 // TITLE -> Title, DATE_RELEASED -> Date_released.
 std::string TagKey(const std::string& name) {
-    std::string key = MetaLowerKey(name);
-    if (!key.empty() && key[0] >= 'a' && key[0] <= 'z') key[0] = static_cast<char>(key[0] - 32);
+    std::string key = AsciiLowerCase(name);
+    if (!key.empty()) key[0] = AsciiUpperChar(key[0]);
     return key;
 }
 
@@ -102,9 +103,7 @@ int64_t EndOf(TStream& stream, uint64_t size) {
 
 void TMatroskaMeta::LoadFromStream(TStream& stream) {
     auto addCodec = [this](const std::string& s) {
-        std::string kind = s.substr(0, 2);
-        for (char& c : kind)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+        std::string kind = AsciiUpperCase(s.substr(0, 2));
         if (kind == "V_")
             kind = "Video";
         else if (kind == "A_")

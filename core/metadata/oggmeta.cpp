@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "MetaStreamText.h"
+#include "Utf8.h"
 #include "exif.h"
 #include "vorbiscomment.h"
 
@@ -49,12 +50,7 @@ std::string OggCommentKey(const std::string& name) {
         char c = name[i];
         const bool separator = c == ' ' || c == ':' || c == '_';
         if (i > 0 && separator && i + 1 < name.size()) c = name[++i];
-        if (i == 0 || separator) {
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-        } else if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c + 32);
-        }
-        key += c;
+        key += (i == 0 || separator) ? AsciiUpperChar(c) : AsciiLowerChar(c);
     }
     return key;
 }

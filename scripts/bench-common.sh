@@ -1,29 +1,19 @@
-# Shared part of the benchmark scripts (sourced from the repository root, after
-# ROOT is set): the morvc program of BUILD_DIR (built when missing), the work
-# folder, tool checks and the timing helpers.
+# Shared by the bench-*.sh scripts that time morvc; sourced from the repository root.
 #
-#   bench_work NAME [folder]   sets WORK: the folder given, else NAME under /dev/shm (or /tmp)
-#   need_tools TOOL...         ends the script when a tool cannot be found
-#   now, elapsed T0 T1, best TIME...   seconds, a difference, the smallest of several
+#   bench_morvc NAME   sets ROOT, BUILD_DIR (default build), MORVC and DEFAULT_WORK
+#                      (/dev/shm/morv-bench-NAME, else /tmp/morv-bench-NAME) and builds
+#                      morvc when it is missing.
+#   now, elapsed A B, best T...   wall-clock seconds, a difference, the smallest time.
 
-BUILD_DIR="${BUILD_DIR:-build}"
-MORVC="$ROOT/$BUILD_DIR/bin/morvc"
-if [ ! -x "$MORVC" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$BUILD_DIR" morvc
-fi
-
-bench_work() {
-  local default
-  if [ -d /dev/shm ] && [ -w /dev/shm ]; then default="/dev/shm/$1"; else default="/tmp/$1"; fi
-  WORK="${2:-$default}"
-}
-
-need_tools() {
-  local tool
-  for tool in "$@"; do
-    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-  done
+bench_morvc() {
+  ROOT=$(pwd)
+  BUILD_DIR="${BUILD_DIR:-build}"
+  MORVC="$ROOT/$BUILD_DIR/bin/morvc"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-$1; else DEFAULT_WORK=/tmp/morv-bench-$1; fi
+  if [ ! -x "$MORVC" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    ninja -C "$BUILD_DIR" morvc
+  fi
 }
 
 now() { date +%s.%N; }

@@ -9,13 +9,14 @@
 #                                             EXT the extension of the files, default jpg)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
-RUNS="${RUNS:-3}"
 . scripts/bench-common.sh
-bench_work morv-bench-console "${1:-}"
+bench_morvc console
+RUNS="${RUNS:-3}"
+WORK="${1:-$DEFAULT_WORK}"
 BIG=100000
 REAL=20000
 EXT="${EXT:-jpg}"
+
 command -v rename >/dev/null || { echo "perl rename is not installed" >&2; exit 1; }
 
 export LC_ALL=C.UTF-8
@@ -47,6 +48,7 @@ EOF
 # the digits of the count, before the extension. (xargs starts perl more than once for long
 # lists, and each start counts from 1 again; that changes names, not the work.)
 perl_expr() { printf 'our $n; s{(\\.[^./]*)?\\z}{"_" . sprintf("%%0%dd", ++$n) . ($1 // "")}e' "${#1}"; }
+
 
 echo "== setup: $BIG empty files IMG_000001.$EXT ... in $WORK/big"
 make_files "$WORK/big" "$BIG"

@@ -10,12 +10,15 @@
 #                                          RUNS the repetitions of each timing, default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
+. scripts/bench-common.sh
+bench_morvc jpeg
 COUNT="${COUNT:-10000}"
 RUNS="${RUNS:-1}"
-. scripts/bench-common.sh
-bench_work morv-bench-jpeg "${1:-}"
-need_tools convert exiftool python3
+WORK="${1:-$DEFAULT_WORK}"
+
+for tool in convert exiftool python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
 
 export LC_ALL=C.UTF-8
 rm -rf "$WORK"
@@ -56,6 +59,7 @@ cat >"$WORK/bench.morv" <<'EOF'
   ]
 }
 EOF
+
 
 # Warm the file-system caches for both programs.
 cat "$PHOTOS"/* >/dev/null

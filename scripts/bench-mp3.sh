@@ -11,12 +11,15 @@
 #                                         RUNS the repetitions of the fast timings, default 3)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
+. scripts/bench-common.sh
+bench_morvc mp3
 COUNT="${COUNT:-5000}"
 RUNS="${RUNS:-3}"
-. scripts/bench-common.sh
-bench_work morv-bench-mp3 "${1:-}"
-need_tools ffmpeg ffprobe exiftool python3
+WORK="${1:-$DEFAULT_WORK}"
+
+for tool in ffmpeg ffprobe exiftool python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
 
 export LC_ALL=C.UTF-8
 rm -rf "$WORK"

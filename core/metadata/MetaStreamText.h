@@ -39,6 +39,9 @@ void ReadZeroTerminatedText(TStream& stream, std::string& text, TTextEncoding en
 void ReadZeroTerminatedUtf8(TStream& stream, std::string& text);
 void ReadZeroTerminatedAscii(TStream& stream, std::string& text);
 
+// The text without the blanks and control characters (bytes up to 32) at both ends.
+std::string TrimBlanks(const std::string& text);
+
 // Conversions of byte texts to UTF-8.
 std::string SystemAnsiToUtf8(const std::string& bytes);
 std::string MacRomanToUtf8(const std::string& bytes);

@@ -221,4 +221,23 @@ int64_t TBufferedFileStream::Seek(int64_t offset, TSeekOrigin origin) {
     return pos_;
 }
 
+// ---- TStreamWindow ----
+
+int64_t TStreamWindow::Read(void* buffer, int64_t count) {
+    if (count <= 0 || pos_ < 0 || pos_ >= size_) return 0;
+    base_.SetPosition(start_ + pos_);
+    int64_t got = base_.Read(buffer, std::min(count, size_ - pos_));
+    if (got > 0) pos_ += got;
+    return std::max<int64_t>(got, 0);
+}
+
+int64_t TStreamWindow::Seek(int64_t offset, TSeekOrigin origin) {
+    switch (origin) {
+        case TSeekOrigin::soBeginning: pos_ = offset; break;
+        case TSeekOrigin::soCurrent: pos_ += offset; break;
+        case TSeekOrigin::soEnd: pos_ = size_ + offset; break;
+    }
+    return pos_;
+}
+
 }  // namespace morv

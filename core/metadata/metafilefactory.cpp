@@ -8,9 +8,12 @@
 
 #include <pugixml.hpp>
 
+#include "asfmeta.h"
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
 #include "pendingmeta.h"
+#include "qtffmeta.h"
+#include "riffmeta.h"
 
 namespace morv {
 

@@ -7,7 +7,10 @@
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
+#include "asfmeta.h"
 #include "pendingmeta.h"
+#include "qtffmeta.h"
+#include "riffmeta.h"
 
 using namespace morv;
 

@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <sys/wait.h>
 
+#include "MetaTestUtil.h"
 #include "TestUtil.h"
 #include "exif.h"
 #include "iptc.h"
@@ -358,35 +359,8 @@ TEST(JpegMeta, DamagedChildEndsTheRead) {
 
 namespace {
 
-bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a program with arguments (no shell interpretation of them); returns its
-// standard output and fails the test on a non-zero exit.
-std::string RunTool(const std::vector<std::string>& args) {
-    std::string cmd;
-    for (const auto& a : args) cmd += Quote(a) + " ";
-    cmd += "2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run " << cmd;
-        return "";
-    }
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = pclose(p);
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
-    return out;
-}
+using morvtest::HaveTool;
+using morvtest::RunTool;
 
 struct Fixture {
     const char* name;

@@ -95,7 +95,7 @@ for kind in mp3 mp4; do
     t2=$(now)
     head_out=$("$HEAD" "$dir")
     t3=$(now)
-    find "$dir" -type f | sort | head -n "$SAMPLE" >"$WORK/sample.list"
+    find "$dir" -type f | sort | sed -n "1,${SAMPLE}p" >"$WORK/sample.list"
     while read -r f; do
       ffprobe -v error -show_entries format_tags=artist,title -of csv=p=0 "$f"
     done <"$WORK/sample.list" >"$WORK/ffprobe.out"

@@ -13,6 +13,16 @@ namespace {
 const char* const kReadError = "Stream read error";
 const char* const kWriteError = "Stream write error";
 constexpr int64_t kFileBufferSize = 64 * 1024;
+
+// The position a seek from pos moves to in a stream of the given size.
+int64_t SeekTarget(int64_t pos, int64_t size, int64_t offset, TSeekOrigin origin) {
+    switch (origin) {
+        case TSeekOrigin::soBeginning: return offset;
+        case TSeekOrigin::soCurrent: return pos + offset;
+        case TSeekOrigin::soEnd: return size + offset;
+    }
+    return pos;
+}
 }  // namespace
 
 int64_t TStream::Remaining() {
@@ -127,11 +137,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-    switch (origin) {
-        case TSeekOrigin::soBeginning: pos_ = offset; break;
-        case TSeekOrigin::soCurrent: pos_ += offset; break;
-        case TSeekOrigin::soEnd: pos_ = GetSize() + offset; break;
-    }
+    pos_ = SeekTarget(pos_, GetSize(), offset, origin);
     return pos_;
 }
 
@@ -213,11 +219,7 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
 int64_t TBufferedFileStream::Write(const void*, int64_t) { return 0; }
 
 int64_t TBufferedFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    switch (origin) {
-        case TSeekOrigin::soBeginning: pos_ = offset; break;
-        case TSeekOrigin::soCurrent: pos_ += offset; break;
-        case TSeekOrigin::soEnd: pos_ = size_ + offset; break;
-    }
+    pos_ = SeekTarget(pos_, size_, offset, origin);
     return pos_;
 }
 
@@ -232,11 +234,7 @@ int64_t TStreamWindow::Read(void* buffer, int64_t count) {
 }
 
 int64_t TStreamWindow::Seek(int64_t offset, TSeekOrigin origin) {
-    switch (origin) {
-        case TSeekOrigin::soBeginning: pos_ = offset; break;
-        case TSeekOrigin::soCurrent: pos_ += offset; break;
-        case TSeekOrigin::soEnd: pos_ = size_ + offset; break;
-    }
+    pos_ = SeekTarget(pos_, size_, offset, origin);
     return pos_;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -13,7 +14,9 @@
 
 #include "MetaBlockBuilders.h"
 #include "MetaTestUtil.h"
+#include "TestUtil.h"
 #include "metadata.h"
+#include "metafilefactory.h"
 
 namespace morvtest {
 
@@ -172,6 +175,33 @@ inline void ExpectAgreesWithExifTool(morv::TMetaData& reader, const nlohmann::js
                 EXPECT_NEAR(std::stod(ours.empty() ? "0" : ours), t.get<double>(), 0.01);
                 break;
         }
+    }
+}
+
+// One fixture: its file name (the extension picks the reader), the ffmpeg inputs
+// and codec options, and the keys to compare with ExifTool.
+struct TFfmpegCase {
+    const char* Name;
+    std::vector<std::string> Options;
+    std::vector<TKeyPair> Keys;
+};
+
+// Writes each fixture into a fresh folder, reads it through the registry, which
+// must give a Reader, and compares it with ExifTool; `more` checks what else the
+// test wants of the reader.
+template <class Reader>
+void CheckFfmpegFixtures(const std::vector<TFfmpegCase>& cases,
+                         const std::function<void(const TFfmpegCase&, morv::TMetaData&)>& more = {}) {
+    TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string path = dir / c.Name;
+        Ffmpeg(path, c.Options);
+        auto reader = morv::TMetaFileFactory::CreateForFile(path);
+        ASSERT_NE(dynamic_cast<Reader*>(reader.get()), nullptr);
+        reader->LoadFromFile(path);
+        ExpectAgreesWithExifTool(*reader, ExifToolValues(path), c.Keys);
+        if (more) more(c, *reader);
     }
 }
 

@@ -141,7 +141,6 @@ TEST(AsfMeta, DamagedHeaders) {
 
 TEST(AsfMeta, FfmpegFilesAgreeWithExifTool) {
     if (!HaveTool("ffmpeg") || !HaveTool("exiftool")) GTEST_SKIP() << "ffmpeg or ExifTool missing";
-    TempDir dir;
     const std::vector<TKeyPair> common = {
         {"Title", "Title", TCompare::Text},           {"Author", "Author", TCompare::Text},
         {"AlbumTitle", "AlbumTitle", TCompare::Text}, {"TrackNumber", "TrackNumber", TCompare::Text},
@@ -151,27 +150,14 @@ TEST(AsfMeta, FfmpegFilesAgreeWithExifTool) {
     video.insert(video.end(), {{"ImageWidth", "ImageWidth", TCompare::Text},
                                {"ImageHeight", "ImageHeight", TCompare::Text},
                                {"CreationDate", "CreationDate", TCompare::Date}});
-    struct Case {
-        const char* name;
-        std::vector<std::string> options;
-        std::vector<TKeyPair> keys;
-        bool video;
-    };
-    const Case cases[] = {
+    const std::vector<TFfmpegCase> cases = {
         {"a.wmv",
          {"-f", "lavfi", "-i", kTestVideo, "-f", "lavfi", "-i", kTestSound, "-c:v", "wmv2", "-c:a", "wmav2"},
-         video, true},
-        {"b.wma", {"-f", "lavfi", "-i", kTestSound, "-c:a", "wmav2"}, common, false},
+         video},
+        {"b.wma", {"-f", "lavfi", "-i", kTestSound, "-c:a", "wmav2"}, common},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir / c.name;
-        Ffmpeg(path, c.options);
-        auto reader = TMetaFileFactory::CreateForFile(path);
-        ASSERT_NE(dynamic_cast<TAsfMeta*>(reader.get()), nullptr);
-        reader->LoadFromFile(path);
-        ExpectAgreesWithExifTool(*reader, ExifToolValues(path), c.keys);
-        EXPECT_EQ(Own(*reader, "HasAudio"), "1");
-        EXPECT_EQ(Own(*reader, "HasVideo"), c.video ? "1" : "<none>");
-    }
+    CheckFfmpegFixtures<TAsfMeta>(cases, [](const TFfmpegCase& c, TMetaData& reader) {
+        EXPECT_EQ(Own(reader, "HasAudio"), "1");
+        EXPECT_EQ(Own(reader, "HasVideo"), std::string(c.Name) == "a.wmv" ? "1" : "<none>");
+    });
 }

@@ -402,7 +402,6 @@ TEST(QtffMeta, LargeSparseFileIsReadByItsHeaders) {
 
 TEST(QtffMeta, FfmpegFilesAgreeWithExifTool) {
     if (!HaveTool("ffmpeg") || !HaveTool("exiftool")) GTEST_SKIP() << "ffmpeg or ExifTool missing";
-    TempDir dir;
     const std::vector<TKeyPair> common = {
         {"Title", "Title", TCompare::Text},        {"Artist", "Artist", TCompare::Text},
         {"Album", "Album", TCompare::Text},        {"Duration", "Duration", TCompare::Rounded},
@@ -425,18 +424,13 @@ TEST(QtffMeta, FfmpegFilesAgreeWithExifTool) {
         for (auto& p : parts) all.insert(all.end(), p.begin(), p.end());
         return all;
     };
-    struct Case {
-        const char* name;
-        std::vector<std::string> options;
-        std::vector<TKeyPair> keys;
-    };
     std::vector<TKeyPair> movKeys = join({video});
     movKeys.push_back({"Title", "Title", TCompare::Text});
     movKeys.push_back({"Artist", "Artist", TCompare::Text});
     movKeys.push_back({"Album", "Album", TCompare::Text});
     movKeys.push_back({"Copyright", "Copyright", TCompare::Text});
     movKeys.push_back({"HeaderFileType", "MajorBrand", TCompare::Text});
-    const Case cases[] = {
+    const std::vector<TFfmpegCase> cases = {
         {"a.mp4",
          {"-f", "lavfi", "-i", kTestVideo, "-f", "lavfi", "-i", kTestSound, "-c:v", "libx264", "-pix_fmt", "yuv420p",
           "-c:a", "aac", "-shortest"},
@@ -446,13 +440,5 @@ TEST(QtffMeta, FfmpegFilesAgreeWithExifTool) {
          movKeys},
         {"c.m4a", {"-f", "lavfi", "-i", kTestSound, "-c:a", "aac"}, join({common, iso})},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir / c.name;
-        Ffmpeg(path, c.options);
-        auto reader = TMetaFileFactory::CreateForFile(path);
-        ASSERT_NE(dynamic_cast<TQtffMeta*>(reader.get()), nullptr);
-        reader->LoadFromFile(path);
-        ExpectAgreesWithExifTool(*reader, ExifToolValues(path), c.keys);
-    }
+    CheckFfmpegFixtures<TQtffMeta>(cases);
 }

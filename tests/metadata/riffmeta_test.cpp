@@ -126,8 +126,8 @@ TEST(RiffMeta, WebPSizesAndBlocks) {
     };
     const Case cases[] = {
         {Chunk("VP8X", std::string("\x08\0\0\0\xFF\x0E\x00\x37\x08\x00", 10)) + Chunk("VP8 ", Zeros(10)), "3840", "2104"},
-        {Chunk("VP8L", "\x2F" + U32LE(1919u | (1079u << 14)) + Zeros(3)), "1920", "1080"},
-        {Chunk("VP8L", "\x2E" + U32LE(1919u)), "<none>", "<none>"},
+        {Chunk("VP8L", std::string("\x2F") + U32LE(1919u | (1079u << 14)) + Zeros(3)), "1920", "1080"},
+        {Chunk("VP8L", std::string("\x2E") + U32LE(1919u)), "<none>", "<none>"},
         {Chunk("VP8 ", Zeros(3) + "\x9D\x01\x2A" + U16LE(0xC000 | 800) + U16LE(600) + Zeros(4)), "800", "600"},
         {Chunk("VP8 ", Zeros(3) + "\x9D\x01\x2B" + U16LE(800) + U16LE(600)), "<none>", "<none>"},
     };
@@ -177,7 +177,6 @@ TEST(RiffMeta, DamagedListsEndTheRead) {
 
 TEST(RiffMeta, FfmpegFilesAgreeWithExifTool) {
     if (!HaveTool("ffmpeg") || !HaveTool("exiftool")) GTEST_SKIP() << "ffmpeg or ExifTool missing";
-    TempDir dir;
     const std::vector<TKeyPair> common = {
         {"Title", "Title", TCompare::Text},       {"Artist", "Artist", TCompare::Text},
         {"Genre", "Genre", TCompare::Text},       {"Copyright", "Copyright", TCompare::Text},
@@ -192,25 +191,12 @@ TEST(RiffMeta, FfmpegFilesAgreeWithExifTool) {
     wav.insert(wav.end(), {{"Product", "Product", TCompare::Text},
                            {"DateCreated", "DateCreated", TCompare::Text},
                            {"BitsPerSample", "BitsPerSample", TCompare::Text}});
-    struct Case {
-        const char* name;
-        std::vector<std::string> options;
-        std::vector<TKeyPair> keys;
-    };
-    const Case cases[] = {
+    const std::vector<TFfmpegCase> cases = {
         {"a.avi",
          {"-f", "lavfi", "-i", kTestVideo, "-f", "lavfi", "-i", "sine=sample_rate=96000:duration=2", "-c:v",
           "mpeg4", "-c:a", "pcm_s16le"},
          avi},
         {"b.wav", {"-f", "lavfi", "-i", "sine=sample_rate=44100:duration=10", "-c:a", "pcm_s16le"}, wav},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string path = dir / c.name;
-        Ffmpeg(path, c.options);
-        auto reader = TMetaFileFactory::CreateForFile(path);
-        ASSERT_NE(dynamic_cast<TRiffMeta*>(reader.get()), nullptr);
-        reader->LoadFromFile(path);
-        ExpectAgreesWithExifTool(*reader, ExifToolValues(path), c.keys);
-    }
+    CheckFfmpegFixtures<TRiffMeta>(cases);
 }

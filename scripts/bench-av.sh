@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Names MP3 and MP4 files by their tags: a test run of New Name
 # "<Metadata:Artist> - <Metadata:Title>" (morvc -v) per kind, beside
-#   - exiftool -fast '-testname<${Artist} - ${Title}.%e' on the same folder,
+#   - exiftool -fast -ext <kind> '-testname<${Artist} - ${Title}.%e' on the same folder,
 #   - ffprobe reading the same two tags, one run per file (on SAMPLE files, the
 #     time scaled to all of them),
 #   - reading the first 64 KiB of every file (bench_read_head), the floor of any reader.
@@ -91,7 +91,7 @@ for kind in mp3 mp4; do
     t0=$(now)
     "$MORVC" -v -e "$WORK/bench.morv" -p "$dir" >"$WORK/morvc.out" || true
     t1=$(now)
-    exiftool -fast '-testname<${Artist} - ${Title}.%e' "$dir" >"$WORK/exiftool.out" 2>&1 || true
+    exiftool -fast -ext "$kind" '-testname<${Artist} - ${Title}.%e' "$dir" >"$WORK/exiftool.out" 2>&1 || true
     t2=$(now)
     head_out=$("$HEAD" "$dir")
     t3=$(now)

@@ -301,9 +301,14 @@ void TQtffMeta::ReadUserData(TStream& s, int64_t n) {
         auto it = table.find(type);
         if (it != table.end()) {
             const uint16_t length = s.ReadUInt16BE();
-            SkipBytes(s, 2);  // language code
+            const uint16_t language = s.ReadUInt16BE();
+            // Macintosh language codes (below 0x400) go with Mac Roman text; a
+            // packed ISO 639 code goes with UTF-8.
             std::string text;
-            ReadMacRomanText(s, text, length);
+            if (language < 0x400)
+                ReadMacRomanText(s, text, length);
+            else
+                ReadUtf8Text(s, text, length);
             AddValue(it->second, text);
         } else if (type == "meta") {
             ReadMeta(s, static_cast<int64_t>(size) - 8);

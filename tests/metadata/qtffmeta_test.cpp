@@ -78,9 +78,10 @@ std::string DataAtom(uint32_t indicator, uint32_t locale, const std::string& dat
 std::string TextItem(const std::string& id, const std::string& text) { return Atom(id, DataAtom(1, 0, text)); }
 // An ISO "meta" box (version word, handler) around its children.
 std::string IsoMeta(const std::string& children) { return FullAtom("meta", 0, Hdlr("mdir") + children); }
-// A QuickTime user-data text atom.
-std::string UdtaText(const std::string& id, const std::string& text) {
-    return Atom(id, U16BE(static_cast<uint16_t>(text.size())) + U16BE(0x55C4) + text);
+// A QuickTime user-data text atom; language 0 is English among the Macintosh
+// codes, 0x55C4 the packed ISO code "und".
+std::string UdtaText(const std::string& id, const std::string& text, uint16_t language = 0) {
+    return Atom(id, U16BE(static_cast<uint16_t>(text.size())) + U16BE(language) + text);
 }
 
 std::string Keys(const std::vector<std::string>& names) {
@@ -150,12 +151,12 @@ TEST(QtffMeta, MovieHeader) {
 }
 
 TEST(QtffMeta, UserDataTextsAndGps) {
-    const std::string udta = Atom("udta", UdtaText(kC + "nam", "K\x8A" "se") + UdtaText(kC + "ART", "Bob") +
+    const std::string udta = Atom("udta", UdtaText(kC + "nam", "K\x8A" "se") + UdtaText(kC + "ART", "B\xC3\xB6b", 0x55C4) +
                                               UdtaText(kC + "xyz", "+37.7858-122.4064+012.500/") +
                                               Atom("XMP_", kXmpPacket));
     auto r = LoadBytes<TQtffMeta>(Movie(udta));
     EXPECT_EQ(Own(*r, "Title"), "K\xC3\xA4se");  // Mac Roman 0x8A is ä
-    EXPECT_EQ(Own(*r, "Artist"), "Bob");
+    EXPECT_EQ(Own(*r, "Artist"), "B\xC3\xB6b");  // UTF-8 with an ISO language code
     EXPECT_EQ(Own(*r, "GPSLatitude"), "37 deg 47' 8.88\" N");
     EXPECT_EQ(Own(*r, "GPSLongitude"), "122 deg 24' 23.04\" W");
     EXPECT_EQ(Own(*r, "GPSAltitude"), "12.500");
@@ -405,6 +406,7 @@ TEST(QtffMeta, FfmpegFilesAgreeWithExifTool) {
     const std::vector<TKeyPair> common = {
         {"Title", "Title", TCompare::Text},        {"Artist", "Artist", TCompare::Text},
         {"Album", "Album", TCompare::Text},        {"Duration", "Duration", TCompare::Rounded},
+        {"Comment", "Comment", TCompare::Text},
         {"Encoder", "Encoder", TCompare::Text},    {"AudioChannels", "AudioChannels", TCompare::Text},
         {"AudioSampleRate", "AudioSampleRate", TCompare::Text}, {"AudioFormat", "AudioFormat", TCompare::Text},
     };
@@ -429,6 +431,7 @@ TEST(QtffMeta, FfmpegFilesAgreeWithExifTool) {
     movKeys.push_back({"Artist", "Artist", TCompare::Text});
     movKeys.push_back({"Album", "Album", TCompare::Text});
     movKeys.push_back({"Copyright", "Copyright", TCompare::Text});
+    movKeys.push_back({"Comment", "Comment", TCompare::Text});
     movKeys.push_back({"HeaderFileType", "MajorBrand", TCompare::Text});
     const std::vector<TFfmpegCase> cases = {
         {"a.mp4",

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Stream.h"
+#include "TextEncoding.h"
 
 namespace morv {
 
@@ -41,23 +42,5 @@ void ReadZeroTerminatedAscii(TStream& stream, std::string& text);
 
 // The text without the blanks and control characters (bytes up to 32) at both ends.
 std::string TrimBlanks(const std::string& text);
-
-// Conversions of byte texts to UTF-8.
-std::string SystemAnsiToUtf8(const std::string& bytes);
-std::string MacRomanToUtf8(const std::string& bytes);
-// US-ASCII: bytes above 127 become U+FFFD.
-std::string AsciiToUtf8(const std::string& bytes);
-// Valid UTF-8 kept, each invalid byte replaced by U+FFFD.
-std::string SanitizeUtf8(const std::string& bytes);
-std::string Utf16LEToUtf8(const std::string& bytes);
-std::string Utf16BEToUtf8(const std::string& bytes);
-// Name of the code page that SystemAnsiToUtf8 converts from (iconv spelling),
-// chosen once from the system's code-page name ("cp1252" here).
-const std::string& SystemAnsiCodePage();
-// The converter chosen for a code-page name: the name is lower-cased and its
-// separators dropped, then matched against the known list; ISO-8859-1 otherwise.
-std::string AnsiCodePageForName(const std::string& name);
-// Bytes converted from a named code page (iconv spelling) to UTF-8.
-std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage);
 
 }  // namespace morv

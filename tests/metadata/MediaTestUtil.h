@@ -115,7 +115,7 @@ inline std::vector<std::string> FfmpegTags() {
     return {"-metadata", "title=My Title",   "-metadata", "artist=The Artist", "-metadata", "album=Best Album",
             "-metadata", "track=3/12",       "-metadata", "disc=1/2",          "-metadata", "date=2021",
             "-metadata", "genre=Rock",       "-metadata", "copyright=(c) Me",  "-metadata",
-            "creation_time=2021-07-04T10:20:30Z", "-metadata", "comment=Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9e"};
+            "creation_time=2021-07-04T10:20:30Z", "-metadata", "comment=Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9" "e"};
 }
 
 // Writes a fixture with ffmpeg: the inputs and codec options, then the tags.

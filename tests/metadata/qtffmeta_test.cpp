@@ -151,12 +151,12 @@ TEST(QtffMeta, MovieHeader) {
 }
 
 TEST(QtffMeta, UserDataTextsAndGps) {
-    const std::string udta = Atom("udta", UdtaText(kC + "nam", "K\x8A" "se") + UdtaText(kC + "ART", "B\xC3\xB6b", 0x55C4) +
+    const std::string udta = Atom("udta", UdtaText(kC + "nam", "K\x8A" "se") + UdtaText(kC + "ART", "B\xC3\xB6" "b", 0x55C4) +
                                               UdtaText(kC + "xyz", "+37.7858-122.4064+012.500/") +
                                               Atom("XMP_", kXmpPacket));
     auto r = LoadBytes<TQtffMeta>(Movie(udta));
     EXPECT_EQ(Own(*r, "Title"), "K\xC3\xA4se");  // Mac Roman 0x8A is ä
-    EXPECT_EQ(Own(*r, "Artist"), "B\xC3\xB6b");  // UTF-8 with an ISO language code
+    EXPECT_EQ(Own(*r, "Artist"), "B\xC3\xB6" "b");  // UTF-8 with an ISO language code
     EXPECT_EQ(Own(*r, "GPSLatitude"), "37 deg 47' 8.88\" N");
     EXPECT_EQ(Own(*r, "GPSLongitude"), "122 deg 24' 23.04\" W");
     EXPECT_EQ(Own(*r, "GPSAltitude"), "12.500");

@@ -2,11 +2,12 @@
 
 #include <cstring>
 
-#include "BatchMethod_NewCase.h"
+#include "CaseChange.h"
 #include "ItemStatus.h"
 #include "RenInfo.h"
 #include "StuffDates.h"
 #include "StuffPositions.h"
+#include "StuffPaths.h"
 #include "Utf8.h"
 #include "uConfig.h"
 #include "uTagParserInternal.h"
@@ -24,15 +25,7 @@ bool ZeroPadding() { return Config().RenameIncNrZeroPadding; }
 bool SkipUnchecked() { return Config().RenameIncNrSkipUnchecked; }
 const TCharSet& WordSeparatorSet() { return Config().WordSeparatorSet; }
 
-int DigitCount(int64_t v, int base) {
-    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    int n = 1;
-    while (u >= static_cast<uint64_t>(base)) {
-        u /= static_cast<uint64_t>(base);
-        ++n;
-    }
-    return n;
-}
+int DigitCount(int64_t v, int base) { return CountDigitsOfMagnitude(v, base); }
 
 void AppendIntMinDigits(std::string& out, int64_t v, int width) {
     char buf[24];
@@ -143,11 +136,7 @@ std::string CutWords(const std::string& value, const TTagParams& args, bool from
     return value.substr(b, e - b);
 }
 
-size_t ExtensionDot(std::string_view name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
-    return dot;
-}
+size_t ExtensionDot(std::string_view name) { return NameExtensionDot(name); }
 
 }  // namespace tagimpl
 
@@ -302,12 +291,12 @@ std::string ChangeCasePart(const std::string& value, const TTagParams& args, TNe
     int count = 0;
     if (args.size() > 1 && !args[1].empty()) count = FindTextPositionForward(value, args[1], 1, true);
     const int len = static_cast<int>(Utf8Length(value));
-    if (pos == 1 && (count < 1 || count >= len)) return TBatchMethodNewCase::ChangeCase(value, type);
+    if (pos == 1 && (count < 1 || count >= len)) return ChangeCase(value, type);
     if (pos > len) return value;
     const size_t b = Utf8CharToByte(value, pos);
     const size_t e = count < 1 ? value.size() : Utf8CharToByte(value, static_cast<ptrdiff_t>(pos) + count);
     std::string out = value.substr(0, b);
-    out += TBatchMethodNewCase::ChangeCase(value.substr(b, e - b), type);
+    out += ChangeCase(value.substr(b, e - b), type);
     out.append(value, e, std::string::npos);
     return out;
 }

@@ -45,11 +45,12 @@ best() { printf '%s\n' "$@" | sort -g | head -1; }
 
 echo "== setup: $COUNT MP3 and $COUNT MP4 files with their own titles in $WORK"
 tags=(-metadata "title=Title 000000" -metadata "artist=The Artist" -metadata "album=The Album" -metadata track=3/12)
-# About 80 kB each: 10 s of 64 kbit/s MP3 (ID3v2.4), 2 s of small H.264 and AAC
-# with the movie atom behind the media data, as cameras and ffmpeg write it.
+# Each larger than the 64 KiB the floor reads (about 80 and 95 kB): 10 s of
+# 64 kbit/s MP3 (ID3v2.4), 2 s of small H.264 and AAC with the movie atom behind
+# the media data, as cameras and ffmpeg write it.
 ffmpeg -y -loglevel error -f lavfi -i "sine=frequency=440:duration=10" -c:a libmp3lame -b:a 64k "${tags[@]}" "$WORK/base.mp3"
-ffmpeg -y -loglevel error -f lavfi -i "testsrc=size=160x120:rate=25:duration=2" -f lavfi -i "sine=duration=2" \
-  -c:v libx264 -b:v 250k -pix_fmt yuv420p -c:a aac -b:a 64k -shortest "${tags[@]}" "$WORK/base.mp4"
+ffmpeg -y -loglevel error -f lavfi -i "testsrc2=size=320x240:rate=25:duration=2" -f lavfi -i "sine=duration=2" \
+  -c:v libx264 -b:v 400k -pix_fmt yuv420p -c:a aac -b:a 64k -shortest "${tags[@]}" "$WORK/base.mp4"
 # Copies of each file with the title's number patched in place (same length, so
 # every size and offset stays valid).
 python3 - "$WORK" "$COUNT" <<'PY'

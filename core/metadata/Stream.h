@@ -7,6 +7,7 @@
 // EReadError "Stream read error" when fewer bytes remain.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,7 +116,8 @@ private:
     int fd_ = -1;
     int64_t size_ = 0;
     int64_t pos_ = 0;
-    std::vector<char> buf_;
+    std::unique_ptr<char[]> buf_;  // not cleared: only bytes read from the file are used
+    int64_t bufSize_ = 0;
     int64_t bufStart_ = 0;  // file offset of buf_[0]
     int64_t bufLen_ = 0;    // valid bytes in buf_
 };

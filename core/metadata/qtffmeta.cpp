@@ -771,7 +771,11 @@ void TQtffMeta::ReadTimeToSample(TStream& s, int64_t n) {
 
 void TQtffMeta::ReadSampleSizes(TStream& s, int64_t n) {
     const int64_t payload = s.GetPosition();
-    if (n > 11) {
+    // The sizes only serve a sound track that has no bit rate yet.
+    std::string duration;
+    const bool wanted = HandlerType == "soun" && !Values.ContainsKey("AudioBitrate") &&
+                        Values.TryGetValue("Duration", duration) && StrToInt64Def(duration, 0) > 0;
+    if (n > 11 && wanted) {
         SkipBytes(s, 4);
         const uint32_t common = s.ReadUInt32BE();
         const uint32_t count = s.ReadUInt32BE();
@@ -789,12 +793,8 @@ void TQtffMeta::ReadSampleSizes(TStream& s, int64_t n) {
                 total = sum;
             }
         }
-        std::string duration;
-        if (total != 0 && HandlerType == "soun" && !Values.ContainsKey("AudioBitrate") &&
-            Values.TryGetValue("Duration", duration)) {
-            const int64_t seconds = StrToInt64Def(duration, 0);
-            if (seconds > 0) AddValue("AudioBitrate", IntegerText(static_cast<double>(total) * 8 / seconds));
-        }
+        if (total != 0)
+            AddValue("AudioBitrate", IntegerText(static_cast<double>(total) * 8 / StrToInt64Def(duration, 0)));
     }
     MoveTo(s, payload, n);
 }

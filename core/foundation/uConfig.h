@@ -282,7 +282,7 @@ public:
     // EFileCreateError; the in-memory settings stay.
     void SaveToFile(const std::string& path) const;
 
-    // Applies the members of a config object (load steps 4 to 6). Raises EConfigError
+    // Applies the members of a config object (the last steps of Load). Raises EConfigError
     // (without a file name) for an element of the wrong kind.
     void LoadFromJSON(const TJSON& obj);
     // Sets every setting into the object: "program", "version", the keys, then the

@@ -9,8 +9,12 @@
 #include <pugixml.hpp>
 
 #include "asfmeta.h"
+#include "emlmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
+#include "msgmeta.h"
+#include "otfmeta.h"
 #include "pendingmeta.h"
 #include "StuffPaths.h"
 #include "Utf8.h"

@@ -51,12 +51,6 @@
 #if __has_include("aiffmeta.h")
 #include "aiffmeta.h"
 #endif
-#if __has_include("exemeta.h")
-#include "exemeta.h"
-#endif
-#if __has_include("otfmeta.h")
-#include "otfmeta.h"
-#endif
 #if __has_include("jpeg2000meta.h")
 #include "jpeg2000meta.h"
 #endif
@@ -74,12 +68,6 @@
 #endif
 #if __has_include("epubmeta.h")
 #include "epubmeta.h"
-#endif
-#if __has_include("emlmeta.h")
-#include "emlmeta.h"
-#endif
-#if __has_include("msgmeta.h")
-#include "msgmeta.h"
 #endif
 #if __has_include("rafmeta.h")
 #include "rafmeta.h"
@@ -145,12 +133,6 @@ class TOdfMeta : public TMetaData {};
 #if !__has_include("aiffmeta.h")
 class TAiffMeta : public TMetaData {};
 #endif
-#if !__has_include("exemeta.h")
-class TExeMeta : public TMetaData {};
-#endif
-#if !__has_include("otfmeta.h")
-class TOtfMeta : public TMetaData {};
-#endif
 #if !__has_include("jpeg2000meta.h")
 class TJpeg2000Meta : public TMetaData {};
 #endif
@@ -168,12 +150,6 @@ class TIvfMeta : public TMetaData {};
 #endif
 #if !__has_include("epubmeta.h")
 class TEPubMeta : public TMetaData {};
-#endif
-#if !__has_include("emlmeta.h")
-class TEmlMeta : public TMetaData {};
-#endif
-#if !__has_include("msgmeta.h")
-class TMsgMeta : public TMetaData {};
 #endif
 #if !__has_include("rafmeta.h")
 class TRafMeta : public TMetaData {};

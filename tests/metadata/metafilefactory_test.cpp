@@ -4,10 +4,14 @@
 #include <typeinfo>
 
 #include "TestUtil.h"
+#include "asfmeta.h"
+#include "emlmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
-#include "asfmeta.h"
+#include "msgmeta.h"
+#include "otfmeta.h"
 #include "pendingmeta.h"
 #include "qtffmeta.h"
 #include "riffmeta.h"

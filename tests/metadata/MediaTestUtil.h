@@ -6,6 +6,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -109,6 +111,24 @@ public:
 private:
     morv::TStream& base_;
 };
+
+// A sparse file: head at its start and tail at the offset tailAt, nothing stored between.
+inline void WriteSparseFile(const std::string& path, const std::string& head, int64_t tailAt,
+                            const std::string& tail) {
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
+    EXPECT_EQ(::pwrite(fd, tail.data(), tail.size(), static_cast<off_t>(tailAt)), static_cast<ssize_t>(tail.size()));
+    ::close(fd);
+}
+
+// Loads the reader from the file; returns the bytes it read.
+inline int64_t LoadCounted(morv::TMetaData& reader, const std::string& path) {
+    morv::TBufferedFileStream file(path);
+    TCountingStream counted(file);
+    reader.LoadFromStream(counted);
+    return counted.BytesRead;
+}
 
 // The tags every ffmpeg fixture carries (ffmpeg writes those its muxer knows).
 inline std::vector<std::string> FfmpegTags() {

@@ -2,9 +2,6 @@
 // damaged input, and ffmpeg fixtures compared with what ExifTool reads.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "MediaTestUtil.h"
 #include "MetaTestUtil.h"
 #include "TestUtil.h"
@@ -385,20 +382,11 @@ TEST(QtffMeta, LargeSparseFileIsReadByItsHeaders) {
     const int64_t mdatSize = int64_t{4} << 30;
     const std::string head = Ftyp("isom") + U32BE(1) + "mdat" + U64BE(static_cast<uint64_t>(mdatSize));
     const std::string moov = Atom("moov", Mvhd(600, 3000) + Atom("udta", UdtaText(kC + "nam", "Big")));
-    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-    const off_t moovAt = static_cast<off_t>(Ftyp("isom").size() + mdatSize);
-    ASSERT_EQ(::pwrite(fd, moov.data(), moov.size(), moovAt), static_cast<ssize_t>(moov.size()));
-    ::close(fd);
-
-    TBufferedFileStream file(path);
-    TCountingStream counted(file);
+    WriteSparseFile(path, head, static_cast<int64_t>(Ftyp("isom").size()) + mdatSize, moov);
     TQtffMeta r;
-    r.LoadFromStream(counted);
+    EXPECT_LT(LoadCounted(r, path), 4096);
     EXPECT_EQ(Own(r, "Title"), "Big");
     EXPECT_EQ(Own(r, "Duration"), "5");
-    EXPECT_LT(counted.BytesRead, 4096);
 }
 
 TEST(QtffMeta, FfmpegFilesAgreeWithExifTool) {

@@ -2,9 +2,6 @@
 // ffmpeg fixtures compared with what ExifTool reads.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "MediaTestUtil.h"
 #include "MetaTestUtil.h"
 #include "TestUtil.h"
@@ -186,20 +183,11 @@ TEST(RiffMeta, LargeSparseFileIsReadByItsHeaders) {
     const std::string head = "RIFF" + U32LE(0xFFFFFFFFu) + "AVI " + List("hdrl", MainHeader(640, 480)) + "LIST" +
                              U32LE(moviSize) + "movi";
     const std::string tail = List("INFO", Chunk("INAM", "Big"));
-    int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::pwrite(fd, head.data(), head.size(), 0), static_cast<ssize_t>(head.size()));
-    const off_t tailAt = static_cast<off_t>(head.size() - 4 + moviSize);
-    ASSERT_EQ(::pwrite(fd, tail.data(), tail.size(), tailAt), static_cast<ssize_t>(tail.size()));
-    ::close(fd);
-
-    TBufferedFileStream file(path);
-    TCountingStream counted(file);
+    WriteSparseFile(path, head, static_cast<int64_t>(head.size()) - 4 + moviSize, tail);
     TRiffMeta r;
-    r.LoadFromStream(counted);
+    EXPECT_LT(LoadCounted(r, path), 4096);
     EXPECT_EQ(Own(r, "ImageWidth"), "640");
     EXPECT_EQ(Own(r, "Title"), "Big");
-    EXPECT_LT(counted.BytesRead, 4096);
 }
 
 TEST(RiffMeta, FfmpegFilesAgreeWithExifTool) {

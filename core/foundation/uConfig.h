@@ -264,6 +264,10 @@ public:
     TConfig(const TConfig&) = delete;
     TConfig& operator=(const TConfig&) = delete;
 
+    // Every setting back to its default, the global settings not read yet (a new start of
+    // the process, for tests of the windowed program that run one start after another).
+    void RestoreDefaults();
+
     // Loads config.json of the data folder: the global settings first, the data and undo
     // folders created (failures ignored), then LoadFromFile. Sets Loaded.
     void Load();

@@ -37,6 +37,12 @@ std::string TrimBlanks(const std::string& text) {
     return text.substr(b, e - b);
 }
 
+void CopyBlock(TStream& source, TMemoryStream& block, int64_t count) {
+    block.Clear();
+    block.CopyFrom(source, count);
+    block.SetPosition(0);
+}
+
 void ReadAnsiText(TStream& stream, std::string& text, uint32_t n) {
     text = SystemAnsiToUtf8(ReadCounted(stream, n));
 }

@@ -32,8 +32,7 @@ void TAsfMeta::LoadFromStream(TStream& stream) {
     const uint64_t headerSize = stream.ReadUInt64LE();
     SkipBytes(stream, 6);  // object count, two reserved bytes
     TMemoryStream header;
-    header.CopyFrom(stream, static_cast<int64_t>(headerSize - 30));
-    header.SetPosition(0);
+    CopyBlock(stream, header, static_cast<int64_t>(headerSize - 30));
     while (!StreamAtEnd(header)) {
         const std::string id = header.ReadBytes(16);
         const uint64_t objectSize = header.ReadUInt64LE();

@@ -8,18 +8,25 @@
 
 #include <pugixml.hpp>
 
+#include "StuffPaths.h"
+#include "Utf8.h"
 #include "asfmeta.h"
+#include "bmpmeta.h"
 #include "emlmeta.h"
 #include "exemeta.h"
 #include "exiftoolmeta.h"
+#include "gifmeta.h"
+#include "icometa.h"
 #include "jpegmeta.h"
 #include "msgmeta.h"
 #include "otfmeta.h"
 #include "pendingmeta.h"
-#include "StuffPaths.h"
-#include "Utf8.h"
+#include "pngmeta.h"
+#include "psdmeta.h"
 #include "qtffmeta.h"
 #include "riffmeta.h"
+#include "svgmeta.h"
+#include "xcfmeta.h"
 
 namespace morv {
 

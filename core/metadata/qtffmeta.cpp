@@ -532,8 +532,7 @@ void TQtffMeta::ReadItemData(TStream& s, const TMetaLists& lists) {
 void TQtffMeta::ReadXmpPacket(TStream& s, int64_t n) {
     if (n <= 0) return;
     TMemoryStream packet;
-    packet.CopyFrom(s, n);
-    packet.SetPosition(0);
+    CopyBlock(s, packet, n);
     GetOrAddChild<TXmp>(2)->LoadFromStream(packet);
 }
 
@@ -562,8 +561,7 @@ void TQtffMeta::ReadCr3Boxes(TStream& s, int64_t n) {
         if (type == "CMT1" || type == "CMT2") {
             if (len > 0) {
                 TMemoryStream block;
-                block.CopyFrom(s, len);
-                block.SetPosition(0);
+                CopyBlock(s, block, len);
                 GetOrAddChild<TExif>(4)->LoadFromStream(block);
             }
         } else if (type == "THMB") {

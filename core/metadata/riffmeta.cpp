@@ -190,8 +190,7 @@ void TRiffMeta::ReadWaveData(TStream&, uint32_t size) {
 void TRiffMeta::ReadBlock(TStream& s, uint32_t size, bool exif) {
     if (size == 0) return;
     TMemoryStream block;
-    block.CopyFrom(s, size);
-    block.SetPosition(0);
+    CopyBlock(s, block, size);
     if (exif)
         GetOrAddChild<TExif>(4)->LoadFromStream(block);
     else

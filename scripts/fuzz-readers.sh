@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target over all readers of the registry (the extension
 # picks the reader, as for an item) and runs it for a given number of seconds,
-# seeded with image files written by ImageMagick and ExifTool and an XCF file
-# written byte by byte.
+# seeded with image files written by ImageMagick and ExifTool, an XCF file
+# written byte by byte and the headers of audio and video files from ffmpeg.
 #
 #   scripts/fuzz-readers.sh [seconds] [jobs]      (defaults: 600 seconds, 1 job)
 #
@@ -58,6 +58,21 @@ body = b"gimp xcf v011\0" + struct.pack(">IIII", 16, 8, 0, 150)
 body += struct.pack(">II", 17, 1) + b"\1" + struct.pack(">II", 21, len(paras)) + paras + struct.pack(">II", 0, 0)
 open(sys.argv[1], "wb").write(body + b"\0" * 16)
 PY
+  # Audio and video containers from ffmpeg, with the movie header in front and
+  # cut to their first 16 KiB (the headers), and a HEIF image from ImageMagick.
+  if command -v ffmpeg >/dev/null 2>&1; then
+    AV=(-f lavfi -i testsrc=size=64x48:rate=25:duration=0.2 -f lavfi -i sine=duration=0.2)
+    AVTAGS=(-metadata title=Title -metadata artist=Artist -metadata album=Album -metadata track=3/12
+            -metadata disc=1/2 -metadata creation_time=2021-07-04T10:20:30Z)
+    ffv() { out="$1"; shift; ffmpeg -v error -y "$@" "${AVTAGS[@]}" "$F/full.$out" && head -c 16384 "$F/full.$out" > "$F/a.$out"; rm -f "$F/full.$out"; }
+    ffv mp4 "${AV[@]}" -c:v libx264 -c:a aac -movflags +faststart -shortest
+    ffv mov "${AV[@]}" -c:v mpeg4 -c:a pcm_s16le -movflags +faststart -metadata location=+37.7858-122.4064+012.500/
+    ffv m4a -f lavfi -i sine=duration=0.2 -c:a aac -movflags +faststart
+    ffv avi "${AV[@]}" -c:v mpeg4 -c:a pcm_s16le
+    ffv wav -f lavfi -i sine=duration=0.1 -c:a pcm_s16le
+    ffv wmv "${AV[@]}" -c:v wmv2 -c:a wmav2
+  fi
+  convert -size 9x6 xc:white "$F/a.heic" 2>/dev/null && "${ET[@]}" "${TAGS[@]}" "$F/a.heic" 2>/dev/null || true
   for f in "$F"/*; do
     ext="${f##*.}"
     { printf '%s\n' "$ext"; cat "$f"; } > "$S/$(basename "$f").seed"
@@ -109,6 +124,34 @@ cat > "$OUT/readers.dict" <<'DICT'
 "<x:xmpmeta"
 "<rdf:RDF"
 "<rdf:Description"
+"mp4\x0a"
+"mov\x0a"
+"heic\x0a"
+"avi\x0a"
+"wav\x0a"
+"webp\x0a"
+"wmv\x0a"
+"ftyp"
+"moov"
+"trak"
+"mdia"
+"udta"
+"meta"
+"ilst"
+"keys"
+"iinf"
+"iloc"
+"ipco"
+"ispe"
+"stsd"
+"\x00\x00\x00\x01"
+"RIFF"
+"LIST"
+"strh"
+"fmt "
+"VP8X"
+"\x30\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xce\x6c"
+"\x40\xa4\xd0\xd2\x07\xe3\xd2\x11\x97\xf0\x00\xa0\xc9\x5e\xa8\x50"
 DICT
 
 fuzz_run readers_fuzz readers.dict "$SECONDS_TO_RUN" "$JOBS"

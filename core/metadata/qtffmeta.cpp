@@ -490,7 +490,9 @@ void TQtffMeta::ReadItemProperties(TStream& s, int64_t n, bool inIpco) {
 void TQtffMeta::ReadItemData(TStream& s, const TMetaLists& lists) {
     const int64_t saved = s.GetPosition();
     const uint64_t size = static_cast<uint64_t>(std::max<int64_t>(s.GetSize(), 0));
-    for (const auto& [id, info] : lists.Infos) {
+    for (const auto& entry : lists.Infos) {
+        const std::string& id = entry.first;
+        const TQtffInformation& info = entry.second;
         const bool exif = info.ItemType == "Exif";
         if (!exif && !(info.ItemType == "mime" && info.ContentType == "application/rdf+xml")) continue;
         auto loc = std::find_if(lists.Locations.begin(), lists.Locations.end(),

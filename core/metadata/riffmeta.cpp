@@ -45,8 +45,10 @@ const char* AudioFormatName(uint16_t tag) {
     }
 }
 
+// The rounded quotient; 0 (nothing to add) when it does not fit a 32-bit number.
 int32_t RoundedQuotient(double numerator, double denominator) {
-    return static_cast<int32_t>(std::nearbyint(numerator / denominator));
+    const double q = std::nearbyint(numerator / denominator);
+    return q >= 0 && q <= 2147483647.0 ? static_cast<int32_t>(q) : 0;
 }
 
 uint32_t ReadUInt24LE(TStream& s) {

@@ -59,10 +59,14 @@ TEST(RiffMeta, AviStreams) {
     EXPECT_EQ(Own(*r, "AudioChannels"), "2");
     EXPECT_EQ(Own(*r, "AudioSampleRate"), "96000");
     EXPECT_EQ(r->StreamType, "auds");
-    // A scale of 0 gives no rate and no duration.
-    r = LoadBytes<TRiffMeta>(Riff("AVI ", List("hdrl", VideoStreamHeader(0, 25, 100))));
-    EXPECT_EQ(Own(*r, "FrameRate"), "<none>");
-    EXPECT_EQ(Own(*r, "Codec"), "DIVX");
+    // A scale of 0, or a rate beyond any 32-bit number of frames per second, gives
+    // no rate and no duration.
+    for (uint32_t scale : {0u, 1u}) {
+        r = LoadBytes<TRiffMeta>(Riff("AVI ", List("hdrl", VideoStreamHeader(scale, scale ? 0xFFFFFFF0u : 25, 100))));
+        EXPECT_EQ(Own(*r, "FrameRate"), "<none>");
+        EXPECT_EQ(Own(*r, "Duration"), "<none>");
+        EXPECT_EQ(Own(*r, "Codec"), "DIVX");
+    }
 }
 
 TEST(RiffMeta, WaveDurations) {

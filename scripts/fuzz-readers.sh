@@ -2,7 +2,7 @@
 # Builds the libFuzzer target over all readers of the registry (the extension
 # picks the reader, as for an item) and runs it for a given number of seconds,
 # seeded with image files written by ImageMagick and ExifTool, an XCF file
-# written byte by byte and the headers of audio and video files from ffmpeg.
+# written byte by byte and, when ffmpeg is there, audio and video files.
 #
 #   scripts/fuzz-readers.sh [seconds] [jobs]      (defaults: 600 seconds, 1 job)
 #
@@ -58,19 +58,35 @@ body = b"gimp xcf v011\0" + struct.pack(">IIII", 16, 8, 0, 150)
 body += struct.pack(">II", 17, 1) + b"\1" + struct.pack(">II", 21, len(paras)) + paras + struct.pack(">II", 0, 0)
 open(sys.argv[1], "wb").write(body + b"\0" * 16)
 PY
-  # Audio and video containers from ffmpeg, with the movie header in front and
-  # cut to their first 16 KiB (the headers), and a HEIF image from ImageMagick.
+  # Audio and video files with tags, cut to their first 16 KiB (the headers).
   if command -v ffmpeg >/dev/null 2>&1; then
-    AV=(-f lavfi -i testsrc=size=64x48:rate=25:duration=0.2 -f lavfi -i sine=duration=0.2)
-    AVTAGS=(-metadata title=Title -metadata artist=Artist -metadata album=Album -metadata track=3/12
-            -metadata disc=1/2 -metadata creation_time=2021-07-04T10:20:30Z)
-    ffv() { out="$1"; shift; ffmpeg -v error -y "$@" "${AVTAGS[@]}" "$F/full.$out" && head -c 16384 "$F/full.$out" > "$F/a.$out"; rm -f "$F/full.$out"; }
-    ffv mp4 "${AV[@]}" -c:v libx264 -c:a aac -movflags +faststart -shortest
-    ffv mov "${AV[@]}" -c:v mpeg4 -c:a pcm_s16le -movflags +faststart -metadata location=+37.7858-122.4064+012.500/
-    ffv m4a -f lavfi -i sine=duration=0.2 -c:a aac -movflags +faststart
-    ffv avi "${AV[@]}" -c:v mpeg4 -c:a pcm_s16le
-    ffv wav -f lavfi -i sine=duration=0.1 -c:a pcm_s16le
-    ffv wmv "${AV[@]}" -c:v wmv2 -c:a wmav2
+    AV=(-metadata title=Title -metadata artist=Artist -metadata album=Album -metadata track=3/12
+        -metadata disc=1/2 -metadata date=2019 -metadata genre=Rock)
+    SINE=(-f lavfi -i sine=duration=0.1)
+    PIC=(-f lavfi -i testsrc=size=64x48:rate=25:duration=0.2)
+    ff() { ffmpeg -v error -y "$@"; }
+    ff "${SINE[@]}" "${AV[@]}" -id3v2_version 3 "$F/v23.mp3"
+    ff "${SINE[@]}" "${AV[@]}" -id3v2_version 4 "$F/v24.mp3"
+    ff "${SINE[@]}" "${AV[@]}" "$F/a.flac"
+    ff "${SINE[@]}" "${AV[@]}" -write_id3v2 1 "$F/a.aiff"
+    ff "${SINE[@]}" "${AV[@]}" -c:a libvorbis "$F/a.ogg"
+    ff "${SINE[@]}" "${AV[@]}" -c:a libopus "$F/a.opus"
+    ff "${PIC[@]}" "${AV[@]}" -c:v libtheora "$F/a.ogv"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v mpeg4 -c:a aac -shortest "$F/a.mkv"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v libvpx-vp9 -c:a libopus -shortest "$F/a.webm"
+    ff "${PIC[@]}" -c:v mpeg2video -f mpeg2video "$F/a.m2v"
+    ff "${PIC[@]}" -c:v libvpx "$F/a.ivf"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v libx264 -c:a aac -movflags +faststart -shortest "$F/a.mp4"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v mpeg4 -c:a pcm_s16le -movflags +faststart -shortest \
+      -metadata location=+37.7858-122.4064+012.500/ "$F/a.mov"
+    ff "${SINE[@]}" "${AV[@]}" -c:a aac -movflags +faststart "$F/a.m4a"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v mpeg4 -c:a pcm_s16le -shortest "$F/a.avi"
+    ff "${SINE[@]}" "${AV[@]}" "$F/a.wav"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v wmv2 -c:a wmav2 -shortest "$F/a.wmv"
+    for f in "$F"/*.mp3 "$F"/*.flac "$F"/*.aiff "$F"/*.og? "$F"/*.opus "$F"/*.mkv "$F"/*.webm "$F"/*.m2v "$F"/*.ivf \
+             "$F"/*.mp4 "$F"/*.mov "$F"/*.m4a "$F"/*.avi "$F"/*.wav "$F"/*.wmv; do
+      truncate -s '<16384' "$f"
+    done
   fi
   convert -size 9x6 xc:white "$F/a.heic" 2>/dev/null && "${ET[@]}" "${TAGS[@]}" "$F/a.heic" 2>/dev/null || true
   for f in "$F"/*; do
@@ -124,6 +140,41 @@ cat > "$OUT/readers.dict" <<'DICT'
 "<x:xmpmeta"
 "<rdf:RDF"
 "<rdf:Description"
+"mp3\x0a"
+"flac\x0a"
+"aiff\x0a"
+"ogg\x0a"
+"mkv\x0a"
+"m2v\x0a"
+"ivf\x0a"
+"ID3\x03\x00"
+"ID3\x04\x00"
+"TIT2"
+"TYER"
+"TCON"
+"\xFF\xFB"
+"fLaC"
+"FORM"
+"AIFF"
+"AIFC"
+"COMM"
+"ID3 "
+"OggS"
+"\x01vorbis"
+"\x03vorbis"
+"\x80theora"
+"OpusHead"
+"OpusTags"
+"\x1A\x45\xDF\xA3"
+"\x18\x53\x80\x67"
+"\x15\x49\xA9\x66"
+"\x16\x54\xAE\x6B"
+"\x12\x54\xC3\x67"
+"\x67\xC8"
+"\x1F\x43\xB6\x75"
+"\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+"\x00\x00\x01\xB3"
+"DKIF"
 "mp4\x0a"
 "mov\x0a"
 "heic\x0a"

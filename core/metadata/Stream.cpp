@@ -10,7 +10,7 @@
 namespace morv {
 
 namespace {
-const char* const kReadError = "Stream read error";
+const char* const kReadError = kStreamReadErrorText;
 const char* const kWriteError = "Stream write error";
 // Readers jump between small headers: a small buffer keeps each fill cheap.
 constexpr int64_t kFileBufferSize = 16 * 1024;

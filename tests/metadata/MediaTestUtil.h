@@ -22,16 +22,6 @@
 
 namespace morvtest {
 
-inline std::string U16LE(uint16_t v) {
-    std::string s;
-    PutU16(s, v, false);
-    return s;
-}
-inline std::string U32LE(uint32_t v) {
-    std::string s;
-    PutU32(s, v, false);
-    return s;
-}
 inline std::string U64LE(uint64_t v) { return U32LE(static_cast<uint32_t>(v)) + U32LE(static_cast<uint32_t>(v >> 32)); }
 inline std::string U64BE(uint64_t v) { return U32BE(static_cast<uint32_t>(v >> 32)) + U32BE(static_cast<uint32_t>(v)); }
 inline std::string Zeros(std::size_t n) { return std::string(n, '\0'); }

@@ -11,6 +11,7 @@
 #include "StuffPaths.h"
 #include "Utf8.h"
 #include "aiffmeta.h"
+#include "asfmeta.h"
 #include "bmpmeta.h"
 #include "emlmeta.h"
 #include "epubmeta.h"
@@ -33,6 +34,8 @@
 #include "pendingmeta.h"
 #include "pngmeta.h"
 #include "psdmeta.h"
+#include "qtffmeta.h"
+#include "riffmeta.h"
 #include "svgmeta.h"
 #include "xcfmeta.h"
 

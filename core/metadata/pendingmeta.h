@@ -15,15 +15,6 @@
 #if __has_include("orfmeta.h")
 #include "orfmeta.h"
 #endif
-#if __has_include("asfmeta.h")
-#include "asfmeta.h"
-#endif
-#if __has_include("riffmeta.h")
-#include "riffmeta.h"
-#endif
-#if __has_include("qtffmeta.h")
-#include "qtffmeta.h"
-#endif
 #if __has_include("jpeg2000meta.h")
 #include "jpeg2000meta.h"
 #endif
@@ -51,15 +42,6 @@ class TOrfMeta : public TTiffMeta {
 public:
     uint16_t GetTiffMagic() override { return 20306; }
 };
-#endif
-#if !__has_include("asfmeta.h")
-class TAsfMeta : public TMetaData {};
-#endif
-#if !__has_include("riffmeta.h")
-class TRiffMeta : public TMetaData {};
-#endif
-#if !__has_include("qtffmeta.h")
-class TQtffMeta : public TMetaData {};
 #endif
 #if !__has_include("jpeg2000meta.h")
 class TJpeg2000Meta : public TMetaData {};

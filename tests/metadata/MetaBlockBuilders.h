@@ -42,6 +42,18 @@ inline std::string U32BE(uint32_t v) {
     return s;
 }
 
+inline std::string U16LE(uint16_t v) {
+    std::string s;
+    PutU16(s, v, false);
+    return s;
+}
+
+inline std::string U32LE(uint32_t v) {
+    std::string s;
+    PutU32(s, v, false);
+    return s;
+}
+
 // A TIFF structure: header, directories laid out one after the other, then the
 // data that does not fit in a value field. Offsets count from the header.
 class TiffBuilder {

@@ -5,6 +5,7 @@
 
 #include "TestUtil.h"
 #include "aiffmeta.h"
+#include "asfmeta.h"
 #include "bmpmeta.h"
 #include "emlmeta.h"
 #include "epubmeta.h"
@@ -28,6 +29,8 @@
 #include "pendingmeta.h"
 #include "pngmeta.h"
 #include "psdmeta.h"
+#include "qtffmeta.h"
+#include "riffmeta.h"
 #include "svgmeta.h"
 #include "xcfmeta.h"
 

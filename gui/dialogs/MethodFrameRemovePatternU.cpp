@@ -1,0 +1,58 @@
+#include "MethodFrameRemovePatternU.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "GuiHelper.h"
+#include "QtText.h"
+
+namespace morv {
+
+TMethodFrameRemovePattern::TMethodFrameRemovePattern(QWidget* parent)
+    : TMethodFrameOf(parent, "method_removepattern") {
+    QFormLayout* rows = nullptr;
+    QWidget* p = AddPanel("pnlPattern", &rows);
+    edtPattern = NewEdit(p, "edtPattern");
+    AddRow(rows, "lblPattern", UIQ("methodframeremovepatternu.lblpattern", "Pattern:"),
+           WithTagButton(p, edtPattern, &btnInsertTagPattern, "btnInsertTagPattern"));
+    chkRegularExpressions = NewCheck(p, "chkRegularExpressions",
+                                     UIQ("methodframeremovepatternu.chkregularexpressions", "Use regular expressions"));
+    rows->addRow(chkRegularExpressions);
+    chkCaseSensitive =
+        NewCheck(p, "chkCaseSensitive", UIQ("methodframeremovepatternu.chkcasesensitive", "Case sensitive"));
+    rows->addRow(chkCaseSensitive);
+    BuildApplyToPanel(true, true);
+    lblDescription = new QLabel(UIQ("methodframeremovepatternu.lbldescription",
+                                    "To remove more than one pattern use \\ or / to separate the different patterns."),
+                                this);
+    lblDescription->setObjectName(QStringLiteral("lblDescription"));
+    lblDescription->setWordWrap(true);
+    Panels->addWidget(lblDescription);
+    InitControls();
+}
+
+void TMethodFrameRemovePattern::DoLoad() {
+    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
+    edtPattern->setText(ToQ(Method->Pattern));
+    chkRegularExpressions->setChecked(Method->RegularExpressions);
+    chkCaseSensitive->setChecked(Method->CaseSensitive);
+    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    lblDescription->setVisible(!chkRegularExpressions->isChecked());
+}
+
+void TMethodFrameRemovePattern::DoWrite() {
+    Method->Pattern = FromQ(edtPattern->text());
+    Method->RegularExpressions = chkRegularExpressions->isChecked();
+    Method->CaseSensitive = chkCaseSensitive->isChecked();
+    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    lblDescription->setVisible(!chkRegularExpressions->isChecked());
+}
+
+std::string TMethodFrameRemovePattern::GetSummary() const { return FromQ(edtPattern->text()); }
+
+}  // namespace morv

@@ -255,6 +255,8 @@ public:
     // The script question of a loaded list with an active Script method:
     // 1 load active, 2 skip, 0 load inactive. Until its dialog exists, a prompt.
     static std::function<int(TMorvMain&)>& AskLoadScript();
+    // Runs a user command; an exception reaches the error box.
+    void Guarded(const std::function<void()>& command);
 
     // The settings dialog; true when it ended with OK. Set by the settings unit.
     static std::function<bool(TMorvMain&)>& SettingsDialog();
@@ -271,8 +273,6 @@ private:
     void BuildMethodButtons();
     void BuildMethodToolBar();
     void WireMethodPanels();
-    // Runs a user command; an exception reaches the error box.
-    void Guarded(const std::function<void()>& command);
     void InstallWindowProcHook();
     void ApplyPanelWidths();
     void ApplyPalette();

@@ -150,30 +150,32 @@ void TMorvMain::BuildMethodToolBar() {
     auto* row = new QHBoxLayout(MethodToolBar);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
-    auto button = [&](const char* name, const char* ui, const char* caption, void (TMorvMain::*handler)()) {
+    // Compact symbols; the caption is the hint.
+    auto button = [&](const char* name, const char* ui, const char* caption, void (TMorvMain::*handler)(),
+                      const char* symbol = nullptr) {
         auto* b = new QToolButton(MethodToolBar);
         b->setObjectName(QString::fromLatin1(name));
-        b->setText(UIQ(ui, caption));
-        b->setToolTip(b->text());
+        b->setToolTip(UIQ(ui, caption));
+        b->setText(symbol ? QString::fromUtf8(symbol) : b->toolTip());
         if (handler) connect(b, &QToolButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
         row->addWidget(b);
         return b;
     };
-    mniAddBatchMethod = button("mniAddBatchMethod", "mainu.mniaddbatchmethod", "Add", nullptr);
+    mniAddBatchMethod = button("mniAddBatchMethod", "mainu.mniaddbatchmethod", "Add", nullptr, "+");
     AddMethodPopup = new QMenu(mniAddBatchMethod);
     AddMethodPopup->setObjectName(QStringLiteral("AddMethodPopup"));
     mniAddBatchMethod->setMenu(AddMethodPopup);
     mniAddBatchMethod->setPopupMode(QToolButton::InstantPopup);
     mniDeleteBatchMethod = button("mniDeleteBatchMethod", "mainu.mnideletebatchmethod", "Delete",
-                                  &TMorvMain::mniDeleteBatchMethodClick);
+                                  &TMorvMain::mniDeleteBatchMethodClick, "\u2212");
     mniClearBatchMethods =
-        button("mniClearBatchMethods", "mainu.mniclearbatchmethods", "Clear", &TMorvMain::mniClearBatchMethodsClick);
-    mniBatchMethodsTop = button("mniBatchMethodsTop", "mainu.mnibatchmethodstop", "Top", &TMorvMain::mniBatchMethodsTopClick);
-    mniBatchMethodsUp = button("mniBatchMethodsUp", "mainu.mnibatchmethodsup", "Up", &TMorvMain::mniBatchMethodsUpClick);
+        button("mniClearBatchMethods", "mainu.mniclearbatchmethods", "Clear", &TMorvMain::mniClearBatchMethodsClick, "\u2715");
+    mniBatchMethodsTop = button("mniBatchMethodsTop", "mainu.mnibatchmethodstop", "Top", &TMorvMain::mniBatchMethodsTopClick, "\u2912");
+    mniBatchMethodsUp = button("mniBatchMethodsUp", "mainu.mnibatchmethodsup", "Up", &TMorvMain::mniBatchMethodsUpClick, "\u2191");
     mniBatchMethodsDown =
-        button("mniBatchMethodsDown", "mainu.mnibatchmethodsdown", "Down", &TMorvMain::mniBatchMethodsDownClick);
+        button("mniBatchMethodsDown", "mainu.mnibatchmethodsdown", "Down", &TMorvMain::mniBatchMethodsDownClick, "\u2193");
     mniBatchMethodsBottom =
-        button("mniBatchMethodsBottom", "mainu.mnibatchmethodsbottom", "Bottom", &TMorvMain::mniBatchMethodsBottomClick);
+        button("mniBatchMethodsBottom", "mainu.mnibatchmethodsbottom", "Bottom", &TMorvMain::mniBatchMethodsBottomClick, "\u2913");
     row->addStretch(1);
     mniBatchMethodsLoad = button("mniBatchMethodsLoad", "mainu.mnibatchmethodsload", "Load", &TMorvMain::mniMethodListLoadClick);
     PopupMethodsLoad = new QMenu(mniBatchMethodsLoad);

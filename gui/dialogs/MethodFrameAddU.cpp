@@ -31,12 +31,11 @@ TMethodFrameAdd::TMethodFrameAdd(QWidget* parent) : TMethodFrameOf(parent, "meth
 }
 
 void TMethodFrameAdd::DoLoad() {
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     edtAdd->setText(ToQ(Method->Add));
     edtIndex->setText(ToQ(Method->Position));
     chkBackwards->setChecked(Method->Backwards);
     chkRegularExpressions->setChecked(Method->RegularExpressions);
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
     chkBackwards->setEnabled(!chkRegularExpressions->isChecked());
 }
 
@@ -45,7 +44,7 @@ void TMethodFrameAdd::DoWrite() {
     Method->Position = FromQ(edtIndex->text());
     Method->Backwards = chkBackwards->isChecked();
     Method->RegularExpressions = chkRegularExpressions->isChecked();
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
     chkBackwards->setEnabled(!chkRegularExpressions->isChecked());
 }
 

@@ -45,14 +45,13 @@ void TMethodFrameMove::ApplyRules() {
 }
 
 void TMethodFrameMove::DoLoad() {
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     edtMoveFrom->setText(ToQ(Method->MoveFrom));
     edtMoveCount->setText(ToQ(Method->MoveCount));
     edtMoveTo->setText(ToQ(Method->MoveTo));
     chkBackwards->setChecked(Method->Backwards);
     chkRelative->setChecked(Method->Relative);
     chkRegularExpressions->setChecked(Method->RegularExpressions);
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
     ApplyRules();
 }
 
@@ -63,7 +62,7 @@ void TMethodFrameMove::DoWrite() {
     Method->Backwards = chkBackwards->isChecked();
     Method->Relative = chkRelative->isChecked();
     Method->RegularExpressions = chkRegularExpressions->isChecked();
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
     ApplyRules();
 }
 

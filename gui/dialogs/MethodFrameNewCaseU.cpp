@@ -58,14 +58,13 @@ void TMethodFrameNewCase::DoLoad() {
         cbLocation->addItem(UIQ("methodframenewcaseu.location_position", "Position"));
         cbLocation->setCurrentIndex(0);
     }
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     cbNewCase->setCurrentIndex(static_cast<int>(Method->NewCaseType));
     cbLocation->setCurrentIndex(static_cast<int>(Method->NewCaseLocation));
     edtPattern->setText(ToQ(Method->Pattern));
     chkRegularExpressions->setChecked(Method->RegularExpressions);
     edtPosition->setText(ToQ(Method->PosStart));
     edtCount->setText(ToQ(Method->PosCount));
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
     ApplyRules();
 }
 
@@ -76,7 +75,7 @@ void TMethodFrameNewCase::DoWrite() {
     Method->RegularExpressions = chkRegularExpressions->isChecked();
     Method->PosStart = FromQ(edtPosition->text());
     Method->PosCount = FromQ(edtCount->text());
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
     ApplyRules();
 }
 

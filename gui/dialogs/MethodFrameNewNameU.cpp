@@ -26,14 +26,13 @@ TMethodFrameNewName::TMethodFrameNewName(QWidget* parent) : TMethodFrameOf(paren
 }
 
 void TMethodFrameNewName::DoLoad() {
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     edtNewName->setText(ToQ(Method->Mask));
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
 }
 
 void TMethodFrameNewName::DoWrite() {
     Method->Mask = FromQ(edtNewName->text());
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
 }
 
 std::string TMethodFrameNewName::GetSummary() const { return FromQ(edtNewName->text()); }

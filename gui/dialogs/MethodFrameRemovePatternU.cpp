@@ -27,21 +27,16 @@ TMethodFrameRemovePattern::TMethodFrameRemovePattern(QWidget* parent)
         NewCheck(p, "chkCaseSensitive", UIQ("methodframeremovepatternu.chkcasesensitive", "Case sensitive"));
     rows->addRow(chkCaseSensitive);
     BuildApplyToPanel(true, true);
-    lblDescription = new QLabel(UIQ("methodframeremovepatternu.lbldescription",
-                                    "To remove more than one pattern use \\ or / to separate the different patterns."),
-                                this);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setWordWrap(true);
-    Panels->addWidget(lblDescription);
+    lblDescription = AddNote("lblDescription", UIQ("methodframeremovepatternu.lbldescription",
+                                    "To remove more than one pattern use \\ or / to separate the different patterns."));
     InitControls();
 }
 
 void TMethodFrameRemovePattern::DoLoad() {
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     edtPattern->setText(ToQ(Method->Pattern));
     chkRegularExpressions->setChecked(Method->RegularExpressions);
     chkCaseSensitive->setChecked(Method->CaseSensitive);
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
     lblDescription->setVisible(!chkRegularExpressions->isChecked());
 }
 
@@ -49,7 +44,7 @@ void TMethodFrameRemovePattern::DoWrite() {
     Method->Pattern = FromQ(edtPattern->text());
     Method->RegularExpressions = chkRegularExpressions->isChecked();
     Method->CaseSensitive = chkCaseSensitive->isChecked();
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
     lblDescription->setVisible(!chkRegularExpressions->isChecked());
 }
 

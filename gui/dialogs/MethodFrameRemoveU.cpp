@@ -67,13 +67,8 @@ TMethodFrameRemove::TMethodFrameRemove(QWidget* parent) : TMethodFrameOf(parent,
     rows->addRow(chkCaseSensitive);
 
     BuildApplyToPanel(true, true);
-    auto* msg = new QLabel(UIQ("methodframeremoveu.lblmsg",
-                               "To remove more than one pattern use \\ or / to separate the different patterns."),
-                           this);
-    msg->setWordWrap(true);
-    msg->setObjectName(QStringLiteral("pnlMsg"));
-    pnlMsg = msg;
-    Panels->addWidget(pnlMsg);
+    pnlMsg = AddNote("pnlMsg", UIQ("methodframeremoveu.lblmsg",
+                               "To remove more than one pattern use \\ or / to separate the different patterns."));
     InitControls();
 }
 
@@ -113,7 +108,6 @@ void TMethodFrameRemove::DoLoad() {
         cbLocation->addItem(UIQ("methodframeremoveu.location_end", "End"));
         cbLocation->setCurrentIndex(0);
     }
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     cbRemoveType->setCurrentIndex(static_cast<int>(Method->RemoveType));
     edtRemoveCount->setText(ToQ(Method->Count));
     edtStartingAt->setText(ToQ(Method->Start));
@@ -124,7 +118,7 @@ void TMethodFrameRemove::DoLoad() {
     cbLocation->setCurrentIndex(static_cast<int>(Method->Location));
     chkRegularExpressions->setChecked(Method->RegularExpressions);
     chkCaseSensitive->setChecked(Method->CaseSensitive);
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
     ApplyRules();
 }
 
@@ -139,7 +133,7 @@ void TMethodFrameRemove::DoWrite() {
     Method->Location = static_cast<TRemoveLocation>(std::max(0, cbLocation->currentIndex()));
     Method->RegularExpressions = chkRegularExpressions->isChecked();
     Method->CaseSensitive = chkCaseSensitive->isChecked();
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
     ApplyRules();
 }
 

@@ -82,7 +82,6 @@ void TMethodFrameRenumber::DoLoad() {
         cbPadding->addItem(UIQ("methodframerenumberu.padding_none", "No padding"));
         cbPadding->setCurrentIndex(0);
     }
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     edtNumberPosition->setText(QString::number(Method->NumberPosition));
     cbChangeTo->setCurrentIndex(static_cast<int>(Method->Change));
     edtNewNumber->setText(QString::number(Method->NewNumber));
@@ -91,7 +90,7 @@ void TMethodFrameRenumber::DoLoad() {
     chkNegative->setChecked(Method->NegativeNumbers);
     cbPadding->setCurrentIndex(static_cast<int>(Method->ZeroPad));
     edtLength->setText(QString::number(Method->NumberLength));
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
     ApplyRules();
 }
 
@@ -104,7 +103,7 @@ void TMethodFrameRenumber::DoWrite() {
     Method->NegativeNumbers = chkNegative->isChecked();
     Method->ZeroPad = static_cast<TRenumberZeroPad>(std::max(0, cbPadding->currentIndex()));
     ReadInt(*edtLength, Method->NumberLength);
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
     ApplyRules();
 }
 

@@ -30,12 +30,8 @@ TMethodFrameReplace::TMethodFrameReplace(QWidget* parent) : TMethodFrameOf(paren
     cbOccurrence = NewCombo(p, "cbOccurrence");
     AddRow(rows, "lblOccurrence", UIQ("methodframereplaceu.lbloccurrence", "Occurrence:"), cbOccurrence);
     BuildApplyToPanel(true, true);
-    lblDescription = new QLabel(UIQ("methodframereplaceu.lbldescription",
-                                    "To replace more than one pattern use \\ or / to separate the different patterns."),
-                                this);
-    lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setWordWrap(true);
-    Panels->addWidget(lblDescription);
+    lblDescription = AddNote("lblDescription", UIQ("methodframereplaceu.lbldescription",
+                                    "To replace more than one pattern use \\ or / to separate the different patterns."));
     InitControls();
 }
 
@@ -45,14 +41,13 @@ void TMethodFrameReplace::DoLoad() {
                                      lang::nth5(), lang::nth6(), lang::nth7(), lang::nth8(), lang::nth9()})
             cbOccurrence->addItem(ToQ(s));
     }
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     edtReplace->setText(ToQ(Method->Replace));
     edtReplaceWith->setText(ToQ(Method->ReplaceWith));
     chkRegularExpressions->setChecked(Method->RegularExpressions);
     chkCaseSensitive->setChecked(Method->CaseSensitive);
     const int occ = Method->Occurrence;
     cbOccurrence->setCurrentIndex(occ >= 0 && occ < cbOccurrence->count() ? occ : 0);
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
     lblDescription->setVisible(!chkRegularExpressions->isChecked());
 }
 
@@ -62,7 +57,7 @@ void TMethodFrameReplace::DoWrite() {
     Method->RegularExpressions = chkRegularExpressions->isChecked();
     Method->CaseSensitive = chkCaseSensitive->isChecked();
     Method->Occurrence = std::max(0, cbOccurrence->currentIndex());
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
     lblDescription->setVisible(!chkRegularExpressions->isChecked());
 }
 

@@ -26,17 +26,16 @@ void TMethodFrameSwap::DoLoad() {
         for (const std::string& s : {lang::nth1(), lang::nth2(), lang::nth3(), lang::nth4(), lang::nth5(),
                                      lang::nth6(), lang::nth7(), lang::nth8(), lang::nth9()})
             cbOccurrence->addItem(ToQ(s));
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     edtSwap->setText(ToQ(Method->Separator));
     const int shown = Method->Occurrence - 1;
     cbOccurrence->setCurrentIndex(shown >= 0 && shown < cbOccurrence->count() ? shown : 0);
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
 }
 
 void TMethodFrameSwap::DoWrite() {
     Method->Separator = FromQ(edtSwap->text());
     Method->Occurrence = std::max(0, cbOccurrence->currentIndex()) + 1;
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
 }
 
 std::string TMethodFrameSwap::GetSummary() const { return FromQ(edtSwap->text()); }

@@ -38,12 +38,11 @@ void TMethodFrameTrim::DoLoad() {
         cbLocation->addItems(locations);
         cbLocation->setCurrentIndex(0);
     }
-    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
     edtTrim->setText(ToQ(Method->Characters));
     chkCaseSensitive->setChecked(Method->CaseSensitive);
     cbLocation->setCurrentIndex(static_cast<int>(Method->Location));
     chkInverseMatch->setChecked(Method->InverseMatch);
-    cbApplyTo->setCurrentIndex(static_cast<int>(Method->ApplyTo));
+    ShowApplyTo(Method->ApplyTo);
 }
 
 void TMethodFrameTrim::DoWrite() {
@@ -51,7 +50,7 @@ void TMethodFrameTrim::DoWrite() {
     Method->CaseSensitive = chkCaseSensitive->isChecked();
     Method->Location = static_cast<TTrimLocation>(std::max(0, cbLocation->currentIndex()));
     Method->InverseMatch = chkInverseMatch->isChecked();
-    Method->ApplyTo = static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex()));
+    Method->ApplyTo = ChosenApplyTo();
 }
 
 std::string TMethodFrameTrim::GetSummary() const { return {}; }

@@ -122,6 +122,21 @@ void TMethodFrame::RaiseChange() {
     if (OnChange) OnChange(this);
 }
 
+void TMethodFrame::ShowApplyTo(TApplyTo value) {
+    TAppGuiHelper::FillApplyToCombo(*cbApplyTo);
+    cbApplyTo->setCurrentIndex(static_cast<int>(value));
+}
+
+TApplyTo TMethodFrame::ChosenApplyTo() const { return static_cast<TApplyTo>(std::max(0, cbApplyTo->currentIndex())); }
+
+QLabel* TMethodFrame::AddNote(const char* name, const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setWordWrap(true);
+    Panels->addWidget(l);
+    return l;
+}
+
 QWidget* TMethodFrame::AddPanel(const char* name, QFormLayout** rows) {
     auto* p = new QWidget(this);
     p->setObjectName(QString::fromLatin1(name));

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "ApplyTo.h"
 #include "MethodTitle.h"
 
 class QCheckBox;
@@ -99,6 +100,11 @@ protected:
     void BuildApplyToPanel(bool withApplyTo, bool withCondition);
     void UpdateCondition();
     void RaiseChange();
+    // The apply-to combo (filled when empty) shows the value; the value it shows.
+    void ShowApplyTo(TApplyTo value);
+    TApplyTo ChosenApplyTo() const;
+    // A word-wrapped note appended below the panels.
+    QLabel* AddNote(const char* name, const QString& text);
     virtual void ControlChanged() = 0;
 
 private:

@@ -18,6 +18,7 @@
 #include "MethodFrameTimestampU.h"
 #include "MethodHeaderFrameU.h"
 #include "MethodList.h"
+#include "MethodPanelU.h"
 #include "NameCollisionRuleU.h"
 #include "QtText.h"
 
@@ -412,4 +413,27 @@ TEST(CollisionRuleDialog, ParameterPanelsFollowTheRule) {
         EXPECT_EQ(!d.pnlPattern->isHidden(), r.Pattern) << r.Row;
         EXPECT_EQ(!d.pnlStart->isHidden(), r.Start) << r.Row;
     }
+}
+
+TEST(MethodPanelWindow, HostsAControlAndRemembersItsPlacement) {
+    TGuiSandbox box;
+    Config().Save();
+    TMethodPanelWnd wnd(nullptr);
+    auto* edit = new QLineEdit();
+    wnd.SetControl(edit);
+    EXPECT_EQ(edit->parentWidget(), wnd.pnlClient);
+    box.Prompts.AnswerModal([](QDialog& d) {
+        static_cast<TMethodPanelWnd&>(d).btnOK->click();
+        return mrNone;
+    });
+    EXPECT_EQ(Prompts().ShowModal(wnd), mrOK);
+    EXPECT_TRUE(LoadJSONFile(box.ConfigFile())["windowsizes"].contains("MethodPanelWnd"));
+}
+
+TEST(MethodFrames, HelpButtonOpensTheKindsPage) {
+    TGuiSandbox box;
+    TFrameHost host;
+    host.Add("swap")->Frame->btnHelp->click();
+    ASSERT_EQ(box.Prompts.OpenedUrls.size(), 1u);
+    EXPECT_NE(box.Prompts.OpenedUrls[0].find("/user_guide/v4/method_swap"), std::string::npos);
 }

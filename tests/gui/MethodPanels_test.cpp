@@ -355,3 +355,48 @@ TEST(MethodPanels, FramesBuildWhatMorvcRuns) {
     EXPECT_NE(a.find("PIC"), std::string::npos) << a;
     EXPECT_EQ(a, b);
 }
+
+TEST(MethodPanels, LoadFromTheDialogRemembersTheFolder) {
+    TGuiSandbox box;
+    StartConfig(box);
+    const std::string folder = box.Dir / "lists";
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/one.morv";
+    WriteFile(file, MethodFile({R"({"methodname": "swap", "separator": "-"})"}));
+    TMorvMain w;
+    box.Prompts.AnswerFiles({file});
+    w.mniMethodListLoadClick();
+    EXPECT_EQ(box.Prompts.Records.back().Title, "Open batch method");
+    EXPECT_EQ(Config().MainMethodsFolder, folder);
+    EXPECT_EQ(Kinds(w), (std::vector<std::string>{"swap"}));
+    // The save dialog starts at the list's own file; Overwrite names it.
+    box.Prompts.AnswerSaveFile("");
+    w.mniBatchMethodsSaveClick();
+    EXPECT_EQ(box.Prompts.Records.back().Text, folder);
+    w.PopupMethodsSavePopup();
+    EXPECT_TRUE(w.mniMethodListSaveOverwrite->isVisible());
+    EXPECT_EQ(w.mniMethodListSaveOverwrite->text(), "Overwrite one.morv...");
+    box.Prompts.AnswerMessage(mrYes);
+    w.mniMethodListSaveOverwriteClick();
+    EXPECT_EQ(LoadJSONFile(file)["methods"][0]["separator"], "-");
+    // Deleting forgets the file.
+    w.DeleteMethod(0);
+    w.PopupMethodsSavePopup();
+    EXPECT_FALSE(w.mniMethodListSaveOverwrite->isVisible());
+    EXPECT_EQ(w.lblRenamingMethods->text(), "Renaming methods");
+    EXPECT_TRUE(box.Prompts.Unexpected.empty());
+}
+
+TEST(MethodPanels, HundredThousandMethodsGiveTheWarningAndFiveHundred) {
+    TGuiSandbox box;
+    StartConfig(box);
+    std::vector<std::string> methods(100000, R"({"methodname": "trim"})");
+    const std::string file = box.Dir / "huge.morv";
+    WriteFile(file, MethodFile(methods));
+    TMorvMain w;
+    box.Prompts.AnswerMessage(mrOK);
+    w.LoadMethodList(file, true);
+    EXPECT_EQ(box.Prompts.Texts("message").at(0),
+              "The list contains 100000 methods. Only the first 500 will me loaded.");
+    EXPECT_EQ(w.MethodPanels->Count(), 500);
+}

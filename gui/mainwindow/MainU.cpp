@@ -662,6 +662,7 @@ void TMorvMain::ApplyPalette() {
     bp.setColor(QPalette::Button, QColor(0x2F, 0x7D, 0x32));
     bp.setColor(QPalette::ButtonText, Qt::white);
     btnStartBatch->setPalette(bp);
+    if (MethodPanels) MethodPanels->RefreshStyles();
 }
 
 void TMorvMain::ApplyConfig() {

@@ -13,6 +13,7 @@
 #include "BatchMethod.h"
 #include "BatchMethodConditionU.h"
 #include "BatchMethodRegistry.h"
+#include "GuiHelper.h"
 #include "GuiTestUtil.h"
 #include "JsonUtil.h"
 #include "MethodFrameTimestampU.h"
@@ -436,4 +437,16 @@ TEST(MethodFrames, HelpButtonOpensTheKindsPage) {
     host.Add("swap")->Frame->btnHelp->click();
     ASSERT_EQ(box.Prompts.OpenedUrls.size(), 1u);
     EXPECT_NE(box.Prompts.OpenedUrls[0].find("/user_guide/v4/method_swap"), std::string::npos);
+}
+
+TEST(MethodHeader, DarkSchemeColours) {
+    TGuiSandbox box;
+    TFrameHost host;
+    TMethodUI* ui = host.Add("trim");
+    TAppGuiHelper::SetDarkMode(true);
+    host.List.RefreshStyles();
+    EXPECT_EQ(ui->Header->Colors().Fill, 0x2E4863u);
+    ui->SetExpanded(false);
+    EXPECT_EQ(ui->Header->Colors().Fill, 0x213853u);
+    TAppGuiHelper::SetDarkMode(false);
 }

@@ -248,7 +248,23 @@ TEST(MethodPanels, DamagedFileLeavesMethodsRuleAndModeAsTheyWere) {
         EXPECT_EQ(w.BatchMode, mode);
         EXPECT_EQ(w.CollisionRule->Id, rule);
     }
-    // A vanished recent file: message and the entry dropped.
+    // A file that cannot be read.
+    const std::string locked = box.Dir / "locked.morv";
+    WriteFile(locked, MethodFile({R"({"methodname": "add"})"}));
+    ::chmod(locked.c_str(), 0);
+    if (::geteuid() != 0) {
+        box.Prompts.AnswerMessage(mrOK);
+        w.Guarded([&] { w.LoadRecentMethodList(locked); });
+        EXPECT_EQ(box.Prompts.Texts("message").back().rfind("Error\r\r", 0), 0u);
+        EXPECT_EQ(Kinds(w), (std::vector<std::string>{"replace"}));
+    }
+    // A vanished recent file, also under a name that is no UTF-8: message and the entry dropped.
+    const std::string odd = box.Dir / "gone\xff.morv";
+    Config().MethodsRecent = {odd};
+    box.Prompts.AnswerMessage(mrOK);
+    w.LoadRecentMethodList(odd);
+    EXPECT_EQ(box.Prompts.Texts("message").back(), "File not found: " + odd);
+    EXPECT_TRUE(Config().MethodsRecent.empty());
     const std::string gone = box.Dir / "gone.morv";
     Config().MethodsRecent = {gone, good};
     box.Prompts.AnswerMessage(mrOK);

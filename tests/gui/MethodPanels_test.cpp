@@ -279,21 +279,31 @@ TEST(MethodPanels, SaveKeepsOldFileAndRecentListWhenItFails) {
     StartConfig(box);
     TMorvMain w;
     w.AddMethod("replace");
-    const std::string ro = box.Dir / "ro";
-    std::filesystem::create_directories(ro);
-    const std::string target = ro + "/list.morv";
-    WriteFile(target, "old");
-    ::chmod(ro.c_str(), 0555);
     Config().MethodsRecent = {"/x/a.morv"};
-    box.Prompts.AnswerSaveFile(target);
-    box.Prompts.AnswerMessage(mrOK);
-    w.Guarded([&] { w.mniBatchMethodsSaveClick(); });
-    ::chmod(ro.c_str(), 0755);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(ReadFile(target), "old");
+    auto failedSave = [&](const std::string& target) {
+        box.Prompts.AnswerSaveFile(target);
+        box.Prompts.AnswerMessage(mrOK);
+        w.Guarded([&] { w.mniBatchMethodsSaveClick(); });
+        const auto texts = box.Prompts.Texts("message");
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.back().rfind("Error\r\r", 0), 0u);
         EXPECT_EQ(Config().MethodsRecent, (std::vector<std::string>{"/x/a.morv"}));
-        EXPECT_EQ(box.Prompts.Texts("message").back().rfind("Error\r\r", 0), 0u);
+        EXPECT_TRUE(w.MethodListFile.empty());
+    };
+    // A folder that is not there fails for every user.
+    failedSave(box.Dir / "missing/list.morv");
+    // A read-only folder (not for root, who may write there).
+    if (::geteuid() != 0) {
+        const std::string ro = box.Dir / "ro";
+        std::filesystem::create_directories(ro);
+        const std::string target = ro + "/list.morv";
+        WriteFile(target, "old");
+        ::chmod(ro.c_str(), 0555);
+        failedSave(target);
+        ::chmod(ro.c_str(), 0755);
+        EXPECT_EQ(ReadFile(target), "old");
     }
+    EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }
 
 TEST(MethodPanels, RecentMenuShowsSixThenAll) {

@@ -24,6 +24,14 @@ namespace {
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
+// Processor time of the process so far (user and system), in ms: steadier than the clock
+// on a loaded machine.
+double CpuMs() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000.0 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000.0;
+}
+
 // Answers nothing: the benchmark asks no questions.
 class TNoPrompts : public TQtPromptService {
 public:
@@ -72,10 +80,12 @@ int main(int argc, char** argv) {
     w.show();
     QApplication::processEvents();
 
+    const double cpu0 = CpuMs();
     const auto t0 = Clock::now();
     w.LoadMethodList(file, false);
     QApplication::processEvents();
     const auto t1 = Clock::now();
+    const double cpu1 = CpuMs();
 
     // A keystroke in the first Replace field: written into the method and titled.
     TMethodUI* replace = (*w.MethodPanels)[0];
@@ -86,15 +96,17 @@ int main(int argc, char** argv) {
     const auto k1 = Clock::now();
     const bool titled = replace->Header->Title.find(": ab") != std::string::npos;
 
+    const double cpu2 = CpuMs();
     const auto c0 = Clock::now();
     w.ClearMethodList();
     QApplication::processEvents();
     const auto c1 = Clock::now();
+    const double cpu3 = CpuMs();
 
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("load 500 methods: %.1f ms (limit 1000)\n", Ms(t0, t1));
-    std::printf("clear 500 methods: %.1f ms (limit 200)\n", Ms(c0, c1));
+    std::printf("load 500 methods: %.1f ms, processor %.1f ms (limit 1000)\n", Ms(t0, t1), cpu1 - cpu0);
+    std::printf("clear 500 methods: %.1f ms, processor %.1f ms (limit 200)\n", Ms(c0, c1), cpu3 - cpu2);
     std::printf("keystroke in a Replace field: %.3f ms (limit 1), titled: %s\n", Ms(k0, k1) / rounds,
                 titled ? "yes" : "no");
     std::printf("peak memory: %.1f MB (limit 150)\n", ru.ru_maxrss / 1024.0);

@@ -9,8 +9,13 @@
 #include <pugixml.hpp>
 
 #include "exiftoolmeta.h"
+#include "jpeg2000meta.h"
 #include "jpegmeta.h"
+#include "orfmeta.h"
 #include "pendingmeta.h"
+#include "rafmeta.h"
+#include "rw2meta.h"
+#include "tiffmeta.h"
 
 namespace morv {
 

@@ -15,15 +15,6 @@
 #if __has_include("bmpmeta.h")
 #include "bmpmeta.h"
 #endif
-#if __has_include("tiffmeta.h")
-#include "tiffmeta.h"
-#endif
-#if __has_include("rw2meta.h")
-#include "rw2meta.h"
-#endif
-#if __has_include("orfmeta.h")
-#include "orfmeta.h"
-#endif
 #if __has_include("asfmeta.h")
 #include "asfmeta.h"
 #endif
@@ -66,9 +57,6 @@
 #if __has_include("otfmeta.h")
 #include "otfmeta.h"
 #endif
-#if __has_include("jpeg2000meta.h")
-#include "jpeg2000meta.h"
-#endif
 #if __has_include("oggmeta.h")
 #include "oggmeta.h"
 #endif
@@ -90,9 +78,6 @@
 #if __has_include("msgmeta.h")
 #include "msgmeta.h"
 #endif
-#if __has_include("rafmeta.h")
-#include "rafmeta.h"
-#endif
 #if __has_include("pdfmeta.h")
 #include "pdfmeta.h"
 #endif
@@ -107,25 +92,6 @@ class TGifMeta : public TMetaData {};
 #endif
 #if !__has_include("bmpmeta.h")
 class TBmpMeta : public TMetaData {};
-#endif
-#if !__has_include("tiffmeta.h")
-class TTiffMeta : public TMetaData {
-public:
-    // The 16-bit number the files carry after the byte-order mark.
-    virtual uint16_t GetTiffMagic() { return 42; }
-};
-#endif
-#if !__has_include("rw2meta.h")
-class TRW2Meta : public TTiffMeta {
-public:
-    uint16_t GetTiffMagic() override { return 85; }
-};
-#endif
-#if !__has_include("orfmeta.h")
-class TOrfMeta : public TTiffMeta {
-public:
-    uint16_t GetTiffMagic() override { return 20306; }
-};
 #endif
 #if !__has_include("asfmeta.h")
 class TAsfMeta : public TMetaData {};
@@ -169,9 +135,6 @@ class TExeMeta : public TMetaData {};
 #if !__has_include("otfmeta.h")
 class TOtfMeta : public TMetaData {};
 #endif
-#if !__has_include("jpeg2000meta.h")
-class TJpeg2000Meta : public TMetaData {};
-#endif
 #if !__has_include("oggmeta.h")
 class TOggMeta : public TMetaData {};
 #endif
@@ -192,9 +155,6 @@ class TEmlMeta : public TMetaData {};
 #endif
 #if !__has_include("msgmeta.h")
 class TMsgMeta : public TMetaData {};
-#endif
-#if !__has_include("rafmeta.h")
-class TRafMeta : public TMetaData {};
 #endif
 #if !__has_include("pdfmeta.h")
 class TPdfMeta : public TMetaData {};

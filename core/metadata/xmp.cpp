@@ -140,6 +140,14 @@ bool IsNamespaceDecl(const char* name) { return std::strncmp(name, "xmlns:", 6) 
 
 }  // namespace
 
+void LoadXmlDocument(pugi::xml_document& doc, const std::string& bytes, unsigned options,
+                     pugi::xml_encoding encoding) {
+    pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), options, encoding);
+    if (!r)
+        throw EXmlError(std::string("XML parse error: ") + r.description() + " at offset " +
+                        std::to_string(r.offset));
+}
+
 void TXmp::LoadFromStream(TStream& stream) {
     TXmpEncoding enc = DetectEncoding(stream);
     if (enc == TXmpEncoding::Unreadable) return;
@@ -179,11 +187,7 @@ void TXmp::LoadFromStream(TStream& stream) {
 
 void TXmp::ReadXmlText(const std::string& text) {
     pugi::xml_document doc;
-    unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
-    if (!r)
-        throw EXmlError(std::string("XML parse error: ") + r.description() + " at offset " +
-                        std::to_string(r.offset));
+    LoadXmlDocument(doc, text, pugi::parse_default | pugi::parse_comments | pugi::parse_pi, pugi::encoding_utf8);
     for (pugi::xml_node top : doc.children()) {
         std::string name = NodeName(top);
         if (name.find("xmpmeta") == std::string::npos && name.find("xapmeta") == std::string::npos)

@@ -10,6 +10,10 @@ namespace morv {
 
 MORV_DECLARE_EXCEPTION(EXmlError)  // text that is not well-formed XML
 
+// Parses XML bytes into doc; raises EXmlError when they are not well-formed.
+void LoadXmlDocument(pugi::xml_document& doc, const std::string& bytes, unsigned options,
+                     pugi::xml_encoding encoding);
+
 class TXmp : public TMetaData {
 public:
     // Reads the packet from the stream's position to its end (ASCII, UTF-8 or

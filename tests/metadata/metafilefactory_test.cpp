@@ -5,9 +5,14 @@
 
 #include "TestUtil.h"
 #include "exiftoolmeta.h"
+#include "jpeg2000meta.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
+#include "orfmeta.h"
 #include "pendingmeta.h"
+#include "rafmeta.h"
+#include "rw2meta.h"
+#include "tiffmeta.h"
 
 using namespace morv;
 

@@ -18,8 +18,13 @@
 #include "metafilefactory.h"
 #include "xmp.h"
 #include "xmp_extended.h"
+#include "MetaTestUtil.h"
 
 using namespace morv;
+using morvtest::HaveTool;
+using morvtest::OrientationNumber;
+using morvtest::JsonText;
+using morvtest::RunTool;
 
 namespace {
 
@@ -358,36 +363,6 @@ TEST(JpegMeta, DamagedChildEndsTheRead) {
 
 namespace {
 
-bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a program with arguments (no shell interpretation of them); returns its
-// standard output and fails the test on a non-zero exit.
-std::string RunTool(const std::vector<std::string>& args) {
-    std::string cmd;
-    for (const auto& a : args) cmd += Quote(a) + " ";
-    cmd += "2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run " << cmd;
-        return "";
-    }
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = pclose(p);
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
-    return out;
-}
-
 struct Fixture {
     const char* name;
     std::vector<std::string> convert;   // ImageMagick options before the output file
@@ -443,17 +418,6 @@ std::vector<Fixture> Fixtures(const morvtest::TempDir& dir) {
     };
 }
 
-std::string Str(const nlohmann::json& j) {
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_array()) {
-        std::string out;
-        for (const auto& e : j) out += (out.empty() ? "" : ", ") + Str(e);
-        return out;
-    }
-    if (j.is_number_integer()) return std::to_string(j.get<long long>());
-    return j.dump();
-}
-
 // "48 deg 51' 24.56\" N" -> signed decimal degrees.
 double DmsToDecimal(const std::string& text) {
     double d = 0, m = 0, s = 0;
@@ -461,15 +425,6 @@ double DmsToDecimal(const std::string& text) {
     if (std::sscanf(text.c_str(), "%lf deg %lf' %lf\" %c", &d, &m, &s, &ref) != 4) return NAN;
     double v = d + m / 60 + s / 3600;
     return (ref == 'S' || ref == 'W') ? -v : v;
-}
-
-int OrientationNumber(const std::string& text) {
-    const char* names[] = {"Horizontal (normal)", "Mirror horizontal", "Rotate 180", "Mirror vertical",
-                           "Mirror horizontal and rotate 270 CW", "Rotate 90 CW",
-                           "Mirror horizontal and rotate 90 CW", "Rotate 270 CW"};
-    for (int i = 0; i < 8; ++i)
-        if (text == names[i]) return i + 1;
-    return 0;
 }
 
 std::string OwnValue(TMetaData* r, const std::string& key) {
@@ -504,7 +459,7 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
             nlohmann::json::parse(RunTool({"exiftool", "-j", "-n", "-G", "-charset", "iptc=UTF8", path}))[0];
         auto expectKey = [&](const char* tool, const std::string& ours) {
             if (j.contains(tool))
-                EXPECT_EQ(ours, Str(j[tool])) << tool;
+                EXPECT_EQ(ours, JsonText(j[tool])) << tool;
             else
                 EXPECT_EQ(ours, "") << tool;
         };
@@ -554,10 +509,10 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
         expectKey("XMP:Subject", OwnValue(xmp, "Subject"));
         // IPTC texts are UTF-8 when the block declares it (ESC % G), else US-ASCII,
         // where a byte above 127 becomes U+FFFD.
-        const bool iptcUtf8 = j.contains("IPTC:CodedCharacterSet") && Str(j["IPTC:CodedCharacterSet"]) == "\x1B%G";
+        const bool iptcUtf8 = j.contains("IPTC:CodedCharacterSet") && JsonText(j["IPTC:CodedCharacterSet"]) == "\x1B%G";
         for (const char* k : {"ObjectName", "Keywords"}) {
             const std::string tool = std::string("IPTC:") + k;
-            const std::string expected = !j.contains(tool) ? "" : iptcUtf8 ? Str(j[tool]) : AsciiToUtf8(Str(j[tool]));
+            const std::string expected = !j.contains(tool) ? "" : iptcUtf8 ? JsonText(j[tool]) : AsciiToUtf8(JsonText(j[tool]));
             EXPECT_EQ(OwnValue(iptc, k), expected) << tool;
         }
         if (std::string(f.name) == "iptc-utf8") {
@@ -568,12 +523,12 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
 
         // What the whole reader answers: XMP before EXIF for a shared key.
         if (j.contains("XMP:Make"))
-            EXPECT_EQ(jpeg->GetValue("Make"), Str(j["XMP:Make"]));
+            EXPECT_EQ(jpeg->GetValue("Make"), JsonText(j["XMP:Make"]));
         else
             expectKey("EXIF:Make", jpeg->GetValue("Make"));
         if (j.contains("XMP:Description")) {
             // Trailing blanks are cut from every value.
-            std::string tool = Str(j["XMP:Description"]);
+            std::string tool = JsonText(j["XMP:Description"]);
             while (!tool.empty() && static_cast<unsigned char>(tool.back()) <= 32) tool.pop_back();
             const std::string ours = jpeg->GetValue("Description");
             EXPECT_TRUE(ours == tool) << "sizes " << ours.size() << " and " << tool.size();

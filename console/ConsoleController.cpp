@@ -25,6 +25,7 @@
 #include "RegexSearch.h"
 #include "RenInfo.h"
 #include "StuffScan.h"
+#include "TextEncoding.h"
 #include "Utf8.h"
 #include "column.h"
 #include "uConfig.h"
@@ -93,30 +94,6 @@ bool FolderThere(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size());
-    auto unit = [&](size_t at) -> char16_t {
-        const auto b0 = static_cast<unsigned char>(bytes[at]);
-        const auto b1 = static_cast<unsigned char>(bytes[at + 1]);
-        return static_cast<char16_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
-    };
-    size_t i = start;
-    while (i + 1 < bytes.size()) {
-        char32_t cp = unit(i);
-        i += 2;
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < bytes.size()) {
-            const char16_t low = unit(i);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        Utf8Append(out, cp);  // a lone surrogate becomes U+FFFD
-    }
-    return out;
-}
-
 }  // namespace
 
 // ---- Item-list additions -------------------------------------------------------------
@@ -155,15 +132,7 @@ std::vector<std::string> ReadItemsFile(const std::string& path) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw EFileOpenError("Unable to open file \"" + path + "\"");
 
-    std::string text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
-        text = Utf16ToUtf8(bytes, 2, false);
-    else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
-        text = Utf16ToUtf8(bytes, 2, true);
-    else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        text = bytes.substr(3);
-    else
-        text = std::move(bytes);
+    const std::string text = DecodeByByteOrderMark(bytes);
 
     std::vector<std::string> lines;
     size_t start = 0;

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Times naming PNG and TIFF files by image size and date taken with morvc, side
+# by side in one run: a test run of New Name
+# "<Img Width>x<Img Height>_<Img DateOriginal:yyyymmdd_hhnnss>" (morvc -v) beside
+#   - exiftool -fast with the same new names (-testname),  goal: morvc 50x faster
+#   - exiv2 pr on the TIFF files,                          goal: morvc 3x faster
+#   - reading the first 64 KiB of each file (bench_readhead), goal: morvc within 1.5x
+# Each file carries its own EXIF DateTimeOriginal (the PNG files in an eXIf
+# chunk); the lists of new names of morvc and exiftool must agree.
+#
+#   scripts/bench-images.sh [work folder]   (BUILD_DIR selects the build, default build;
+#                                            COUNT the number of files per format, default 10000;
+#                                            RUNS the repetitions of each timing, default 1)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+BUILD_DIR="${BUILD_DIR:-build}"
+COUNT="${COUNT:-10000}"
+RUNS="${RUNS:-1}"
+MORVC="$ROOT/$BUILD_DIR/bin/morvc"
+READHEAD="$ROOT/$BUILD_DIR/bin/bench_readhead"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-images; else DEFAULT_WORK=/tmp/morv-bench-images; fi
+WORK="${1:-$DEFAULT_WORK}"
+
+if [ ! -x "$MORVC" ] || [ ! -x "$READHEAD" ]; then
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  ninja -C "$BUILD_DIR" morvc bench_readhead
+fi
+for tool in convert exiftool exiv2 python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+done
+
+export LC_ALL=C.UTF-8
+rm -rf "$WORK"
+mkdir -p "$WORK"
+trap 'rm -rf "$WORK"' EXIT
+export XDG_DATA_HOME="$WORK/xdg"
+
+# Copies of one file, each with its date text patched in place (same length, so
+# every offset stays valid; the CRC of a PNG chunk is written anew): 7 minutes
+# and 1 second apart.
+make_copies() {  # base file, folder, extension
+  python3 - "$1" "$2" "$3" "$COUNT" <<'PY'
+import datetime, os, struct, sys, zlib
+base, folder, ext, count = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+data = open(base, "rb").read()
+stamp = b"2000:01:01 00:00:00"
+if data.count(stamp) != 1:
+    sys.exit("the date text is not in %s exactly once" % base)
+at = data.index(stamp)
+crc_at = None
+if data.startswith(b"\x89PNG"):
+    i = 8
+    while i < len(data):
+        length = struct.unpack(">I", data[i:i + 4])[0]
+        if i + 8 <= at < i + 8 + length:
+            crc_at = (i + 4, i + 8 + length)
+        i += 12 + length
+start = datetime.datetime(2000, 1, 1)
+os.makedirs(folder)
+for n in range(count):
+    date = (start + datetime.timedelta(minutes=7 * n, seconds=n)).strftime("%Y:%m:%d %H:%M:%S").encode()
+    out = bytearray(data[:at] + date + data[at + len(stamp):])
+    if crc_at:
+        out[crc_at[1]:crc_at[1] + 4] = struct.pack(">I", zlib.crc32(bytes(out[crc_at[0]:crc_at[1]])) & 0xFFFFFFFF)
+    with open(os.path.join(folder, "IMG_%06d.%s" % (n + 1, ext)), "wb") as f:
+        f.write(out)
+PY
+}
+
+echo "== setup: $COUNT PNG and $COUNT TIFF files 64x48 with distinct EXIF dates"
+convert -size 64x48 xc:gray -strip "$WORK/base.png"
+convert -size 64x48 gradient:blue-white -strip "$WORK/base.tif"
+exiftool -q -overwrite_original '-DateTimeOriginal=2000:01:01 00:00:00' "$WORK/base.png" "$WORK/base.tif"
+make_copies "$WORK/base.png" "$WORK/png" png
+make_copies "$WORK/base.tif" "$WORK/tiff" tif
+last=$(printf 'IMG_%06d' "$COUNT")
+echo "last files: $last.png $(exiftool -s3 -DateTimeOriginal "$WORK/png/$last.png"), $last.tif $(exiftool -s3 -DateTimeOriginal "$WORK/tiff/$last.tif")"
+echo "sizes: $(stat -c %s "$WORK/png/$last.png") bytes per PNG, $(stat -c %s "$WORK/tiff/$last.tif") bytes per TIFF"
+
+cat >"$WORK/bench.morv" <<'EOF'
+{
+  "type": "preset",
+  "batchmode": "rename",
+  "namecollision.rule": "fail",
+  "methods": [
+    { "methodname": "newname", "active": true, "mask": "<Img Width>x<Img Height>_<Img DateOriginal:yyyymmdd_hhnnss>", "applyto": "name" }
+  ]
+}
+EOF
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+best() { printf '%s\n' "$@" | sort -g | head -1; }
+
+# Warm the file-system caches for every program.
+cat "$WORK"/png/* "$WORK"/tiff/* >/dev/null
+
+declare -A RESULT
+for fmt in png tiff; do
+  dir="$WORK/$fmt"
+  echo "== $fmt: test runs over $COUNT files (best of $RUNS)"
+  m_times=(); e_times=(); x_times=(); h_times=()
+  for _ in $(seq "$RUNS"); do
+    t0=$(now)
+    "$MORVC" -v -e "$WORK/bench.morv" -p "$dir" >"$WORK/$fmt.morvc.out" || true
+    t1=$(now)
+    exiftool -fast -d '%Y%m%d_%H%M%S' '-testname<${ImageWidth}x${ImageHeight}_${DateTimeOriginal}.%e' "$dir" \
+      >"$WORK/$fmt.exiftool.out" 2>&1 || true
+    t2=$(now)
+    "$READHEAD" "$dir" >"$WORK/$fmt.readhead.out"
+    t3=$(now)
+    m_times+=("$(elapsed "$t0" "$t1")")
+    e_times+=("$(elapsed "$t1" "$t2")")
+    h_times+=("$(elapsed "$t2" "$t3")")
+    line="morvc -v: ${m_times[-1]} s, exiftool -fast: ${e_times[-1]} s, first 64 KiB: ${h_times[-1]} s"
+    if [ "$fmt" = tiff ]; then
+      t4=$(now)
+      find "$dir" -name '*.tif' -print0 | xargs -0 exiv2 -q pr >"$WORK/$fmt.exiv2.out" 2>/dev/null || true
+      t5=$(now)
+      x_times+=("$(elapsed "$t4" "$t5")")
+      line="$line, exiv2 pr: ${x_times[-1]} s"
+    fi
+    echo "$line"
+  done
+  # Without a reader for the format the values are empty, the names clash and
+  # the items fail: the figures are then reported but mean little.
+  ok=$(sed -n 's/^OK: //p' "$WORK/$fmt.morvc.out")
+  [ "$ok" = "$COUNT" ] || echo "WARNING: morvc tested only ${ok:-0} of $COUNT $fmt items OK" >&2
+  grep -q "^files: $COUNT," "$WORK/$fmt.readhead.out" || { echo "the 64 KiB reader missed files" >&2; exit 1; }
+  if [ "$fmt" = tiff ]; then
+    shown=$(grep -c 'Image timestamp : 2' "$WORK/$fmt.exiv2.out" || true)
+    [ "$shown" -eq "$COUNT" ] || { echo "exiv2 printed $shown timestamps" >&2; exit 1; }
+  fi
+  sed -n 's|^Result: OK, ".*/\([^/"]*\)" -> ".*/\([^/"]*\)"$|\1 \2|p' "$WORK/$fmt.morvc.out" | sort >"$WORK/$fmt.morvc.names"
+  sed -n "s|^'.*/\([^/']*\)' --> '.*/\([^/']*\)'\$|\1 \2|p" "$WORK/$fmt.exiftool.out" | sort >"$WORK/$fmt.exiftool.names"
+  [ "$(wc -l <"$WORK/$fmt.exiftool.names")" -eq "$COUNT" ] || { echo "exiftool named $(wc -l <"$WORK/$fmt.exiftool.names") $fmt files" >&2; exit 1; }
+  if cmp -s "$WORK/$fmt.morvc.names" "$WORK/$fmt.exiftool.names"; then
+    agree="both name all $COUNT files alike (e.g. $(head -1 "$WORK/$fmt.morvc.names"))"
+  else
+    agree="NAMES DIFFER, e.g. morvc: $(head -1 "$WORK/$fmt.morvc.names"), exiftool: $(head -1 "$WORK/$fmt.exiftool.names")"
+  fi
+  echo "$agree"
+  RESULT[$fmt]="$(best "${m_times[@]}") $(best "${e_times[@]}") $(best "${h_times[@]}") ${x_times:+$(best "${x_times[@]}")}|$agree"
+done
+
+echo "== result ($COUNT files per format)"
+for fmt in png tiff; do
+  read -r m e h x <<<"${RESULT[$fmt]%%|*}"
+  awk -v f="$fmt" -v m="$m" -v e="$e" -v h="$h" -v x="${x:-}" 'BEGIN {
+    printf "%s: morvc %.3f s; exiftool -fast %.3f s, speed-up %.1fx (goal 50x) %s", f, m, e, e / m, (e >= 50 * m ? "PASS" : "MISS")
+    if (x != "") printf "; exiv2 pr %.3f s, speed-up %.1fx (goal 3x) %s", x, x / m, (x >= 3 * m ? "PASS" : "MISS")
+    printf "; first 64 KiB %.3f s, morvc takes %.2fx of it (goal at most 1.5x) %s\n", h, m / h, (m <= 1.5 * h ? "PASS" : "MISS")
+  }'
+  echo "  ${RESULT[$fmt]#*|}"
+done

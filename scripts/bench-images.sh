@@ -14,6 +14,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+. scripts/bench-lib.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 COUNT="${COUNT:-10000}"
 RUNS="${RUNS:-1}"
@@ -36,62 +37,17 @@ mkdir -p "$WORK"
 trap 'rm -rf "$WORK"' EXIT
 export XDG_DATA_HOME="$WORK/xdg"
 
-# Copies of one file, each with its date text patched in place (same length, so
-# every offset stays valid; the CRC of a PNG chunk is written anew): 7 minutes
-# and 1 second apart.
-make_copies() {  # base file, folder, extension
-  python3 - "$1" "$2" "$3" "$COUNT" <<'PY'
-import datetime, os, struct, sys, zlib
-base, folder, ext, count = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-data = open(base, "rb").read()
-stamp = b"2000:01:01 00:00:00"
-if data.count(stamp) != 1:
-    sys.exit("the date text is not in %s exactly once" % base)
-at = data.index(stamp)
-crc_at = None
-if data.startswith(b"\x89PNG"):
-    i = 8
-    while i < len(data):
-        length = struct.unpack(">I", data[i:i + 4])[0]
-        if i + 8 <= at < i + 8 + length:
-            crc_at = (i + 4, i + 8 + length)
-        i += 12 + length
-start = datetime.datetime(2000, 1, 1)
-os.makedirs(folder)
-for n in range(count):
-    date = (start + datetime.timedelta(minutes=7 * n, seconds=n)).strftime("%Y:%m:%d %H:%M:%S").encode()
-    out = bytearray(data[:at] + date + data[at + len(stamp):])
-    if crc_at:
-        out[crc_at[1]:crc_at[1] + 4] = struct.pack(">I", zlib.crc32(bytes(out[crc_at[0]:crc_at[1]])) & 0xFFFFFFFF)
-    with open(os.path.join(folder, "IMG_%06d.%s" % (n + 1, ext)), "wb") as f:
-        f.write(out)
-PY
-}
-
 echo "== setup: $COUNT PNG and $COUNT TIFF files 64x48 with distinct EXIF dates"
 convert -size 64x48 xc:gray -strip "$WORK/base.png"
 convert -size 64x48 gradient:blue-white -strip "$WORK/base.tif"
 exiftool -q -overwrite_original '-DateTimeOriginal=2000:01:01 00:00:00' "$WORK/base.png" "$WORK/base.tif"
-make_copies "$WORK/base.png" "$WORK/png" png
-make_copies "$WORK/base.tif" "$WORK/tiff" tif
+make_dated_copies "$WORK/base.png" "$WORK/png" png
+make_dated_copies "$WORK/base.tif" "$WORK/tiff" tif
 last=$(printf 'IMG_%06d' "$COUNT")
 echo "last files: $last.png $(exiftool -s3 -DateTimeOriginal "$WORK/png/$last.png"), $last.tif $(exiftool -s3 -DateTimeOriginal "$WORK/tiff/$last.tif")"
 echo "sizes: $(stat -c %s "$WORK/png/$last.png") bytes per PNG, $(stat -c %s "$WORK/tiff/$last.tif") bytes per TIFF"
 
-cat >"$WORK/bench.morv" <<'EOF'
-{
-  "type": "preset",
-  "batchmode": "rename",
-  "namecollision.rule": "fail",
-  "methods": [
-    { "methodname": "newname", "active": true, "mask": "<Img Width>x<Img Height>_<Img DateOriginal:yyyymmdd_hhnnss>", "applyto": "name" }
-  ]
-}
-EOF
-
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-best() { printf '%s\n' "$@" | sort -g | head -1; }
+write_newname_preset "$WORK/bench.morv" "<Img Width>x<Img Height>_<Img DateOriginal:yyyymmdd_hhnnss>"
 
 # Warm the file-system caches for every program.
 cat "$WORK"/png/* "$WORK"/tiff/* >/dev/null
@@ -132,8 +88,8 @@ for fmt in png tiff; do
     shown=$(grep -c 'Image timestamp : 2' "$WORK/$fmt.exiv2.out" || true)
     [ "$shown" -eq "$COUNT" ] || { echo "exiv2 printed $shown timestamps" >&2; exit 1; }
   fi
-  sed -n 's|^Result: OK, ".*/\([^/"]*\)" -> ".*/\([^/"]*\)"$|\1 \2|p' "$WORK/$fmt.morvc.out" | sort >"$WORK/$fmt.morvc.names"
-  sed -n "s|^'.*/\([^/']*\)' --> '.*/\([^/']*\)'\$|\1 \2|p" "$WORK/$fmt.exiftool.out" | sort >"$WORK/$fmt.exiftool.names"
+  morvc_names "$WORK/$fmt.morvc.out" >"$WORK/$fmt.morvc.names"
+  exiftool_names "$WORK/$fmt.exiftool.out" >"$WORK/$fmt.exiftool.names"
   [ "$(wc -l <"$WORK/$fmt.exiftool.names")" -eq "$COUNT" ] || { echo "exiftool named $(wc -l <"$WORK/$fmt.exiftool.names") $fmt files" >&2; exit 1; }
   if cmp -s "$WORK/$fmt.morvc.names" "$WORK/$fmt.exiftool.names"; then
     agree="both name all $COUNT files alike (e.g. $(head -1 "$WORK/$fmt.morvc.names"))"

@@ -36,18 +36,9 @@ void TRafMeta::LoadFromStream(TStream& stream) {
 // other blocks are dropped. An EXIF block read before a read error is kept,
 // and the error still ends the read.
 void TRafMeta::LoadPreviewExif(TStream& preview) {
-    TJpegMeta jpeg;
-    jpeg.SetMediaTypes(MediaTypes);
-    auto adopt = [&] {
+    ReadPreviewJpeg(preview, MediaTypes, [this](TJpegMeta& jpeg) {
         if (TExif* exif = jpeg.FindChild<TExif>()) Children.Append(jpeg.Children.Extract(exif));
-    };
-    try {
-        jpeg.LoadFromStream(preview);
-    } catch (...) {
-        adopt();
-        throw;
-    }
-    adopt();
+    });
 }
 
 }  // namespace morv

@@ -24,21 +24,12 @@ void TRW2Meta::ReadPreviewExif(TStream& stream) {
     TMemoryStream block;
     block.CopyFrom(stream, EmbeddedLength);
     block.SetPosition(0);
-    TJpegMeta preview;
-    preview.SetMediaTypes(MediaTypes);
-    auto merge = [&] {
+    ReadPreviewJpeg(block, MediaTypes, [this](TJpegMeta& preview) {
         TExif* previewExif = preview.FindChild<TExif>();
         if (!previewExif) return;
         TExif* own = GetOrAddChild<TExif>(4);
         for (const auto& [key, value] : previewExif->Values) own->Values.AddValue(key, value);
-    };
-    try {
-        preview.LoadFromStream(block);
-    } catch (...) {
-        merge();
-        throw;
-    }
-    merge();
+    });
 }
 
 }  // namespace morv

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "metadata.h"
+#include "metafilefactory.h"
 
 namespace morvtest {
 
@@ -67,6 +68,35 @@ inline std::string RunTool(const std::vector<std::string>& args) {
     int rc = pclose(p);
     EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
     return out;
+}
+
+// Writes an image with ImageMagick (options, then the output path with an
+// optional format prefix such as "jp2:") and, when given, sets tags with ExifTool.
+inline void MakeImage(const std::string& path, const std::vector<std::string>& convert,
+                      const std::vector<std::string>& exiftool = {}, const std::string& format = "") {
+    std::vector<std::string> conv = {"convert"};
+    conv.insert(conv.end(), convert.begin(), convert.end());
+    conv.push_back(format + path);
+    RunTool(conv);
+    if (exiftool.empty()) return;
+    std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
+    et.insert(et.end(), exiftool.begin(), exiftool.end());
+    et.push_back(path);
+    RunTool(et);
+}
+
+// Reads bytes with the reader registered for an extension, as an item does: an
+// error ends the read and its message lands in *error; what was read stays.
+inline std::unique_ptr<morv::TMetaData> ReadBytesAs(const std::string& ext, const std::string& bytes,
+                                                    std::string* error = nullptr) {
+    auto reader = morv::TMetaFileFactory::CreateForExtension(ext);
+    morv::TMemoryStream s(bytes);
+    try {
+        reader->LoadFromStream(s);
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+    }
+    return reader;
 }
 
 // A value of exiftool's JSON output as text; arrays joined with ", ".

@@ -22,6 +22,7 @@ using morvtest::J2kBox;
 using morvtest::J2kSignature;
 using morvtest::JsonText;
 using morvtest::Own;
+using morvtest::ReadBytesAs;
 using morvtest::RunTool;
 
 namespace {
@@ -41,17 +42,6 @@ std::string Jp2File(uint32_t height, uint32_t width, const std::string& more = "
            J2kBox("jp2c", "\xFF\x4F\xFF\x51");
 }
 
-std::unique_ptr<TMetaData> Read(const std::string& bytes, std::string* error = nullptr,
-                                const std::string& ext = ".jp2") {
-    auto reader = TMetaFileFactory::CreateForExtension(ext);
-    TMemoryStream s(bytes);
-    try {
-        reader->LoadFromStream(s);
-    } catch (const std::exception& e) {
-        if (error) *error = e.what();
-    }
-    return reader;
-}
 
 }  // namespace
 
@@ -66,7 +56,7 @@ TEST(Jpeg2000Meta, NormalizeKeyLowerCasesAllButTheFirstLetter) {
 }
 
 TEST(Jpeg2000Meta, BrandAndImageHeader) {
-    auto r = Read(Jp2File(480, 640));
+    auto r = ReadBytesAs(".jp2", Jp2File(480, 640));
     EXPECT_EQ(Own(*r, "MajorBrand"), "JPEG 2000 Image");
     EXPECT_EQ(Own(*r, "ImageWidth"), "640");
     EXPECT_EQ(Own(*r, "ImageHeight"), "480");
@@ -79,13 +69,13 @@ TEST(Jpeg2000Meta, BrandAndImageHeader) {
         {" x  ", "x"},
     };
     for (const auto& [brand, name] : brands)
-        EXPECT_EQ(Own(*Read(J2kSignature() + FtypBox(brand)), "MajorBrand"), name) << brand;
+        EXPECT_EQ(Own(*ReadBytesAs(".jp2", J2kSignature() + FtypBox(brand)), "MajorBrand"), name) << brand;
 }
 
 TEST(Jpeg2000Meta, JpegXlContainerWithXmlBox) {
     const std::string file = J2kSignature("JXL ") + FtypBox("jxl ") + J2kBox("jxll", "\x05") +
                              J2kBox("xml ", kXmp) + J2kBox("jxlc", "\xFF\x0A\x00\x01");
-    auto r = Read(file, nullptr, ".jxl");
+    auto r = ReadBytesAs(".jxl", file);
     EXPECT_EQ(Own(*r, "MajorBrand"), "JPEG XL Image");
     EXPECT_EQ(Own(*r, "ImageWidth"), "<none>");
     EXPECT_EQ(r->GetValue("Rdf Description Title Alt Li"), "Harbour");
@@ -96,7 +86,7 @@ TEST(Jpeg2000Meta, JpegXlContainerWithXmlBox) {
     for (const auto& [key, value] : r->Values) EXPECT_EQ(key.find("xmpmeta"), std::string::npos) << key;
 
     // A bare code stream has no boxes.
-    EXPECT_EQ(Read(std::string("\xFF\x0A\xFA\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00", 13), nullptr, ".jxl")
+    EXPECT_EQ(ReadBytesAs(".jxl", std::string("\xFF\x0A\xFA\x10\x00\x00\x00\x00\x00\x00\x00\x00\x00", 13))
                   ->Values.Count(),
               0u);
 }
@@ -105,7 +95,7 @@ TEST(Jpeg2000Meta, XmlPathsJoinSiblingsAndSkipEmptyElements) {
     const std::string xml =
         "<?xml version='1.0'?><!-- top --><root><a><b>a</b><b>b</b><empty/><c x='1'/></a>"
         "<d>text<!-- note --><?pi data?>more</d></root>";
-    auto r = Read(J2kSignature() + J2kBox("xml ", xml));
+    auto r = ReadBytesAs(".jp2", J2kSignature() + J2kBox("xml ", xml));
     EXPECT_EQ(Own(*r, "A B"), "a, b");
     EXPECT_EQ(Own(*r, "D"), "text, more");
     EXPECT_EQ(r->Values.Count(), 2u);
@@ -113,7 +103,7 @@ TEST(Jpeg2000Meta, XmlPathsJoinSiblingsAndSkipEmptyElements) {
 
 TEST(Jpeg2000Meta, MovieBoxGoesToTheQuickTimeChild) {
     const std::string moov = J2kBox("moov", J2kBox("mvhd", std::string(100, '\0')));
-    auto r = Read(J2kSignature() + FtypBox("mjp2") + moov, nullptr, ".mj2");
+    auto r = ReadBytesAs(".mj2", J2kSignature() + FtypBox("mjp2") + moov);
     EXPECT_EQ(Own(*r, "MajorBrand"), "Motion JPEG 2000");
     TMetaData* qt = r->Children.FindChild(MetaClassOf<TQtffMeta>());
     ASSERT_NE(qt, nullptr);
@@ -125,27 +115,27 @@ TEST(Jpeg2000Meta, BoxSizesZeroOneAndPastTheEnd) {
     // Size 0 counts as a bare header: the boxes after it are read.
     std::string file = J2kSignature() + std::string("\0\0\0\0free", 8) + FtypBox("jpx ") +
                        J2kBox("jp2h", IhdrBox(2, 3));
-    auto r = Read(file);
+    auto r = ReadBytesAs(".jp2", file);
     EXPECT_EQ(Own(*r, "MajorBrand"), "JPEG 2000 with extensions");
     EXPECT_EQ(Own(*r, "ImageWidth"), "3");
 
     // Size 1: the 64-bit length after the type.
     const std::string big = std::string("\0\0\0\1", 4) + "jp2h" + std::string("\0\0\0\0\0\0\0", 7) +
                             static_cast<char>(16 + 22) + IhdrBox(5, 7);
-    r = Read(J2kSignature() + big + FtypBox("jp2 "));
+    r = ReadBytesAs(".jp2", J2kSignature() + big + FtypBox("jp2 "));
     EXPECT_EQ(Own(*r, "ImageWidth"), "7");
     EXPECT_EQ(Own(*r, "MajorBrand"), "JPEG 2000 Image");
 
     // A box claiming more than is left ends the walk; its content is not read.
     std::string error;
-    r = Read(J2kSignature() + FtypBox("jp2 ") + morvtest::U32BE(0xFFFFFFF0u) + "uuid" + "abc", &error);
+    r = ReadBytesAs(".jp2", J2kSignature() + FtypBox("jp2 ") + morvtest::U32BE(0xFFFFFFF0u) + "uuid" + "abc", &error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(Own(*r, "MajorBrand"), "JPEG 2000 Image");
     // ... and the boxes that would copy it raise without allocating it.
     for (const char* type : {"xml ", "jp2h", "moov"}) {
         SCOPED_TRACE(type);
         error.clear();
-        r = Read(J2kSignature() + FtypBox("jp2 ") + morvtest::U32BE(0xFFFFFFF0u) + type + "abc", &error);
+        r = ReadBytesAs(".jp2", J2kSignature() + FtypBox("jp2 ") + morvtest::U32BE(0xFFFFFFF0u) + type + "abc", &error);
         EXPECT_EQ(error, "Stream read error");
         EXPECT_EQ(Own(*r, "MajorBrand"), "JPEG 2000 Image");
     }
@@ -167,20 +157,20 @@ TEST(Jpeg2000Meta, BadSignaturesAndDamagedFiles) {
     for (const Case& c : notOurs) {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto r = Read(c.bytes, &error);
+        auto r = ReadBytesAs(".jp2", c.bytes, &error);
         EXPECT_EQ(error, "");
         EXPECT_EQ(r->Values.Count(), 0u);
     }
     // Every cut of a good file: no crash, values only from complete boxes.
     for (std::size_t n = 12; n < good.size(); ++n) {
         SCOPED_TRACE(n);
-        auto r = Read(good.substr(0, n));
+        auto r = ReadBytesAs(".jp2", good.substr(0, n));
         const std::string w = Own(*r, "ImageWidth");
         EXPECT_TRUE(w == "<none>" || w == "640") << w;
     }
     // A damaged XML box raises the XML error; the boxes before it stay.
     std::string error;
-    auto r = Read(J2kSignature() + FtypBox("jp2 ") + J2kBox("xml ", "<a><b>x</a>"), &error);
+    auto r = ReadBytesAs(".jp2", J2kSignature() + FtypBox("jp2 ") + J2kBox("xml ", "<a><b>x</a>"), &error);
     EXPECT_NE(error.find("XML parse error"), std::string::npos) << error;
     EXPECT_EQ(Own(*r, "MajorBrand"), "JPEG 2000 Image");
 }
@@ -190,10 +180,10 @@ TEST(Jpeg2000Meta, NestingAndEntitiesAreBounded) {
     std::string inner = IhdrBox(1, 2);
     for (int i = 0; i < 1000; ++i) inner = J2kBox("jp2h", inner);
     std::string error;
-    auto r = Read(J2kSignature() + inner, &error);
+    auto r = ReadBytesAs(".jp2", J2kSignature() + inner, &error);
     EXPECT_EQ(error, "");
     EXPECT_EQ(Own(*r, "ImageWidth"), "<none>");
-    r = Read(J2kSignature() + J2kBox("jp2h", J2kBox("jp2h", IhdrBox(1, 2))));
+    r = ReadBytesAs(".jp2", J2kSignature() + J2kBox("jp2h", J2kBox("jp2h", IhdrBox(1, 2))));
     EXPECT_EQ(Own(*r, "ImageWidth"), "2");
 
     // Elements nested ten thousand deep.
@@ -202,7 +192,7 @@ TEST(Jpeg2000Meta, NestingAndEntitiesAreBounded) {
     deep += "x";
     for (int i = 0; i < 10000; ++i) deep += "</e>";
     error.clear();
-    r = Read(J2kSignature() + J2kBox("xml ", deep), &error);
+    r = ReadBytesAs(".jp2", J2kSignature() + J2kBox("xml ", deep), &error);
     EXPECT_EQ(error, "");
 
     // A billion-laughs DTD and an external entity are neither expanded nor fetched.
@@ -211,7 +201,7 @@ TEST(Jpeg2000Meta, NestingAndEntitiesAreBounded) {
         "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>"
         "<!ENTITY e SYSTEM 'file:///etc/passwd'>]><r><v>&d;</v><w>&e;</w><x>plain</x></r>";
     error.clear();
-    r = Read(J2kSignature() + J2kBox("xml ", laughs), &error);
+    r = ReadBytesAs(".jp2", J2kSignature() + J2kBox("xml ", laughs), &error);
     EXPECT_EQ(error, "");
     for (const auto& [key, value] : r->Values) {
         EXPECT_LT(value.size(), 100u) << key;
@@ -237,10 +227,7 @@ TEST(Jpeg2000MetaDifferential, AgreesWithExifToolOnImageMagickFiles) {
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.name);
         const std::string path = dir / f.name;
-        std::vector<std::string> conv = {"convert"};
-        conv.insert(conv.end(), f.convert.begin(), f.convert.end());
-        conv.push_back(f.format + path);
-        RunTool(conv);
+        morvtest::MakeImage(path, f.convert, {}, f.format);
         const nlohmann::json j = nlohmann::json::parse(RunTool({"exiftool", "-j", "-n", path}))[0];
         auto r = TMetaFileFactory::CreateForFile(path);
         ASSERT_NE(dynamic_cast<TJpeg2000Meta*>(r.get()), nullptr);

@@ -443,16 +443,7 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
     for (const auto& f : Fixtures(dir)) {
         SCOPED_TRACE(f.name);
         const std::string path = dir / (std::string(f.name) + ".jpg");
-        std::vector<std::string> conv = {"convert"};
-        conv.insert(conv.end(), f.convert.begin(), f.convert.end());
-        conv.push_back(path);
-        RunTool(conv);
-        if (!f.exiftool.empty()) {
-            std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
-            et.insert(et.end(), f.exiftool.begin(), f.exiftool.end());
-            et.push_back(path);
-            RunTool(et);
-        }
+        morvtest::MakeImage(path, f.convert, f.exiftool);
         // IPTC read as UTF-8 also where the block does not say so: the tool then
         // hands back the stored bytes.
         const nlohmann::json j =

@@ -20,6 +20,7 @@ using morvtest::HaveTool;
 using morvtest::JsonText;
 using morvtest::OrientationNumber;
 using morvtest::Own;
+using morvtest::ReadBytesAs;
 using morvtest::RunTool;
 using morvtest::TiffBuilder;
 
@@ -58,16 +59,6 @@ std::string Rw2File(const std::string& preview, uint16_t magic = 85, uint32_t pr
     return t.Build();
 }
 
-std::unique_ptr<TMetaData> ReadAs(const std::string& ext, const std::string& bytes, std::string* error = nullptr) {
-    auto reader = TMetaFileFactory::CreateForExtension(ext);
-    TMemoryStream s(bytes);
-    try {
-        reader->LoadFromStream(s);
-    } catch (const std::exception& e) {
-        if (error) *error = e.what();
-    }
-    return reader;
-}
 
 }  // namespace
 
@@ -76,7 +67,7 @@ std::unique_ptr<TMetaData> ReadAs(const std::string& ext, const std::string& byt
 TEST(RW2Meta, RawDirectoryWinsAndPreviewOnlyKeysAreAdded) {
     const std::string preview = morvtest::ExifJpeg(PreviewExif("Preview Maker", "Preview Model"), 160, 120);
     const std::string file = Rw2File(preview);
-    auto r = ReadAs(".rw2", file);
+    auto r = ReadBytesAs(".rw2", file);
     ASSERT_NE(dynamic_cast<TRW2Meta*>(r.get()), nullptr);
     ASSERT_EQ(r->Children.Count(), 1u);
     TExif* exif = r->FindChild<TExif>();
@@ -114,7 +105,7 @@ TEST(RW2Meta, PreviewOutsideTheFileOrBrokenKeepsTheRawValues) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto r = ReadAs(".rw2", c.file, &error);
+        auto r = ReadBytesAs(".rw2", c.file, &error);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(r->GetValue("Make"), "Panasonic");
         EXPECT_EQ(r->GetValue("DateTimeOriginal"), c.date);
@@ -132,7 +123,7 @@ TEST(OrfMeta, ReadsTheTiffStructureOfAnOlympusFile) {
     t.Short(ifd0, 0x0112, 3);
     t.Pointer(ifd0, 34665, exifIfd);
     t.Ascii(exifIfd, 0x9003, "2014:01:02 03:04:05");
-    auto r = ReadAs(".orf", t.Build());
+    auto r = ReadBytesAs(".orf", t.Build());
     ASSERT_NE(dynamic_cast<TOrfMeta*>(r.get()), nullptr);
     EXPECT_EQ(r->GetValue("Make"), "OLYMPUS IMAGING CORP.");
     EXPECT_EQ(r->GetValue("Orientation"), "Rotate 180");
@@ -154,7 +145,7 @@ TEST(RafMeta, PreviewExifBecomesTheChildAndThePreviewTheRange) {
             "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Rating='4'/></rdf:RDF></x:xmpmeta>");
     const std::string preview = morvtest::ExifJpeg(t.Build(), 320, 240);
     const std::string file = morvtest::RafFile(preview);
-    auto r = ReadAs(".raf", file);
+    auto r = ReadBytesAs(".raf", file);
     ASSERT_NE(dynamic_cast<TRafMeta*>(r.get()), nullptr);
     EXPECT_EQ(r->EmbeddedOffset, 108);
     EXPECT_EQ(r->EmbeddedLength, static_cast<int64_t>(preview.size()));
@@ -193,7 +184,7 @@ TEST(RafMeta, SignatureSizeAndPreviewRules) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string error;
-        auto r = ReadAs(".raf", c.file, &error);
+        auto r = ReadBytesAs(".raf", c.file, &error);
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(r->GetValue("Make"), c.make);
         EXPECT_EQ(r->EmbeddedOffset != 0 && r->EmbeddedLength != 0, c.range);
@@ -204,7 +195,7 @@ TEST(RafMeta, HugePreviewLengthAllocatesNothing) {
     std::string file = morvtest::RafFile(morvtest::ExifJpeg(PreviewExif("FUJIFILM", "X")));
     file.replace(88, 4, morvtest::U32BE(0xFFFFFF00u));
     std::string error;
-    auto r = ReadAs(".raf", file, &error);
+    auto r = ReadBytesAs(".raf", file, &error);
     EXPECT_EQ(error, "Stream read error");
     EXPECT_EQ(r->EmbeddedLength, 0xFFFFFF00LL);
     EXPECT_TRUE(r->Children.Empty());

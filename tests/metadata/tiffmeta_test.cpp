@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 
 #include "MetaBlockBuilders.h"
@@ -23,6 +22,7 @@ using morvtest::HaveTool;
 using morvtest::JsonText;
 using morvtest::OrientationNumber;
 using morvtest::Own;
+using morvtest::ReadBytesAs;
 using morvtest::RunTool;
 using morvtest::TiffBuilder;
 
@@ -38,18 +38,6 @@ std::string CameraTiff(uint16_t magic, bool be = false) {
     return t.Build();
 }
 
-// Reads bytes through the reader of an extension, as an item does: an error
-// ends the read and is handed back; what was read before it stays.
-std::unique_ptr<TMetaData> ReadAs(const std::string& ext, const std::string& bytes, std::string* error = nullptr) {
-    auto reader = TMetaFileFactory::CreateForExtension(ext);
-    TMemoryStream s(bytes);
-    try {
-        reader->LoadFromStream(s);
-    } catch (const std::exception& e) {
-        if (error) *error = e.what();
-    }
-    return reader;
-}
 
 }  // namespace
 
@@ -67,7 +55,7 @@ TEST(TiffMeta, MagicDecidesWhichReaderReadsTheHeader) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.ext) + " magic " + std::to_string(c.magic) + (c.be ? " MM" : " II"));
-        auto r = ReadAs(c.ext, CameraTiff(c.magic, c.be));
+        auto r = ReadBytesAs(c.ext, CameraTiff(c.magic, c.be));
         ASSERT_EQ(r->Children.Count(), 1u);
         TExif* exif = r->FindChild<TExif>();
         ASSERT_NE(exif, nullptr);
@@ -84,12 +72,12 @@ TEST(TiffMeta, MagicDecidesWhichReaderReadsTheHeader) {
 TEST(TiffMeta, OlympusFileStartsWithIIRO) {
     const std::string orf = CameraTiff(20306);
     EXPECT_EQ(orf.substr(0, 4), "IIRO");
-    auto r = ReadAs(".orf", orf);
+    auto r = ReadBytesAs(".orf", orf);
     EXPECT_EQ(r->GetValue("Model"), "Model One");
     // "IIRS" of older Olympus files is not taken.
     std::string rs = orf;
     rs[3] = 'S';
-    EXPECT_EQ(ReadAs(".orf", rs)->GetValue("Model"), "");
+    EXPECT_EQ(ReadBytesAs(".orf", rs)->GetValue("Model"), "");
 }
 
 TEST(TiffMeta, PreviewNamedByTheFirstDirectoryBecomesTheEmbeddedRange) {
@@ -130,7 +118,7 @@ TEST(TiffMeta, DamagedFilesEndTheReadWithWhatWasRead) {
     // Every cut of the file: no crash, and values only from the bytes that exist.
     for (std::size_t n = 0; n < good.size(); ++n) {
         SCOPED_TRACE(n);
-        auto r = ReadAs(".tif", good.substr(0, n));
+        auto r = ReadBytesAs(".tif", good.substr(0, n));
         const std::string make = r->GetValue("Make");
         EXPECT_TRUE(make.empty() || std::string("Maker").rfind(make, 0) == 0) << make;
     }
@@ -141,7 +129,7 @@ TEST(TiffMeta, DamagedFilesEndTheReadWithWhatWasRead) {
     t2.Ascii(d, 0x010F, "Maker");
     t2.SetCountOverride(d, 200);
     std::string error;
-    auto r = ReadAs(".tif", t2.Build(), &error);
+    auto r = ReadBytesAs(".tif", t2.Build(), &error);
     EXPECT_EQ(r->GetValue("Make"), "Maker");
     EXPECT_EQ(error, "Stream read error");
 }
@@ -154,7 +142,7 @@ TEST(TiffMeta, LoopsAndHugeCountsAllocateNothingBeyondTheFile) {
     t.Pointer(ifd0, 34665, ifd0);
     t.SetNext(ifd0, ifd0);
     std::string error;
-    auto r = ReadAs(".tif", t.Build(), &error);
+    auto r = ReadBytesAs(".tif", t.Build(), &error);
     EXPECT_EQ(r->GetValue("Make"), "Loop");
     EXPECT_EQ(error, "");
 
@@ -167,7 +155,7 @@ TEST(TiffMeta, LoopsAndHugeCountsAllocateNothingBeyondTheFile) {
     big.Raw(b, 700, 1, 0xFFFFFFF0u, 8);
     big.Raw(b, 33723, 7, 0xFFFFFFF0u, 8);
     error.clear();
-    r = ReadAs(".tif", big.Build(), &error);
+    r = ReadBytesAs(".tif", big.Build(), &error);
     EXPECT_EQ(r->GetValue("Make"), "Big");
     EXPECT_EQ(error, "Stream read error");
 }
@@ -177,7 +165,7 @@ TEST(TiffMeta, LyingExtensionsStoreNothing) {
     for (const char* ext : {".tif", ".rw2", ".orf", ".dng"}) {
         SCOPED_TRACE(ext);
         std::string error;
-        auto r = ReadAs(ext, png, &error);
+        auto r = ReadBytesAs(ext, png, &error);
         EXPECT_EQ(error, "");
         EXPECT_EQ(r->Values.Count(), 0u);
         ASSERT_NE(r->FindChild<TExif>(), nullptr);
@@ -213,16 +201,7 @@ TEST(TiffMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         const std::string path = dir / (std::string(f.name) + ".tif");
-        std::vector<std::string> conv = {"convert"};
-        conv.insert(conv.end(), f.convert.begin(), f.convert.end());
-        conv.push_back(path);
-        RunTool(conv);
-        if (!f.exiftool.empty()) {
-            std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
-            et.insert(et.end(), f.exiftool.begin(), f.exiftool.end());
-            et.push_back(path);
-            RunTool(et);
-        }
+        morvtest::MakeImage(path, f.convert, f.exiftool);
         const nlohmann::json j = nlohmann::json::parse(RunTool({"exiftool", "-j", "-n", "-G", path}))[0];
         auto reader = TMetaFileFactory::CreateForFile(path);
         ASSERT_NE(dynamic_cast<TTiffMeta*>(reader.get()), nullptr);

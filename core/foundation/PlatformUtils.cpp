@@ -1,4 +1,6 @@
 #include "PlatformUtils.h"
+#include "Calendar.h"
+#include "StuffPaths.h"
 
 #include "Utf8.h"
 
@@ -73,28 +75,6 @@ struct DirCloser {
 };
 using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
-// Days since 0000-03-01 style civil conversions (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-void CivilFromDays(std::int64_t z, std::int64_t& y, unsigned& m, unsigned& d) {
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    y = static_cast<std::int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = doy - (153 * mp + 2) / 5 + 1;
-    m = mp + (mp < 10 ? 3 : -9);
-    y += m <= 2;
-}
 
 // Local date-time -> Unix seconds and nanoseconds (the zone's rules at that date).
 timespec LocalDateTimeToTimespec(TDateTime value) {
@@ -559,14 +539,9 @@ bool LocalClock(const std::string& path) {
 }
 
 std::string DataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    std::string h = home && home[0] ? home : "";
-    if (h.empty()) {
-        if (passwd* pw = ::getpwuid(::getuid())) h = pw->pw_dir ? pw->pw_dir : "";
-    }
-    return h + "/.local/share";
+    std::string folder = UserDataHome();
+    folder.pop_back();
+    return folder;
 }
 
 bool MakeFolder(const std::string& path, mode_t mode) {
@@ -658,9 +633,9 @@ TFileTime TPlatformUtils::DateTimeToFileTime(TDateTime Value, bool IsLocal) {
         ms += kMsPerDay;
         --day;
     }
-    std::int64_t y;
-    unsigned m, d;
-    CivilFromDays(day - static_cast<std::int64_t>(kUnixEpochDays), y, m, d);
+    const TCivilDate civil = CivilFromDays(day - static_cast<std::int64_t>(kUnixEpochDays));
+    const std::int64_t y = civil.Year;
+    const int m = civil.Month, d = civil.Day;
     std::int64_t secOfDay = ms / 1000;
     std::int64_t secs;
     if (IsLocal) {
@@ -722,8 +697,8 @@ void TPlatformUtils::MoveToRecycleBin(const std::string& Path) {
 
     // Name and extension for unique names: photo.jpg, photo.2.jpg, photo.3.jpg ...
     std::string stem = name, ext;
-    auto dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0 && !S_ISDIR(st.st_mode)) {
+    const auto dot = NameExtensionDot(name);
+    if (dot != std::string::npos && !S_ISDIR(st.st_mode)) {
         stem = name.substr(0, dot);
         ext = name.substr(dot);
     }

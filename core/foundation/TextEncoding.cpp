@@ -110,7 +110,7 @@ std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage
 std::string AnsiCodePageForName(const std::string& name) {
     std::string key;
     for (char c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiLowerChar(c);
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
     }
     static const std::pair<const char*, const char*> kTable[] = {

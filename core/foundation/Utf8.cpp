@@ -321,7 +321,7 @@ std::string Utf8SwapCase(std::string_view s) {
 std::string AsciiLowerCase(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        c = AsciiLowerChar(c);
     return out;
 }
 
@@ -333,7 +333,7 @@ std::string AsciiUpperCase(std::string_view s) {
 }
 
 namespace {
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char LowerAscii(char c) { return AsciiLowerChar(c); }
 }  // namespace
 
 bool SameTextAscii(std::string_view a, std::string_view b) {

@@ -12,6 +12,8 @@
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "StuffDates.h"
+#include "StuffPaths.h"
+#include "StuffPositions.h"
 #include "StuffScan.h"
 #include "Utf8.h"
 #include "exiftoolmeta.h"
@@ -76,7 +78,7 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
 // The year of a timestamp frame ("2004", "2004-05-06T10:20"): its first four
 // characters when they are digits, else the text unchanged.
 std::string YearOfTimestamp(const std::string& text) {
-    if (text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }) &&
+    if (text.size() >= 4 && IsAllDigits(std::string_view(text).substr(0, 4)) &&
         (text.size() == 4 || text[4] < '0' || text[4] > '9'))
         return text.substr(0, 4);
     return text;
@@ -207,11 +209,7 @@ TExifToolReadHandler& ExifToolReadHandler() {
 }
 
 std::string ExtractItemExt(std::string_view path) {
-    size_t start = path.rfind(kSep);
-    start = (start == std::string_view::npos) ? 0 : start + 1;
-    size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot <= start) return {};
-    return std::string(path.substr(dot));
+    return PathExtension(path);
 }
 
 // --- Creation ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "Regex.h"
 #include "RenInfo.h"
+#include "StuffPaths.h"
 #include "Utf8.h"
 
 namespace morv {
@@ -67,8 +68,8 @@ std::int32_t IntOrZero(const std::string& s) {
 // The extension of a name without its dot; a name whose only dot is its first
 // character has none.
 std::string ExtNoDot(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return {};
+    const size_t dot = NameExtensionDot(name);
+    if (dot == std::string::npos) return {};
     return name.substr(dot + 1);
 }
 

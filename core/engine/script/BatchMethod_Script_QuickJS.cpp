@@ -9,6 +9,7 @@
 
 #include "BatchFileStore.h"
 #include "StuffDates.h"
+#include "StuffPositions.h"
 #include "Utf8.h"
 #include "metadata.h"
 #include "uConfig.h"
@@ -164,12 +165,6 @@ const std::unordered_map<std::string, TGetter>& PropertyGetters() {
     return getters;
 }
 
-bool AllDigits(std::string_view s) {
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return !s.empty();
-}
-
 // A date text of a property write: fields at fixed positions; a "Z" anywhere means UTC,
 // moved to local time with the offset in force at that date. 0 when unreadable.
 TDateTime ScriptDateText(const std::string& text) {
@@ -179,7 +174,7 @@ TDateTime ScriptDateText(const std::string& text) {
                                        t.substr(11, 2), t.substr(14, 2), t.substr(17, 2)};
     int v[6];
     for (int i = 0; i < 6; ++i) {
-        if (!AllDigits(parts[i])) return 0;
+        if (!IsAllDigits(parts[i])) return 0;
         v[i] = std::stoi(std::string(parts[i]));
     }
     TDateTime dt = 0;

@@ -77,6 +77,11 @@ void TJpeg2000Meta::ReadJ2kBox(TStream& stream, int depth) {
         header = 16;
         if (size <= header) return;
     }
+    if (size == 0 && (type == "jp2c" || type == "jxlc")) {
+        // A code stream running to the end of the file: no box follows it.
+        stream.Seek(0, TSeekOrigin::soEnd);
+        return;
+    }
     if (size <= 8) return;
     const int64_t n = size - header;
     if (type == "ftyp")

@@ -119,6 +119,13 @@ TEST(Jpeg2000Meta, BoxSizesZeroOneAndPastTheEnd) {
     EXPECT_EQ(Own(*r, "MajorBrand"), "JPEG 2000 with extensions");
     EXPECT_EQ(Own(*r, "ImageWidth"), "3");
 
+    // A code stream of size 0 runs to the end: its bytes are not read as boxes.
+    const std::string ihdrInStream = J2kBox("jp2h", IhdrBox(9, 9));
+    for (const char* type : {"jp2c", "jxlc"}) {
+        r = ReadBytesAs(".jp2", J2kSignature() + FtypBox("jp2 ") + std::string("\0\0\0\0", 4) + type + ihdrInStream);
+        EXPECT_EQ(Own(*r, "ImageWidth"), "<none>") << type;
+    }
+
     // Size 1: the 64-bit length after the type.
     const std::string big = std::string("\0\0\0\1", 4) + "jp2h" + std::string("\0\0\0\0\0\0\0", 7) +
                             static_cast<char>(16 + 22) + IhdrBox(5, 7);

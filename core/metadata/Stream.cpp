@@ -13,6 +13,12 @@ namespace {
 const char* const kReadError = "Stream read error";
 const char* const kWriteError = "Stream write error";
 constexpr int64_t kFileBufferSize = 64 * 1024;
+
+// The read buffer left by the file stream closed last on this thread.
+std::vector<char>& SpareFileBuffer() {
+    thread_local std::vector<char> spare;
+    return spare;
+}
 }  // namespace
 
 int64_t TStream::Remaining() {
@@ -161,18 +167,24 @@ TBufferedFileStream::TBufferedFileStream(const std::string& fileName) : fileName
     }
     size_ = st.st_size;
     // A small file needs no more buffer than its size.
-    buf_.resize(static_cast<std::size_t>(std::clamp<int64_t>(size_, 1, kFileBufferSize)));
+    // The buffer of the stream closed last is taken over: one file after the
+    // other costs no new buffer.
+    bufSize_ = std::clamp<int64_t>(size_, 1, kFileBufferSize);
+    buf_.swap(SpareFileBuffer());
+    if (static_cast<int64_t>(buf_.size()) < bufSize_) buf_.resize(static_cast<std::size_t>(bufSize_));
 }
 
 TBufferedFileStream::~TBufferedFileStream() {
     if (fd_ >= 0) ::close(fd_);
+    std::vector<char>& spare = SpareFileBuffer();
+    if (buf_.size() > spare.size()) spare.swap(buf_);
 }
 
 bool TBufferedFileStream::Fill(int64_t pos) {
     bufStart_ = pos;
     bufLen_ = 0;
-    while (bufLen_ < static_cast<int64_t>(buf_.size())) {
-        ssize_t r = ::pread(fd_, buf_.data() + bufLen_, buf_.size() - bufLen_, pos + bufLen_);
+    while (bufLen_ < bufSize_) {
+        ssize_t r = ::pread(fd_, buf_.data() + bufLen_, static_cast<std::size_t>(bufSize_ - bufLen_), pos + bufLen_);
         if (r < 0) {
             if (errno == EINTR) continue;
             break;
@@ -191,7 +203,7 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
         if (pos_ < bufStart_ || pos_ >= bufStart_ + bufLen_) {
             // Large reads go straight to the file.
             int64_t want = count - done;
-            if (want >= static_cast<int64_t>(buf_.size())) {
+            if (want >= bufSize_) {
                 ssize_t r = ::pread(fd_, out + done, static_cast<std::size_t>(want), pos_);
                 if (r < 0 && errno == EINTR) continue;
                 if (r <= 0) break;

@@ -115,7 +115,8 @@ private:
     int fd_ = -1;
     int64_t size_ = 0;
     int64_t pos_ = 0;
-    std::vector<char> buf_;
+    std::vector<char> buf_;  // at least bufSize_ bytes
+    int64_t bufSize_ = 0;    // bytes of buf_ in use
     int64_t bufStart_ = 0;  // file offset of buf_[0]
     int64_t bufLen_ = 0;    // valid bytes in buf_
 };

@@ -14,7 +14,6 @@ namespace morv {
 // Every JSON value of the system keeps its keys in the order they were added or read.
 using TJSON = nlohmann::ordered_json;
 
-MORV_DECLARE_EXCEPTION(EFileOpenError)    // "Unable to open file \"<path>\""
 MORV_DECLARE_EXCEPTION(EFileCreateError)  // "Unable to create file \"<path>\"" (also failed writes)
 MORV_DECLARE_EXCEPTION(EJSONParser)       // text that is no JSON (the parser's message)
 MORV_DECLARE_EXCEPTION(EJSONInvalidCast)  // "Invalid type cast": JSON whose top value is no object

@@ -313,8 +313,7 @@ TDateTime ParseMetaDateTime(std::string_view text) {
             text.remove_prefix(3);
             utc = true;
         }
-        while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+        text = TrimControls(text);
         TDateTime dt = ParseFixedFields(text);
         if (!utc) return dt;
         dt = UniversalToLocal(dt);

@@ -366,4 +366,10 @@ size_t Utf8PosNoCase(std::string_view find, std::string_view s, ptrdiff_t start)
     return Utf8Pos(Utf8LowerCase(find), Utf8LowerCase(s), start);
 }
 
+std::string_view TrimControls(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace morv

@@ -310,7 +310,7 @@ void TRenInfo::ReadFileInfo() {
         if (IsAudio) ReadAudioFields();
         if (IsVideo) ReadVideoFields();
         if (IsDocument) ReadDocumentFields();
-    } catch (...) {
+    } catch (const std::exception&) {
         // A damaged file keeps what was read before the failure.
     }
 }

@@ -156,19 +156,18 @@ TBufferedFileStream::TBufferedFileStream(const std::string& fileName) : fileName
     fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         int err = errno;
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
+        throw EFileOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
     }
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
         int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd_);
         fd_ = -1;
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
+        throw EFileOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
     }
     size_ = st.st_size;
-    // A small file needs no more buffer than its size.
-    // The buffer of the stream closed last is taken over: one file after the
-    // other costs no new buffer.
+    // A small file uses no more buffer than its size; the buffer of the stream
+    // closed last is taken over, so one file after the other costs no new one.
     bufSize_ = std::clamp<int64_t>(size_, 1, kFileBufferSize);
     buf_.swap(SpareFileBuffer());
     if (static_cast<int64_t>(buf_.size()) < bufSize_) buf_.resize(static_cast<std::size_t>(bufSize_));

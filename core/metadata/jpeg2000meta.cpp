@@ -65,7 +65,7 @@ void TJpeg2000Meta::LoadFromStream(TStream& stream) {
 }
 
 void TJpeg2000Meta::ReadJ2kBox(TStream& stream, int depth) {
-    const int64_t start = stream.Position();
+    const int64_t start = stream.GetPosition();
     int64_t size = stream.ReadUInt32BE();
     std::string type;
     ReadAnsiText(stream, type, 4);

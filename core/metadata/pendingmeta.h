@@ -51,12 +51,6 @@
 #if __has_include("aiffmeta.h")
 #include "aiffmeta.h"
 #endif
-#if __has_include("exemeta.h")
-#include "exemeta.h"
-#endif
-#if __has_include("otfmeta.h")
-#include "otfmeta.h"
-#endif
 #if __has_include("oggmeta.h")
 #include "oggmeta.h"
 #endif
@@ -71,12 +65,6 @@
 #endif
 #if __has_include("epubmeta.h")
 #include "epubmeta.h"
-#endif
-#if __has_include("emlmeta.h")
-#include "emlmeta.h"
-#endif
-#if __has_include("msgmeta.h")
-#include "msgmeta.h"
 #endif
 #if __has_include("pdfmeta.h")
 #include "pdfmeta.h"
@@ -129,12 +117,6 @@ class TOdfMeta : public TMetaData {};
 #if !__has_include("aiffmeta.h")
 class TAiffMeta : public TMetaData {};
 #endif
-#if !__has_include("exemeta.h")
-class TExeMeta : public TMetaData {};
-#endif
-#if !__has_include("otfmeta.h")
-class TOtfMeta : public TMetaData {};
-#endif
 #if !__has_include("oggmeta.h")
 class TOggMeta : public TMetaData {};
 #endif
@@ -149,12 +131,6 @@ class TIvfMeta : public TMetaData {};
 #endif
 #if !__has_include("epubmeta.h")
 class TEPubMeta : public TMetaData {};
-#endif
-#if !__has_include("emlmeta.h")
-class TEmlMeta : public TMetaData {};
-#endif
-#if !__has_include("msgmeta.h")
-class TMsgMeta : public TMetaData {};
 #endif
 #if !__has_include("pdfmeta.h")
 class TPdfMeta : public TMetaData {};

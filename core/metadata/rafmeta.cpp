@@ -13,7 +13,7 @@ const char kRafSignature[] = "FUJIFILMCCD-RAW ";  // 16 characters
 }  // namespace
 
 bool TRafMeta::CheckRafSignature(TStream& stream) {
-    if (stream.Size() <= 94) return false;
+    if (stream.GetSize() <= 94) return false;
     std::string text;
     ReadAnsiText(stream, text, 16);
     return text == kRafSignature;

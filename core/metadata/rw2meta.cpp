@@ -7,10 +7,10 @@ namespace morv {
 
 void TRW2Meta::LoadFromStream(TStream& stream) {
     TTiffMeta::LoadFromStream(stream);
-    const int64_t size = stream.Size();
+    const int64_t size = stream.GetSize();
     if (EmbeddedOffset > 0 && EmbeddedLength > 0 && EmbeddedOffset < size &&
         EmbeddedLength <= size - EmbeddedOffset) {
-        const int64_t pos = stream.Position();
+        const int64_t pos = stream.GetPosition();
         ReadPreviewExif(stream);
         stream.SetPosition(pos);
     }

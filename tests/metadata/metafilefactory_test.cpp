@@ -4,11 +4,15 @@
 #include <typeinfo>
 
 #include "TestUtil.h"
+#include "emlmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
 #include "jpeg2000meta.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
+#include "msgmeta.h"
 #include "orfmeta.h"
+#include "otfmeta.h"
 #include "pendingmeta.h"
 #include "rafmeta.h"
 #include "rw2meta.h"

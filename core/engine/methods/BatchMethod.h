@@ -8,6 +8,7 @@
 
 #include "JsonUtil.h"
 
+#include "ApplyTo.h"
 #include "BatchMethodCondition.h"
 #include "Exception.h"
 
@@ -17,9 +18,6 @@ class TRenInfo;
 class TBatchList;
 
 MORV_DECLARE_EXCEPTION(EApplyToException)
-
-// Which part of a file name a method changes. Folders are always changed as a whole name.
-enum class TApplyTo : int { name = 0, extension = 1, nameandextension = 2 };
 
 // Name=value list of the older stored form (names compared without regard to ASCII case).
 class TMethodValues {
@@ -54,8 +52,9 @@ public:
     virtual void Apply(TBatchList& items, bool testMode) = 0;
     virtual void LoadFromStrings(const TMethodValues& values) = 0;
     virtual void SaveToStrings(TMethodValues& values) const = 0;
-    virtual std::string GetMethodId() const = 0;
-    virtual std::uint32_t GetTypeBit() const { return 0; }
+    // The kind's id and type bit, from its row in the method-kind registry.
+    virtual std::string GetMethodId() const;
+    virtual std::uint32_t GetTypeBit() const;
     // Kinds call these first, then read or add their own keys.
     virtual void LoadFromJSON(const TJSON& obj);
     virtual TJSON SaveToJSON() const;

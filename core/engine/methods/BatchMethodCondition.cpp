@@ -41,13 +41,6 @@ const TMatchWord kMatches[] = {
     {"lengthlonger", TConditionMatchType::lengthlonger},
 };
 
-std::string Trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
 // Decimal integer with an optional sign that fits 32 bits, else 0.
 std::int32_t IntOrZero(const std::string& s) {
     size_t i = 0;
@@ -134,7 +127,7 @@ void TBatchMethodCondition::Prepare() {
             break;
         case TConditionMatchType::lengthshorter:
         case TConditionMatchType::lengthlonger:
-            lengthLimit_ = IntOrZero(Trimmed(pattern_));
+            lengthLimit_ = IntOrZero(std::string(TrimControls(pattern_)));
             break;
         default:
             break;

@@ -129,40 +129,41 @@ TRenInfo* ItemAt(int32_t index) {
 
 // ---- item properties ----
 
-using TGetter = JSValue (*)(JSContext*, TRenInfo&);
-
 JSValue DateValue(JSContext* ctx, TDateTime dt) {
     if (dt > 0) return MakeText(ctx, FormatItemDateTime(dt));
     return JS_NULL;
 }
 
-const std::unordered_map<std::string, TGetter>& PropertyGetters() {
-    static const std::unordered_map<std::string, TGetter> getters = {
-        {"name", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Name); }},
-        {"newname", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewName); }},
-        {"path", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Path); }},
-        {"newpath", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewPath); }},
-        {"ext", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Extension); }},
-        {"extension", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Extension); }},
-        {"newext", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewExt()); }},
-        {"newbasename", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewBasename()); }},
-        {"filename", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Filename); }},
-        {"errormessage", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.ErrorMessage); }},
-        {"errorcode", [](JSContext* c, TRenInfo& i) { return JS_NewInt32(c, i.ErrorCode); }},
-        // The whole 64-bit size (a number beyond 32 bits where needed).
-        {"size", [](JSContext* c, TRenInfo& i) { return JS_NewInt64(c, i.Size); }},
-        {"isimage", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsImage); }},
-        {"isvideo", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsVideo); }},
-        {"isaudio", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsAudio); }},
-        {"isdocument", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsDocument); }},
-        {"gpsexists", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.GpsExists); }},
-        {"mediatype", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.MediaType()); }},
-        {"checked", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.Checked); }},
-        {"mediadate", [](JSContext* c, TRenInfo& i) { return DateValue(c, i.MediaDate); }},
-        {"modifieddate", [](JSContext* c, TRenInfo& i) { return DateValue(c, i.ModifiedDate); }},
-        {"createddate", [](JSContext* c, TRenInfo& i) { return DateValue(c, i.CreatedDate); }},
-    };
+// The item properties a script reads by their lower-case names: each is a published
+// property of the item record, read through the record's own table.
+const std::unordered_map<std::string, const TRenInfoProperty*>& PropertyGetters() {
+    static const std::unordered_map<std::string, const TRenInfoProperty*> getters = [] {
+        std::unordered_map<std::string, const TRenInfoProperty*> m;
+        for (const char* name : {"Name", "NewName", "Path", "NewPath", "Ext", "Extension", "NewExt", "NewBasename",
+                                 "Filename", "ErrorMessage", "ErrorCode", "Size", "IsImage", "IsVideo", "IsAudio",
+                                 "IsDocument", "GpsExists", "MediaType", "Checked", "MediaDate", "ModifiedDate",
+                                 "CreatedDate"})
+            m.emplace(AsciiLowerCase(name), TRenInfo::FindPublishedProperty(name));
+        return m;
+    }();
     return getters;
+}
+
+// A published value as the script sees it: dates as text (null when unset), the size as
+// a 64-bit number.
+JSValue PublishedValue(JSContext* ctx, TRenInfo& item, const TRenInfoProperty& property) {
+    TRenInfoValue value;
+    if (!item.GetPublishedValue(property.Name, value)) return JS_UNDEFINED;
+    switch (property.Kind) {
+        case TRenInfoPropKind::Boolean: return JS_NewBool(ctx, std::get<bool>(value));
+        case TRenInfoPropKind::Integer: return JS_NewInt32(ctx, std::get<int32_t>(value));
+        case TRenInfoPropKind::Int64: return JS_NewInt64(ctx, std::get<int64_t>(value));
+        case TRenInfoPropKind::Float: return JS_NewFloat64(ctx, std::get<double>(value));
+        case TRenInfoPropKind::DateTime: return DateValue(ctx, std::get<double>(value));
+        case TRenInfoPropKind::Text: return MakeText(ctx, std::get<std::string>(value));
+        case TRenInfoPropKind::TextList: break;
+    }
+    return JS_UNDEFINED;
 }
 
 // A date text of a property write: fields at fixed positions; a "Z" anywhere means UTC,
@@ -253,7 +254,7 @@ JSValue NativeRenInfoProperty(JSContext* ctx, int argc, JSValueConst* argv) {
     if (!item) return JS_UNDEFINED;
     const auto& getters = PropertyGetters();
     auto it = getters.find(name);
-    if (it != getters.end()) return it->second(ctx, *item);
+    if (it != getters.end() && it->second) return PublishedValue(ctx, *item, *it->second);
     return MakeText(ctx, item->MetaDataValue(name));
 }
 

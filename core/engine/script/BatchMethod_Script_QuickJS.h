@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BatchMethod.h"
+#include "ApplyTo.h"
 #include "RenInfo.h"
 
 namespace morv {

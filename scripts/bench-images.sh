@@ -13,29 +13,11 @@
 #                                            RUNS the repetitions of each timing, default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
 . scripts/bench-lib.sh
-BUILD_DIR="${BUILD_DIR:-build}"
-COUNT="${COUNT:-10000}"
-RUNS="${RUNS:-1}"
-MORVC="$ROOT/$BUILD_DIR/bin/morvc"
+bench_prepare images "${1:-}"
+bench_build morvc bench_readhead
+bench_tools convert exiftool exiv2 python3
 READHEAD="$ROOT/$BUILD_DIR/bin/bench_readhead"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-images; else DEFAULT_WORK=/tmp/morv-bench-images; fi
-WORK="${1:-$DEFAULT_WORK}"
-
-if [ ! -x "$MORVC" ] || [ ! -x "$READHEAD" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$BUILD_DIR" morvc bench_readhead
-fi
-for tool in convert exiftool exiv2 python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
-
-export LC_ALL=C.UTF-8
-rm -rf "$WORK"
-mkdir -p "$WORK"
-trap 'rm -rf "$WORK"' EXIT
-export XDG_DATA_HOME="$WORK/xdg"
 
 echo "== setup: $COUNT PNG and $COUNT TIFF files 64x48 with distinct EXIF dates"
 convert -size 64x48 xc:gray -strip "$WORK/base.png"

@@ -10,28 +10,10 @@
 #                                          RUNS the repetitions of each timing, default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
 . scripts/bench-lib.sh
-BUILD_DIR="${BUILD_DIR:-build}"
-COUNT="${COUNT:-10000}"
-RUNS="${RUNS:-1}"
-MORVC="$ROOT/$BUILD_DIR/bin/morvc"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-jpeg; else DEFAULT_WORK=/tmp/morv-bench-jpeg; fi
-WORK="${1:-$DEFAULT_WORK}"
-
-if [ ! -x "$MORVC" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$BUILD_DIR" morvc
-fi
-for tool in convert exiftool python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
-
-export LC_ALL=C.UTF-8
-rm -rf "$WORK"
-mkdir -p "$WORK"
-trap 'rm -rf "$WORK"' EXIT
-export XDG_DATA_HOME="$WORK/xdg"
+bench_prepare jpeg "${1:-}"
+bench_build morvc
+bench_tools convert exiftool python3
 PHOTOS="$WORK/photos"
 
 echo "== setup: $COUNT JPEG files 64x48 with distinct EXIF dates in $PHOTOS"

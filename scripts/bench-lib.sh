@@ -1,4 +1,44 @@
-# Shell routines shared by the metadata benchmarks (sourced, not run).
+# Shell routines shared by the metadata benchmarks (sourced from the repository
+# root, not run).
+
+# BUILD_DIR (default build), COUNT (default 10000), RUNS (default 1), MORVC, and
+# WORK: the given folder, else one named after the benchmark in /dev/shm (or
+# /tmp), made empty now and removed at exit. Arguments: name, work folder or "".
+bench_prepare() {
+  ROOT=$(pwd)
+  BUILD_DIR="${BUILD_DIR:-build}"
+  COUNT="${COUNT:-10000}"
+  RUNS="${RUNS:-1}"
+  MORVC="$ROOT/$BUILD_DIR/bin/morvc"
+  local base=/tmp
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
+  WORK="${2:-$base/morv-bench-$1}"
+  export LC_ALL=C.UTF-8
+  rm -rf "$WORK"
+  mkdir -p "$WORK"
+  trap 'rm -rf "$WORK"' EXIT
+  export XDG_DATA_HOME="$WORK/xdg"
+}
+
+# Builds the programs of the build folder that are missing. Arguments: target names.
+bench_build() {
+  local t
+  for t in "$@"; do
+    if [ ! -x "$ROOT/$BUILD_DIR/bin/$t" ]; then
+      cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+      ninja -C "$BUILD_DIR" "$@"
+      return
+    fi
+  done
+}
+
+# Ends the run when a tool is not installed. Arguments: tool names.
+bench_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
+  done
+}
 
 now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }

@@ -130,7 +130,7 @@ void TJpeg2000Meta::ReadMoovBox(TStream& stream, int64_t start, int64_t size) {
 void TJpeg2000Meta::ReadXmlBox(TStream& stream, int64_t n) {
     const std::string bytes = stream.ReadBytes(n);
     pugi::xml_document doc;
-    LoadXmlDocument(doc, bytes, pugi::parse_default, pugi::encoding_auto);
+    ParseXmlText(doc, bytes, pugi::parse_default, pugi::encoding_auto);
     for (pugi::xml_node top : doc.children()) {
         if (!top.first_child()) continue;
         TPathValues values;

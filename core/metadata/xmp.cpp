@@ -141,14 +141,6 @@ bool IsNamespaceDecl(const char* name) { return std::strncmp(name, "xmlns:", 6) 
 
 }  // namespace
 
-void LoadXmlDocument(pugi::xml_document& doc, const std::string& bytes, unsigned options,
-                     pugi::xml_encoding encoding) {
-    pugi::xml_parse_result r = doc.load_buffer(bytes.data(), bytes.size(), options, encoding);
-    if (!r)
-        throw EXmlError(std::string("XML parse error: ") + r.description() + " at offset " +
-                        std::to_string(r.offset));
-}
-
 void TXmp::LoadFromStream(TStream& stream) {
     TXmpEncoding enc = DetectEncoding(stream);
     if (enc == TXmpEncoding::Unreadable) return;
@@ -186,9 +178,17 @@ void TXmp::LoadFromStream(TStream& stream) {
     if (!text.empty()) ReadXmlText(text);
 }
 
+void ParseXmlText(pugi::xml_document& doc, const std::string& text, unsigned options,
+                  pugi::xml_encoding encoding) {
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, encoding);
+    if (!r)
+        throw EXmlError(std::string("XML parse error: ") + r.description() + " at offset " +
+                        std::to_string(r.offset));
+}
+
 void TXmp::ReadXmlText(const std::string& text) {
     pugi::xml_document doc;
-    LoadXmlDocument(doc, text, pugi::parse_default | pugi::parse_comments | pugi::parse_pi, pugi::encoding_utf8);
+    ParseXmlText(doc, text, pugi::parse_default | pugi::parse_comments | pugi::parse_pi);
     for (pugi::xml_node top : doc.children()) {
         std::string name = NodeName(top);
         if (name.find("xmpmeta") == std::string::npos && name.find("xapmeta") == std::string::npos)

@@ -10,9 +10,11 @@ namespace morv {
 
 MORV_DECLARE_EXCEPTION(EXmlError)  // text that is not well-formed XML
 
-// Parses XML bytes into doc; raises EXmlError when they are not well-formed.
-void LoadXmlDocument(pugi::xml_document& doc, const std::string& bytes, unsigned options,
-                     pugi::xml_encoding encoding);
+// Parses text into doc; raises EXmlError when it is not well-formed. The parser
+// never reads a DTD: entities other than the predefined and numeric ones stay
+// unexpanded and nothing outside the text is fetched.
+void ParseXmlText(pugi::xml_document& doc, const std::string& text, unsigned options,
+                  pugi::xml_encoding encoding = pugi::encoding_utf8);
 
 class TXmp : public TMetaData {
 public:

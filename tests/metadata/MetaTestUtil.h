@@ -38,13 +38,11 @@ inline std::string RunCapture(const std::string& command) {
     return out;
 }
 
-// True when the program is on PATH.
 inline bool HaveTool(const char* name) {
     return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-// A word quoted for the shell.
-inline std::string ShellQuote(const std::string& s) {
+inline std::string Quote(const std::string& s) {
     std::string q = "'";
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
@@ -54,7 +52,7 @@ inline std::string ShellQuote(const std::string& s) {
 // standard output and fails the test on a non-zero exit.
 inline std::string RunTool(const std::vector<std::string>& args) {
     std::string cmd;
-    for (const auto& a : args) cmd += ShellQuote(a) + " ";
+    for (const auto& a : args) cmd += Quote(a) + " ";
     cmd += "2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) {
@@ -70,19 +68,41 @@ inline std::string RunTool(const std::vector<std::string>& args) {
     return out;
 }
 
-// Writes an image with ImageMagick (options, then the output path with an
-// optional format prefix such as "jp2:") and, when given, sets tags with ExifTool.
-inline void MakeImage(const std::string& path, const std::vector<std::string>& convert,
-                      const std::vector<std::string>& exiftool = {}, const std::string& format = "") {
+// Writes an image with ImageMagick (its arguments, then the output, which may
+// carry a format prefix such as "BMP2:"), then lets ExifTool write tags into it.
+inline void MakeImage(const std::string& output, const std::vector<std::string>& convertArgs,
+                      const std::vector<std::string>& exiftoolArgs, const std::string& prefix = "") {
     std::vector<std::string> conv = {"convert"};
-    conv.insert(conv.end(), convert.begin(), convert.end());
-    conv.push_back(format + path);
+    conv.insert(conv.end(), convertArgs.begin(), convertArgs.end());
+    conv.push_back(prefix + output);
     RunTool(conv);
-    if (exiftool.empty()) return;
+    if (exiftoolArgs.empty()) return;
     std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
-    et.insert(et.end(), exiftool.begin(), exiftool.end());
-    et.push_back(path);
+    et.insert(et.end(), exiftoolArgs.begin(), exiftoolArgs.end());
+    et.push_back(output);
     RunTool(et);
+}
+
+// A value of `exiftool -j` as text (arrays joined by ", ").
+inline std::string Str(const nlohmann::json& j) {
+    if (j.is_string()) return j.get<std::string>();
+    if (j.is_array()) {
+        std::string out;
+        for (const auto& e : j) out += (out.empty() ? "" : ", ") + Str(e);
+        return out;
+    }
+    if (j.is_number_integer()) return std::to_string(j.get<long long>());
+    return j.dump();
+}
+
+// EXIF orientation text -> its number (0 when unknown).
+inline int OrientationNumber(const std::string& text) {
+    const char* names[] = {"Horizontal (normal)", "Mirror horizontal", "Rotate 180", "Mirror vertical",
+                           "Mirror horizontal and rotate 270 CW", "Rotate 90 CW",
+                           "Mirror horizontal and rotate 90 CW", "Rotate 270 CW"};
+    for (int i = 0; i < 8; ++i)
+        if (text == names[i]) return i + 1;
+    return 0;
 }
 
 // Reads bytes with the reader registered for an extension, as an item does: an
@@ -97,28 +117,6 @@ inline std::unique_ptr<morv::TMetaData> ReadBytesAs(const std::string& ext, cons
         if (error) *error = e.what();
     }
     return reader;
-}
-
-// A value of exiftool's JSON output as text; arrays joined with ", ".
-inline std::string JsonText(const nlohmann::json& j) {
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_array()) {
-        std::string out;
-        for (const auto& e : j) out += (out.empty() ? "" : ", ") + JsonText(e);
-        return out;
-    }
-    if (j.is_number_integer()) return std::to_string(j.get<long long>());
-    return j.dump();
-}
-
-// The EXIF orientation number of the reader's orientation text; 0 when unknown.
-inline int OrientationNumber(const std::string& text) {
-    const char* names[] = {"Horizontal (normal)", "Mirror horizontal", "Rotate 180", "Mirror vertical",
-                           "Mirror horizontal and rotate 270 CW", "Rotate 90 CW",
-                           "Mirror horizontal and rotate 90 CW", "Rotate 270 CW"};
-    for (int i = 0; i < 8; ++i)
-        if (text == names[i]) return i + 1;
-    return 0;
 }
 
 }  // namespace morvtest

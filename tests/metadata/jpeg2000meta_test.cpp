@@ -20,10 +20,10 @@ using morvtest::HaveTool;
 using morvtest::IhdrBox;
 using morvtest::J2kBox;
 using morvtest::J2kSignature;
-using morvtest::JsonText;
 using morvtest::Own;
 using morvtest::ReadBytesAs;
 using morvtest::RunTool;
+using morvtest::Str;
 
 namespace {
 
@@ -239,9 +239,9 @@ TEST(Jpeg2000MetaDifferential, AgreesWithExifToolOnImageMagickFiles) {
         auto r = TMetaFileFactory::CreateForFile(path);
         ASSERT_NE(dynamic_cast<TJpeg2000Meta*>(r.get()), nullptr);
         ASSERT_NO_THROW(r->LoadFromFile(path));
-        EXPECT_EQ(r->GetValue("ImageWidth"), JsonText(j["ImageWidth"]));
-        EXPECT_EQ(r->GetValue("ImageHeight"), JsonText(j["ImageHeight"]));
-        std::string brand = JsonText(j["MajorBrand"]);
+        EXPECT_EQ(r->GetValue("ImageWidth"), Str(j["ImageWidth"]));
+        EXPECT_EQ(r->GetValue("ImageHeight"), Str(j["ImageHeight"]));
+        std::string brand = Str(j["MajorBrand"]);
         while (!brand.empty() && brand.back() == ' ') brand.pop_back();
         EXPECT_EQ(brand, "jp2");
         EXPECT_EQ(r->GetValue("MajorBrand"), "JPEG 2000 Image");
@@ -259,7 +259,7 @@ TEST(Jpeg2000MetaDifferential, AgreesWithExifToolOnGeneratedJpegXl) {
     auto r = TMetaFileFactory::CreateForFile(path);
     ASSERT_NO_THROW(r->LoadFromFile(path));
     ASSERT_TRUE(j.contains("XMP:Title")) << j.dump();
-    EXPECT_EQ(r->GetValue("Rdf Description Title Alt Li"), JsonText(j["XMP:Title"]));
-    EXPECT_EQ(r->GetValue("Rdf Description Subject Bag Li"), JsonText(j["XMP:Subject"]));
+    EXPECT_EQ(r->GetValue("Rdf Description Title Alt Li"), Str(j["XMP:Title"]));
+    EXPECT_EQ(r->GetValue("Rdf Description Subject Bag Li"), Str(j["XMP:Subject"]));
     EXPECT_EQ(r->GetValue("MajorBrand"), "JPEG XL Image");
 }

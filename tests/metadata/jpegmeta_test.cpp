@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <sys/wait.h>
 
+#include "MetaTestUtil.h"
 #include "TestUtil.h"
 #include "exif.h"
 #include "iptc.h"
@@ -18,13 +19,12 @@
 #include "metafilefactory.h"
 #include "xmp.h"
 #include "xmp_extended.h"
-#include "MetaTestUtil.h"
 
 using namespace morv;
 using morvtest::HaveTool;
 using morvtest::OrientationNumber;
-using morvtest::JsonText;
 using morvtest::RunTool;
+using morvtest::Str;
 
 namespace {
 
@@ -450,7 +450,7 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
             nlohmann::json::parse(RunTool({"exiftool", "-j", "-n", "-G", "-charset", "iptc=UTF8", path}))[0];
         auto expectKey = [&](const char* tool, const std::string& ours) {
             if (j.contains(tool))
-                EXPECT_EQ(ours, JsonText(j[tool])) << tool;
+                EXPECT_EQ(ours, Str(j[tool])) << tool;
             else
                 EXPECT_EQ(ours, "") << tool;
         };
@@ -500,10 +500,10 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
         expectKey("XMP:Subject", OwnValue(xmp, "Subject"));
         // IPTC texts are UTF-8 when the block declares it (ESC % G), else US-ASCII,
         // where a byte above 127 becomes U+FFFD.
-        const bool iptcUtf8 = j.contains("IPTC:CodedCharacterSet") && JsonText(j["IPTC:CodedCharacterSet"]) == "\x1B%G";
+        const bool iptcUtf8 = j.contains("IPTC:CodedCharacterSet") && Str(j["IPTC:CodedCharacterSet"]) == "\x1B%G";
         for (const char* k : {"ObjectName", "Keywords"}) {
             const std::string tool = std::string("IPTC:") + k;
-            const std::string expected = !j.contains(tool) ? "" : iptcUtf8 ? JsonText(j[tool]) : AsciiToUtf8(JsonText(j[tool]));
+            const std::string expected = !j.contains(tool) ? "" : iptcUtf8 ? Str(j[tool]) : AsciiToUtf8(Str(j[tool]));
             EXPECT_EQ(OwnValue(iptc, k), expected) << tool;
         }
         if (std::string(f.name) == "iptc-utf8") {
@@ -514,12 +514,12 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
 
         // What the whole reader answers: XMP before EXIF for a shared key.
         if (j.contains("XMP:Make"))
-            EXPECT_EQ(jpeg->GetValue("Make"), JsonText(j["XMP:Make"]));
+            EXPECT_EQ(jpeg->GetValue("Make"), Str(j["XMP:Make"]));
         else
             expectKey("EXIF:Make", jpeg->GetValue("Make"));
         if (j.contains("XMP:Description")) {
             // Trailing blanks are cut from every value.
-            std::string tool = JsonText(j["XMP:Description"]);
+            std::string tool = Str(j["XMP:Description"]);
             while (!tool.empty() && static_cast<unsigned char>(tool.back()) <= 32) tool.pop_back();
             const std::string ours = jpeg->GetValue("Description");
             EXPECT_TRUE(ours == tool) << "sizes " << ours.size() << " and " << tool.size();

@@ -17,11 +17,11 @@
 
 using namespace morv;
 using morvtest::HaveTool;
-using morvtest::JsonText;
 using morvtest::OrientationNumber;
 using morvtest::Own;
 using morvtest::ReadBytesAs;
 using morvtest::RunTool;
+using morvtest::Str;
 using morvtest::TiffBuilder;
 
 namespace {
@@ -232,10 +232,10 @@ TEST(RawMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
         ASSERT_NO_THROW(r->LoadFromFile(path));
         for (const char* key : {"Make", "Model", "DateTimeOriginal"}) {
             ASSERT_TRUE(j.contains(key)) << key << " " << j.dump();
-            EXPECT_EQ(r->GetValue(key), JsonText(j[key])) << key;
+            EXPECT_EQ(r->GetValue(key), Str(j[key])) << key;
         }
         ASSERT_TRUE(j.contains("ModifyDate"));
-        EXPECT_EQ(r->GetValue("DateTime"), JsonText(j["ModifyDate"]));
+        EXPECT_EQ(r->GetValue("DateTime"), Str(j["ModifyDate"]));
         ASSERT_TRUE(j.contains("Orientation"));
         EXPECT_EQ(OrientationNumber(r->GetValue("Orientation")), j["Orientation"].get<int>());
         if (j.contains("PreviewImageLength") || j.contains("JpgFromRawLength")) {

@@ -19,11 +19,11 @@
 
 using namespace morv;
 using morvtest::HaveTool;
-using morvtest::JsonText;
 using morvtest::OrientationNumber;
 using morvtest::Own;
 using morvtest::ReadBytesAs;
 using morvtest::RunTool;
+using morvtest::Str;
 using morvtest::TiffBuilder;
 
 namespace {
@@ -209,7 +209,7 @@ TEST(TiffMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
         TExif* exif = reader->FindChild<TExif>();
         ASSERT_NE(exif, nullptr);
         auto expectKey = [&](const char* tool, const std::string& ours) {
-            EXPECT_EQ(ours, j.contains(tool) ? JsonText(j[tool]) : "") << tool;
+            EXPECT_EQ(ours, j.contains(tool) ? Str(j[tool]) : "") << tool;
         };
         expectKey("EXIF:ImageWidth", Own(*exif, "ImageWidth"));
         expectKey("EXIF:ImageHeight", Own(*exif, "ImageLength"));

@@ -211,6 +211,6 @@ void TMemIniFile::EraseSection(std::string_view section) {
     }
 }
 
-void TMemIniFile::UpdateFile() const { SaveTextFile(path_, GetText()); }
+void TMemIniFile::UpdateFile() const { SaveTextFileAtomic(path_, GetText()); }
 
 }  // namespace morv

@@ -38,6 +38,10 @@ std::string FormatJSON(const TJSON& value, unsigned options = jfoNone, int inden
 
 // Creates the file or empties it, then writes the bytes of the text. Raises EFileCreateError.
 void SaveTextFile(const std::string& path, std::string_view text);
+// Writes the text into a temporary file beside the target and renames it into place, so a
+// crash or a second writer never leaves half a file. Used for the files the programs keep
+// for themselves (settings, the stored method list). Raises EFileCreateError.
+void SaveTextFileAtomic(const std::string& path, std::string_view text);
 // Whole file as bytes. Raises EFileOpenError.
 std::string LoadTextFile(const std::string& path);
 // Exactly `count` bytes from byte `offset` (0 = first byte); empty when fewer can be read.

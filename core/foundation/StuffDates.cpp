@@ -500,6 +500,24 @@ std::string UrlEncodeValue(std::string_view text) {
     return r;
 }
 
+std::string UrlEncode(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kReserved = "!\"#$%&'()*+,/:;<=>?@[\\]^`{|}";
+    std::string r;
+    r.reserve(text.size() * 3);
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 33 || c > 126 || kReserved.find(ch) != std::string_view::npos) {
+            r.push_back('%');
+            r.push_back(kHex[c >> 4]);
+            r.push_back(kHex[c & 15]);
+        } else {
+            r.push_back(ch);
+        }
+    }
+    return r;
+}
+
 std::string ChannelLayoutText(int channels) {
     switch (channels) {
         case 1:

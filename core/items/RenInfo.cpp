@@ -329,9 +329,15 @@ void TRenInfo::ReadExifToolForReader() {
 void TRenInfo::ReadImageFields() {
     TMetaData* r = MetaReader.get();
     if (!r) return;
-    Width = r->GetFirstInteger({"width", "pixelxdimension", "imagewidth"});
+    // The frame's own size (a JPEG's start of frame, a PNG, GIF or BMP header)
+    // beats the dimensions an embedded EXIF block claims, which a resized or
+    // cropped copy keeps from the original. Without one, EXIF's pixel dimensions
+    // come first: a TIFF-based file's first directory may describe a thumbnail.
+    Width = r->FrameSizeStored ? r->GetFirstInteger({"imagewidth"}) : 0;
+    if (Width == 0) Width = r->GetFirstInteger({"width", "pixelxdimension", "imagewidth"});
     r->AddInteger("Width", Width);
-    Height = r->GetFirstInteger({"height", "pixelydimension", "imageheight", "imagelength"});
+    Height = r->FrameSizeStored ? r->GetFirstInteger({"imageheight"}) : 0;
+    if (Height == 0) Height = r->GetFirstInteger({"height", "pixelydimension", "imageheight", "imagelength"});
     r->AddInteger("Height", Height);
     r->AddValue("Author", r->GetFirstValue({"artist", "author", "creator"}));
     r->AddValue("Copyright", r->GetFirstValue({"copyright", "copyrightnotice", "rights"}));

@@ -8,20 +8,27 @@
 
 #include <pugixml.hpp>
 
+#include "StuffPaths.h"
+#include "Utf8.h"
+#include "bmpmeta.h"
 #include "emlmeta.h"
 #include "exemeta.h"
 #include "exiftoolmeta.h"
+#include "gifmeta.h"
+#include "icometa.h"
 #include "jpeg2000meta.h"
 #include "jpegmeta.h"
 #include "msgmeta.h"
 #include "orfmeta.h"
 #include "otfmeta.h"
 #include "pendingmeta.h"
+#include "pngmeta.h"
+#include "psdmeta.h"
 #include "rafmeta.h"
 #include "rw2meta.h"
+#include "svgmeta.h"
 #include "tiffmeta.h"
-#include "StuffPaths.h"
-#include "Utf8.h"
+#include "xcfmeta.h"
 
 namespace morv {
 

@@ -6,15 +6,6 @@
 
 #include "metadata.h"
 
-#if __has_include("pngmeta.h")
-#include "pngmeta.h"
-#endif
-#if __has_include("gifmeta.h")
-#include "gifmeta.h"
-#endif
-#if __has_include("bmpmeta.h")
-#include "bmpmeta.h"
-#endif
 #if __has_include("asfmeta.h")
 #include "asfmeta.h"
 #endif
@@ -24,20 +15,8 @@
 #if __has_include("qtffmeta.h")
 #include "qtffmeta.h"
 #endif
-#if __has_include("icometa.h")
-#include "icometa.h"
-#endif
-#if __has_include("psdmeta.h")
-#include "psdmeta.h"
-#endif
 #if __has_include("mp3meta.h")
 #include "mp3meta.h"
-#endif
-#if __has_include("xcfmeta.h")
-#include "xcfmeta.h"
-#endif
-#if __has_include("svgmeta.h")
-#include "svgmeta.h"
 #endif
 #if __has_include("flacmeta.h")
 #include "flacmeta.h"
@@ -72,15 +51,6 @@
 
 namespace morv {
 
-#if !__has_include("pngmeta.h")
-class TPngMeta : public TMetaData {};
-#endif
-#if !__has_include("gifmeta.h")
-class TGifMeta : public TMetaData {};
-#endif
-#if !__has_include("bmpmeta.h")
-class TBmpMeta : public TMetaData {};
-#endif
 #if !__has_include("asfmeta.h")
 class TAsfMeta : public TMetaData {};
 #endif
@@ -90,20 +60,8 @@ class TRiffMeta : public TMetaData {};
 #if !__has_include("qtffmeta.h")
 class TQtffMeta : public TMetaData {};
 #endif
-#if !__has_include("icometa.h")
-class TIcoMeta : public TMetaData {};
-#endif
-#if !__has_include("psdmeta.h")
-class TPsdMeta : public TMetaData {};
-#endif
 #if !__has_include("mp3meta.h")
 class TMp3Meta : public TMetaData {};
-#endif
-#if !__has_include("xcfmeta.h")
-class TXcfMeta : public TMetaData {};
-#endif
-#if !__has_include("svgmeta.h")
-class TSvgMeta : public TMetaData {};
 #endif
 #if !__has_include("flacmeta.h")
 class TFlacMeta : public TMetaData {};

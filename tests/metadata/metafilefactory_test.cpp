@@ -4,9 +4,12 @@
 #include <typeinfo>
 
 #include "TestUtil.h"
+#include "bmpmeta.h"
 #include "emlmeta.h"
 #include "exemeta.h"
 #include "exiftoolmeta.h"
+#include "gifmeta.h"
+#include "icometa.h"
 #include "jpeg2000meta.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
@@ -14,9 +17,13 @@
 #include "orfmeta.h"
 #include "otfmeta.h"
 #include "pendingmeta.h"
+#include "pngmeta.h"
+#include "psdmeta.h"
 #include "rafmeta.h"
 #include "rw2meta.h"
+#include "svgmeta.h"
 #include "tiffmeta.h"
+#include "xcfmeta.h"
 
 using namespace morv;
 

@@ -62,12 +62,12 @@ public:
     // Applies the method when it is active and the list is not empty.
     void Execute(TBatchList& items, bool testMode);
     // The condition test that kinds use inside Apply: a condition regular expression
-    // that does not compile gives the item status 117 with the engine's message, and
+    // that does not compile gives the item stInvalidRegex with the engine's message, and
     // the item counts as not matching.
     bool MatchesCondition(TRenInfo& item);
     // The first test of a kind's item loop: whether to change the item. An item that meets
-    // the condition while the kind's tag patterns did not compile (invalidTags) gets 116
-    // when its status is still 100, and is left as it is.
+    // the condition while the kind's tag patterns did not compile (invalidTags) gets stInvalidTag
+    // when its status is still stOk, and is left as it is.
     bool TakesItem(TRenInfo& item, bool invalidTags);
     // Reads one method of the older form: pairs name:"value"; repeated.
     void LoadFromLegacyValues(const std::string& text);

@@ -90,7 +90,7 @@ public:
     // special characters escaped, lower-cased, the date parts turned into groups
     // (the group numbers are stored as above).
     std::string BuildSearchExpression();
-    // Builds the expression and compiles it as a tag pattern: 100, or 116 when it
+    // Builds the expression and compiles it as a tag pattern: stOk, or stInvalidTag when it
     // does not compile.
     std::int32_t PrepareSearchPattern();
 

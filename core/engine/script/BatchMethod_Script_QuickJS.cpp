@@ -1,4 +1,5 @@
 #include "BatchMethod_Script_QuickJS.h"
+#include "ScriptEngineFaults.h"
 
 #include <chrono>
 #include <cmath>
@@ -413,10 +414,6 @@ struct TEngine {
     }
 };
 
-bool& EngineCreationFails() {
-    static bool fails = false;
-    return fails;
-}
 
 void Evaluate(JSContext* ctx, const std::string& source) {
     TScriptRunState& s = RunState();
@@ -459,7 +456,10 @@ const std::string& TBatchMethod_Script_QuickJS::ErrorText() { return RunState().
 const std::string& TBatchMethod_Script_QuickJS::ErrorStack() { return RunState().ErrorStack; }
 const std::vector<std::string>& TBatchMethod_Script_QuickJS::LogList() { return RunState().LogList; }
 
-bool& TBatchMethod_Script_QuickJS::SimulateEngineFailure() { return EngineCreationFails(); }
+bool& ScriptEngineCreationFails() {
+    static bool fails = false;
+    return fails;
+}
 
 std::string TBatchMethod_Script_QuickJS::BuildPrelude() const {
     std::string items = "var items = [";
@@ -514,7 +514,7 @@ void TBatchMethod_Script_QuickJS::Execute() {
     const std::string driver = BuildDriver();
 
     TEngine engine;
-    if (!EngineCreationFails()) engine.Runtime = JS_NewRuntime();
+    if (!ScriptEngineCreationFails()) engine.Runtime = JS_NewRuntime();
     if (engine.Runtime) engine.Context = JS_NewContext(engine.Runtime);
     if (!engine.Runtime || !engine.Context) {
         // Nothing can run, so nothing may be renamed as if the script had said so.

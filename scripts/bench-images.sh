@@ -13,11 +13,14 @@
 #                                            RUNS the repetitions of each timing, default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/bench-lib.sh
-bench_prepare images "${1:-}"
-bench_build morvc bench_readhead
-bench_tools convert exiftool exiv2 python3
+. scripts/bench-common.sh
+bench_morvc images
+COUNT="${COUNT:-10000}"
+RUNS="${RUNS:-1}"
 READHEAD="$ROOT/$BUILD_DIR/bin/bench_readhead"
+[ -x "$READHEAD" ] || ninja -C "$BUILD_DIR" bench_readhead
+bench_work "${1:-}"
+bench_tools convert exiftool exiv2 python3
 
 echo "== setup: $COUNT PNG and $COUNT TIFF files 64x48 with distinct EXIF dates"
 convert -size 64x48 xc:gray -strip "$WORK/base.png"

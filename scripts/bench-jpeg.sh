@@ -10,9 +10,11 @@
 #                                          RUNS the repetitions of each timing, default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-. scripts/bench-lib.sh
-bench_prepare jpeg "${1:-}"
-bench_build morvc
+. scripts/bench-common.sh
+bench_morvc jpeg
+COUNT="${COUNT:-10000}"
+RUNS="${RUNS:-1}"
+bench_work "${1:-}"
 bench_tools convert exiftool python3
 PHOTOS="$WORK/photos"
 

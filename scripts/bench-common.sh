@@ -1,18 +1,32 @@
-# Shell routines shared by the metadata benchmarks (sourced from the repository
-# root, not run).
+# Shared by the bench-*.sh scripts that time morvc; sourced from the repository root.
+#
+#   bench_morvc NAME   sets ROOT, BUILD_DIR (default build), MORVC and DEFAULT_WORK
+#                      (/dev/shm/morv-bench-NAME, else /tmp/morv-bench-NAME) and builds
+#                      morvc when it is missing.
+#   bench_work [FOLDER]  sets WORK (FOLDER, else DEFAULT_WORK), makes it empty, removes
+#                      it at exit and gives the programs a data folder inside it.
+#   bench_tools T...   ends the run when a tool is not installed.
+#   now, elapsed A B, best T...   wall-clock seconds, a difference, the smallest time.
+#   write_newname_preset FILE PATTERN, make_dated_copies, morvc_names, exiftool_names:
+#                      see below.
 
-# BUILD_DIR (default build), COUNT (default 10000), RUNS (default 1), MORVC, and
-# WORK: the given folder, else one named after the benchmark in /dev/shm (or
-# /tmp), made empty now and removed at exit. Arguments: name, work folder or "".
-bench_prepare() {
+bench_morvc() {
   ROOT=$(pwd)
   BUILD_DIR="${BUILD_DIR:-build}"
-  COUNT="${COUNT:-10000}"
-  RUNS="${RUNS:-1}"
   MORVC="$ROOT/$BUILD_DIR/bin/morvc"
-  local base=/tmp
-  if [ -d /dev/shm ] && [ -w /dev/shm ]; then base=/dev/shm; fi
-  WORK="${2:-$base/morv-bench-$1}"
+  if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-$1; else DEFAULT_WORK=/tmp/morv-bench-$1; fi
+  if [ ! -x "$MORVC" ]; then
+    cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    ninja -C "$BUILD_DIR" morvc
+  fi
+}
+
+now() { date +%s.%N; }
+elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
+best() { printf '%s\n' "$@" | sort -g | head -1; }
+
+bench_work() {
+  WORK="${1:-$DEFAULT_WORK}"
   export LC_ALL=C.UTF-8
   rm -rf "$WORK"
   mkdir -p "$WORK"
@@ -20,29 +34,12 @@ bench_prepare() {
   export XDG_DATA_HOME="$WORK/xdg"
 }
 
-# Builds the programs of the build folder that are missing. Arguments: target names.
-bench_build() {
-  local t
-  for t in "$@"; do
-    if [ ! -x "$ROOT/$BUILD_DIR/bin/$t" ]; then
-      cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-      ninja -C "$BUILD_DIR" "$@"
-      return
-    fi
-  done
-}
-
-# Ends the run when a tool is not installed. Arguments: tool names.
 bench_tools() {
   local tool
   for tool in "$@"; do
     command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
   done
 }
-
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-best() { printf '%s\n' "$@" | sort -g | head -1; }
 
 # A method-list file with one New Name method: file, pattern.
 write_newname_preset() {

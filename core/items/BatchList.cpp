@@ -98,6 +98,39 @@ void TBatchList::Delete(TRenInfo* item) {
     delete item;
 }
 
+int32_t TBatchList::DeleteWhere(const std::function<bool(const TRenInfo&)>& chosen) {
+    // Groups first (each a short list found by key), then one compaction of the list.
+    std::vector<TRenInfo*> gone;
+    for (TRenInfo* item : items_)
+        if (chosen(*item)) gone.push_back(item);
+    if (gone.empty()) return 0;
+    for (TRenInfo* item : gone) {
+        auto it = groups_.find(GroupKey(*item));
+        if (it == groups_.end()) continue;
+        TRenInfoList& group = it->second;
+        auto pos = std::find(group.begin(), group.end(), item);
+        if (pos == group.end()) continue;
+        group.erase(pos);
+        if (!group.empty())
+            group.front()->IsPairFollower = false;
+        else
+            groups_.erase(it);
+        if (item->ThumbnailNumber > 0 && ThumbnailRemoveHandler()) ThumbnailRemoveHandler()(item);
+    }
+    size_t at = 0;
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [&](TRenInfo* item) {
+                                    if (at < gone.size() && gone[at] == item) {
+                                        ++at;
+                                        return true;
+                                    }
+                                    return false;
+                                }),
+                 items_.end());
+    for (TRenInfo* item : gone) delete item;
+    return static_cast<int32_t>(gone.size());
+}
+
 void TBatchList::Clear() {
     for (TRenInfo* item : items_) delete item;
     items_.clear();
@@ -121,26 +154,29 @@ void TBatchList::Move(int32_t from, int32_t to) {
     items_.insert(items_.begin() + to, item);
 }
 
-void TBatchList::CheckByMask(bool unselect, bool invert, const std::string& mask, bool isRegex) {
-    // Case-sensitive, compiled once for the whole list.
-    std::unique_ptr<TCompiledRegex> regex;
-    std::string wildcard = mask;
+TFileNameMatcher::TFileNameMatcher(const std::string& pattern, bool isRegex) {
     if (isRegex)
-        regex = std::make_unique<TCompiledRegex>(mask, false);
-    else if (mask.find('*') == std::string::npos)
-        wildcard = "*" + mask + "*";
+        regex_ = std::make_unique<TCompiledRegex>(pattern, false);
+    else
+        mask_ = pattern.find('*') == std::string::npos ? "*" + pattern + "*" : pattern;
+}
 
+TFileNameMatcher::~TFileNameMatcher() = default;
+
+bool TFileNameMatcher::Matches(const TRenInfo& item) const {
+    const size_t sep = item.Filename.rfind('/');
+    std::string name = (sep == std::string::npos) ? item.Filename : item.Filename.substr(sep + 1);
+    if (regex_) return regex_->Match(name);
+    if (name.find('.') == std::string::npos) name += '.';
+    return MatchesMask(name, mask_);
+}
+
+void TBatchList::CheckByMask(bool unselect, bool invert, const std::string& mask, bool isRegex) {
+    // Compiled once for the whole list.
+    const TFileNameMatcher matcher(mask, isRegex);
     for (TRenInfo* item : items_) {
         if (item->Checked && !unselect) continue;
-        size_t sep = item->Filename.rfind('/');
-        std::string name = (sep == std::string::npos) ? item->Filename : item->Filename.substr(sep + 1);
-        bool match;
-        if (regex) {
-            match = regex->Match(name);
-        } else {
-            if (name.find('.') == std::string::npos) name += '.';
-            match = MatchesMask(name, wildcard);
-        }
+        bool match = matcher.Matches(*item);
         if (invert) match = !match;
         item->Checked = unselect ? !match : match;
     }

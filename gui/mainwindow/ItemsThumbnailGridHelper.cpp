@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <algorithm>
@@ -136,12 +137,17 @@ public:
         QTableView* grid = owner_.Grid();
         if (!grid) return false;
         if (watched == grid) {
-            if (event->type() == QEvent::Resize) owner_.Layout();
             if (event->type() == QEvent::KeyPress) return Key(*static_cast<QKeyEvent*>(event));
             return false;
         }
         if (watched != grid->viewport()) return false;
         switch (event->type()) {
+        case QEvent::Resize: {
+            // Columns follow the client width; only a change of the count lays out again.
+            const int columns = owner_.ColumnCountFor(static_cast<QResizeEvent*>(event)->size().width());
+            if (columns != owner_.GridColumns()) owner_.Layout();
+            return false;
+        }
         case QEvent::MouseButtonPress: return Press(*static_cast<QMouseEvent*>(event));
         case QEvent::MouseButtonRelease: {
             auto* m = static_cast<QMouseEvent*>(event);

@@ -38,6 +38,7 @@
 #include "ItemsViewHelper.h"
 #include "MainU.h"
 #include "NameCollisionRule.h"
+#include "PngText.h"
 #include "QtText.h"
 #include "RenInfo.h"
 #include "column.h"
@@ -252,18 +253,9 @@ std::string PngOf(int w, int h, const std::map<QString, QString>& texts = {}) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    std::string png = bytes.toStdString();
-    std::string chunks;
-    for (const auto& [k, v] : texts) {
-        const std::string body = "tEXt" + k.toStdString() + std::string(1, '\0') + v.toStdString();
-        const uint32_t len = static_cast<uint32_t>(body.size() - 4);
-        const uint32_t crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(body.data()), body.size()));
-        for (int s = 24; s >= 0; s -= 8) chunks += static_cast<char>((len >> s) & 0xFF);
-        chunks += body;
-        for (int s = 24; s >= 0; s -= 8) chunks += static_cast<char>((crc >> s) & 0xFF);
-    }
-    png.insert(33, chunks);  // after the signature and IHDR
-    return png;
+    std::map<std::string, std::string> t;
+    for (const auto& [k, v] : texts) t[k.toStdString()] = v.toStdString();
+    return morvtest::WithPngTexts(bytes.toStdString(), t);
 }
 
 TEST(ThumbnailCache, DesktopCacheOnlyWhenFresh) {

@@ -1,6 +1,8 @@
 #include "BatchList.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
@@ -99,24 +101,45 @@ void TBatchList::Delete(TRenInfo* item) {
 }
 
 int32_t TBatchList::DeleteWhere(const std::function<bool(const TRenInfo&)>& chosen) {
-    // Groups first (each a short list found by key), then one compaction of the list.
     std::vector<TRenInfo*> gone;
     for (TRenInfo* item : items_)
         if (chosen(*item)) gone.push_back(item);
     if (gone.empty()) return 0;
-    for (TRenInfo* item : gone) {
-        auto it = groups_.find(GroupKey(*item));
-        if (it == groups_.end()) continue;
-        TRenInfoList& group = it->second;
-        auto pos = std::find(group.begin(), group.end(), item);
-        if (pos == group.end()) continue;
+    const auto leaveGroup = [this](TRenInfoList& group, TRenInfoList::iterator pos) {
         group.erase(pos);
-        if (!group.empty())
-            group.front()->IsPairFollower = false;
-        else
-            groups_.erase(it);
-        if (item->ThumbnailNumber > 0 && ThumbnailRemoveHandler()) ThumbnailRemoveHandler()(item);
+        if (!group.empty()) group.front()->IsPairFollower = false;
+    };
+    if (gone.size() < 64) {
+        // A few items: each group found by its key.
+        for (TRenInfo* item : gone) {
+            auto it = groups_.find(GroupKey(*item));
+            if (it == groups_.end()) continue;
+            auto pos = std::find(it->second.begin(), it->second.end(), item);
+            if (pos == it->second.end()) continue;
+            leaveGroup(it->second, pos);
+            if (it->second.empty()) groups_.erase(it);
+        }
+    } else {
+        // Many: one sweep over the groups, no key compared.
+        const std::unordered_set<const TRenInfo*> goneSet(gone.begin(), gone.end());
+        for (auto it = groups_.begin(); it != groups_.end();) {
+            TRenInfoList& group = it->second;
+            for (auto pos = group.begin(); pos != group.end();) {
+                if (goneSet.count(*pos)) {
+                    const size_t at = static_cast<size_t>(pos - group.begin());
+                    leaveGroup(group, pos);
+                    pos = group.begin() + static_cast<std::ptrdiff_t>(at);
+                } else {
+                    ++pos;
+                }
+            }
+            it = group.empty() ? groups_.erase(it) : std::next(it);
+        }
     }
+    if (ThumbnailRemoveHandler())
+        for (TRenInfo* item : gone)
+            if (item->ThumbnailNumber > 0) ThumbnailRemoveHandler()(item);
+    // Both lists are in list order: one compaction.
     size_t at = 0;
     items_.erase(std::remove_if(items_.begin(), items_.end(),
                                 [&](TRenInfo* item) {

@@ -478,19 +478,15 @@ std::vector<int> TItemsListHelper::SelectedRows() const {
 
 bool TItemsListHelper::IsSelected(const TRenInfo& item) const {
     if (!Items || !grid_) return false;
-    // One look-up set per call sequence: rebuilt when the selection or the list changed.
-    static thread_local const TItemsListHelper* owner = nullptr;
-    static thread_local std::unordered_set<const TRenInfo*> selected;
-    static thread_local uint64_t stamp = 0;
-    const uint64_t now = selectionStamp_;
-    if (owner != this || stamp != now) {
-        selected.clear();
+    // One look-up set per selection and row state, so a pass over the list stays linear.
+    if (selectedStamp_ != selectionStamp_ || !selectedValid_) {
+        selected_.clear();
         for (int row : SelectedRows())
-            if (row < Items->Count()) selected.insert(Items->Items()[static_cast<size_t>(row)]);
-        owner = this;
-        stamp = now;
+            if (row < Items->Count()) selected_.insert(Items->Items()[static_cast<size_t>(row)]);
+        selectedStamp_ = selectionStamp_;
+        selectedValid_ = true;
     }
-    return selected.count(&item) > 0;
+    return selected_.count(&item) > 0;
 }
 
 void TItemsListHelper::SetItems(TBatchList* list) {
@@ -528,9 +524,18 @@ void TItemsListHelper::UpdateView() {
     ++selectionStamp_;
     if (!grid_) return;
     const int n = Items ? Items->Count() : 0;
-    // Rows of removed items say nothing about the rows that stay.
-    if (n < model_->Rows) grid_->clearSelection();
-    model_->SetRows(n);
+    if (n < model_->Rows) {
+        // Rows of removed items say nothing about the rows that stay. Dropped without the
+        // view repainting range by range; the current cell stays where it can.
+        const QModelIndex current = grid_->currentIndex();
+        grid_->selectionModel()->reset();
+        model_->SetRows(n);
+        if (current.isValid() && n > 0)
+            grid_->selectionModel()->setCurrentIndex(model_->index(std::min(current.row(), n - 1), current.column()),
+                                                     QItemSelectionModel::NoUpdate);
+    } else {
+        model_->SetRows(n);
+    }
     grid_->viewport()->update();
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 #include <string>
+#include <unordered_set>
 
 #include "ItemsViewHelper.h"
 
@@ -89,6 +90,9 @@ private:
     bool showThumbnails_ = false;
     bool adjustingWidth_ = false;
     uint64_t selectionStamp_ = 0;  // changes with the selection and the rows
+    mutable uint64_t selectedStamp_ = 0;
+    mutable bool selectedValid_ = false;
+    mutable std::unordered_set<const TRenInfo*> selected_;  // the items of the selected rows
 };
 
 }  // namespace morv

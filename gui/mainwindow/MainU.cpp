@@ -176,12 +176,12 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         listHelper_->ColumnsPopup = PopupColumns;
         listHelper_->SetColumns(&Config().ColumnsFiles);
         listHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
-        listHelper_->OnCheckChanged = [this](void*) { UpdateItemCount(); };
+        listHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
         thumbHelper_ = std::make_unique<TItemsThumbnailGridHelper>();
         thumbHelper_->AttachGrid(grdItemThumbnails);
         thumbHelper_->ListPopup = PopupList;
         thumbHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
-        thumbHelper_->OnCheckChanged = [this](void*) { UpdateItemCount(); };
+        thumbHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
         currentView_ = listHelper_.get();
         listCommands_ = std::make_unique<TItemListCommands>(*this, *listHelper_, *thumbHelper_, currentView_);
         // 10, 11. Side-panel buttons.
@@ -880,6 +880,12 @@ void TMorvMain::ItemsChanged() {
     if (thumbHelper_) thumbHelper_->UpdateView();
     const bool empty = FileItems->Count() == 0 && FolderItems->Count() == 0;
     pnlHelpGettingStarted->setVisible(Config().MainHelpGettingStarted && empty);
+    UpdateItemCount();
+}
+
+void TMorvMain::lstItemsCheckboxChanged() {
+    // Numbering then depends on the marks.
+    if (Config().RenameIncNrSkipUnchecked) RunBatch(true);
     UpdateItemCount();
 }
 

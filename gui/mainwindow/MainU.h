@@ -173,6 +173,8 @@ public:
     void RunBatch(bool testMode);
     void ItemsChanged();
     void UpdateItemCount();
+    // A mark was toggled in a view.
+    void lstItemsCheckboxChanged();
 
     void BeginMethodUpdate();
     void EndMethodUpdate();

@@ -226,6 +226,26 @@ TEST(ItemViewBase, BatchRemovalKeepsPairGroups) {
     EXPECT_EQ(l.List.PairGroups().at("/nowhere/a").size(), 2u);
 }
 
+TEST(ItemViewBase, BatchRemovalOfManyKeepsPairGroups) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; ++i)
+        for (const char* ext : {".mp4", ".jpg", ".xmp"}) names.push_back("p" + std::to_string(i) + ext);
+    TList l(names);
+    for (int i = 0; i < 300; ++i) EXPECT_TRUE(l[3 * i + 1]->IsPairFollower || !l[3 * i]->IsMedia());
+    // The heads go: each group is led by what is left, and no empty group stays.
+    TPlainView v;
+    v.Items = &l.List;
+    v.RemoveByPattern("\\.mp4$", true);
+    EXPECT_EQ(l.List.Count(), 600);
+    EXPECT_EQ(l.List.PairGroups().size(), 300u);
+    for (const auto& [key, group] : l.List.PairGroups()) {
+        ASSERT_EQ(group.size(), 2u) << key;
+        EXPECT_FALSE(group.front()->IsPairFollower) << key;
+    }
+    v.RemoveByPattern("", false);
+    EXPECT_TRUE(l.List.PairGroups().empty());
+}
+
 // ---- Thumbnail cache ---------------------------------------------------------------
 
 TEST(ThumbnailCache, FitSizeAndCentring) {

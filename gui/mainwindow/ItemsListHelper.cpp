@@ -41,16 +41,6 @@ constexpr int kIconSize = 16;
 constexpr int kIconTextIndent = 18;
 const char* const kRowsMime = "application/x-morvane-item-rows";
 
-int Scale(const QWidget* w, int value) {
-    const int ppi = w ? w->logicalDpiY() : 96;
-    return static_cast<int>(std::lround(static_cast<double>(value) * ppi / 96.0));
-}
-
-int Unscale(const QWidget* w, int value) {
-    const int ppi = w ? w->logicalDpiY() : 96;
-    return static_cast<int>(std::lround(static_cast<double>(value) * 96.0 / ppi));
-}
-
 // The desktop's icon of a file type, by MIME type from the name only, one per type.
 const QIcon& FileIcon(const TRenInfo& item, const QStyle* style) {
     static std::map<QString, QIcon> cache;
@@ -76,6 +66,16 @@ bool ContainsText(const std::string& cell, const QString& needle) {
 }
 
 }  // namespace
+
+int ScaleToWidget(const QWidget* widget, int value) {
+    const int ppi = widget ? widget->logicalDpiY() : 96;
+    return static_cast<int>(std::lround(static_cast<double>(value) * ppi / 96.0));
+}
+
+int UnscaleFromWidget(const QWidget* widget, int value) {
+    const int ppi = widget ? widget->logicalDpiY() : 96;
+    return static_cast<int>(std::lround(static_cast<double>(value) * 96.0 / ppi));
+}
 
 QColor CellColor(const TRenInfo& item, int columnType) {
     const int s = item.ErrorCode;
@@ -224,9 +224,9 @@ private:
                 thumbs.DrawThumbnail(item, *painter, QRect(r.topLeft(), QSize(thumbs.MaxWidth, thumbs.MaxHeight)));
                 left += kThumbnailTextIndent;
             } else if (owner_.SmallImages) {
-                const int size = Scale(w, kIconSize);
+                const int size = ScaleToWidget(w, kIconSize);
                 FileIcon(item, style).paint(painter, QRect(r.left(), r.top() + (r.height() - size) / 2, size, size));
-                left += Scale(w, kIconTextIndent);
+                left += ScaleToWidget(w, kIconTextIndent);
             }
         }
         const bool selected = option.state & QStyle::State_Selected;
@@ -302,7 +302,7 @@ TItemsListHelper::~TItemsListHelper() {
 
 int TItemsListHelper::ColumnCount() const { return (columns_ ? columns_->Count() : 0) + 1; }
 
-int TItemsListHelper::RowHeight() const { return Scale(grid_, showThumbnails_ ? kThumbnailRowHeight : kRowHeight); }
+int TItemsListHelper::RowHeight() const { return ScaleToWidget(grid_, showThumbnails_ ? kThumbnailRowHeight : kRowHeight); }
 
 void TItemsListHelper::AttachGrid(QTableView* grid) {
     grid_ = grid;
@@ -332,7 +332,7 @@ void TItemsListHelper::AttachGrid(QTableView* grid) {
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
     header->setMinimumSectionSize(1);
-    header->setFixedHeight(Scale(grid, 22));
+    header->setFixedHeight(ScaleToWidget(grid, 22));
     grid->installEventFilter(filter_.get());
     grid->viewport()->installEventFilter(filter_.get());
     header->viewport()->installEventFilter(filter_.get());
@@ -344,8 +344,8 @@ void TItemsListHelper::AttachGrid(QTableView* grid) {
                      [this](int section, int, int size) { ColumnResized(section, size); });
     SetShowThumbnails(false);
     TThumbnailManager& thumbs = ThumbnailManager();
-    thumbs.MaxWidth = Scale(grid, 150);
-    thumbs.MaxHeight = Scale(grid, 100);
+    thumbs.MaxWidth = ScaleToWidget(grid, 150);
+    thumbs.MaxHeight = ScaleToWidget(grid, 100);
 }
 
 void TItemsListHelper::SetColumns(TColumnList* columns) {
@@ -371,7 +371,7 @@ void TItemsListHelper::RebuildColumns() {
     for (int i = 0; columns_ && i < columns_->Count(); ++i) {
         const TColumn& c = (*columns_)[i];
         header->setSectionResizeMode(i + 1, QHeaderView::Interactive);
-        header->resizeSection(i + 1, Scale(grid_, c.Width));
+        header->resizeSection(i + 1, ScaleToWidget(grid_, c.Width));
         if (SearchColumnCombo) SearchColumnCombo->addItem(ToQ(c.Caption));
     }
     adjustingWidth_ = false;
@@ -393,7 +393,7 @@ void TItemsListHelper::ColumnResized(int column, int newSize) {
             newSize = kMinColumnWidth;
             header->resizeSection(column, newSize);
         }
-        if (columns_ && column <= columns_->Count()) (*columns_)[column - 1].SetWidth(Unscale(grid_, newSize));
+        if (columns_ && column <= columns_->Count()) (*columns_)[column - 1].SetWidth(UnscaleFromWidget(grid_, newSize));
     }
     adjustingWidth_ = false;
 }
@@ -408,7 +408,7 @@ void TItemsListHelper::SetShowThumbnails(bool on) {
 void TItemsListHelper::FitColumns() {
     if (!grid_ || !columns_ || columns_->Count() == 0) return;
     const int width = (grid_->viewport()->width() - grid_->horizontalHeader()->sectionSize(0)) / columns_->Count();
-    for (int i = 0; i < columns_->Count(); ++i) (*columns_)[i].SetWidth(Unscale(grid_, width));
+    for (int i = 0; i < columns_->Count(); ++i) (*columns_)[i].SetWidth(UnscaleFromWidget(grid_, width));
     RebuildColumns();
 }
 
@@ -625,7 +625,9 @@ void TItemsListHelper::MoveToBottom() {
 
 void TItemsListHelper::DropOnRow(int target) {
     const std::vector<int> rows = SelectedRows();
-    if (rows.empty()) return;
+    if (rows.empty() || !Items) return;
+    // Below the last row counts as the last row.
+    target = std::min(target, Items->Count() - 1);
     if (target < rows.front()) MoveUp(rows.front() - target);
     else MoveDown(target - rows.back());
 }

@@ -14,11 +14,16 @@
 class QComboBox;
 class QMenu;
 class QTableView;
+class QWidget;
 
 namespace morv {
 
 class TColumnList;
 class TItemsListModel;
+
+// Pixels at 96 pixels per inch scaled to the widget's font resolution, and back.
+int ScaleToWidget(const QWidget* widget, int value);
+int UnscaleFromWidget(const QWidget* widget, int value);
 
 // The text colour of an item's cell by its status and the column's type.
 QColor CellColor(const TRenInfo& item, int columnType);
@@ -71,7 +76,7 @@ public:
     TRenInfo* GetCurrentItem() override;
     bool SortByColumn(const TColumn* column) override;
 
-    // Rows dropped on a row (0-based; the item count for past the end).
+    // Rows dropped on a row (0-based; the item count or more for below the last row).
     void DropOnRow(int target);
     // Selects whole rows first..last (0-based, clamped) and makes first current.
     void SelectRows(int first, int last);

@@ -69,10 +69,7 @@ public:
     }
 
 private:
-    int S(const QStyleOptionViewItem& o, int v) const {
-        const int ppi = o.widget ? o.widget->logicalDpiY() : 96;
-        return static_cast<int>(std::lround(static_cast<double>(v) * ppi / 96.0));
-    }
+    static int S(const QStyleOptionViewItem& o, int v) { return ScaleToWidget(o.widget, v); }
     void PaintTile(QPainter& p, const QStyleOptionViewItem& o, int i) const {
         const QRect r = o.rect;
         const QPalette& pal = o.palette;
@@ -286,10 +283,7 @@ TItemsThumbnailGridHelper::~TItemsThumbnailGridHelper() {
     }
 }
 
-int TItemsThumbnailGridHelper::Scaled(int value) const {
-    const int ppi = grid_ ? grid_->logicalDpiY() : 96;
-    return static_cast<int>(std::lround(static_cast<double>(value) * ppi / 96.0));
-}
+int TItemsThumbnailGridHelper::Scaled(int value) const { return ScaleToWidget(grid_, value); }
 
 int TItemsThumbnailGridHelper::ItemCount() const { return Items ? Items->Count() : 0; }
 

@@ -390,6 +390,40 @@ TEST(ItemListView, MoveUpKeepsFirstRowAndSelectsTheMovedRows) {
     EXPECT_EQ(l.Names().front(), "1");
 }
 
+TEST(ItemListView, DropsKeysAndMarks) {
+    TListFixture f;
+    TList l({"1", "2", "3", "4", "5"});
+    f.View.SetItems(&l.List);
+    int changes = 0, checks = 0;
+    f.View.OnChange = [&](TItemsViewHelper&) { ++changes; };
+    f.View.OnCheckChanged = [&](void* sender) {
+        EXPECT_EQ(sender, &f.Grid);
+        ++checks;
+    };
+    // Dropped on the row of "2": above the selection, so it moves up there.
+    f.Select({3});
+    f.View.DropOnRow(1);
+    EXPECT_EQ(l.Names(), (std::vector<std::string>{"1", "4", "2", "3", "5"}));
+    f.View.DropOnRow(5);  // past the end
+    EXPECT_EQ(l.Names().back(), "4");
+    // Space toggles the current row's mark and raises nothing.
+    f.Grid.setCurrentIndex(f.Grid.model()->index(0, 1));
+    changes = 0;
+    QTest::keyClick(&f.Grid, Qt::Key_Space);
+    EXPECT_FALSE(l[0]->Checked);
+    EXPECT_EQ(changes, 0);
+    // The check-box cell: the mark follows, the check event and the change come.
+    EXPECT_TRUE(f.Grid.model()->setData(f.Grid.model()->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(l[0]->Checked);
+    EXPECT_EQ(checks, 1);
+    EXPECT_EQ(changes, 1);
+    f.Select({0, 1});
+    QTest::keyClick(&f.Grid, Qt::Key_Delete);
+    EXPECT_EQ(l.Names(), (std::vector<std::string>{"3", "5", "4"}));
+    EXPECT_EQ(f.Grid.model()->rowCount(), 3);
+    EXPECT_EQ(f.View.GetCurrentItem(), l[0]);
+}
+
 TEST(ItemListView, HeaderClicksSortAscendingDescendingAscending) {
     TListFixture f;
     TList l({"b.txt", "c.txt", "a.txt"});

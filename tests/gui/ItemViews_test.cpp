@@ -345,6 +345,18 @@ TEST(ThumbnailCache, BadImagesGiveNoThumbnailOnce) {
     EXPECT_EQ(l[2]->ThumbnailNumber, 0);
     m.RemoveThumbnail(l[2]);  // number 0: nothing
     EXPECT_EQ(m.Count(), 3);
+    // A camera raw file is read as a TIFF image.
+    QImage raw(300, 200, QImage::Format_RGB32);
+    raw.fill(Qt::green);
+    ASSERT_TRUE(raw.save(QString::fromStdString(dir.path() + "/shot.tif"), "TIFF"));
+    std::filesystem::rename(dir.path() + "/shot.tif", dir.path() + "/shot.nef");
+    TList rawList({"shot.nef"}, dir.path() + "/");
+    rawList[0]->ReadFileInfo();
+    ASSERT_TRUE(rawList[0]->IsImage);
+    const QImage* fromRaw = m.GetThumbnail(*rawList[0]);
+    ASSERT_NE(fromRaw, nullptr);
+    EXPECT_EQ(fromRaw->size(), QSize(150, 100));
+    m.RemoveThumbnail(rawList[0]);
     unsetenv("XDG_CACHE_HOME");
 }
 

@@ -24,44 +24,11 @@
 #if __has_include("qtffmeta.h")
 #include "qtffmeta.h"
 #endif
-#if __has_include("mp3meta.h")
-#include "mp3meta.h"
-#endif
-#if __has_include("flacmeta.h")
-#include "flacmeta.h"
-#endif
-#if __has_include("ooxmlmeta.h")
-#include "ooxmlmeta.h"
-#endif
-#if __has_include("odfmeta.h")
-#include "odfmeta.h"
-#endif
-#if __has_include("aiffmeta.h")
-#include "aiffmeta.h"
-#endif
 #if __has_include("jpeg2000meta.h")
 #include "jpeg2000meta.h"
 #endif
-#if __has_include("oggmeta.h")
-#include "oggmeta.h"
-#endif
-#if __has_include("matroskameta.h")
-#include "matroskameta.h"
-#endif
-#if __has_include("mpegmeta.h")
-#include "mpegmeta.h"
-#endif
-#if __has_include("ivfmeta.h")
-#include "ivfmeta.h"
-#endif
-#if __has_include("epubmeta.h")
-#include "epubmeta.h"
-#endif
 #if __has_include("rafmeta.h")
 #include "rafmeta.h"
-#endif
-#if __has_include("pdfmeta.h")
-#include "pdfmeta.h"
 #endif
 
 namespace morv {
@@ -94,44 +61,11 @@ class TRiffMeta : public TMetaData {};
 #if !__has_include("qtffmeta.h")
 class TQtffMeta : public TMetaData {};
 #endif
-#if !__has_include("mp3meta.h")
-class TMp3Meta : public TMetaData {};
-#endif
-#if !__has_include("flacmeta.h")
-class TFlacMeta : public TMetaData {};
-#endif
-#if !__has_include("ooxmlmeta.h")
-class TOOXmlMeta : public TMetaData {};
-#endif
-#if !__has_include("odfmeta.h")
-class TOdfMeta : public TMetaData {};
-#endif
-#if !__has_include("aiffmeta.h")
-class TAiffMeta : public TMetaData {};
-#endif
 #if !__has_include("jpeg2000meta.h")
 class TJpeg2000Meta : public TMetaData {};
 #endif
-#if !__has_include("oggmeta.h")
-class TOggMeta : public TMetaData {};
-#endif
-#if !__has_include("matroskameta.h")
-class TMatroskaMeta : public TMetaData {};
-#endif
-#if !__has_include("mpegmeta.h")
-class TMpegMeta : public TMetaData {};
-#endif
-#if !__has_include("ivfmeta.h")
-class TIvfMeta : public TMetaData {};
-#endif
-#if !__has_include("epubmeta.h")
-class TEPubMeta : public TMetaData {};
-#endif
 #if !__has_include("rafmeta.h")
 class TRafMeta : public TMetaData {};
-#endif
-#if !__has_include("pdfmeta.h")
-class TPdfMeta : public TMetaData {};
 #endif
 
 }  // namespace morv

@@ -1,6 +1,10 @@
 // How paths become items of the main window: the add commands, drops, text lists, the
 // command line and the hand-over from the file manager all end in TMorvMain::AddItems.
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -12,6 +16,8 @@
 #include <sstream>
 #include <unordered_set>
 
+#include "AddDirU.h"
+#include "AddFolderChoiceU.h"
 #include "BatchList.h"
 #include "ContextMenu.h"
 #include "GuiHelper.h"
@@ -88,11 +94,6 @@ std::string ProblemsText(const std::vector<std::string>& problems) {
 
 }  // namespace
 
-std::function<bool(TMorvMain&, TMorvMain::TFolderChoice&)>& TMorvMain::FolderChoiceDialog() {
-    static std::function<bool(TMorvMain&, TFolderChoice&)> dialog;
-    return dialog;
-}
-
 void TMorvMain::InstallWindowProcHook() {
     handOver_ = new THandOverReceiver(this);
     handOver_->CanHandle = [this] { return !BatchRunning && !AddingItems && !QApplication::activeModalWidget(); };
@@ -146,16 +147,16 @@ void TMorvMain::AddFilesAndFolders(const std::vector<std::string>& files, const 
         AddItems(files, 0);
     }
     if (folders.empty()) return;
-    TFolderChoice choice;
-    if (FolderChoiceDialog() && !FolderChoiceDialog()(*this, choice)) return;
-    if (choice.AddFiles) {
+    TfrmAddFolderChoice dialog(this);
+    if (Prompts().ShowModal(dialog) != mrOK) return;
+    if (dialog.rbAddFiles->isChecked()) {
         SetItemMode(true);
-        if (!FileMode) return;
-        AddFolderContents(folders, choice.IncludeSubfolders, choice.Mask, choice.RegEx, choice.NotMatching);
+        AddFolderContents(folders, dialog.chkIncludeSubfolders->isChecked(), dialog.edtMask->text().toStdString(),
+                          dialog.edtRegEx->text().toStdString(), dialog.chkNotMatching->isChecked());
     } else {
         SetItemMode(false);
         if (FileMode) return;  // the switch was refused: nothing is added
-        AddFoldersAsItems(folders, choice.AddRootFolders, choice.AddSubfolders);
+        AddFoldersAsItems(folders, dialog.chkAddRootFolders->isChecked(), dialog.chkAddSubfolders->isChecked());
     }
 }
 
@@ -369,24 +370,39 @@ void TMorvMain::mniAddFilesClick() {
         AddItems(files, 0);
         return;
     }
-    const std::string folder = Prompts().SelectFolder(this, lang::txtselectfolder(), "");
-    if (folder.empty()) return;
-    if (!TPlatformUtils::DirectoryExists(folder)) {
+    TAddDir dialog(this);
+    dialog.chkIncludeSubFolders->hide();
+    dialog.SetMaskVisible(false);
+    dialog.SetRegexVisible(false);
+    dialog.SetMultiSelect(true);
+    if (Prompts().ShowModal(dialog) != mrOK) return;
+    std::vector<std::string> folders;
+    dialog.GetSelectedFolders(folders);
+    if (folders.empty()) {
         ShowMessage(this, lang::msg_error_invalidfolder(), TMsgDlgType::mtError);
         return;
     }
-    AddItems({folder}, 0);
+    AddItems(folders, 0);
 }
 
 void TMorvMain::mniAddFoldersClick() {
-    const std::string folder = Prompts().SelectFolder(this, lang::txtselectfolder(), "");
-    if (folder.empty()) return;
-    if (!TPlatformUtils::DirectoryExists(folder)) {
-        ShowMessage(this, lang::msg_error_invalidfolder(), TMsgDlgType::mtError);
-        return;
+    TAddDir dialog(this);
+    dialog.SetMultiSelect(true);
+    if (!FileMode) {
+        dialog.btnNewFolder->hide();
+        dialog.SetRegexVisible(false);
+        dialog.SetMaskVisible(false);
     }
-    if (FileMode) AddFolderContents({folder}, false, "", "", false);
-    else AddFoldersAsItems({folder}, true, false);
+    if (Prompts().ShowModal(dialog) != mrOK) return;
+    std::vector<std::string> folders;
+    dialog.GetSelectedFolders(folders);
+    if (folders.empty()) return;
+    const bool subfolders = dialog.chkIncludeSubFolders->isChecked();
+    if (!FileMode)
+        AddFoldersAsItems(folders, !subfolders, subfolders);
+    else
+        AddFolderContents(folders, subfolders, dialog.edtMask->text().toStdString(),
+                          dialog.edtRegExMatch->text().toStdString(), dialog.chkNotMatching->isChecked());
 }
 
 void TMorvMain::ListLoadClick() {

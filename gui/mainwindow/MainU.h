@@ -188,18 +188,6 @@ public:
     void ListLoadClick();
     // Paths handed over by the file manager (pieces of one message).
     void HandOverReceived(const std::vector<std::string>& pieces);
-    // How folders handed over are added: the add-folder choice (the folder dialogs unit
-    // sets it); false when cancelled. Without it folders are added with their files.
-    struct TFolderChoice {
-        bool AddFiles = true;  // the files in the folders, else the folders as items
-        bool IncludeSubfolders = false;
-        std::string Mask;
-        std::string RegEx;
-        bool NotMatching = false;
-        bool AddRootFolders = true;
-        bool AddSubfolders = false;
-    };
-    static std::function<bool(TMorvMain&, TFolderChoice&)>& FolderChoiceDialog();
     // Scan problems of the last add (names that are not UTF-8, unreadable folders).
     std::vector<std::string> LastAddProblems;
     void RunBatch(bool testMode);

@@ -2,7 +2,10 @@
 // helper morvcm64, the start-up switches and the files they write.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QProcess>
 #include <QTimer>
 #include <filesystem>
@@ -12,6 +15,8 @@
 #include <unistd.h>
 #include <cstring>
 
+#include "AddDirU.h"
+#include "AddFolderChoiceU.h"
 #include "BatchList.h"
 #include "CommandLineController.h"
 #include "ContextMenu.h"
@@ -256,11 +261,7 @@ TEST(HandOver, HelperHandsFilesToTheWindowAndFoldersToTheChoice) {
     WriteFile(t + "/a.txt", "a");
     WriteFile(t + "/\xC3\xA9.txt", "e");
     std::filesystem::create_directories(t + "/d");
-    int choices = 0;
-    TMorvMain::FolderChoiceDialog() = [&](TMorvMain&, TMorvMain::TFolderChoice&) {
-        ++choices;
-        return false;
-    };
+    box.Prompts.AnswerModal([](QDialog&) { return mrCancel; });  // the folder choice
     THelperRun run, run2;
     std::vector<std::string> items;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
@@ -271,11 +272,11 @@ TEST(HandOver, HelperHandsFilesToTheWindowAndFoldersToTheChoice) {
                   items = ItemPaths(*w.FileItems);
               }),
               0);
-    TMorvMain::FolderChoiceDialog() = nullptr;
     EXPECT_EQ(run.ExitCode, 0) << run.Output;
     EXPECT_EQ(run2.ExitCode, 0) << run2.Output;
     EXPECT_EQ(items, (std::vector<std::string>{t + "/a.txt", t + "/\xC3\xA9.txt"}));
-    EXPECT_EQ(choices, 1);
+    const auto modal = box.Prompts.Texts("modal");
+    EXPECT_EQ(modal, std::vector<std::string>{"Add folder"});
 }
 
 TEST(HandOver, WithoutWindowOrStoredProgramTheHelperSaysSo) {
@@ -307,4 +308,57 @@ TEST(HandOver, StaleSocketIsReplacedAndAFileThereIsLeftAlone) {
     ASSERT_EQ(RunWindow([&](TMorvMain&) { run = RunHelper({"/x"}, box.Dir.path()); }), 0);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(ReadFile(box.Run + "/TMorvMain"), "mine");
+}
+
+// ---- Folder dialogs ---------------------------------------------------------------------
+
+TEST(FolderDialogs, AddFoldersInFolderModeWithSubfoldersAddsOnlySubfolders) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const std::string root = box.Dir.path() + "/R";
+    std::filesystem::create_directories(root + "/s1/deep");
+    std::filesystem::create_directories(root + "/s2");
+    box.Prompts.AnswerModal([&](QDialog& d) {
+        auto& dlg = dynamic_cast<TAddDir&>(d);
+        dlg.SelectPath(root);
+        dlg.chkIncludeSubFolders->setChecked(true);
+        return mrOK;
+    });
+    std::vector<std::string> items;
+    std::string stored;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.SetItemMode(false);
+                  w.mniAddFoldersClick();
+                  items = ItemPaths(*w.CurrentItems);
+              }),
+              0);
+    EXPECT_EQ(items, (std::vector<std::string>{root + "/s1", root + "/s1/deep", root + "/s2"}));
+    EXPECT_TRUE(box.Prompts.Unexpected.empty());
+    EXPECT_NE(ReadFile(box.ConfigFile()).find("\"adddir.path\": \"" + root + "\""), std::string::npos);
+}
+
+TEST(FolderDialogs, ChoiceWithBothFolderBoxesOffStaysOpenWithTheMessage) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    std::vector<std::string> messages;
+    int result = -1;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  TfrmAddFolderChoice d(&w);
+                  d.show();
+                  d.rbAddFolders->setChecked(true);
+                  d.chkAddRootFolders->setChecked(false);
+                  d.chkAddSubfolders->setChecked(false);
+                  box.Prompts.AnswerMessage(mrOK);
+                  QTest::mouseClick(d.btnOK, Qt::LeftButton);
+                  result = d.isVisible() ? 0 : d.result();
+                  // With the files option the two boxes do not matter.
+                  d.rbAddFiles->setChecked(true);
+                  QTest::mouseClick(d.btnOK, Qt::LeftButton);
+                  EXPECT_EQ(d.result(), mrOK);
+              }),
+              0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(box.Prompts.Texts("message"),
+              std::vector<std::string>{"You must enable either \"Add root folders\" or \"Add subfolders\""});
+    EXPECT_NE(ReadFile(box.ConfigFile()).find("\"addfolderchoice.files\": \"files\""), std::string::npos);
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -42,6 +43,20 @@ constexpr int kProgressFrom = 1000;
 constexpr int kAnalyzeProgressFrom = 500;
 constexpr int kProgressStep = 50;
 
+// The message loop runs at most every 30 ms while a progress window shows, so painting it
+// does not cost more than the work it reports on.
+class TProgressPace {
+public:
+    bool Due() {
+        if (timer_.isValid() && timer_.elapsed() < 30) return false;
+        timer_.start();
+        return true;
+    }
+
+private:
+    QElapsedTimer timer_;
+};
+
 std::string ReplaceFirst(std::string text, const char* what, const std::string& with) {
     const size_t at = text.find(what);
     if (at != std::string::npos) text.replace(at, std::char_traits<char>::length(what), with);
@@ -49,7 +64,16 @@ std::string ReplaceFirst(std::string text, const char* what, const std::string& 
 }
 
 // Absolute, with "." and ".." parts and doubled separators resolved by text.
+bool IsPlainAbsolute(const std::string& p) {
+    if (p.empty() || p[0] != '/') return false;
+    if (p.size() > 1 && p.back() == '/') return false;
+    return p.find("//") == std::string::npos && p.find("/./") == std::string::npos &&
+           p.find("/../") == std::string::npos && !(p.size() >= 2 && p.compare(p.size() - 2, 2, "/.") == 0) &&
+           !(p.size() >= 3 && p.compare(p.size() - 3, 3, "/..") == 0);
+}
+
 std::string AbsolutePath(const std::string& path) {
+    if (IsPlainAbsolute(path)) return path;
     std::string p = path;
     if (p.empty() || p[0] != '/') p = IncludeTrailingPathDelimiter(QDir::currentPath().toStdString()) + p;
     std::vector<std::string> parts;
@@ -191,6 +215,7 @@ bool TMorvMain::AddItems(const std::vector<std::string>& paths, unsigned flags) 
         progress->show();
         QApplication::processEvents();
     }
+    TProgressPace pace;
     const int32_t firstNew = CurrentItems->Count();
     for (size_t i = 0; i < paths.size(); ++i) {
         const std::string& raw = paths[i];
@@ -210,7 +235,7 @@ bool TMorvMain::AddItems(const std::vector<std::string>& paths, unsigned flags) 
             }
         }
         if (CancelAdding) break;
-        if (progress && i % kProgressStep == 0) {
+        if (progress && i % kProgressStep == 0 && pace.Due()) {
             progress->setValue(static_cast<int>(i));
             QApplication::processEvents();
         }
@@ -246,16 +271,18 @@ void TMorvMain::AnalyzeItems(int first, int last) {
     std::unique_ptr<QProgressDialog> progress;
     if (last - first > kAnalyzeProgressFrom) {
         progress = std::make_unique<QProgressDialog>(this);
+        progress->setWindowModality(Qt::NonModal);
         progress->setLabelText(ToQ(lang::txtanalyzingfiles()));
         progress->setRange(0, last - first + 1);
         progress->setMinimumDuration(0);
         connect(progress.get(), &QProgressDialog::canceled, this, [this] { CancelAdding = true; });
         progress->show();
     }
+    TProgressPace pace;
     for (int i = first; i <= last; ++i) {
         CurrentItems->GetItem(i)->ReadFileInfo();
         if (CancelAdding) break;
-        if (progress && i % kProgressStep == 0) {
+        if (progress && i % kProgressStep == 0 && pace.Due()) {
             progress->setValue(i - first);
             QApplication::processEvents();
         }

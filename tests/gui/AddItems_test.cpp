@@ -23,6 +23,7 @@
 #include "FileAssociation.h"
 #include "InstanceLock.h"
 #include "GuiTestUtil.h"
+#include "WindowRun.h"
 #include "MainU.h"
 #include "ProgramStart.h"
 #include "RenInfo.h"
@@ -30,6 +31,7 @@
 using namespace morv;
 using morvtest::Exists;
 using morvtest::ReadFile;
+using morvtest::RunWindow;
 using morvtest::TGuiSandbox;
 using morvtest::WriteFile;
 
@@ -38,22 +40,6 @@ namespace {
 const std::string kHelper = std::string(MORV_BIN_DIR) + "/morvcm64";
 const std::string kProgram = std::string(MORV_BIN_DIR) + "/Morvane";
 
-int RunWindow(std::function<void(TMorvMain&)> whileRunning) {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
-    watchdog.start(60000);
-    const int code = RunMainWindow([whileRunning](TMorvMain& w) {
-        w.OnStartupDone = [&w, whileRunning] {
-            QTimer::singleShot(0, &w, [&w, whileRunning] {
-                whileRunning(w);
-                w.close();
-            });
-        };
-    });
-    watchdog.stop();
-    return code;
-}
 
 struct THelperRun {
     int ExitCode = -1;
@@ -361,4 +347,92 @@ TEST(FolderDialogs, ChoiceWithBothFolderBoxesOffStaysOpenWithTheMessage) {
     EXPECT_EQ(box.Prompts.Texts("message"),
               std::vector<std::string>{"You must enable either \"Add root folders\" or \"Add subfolders\""});
     EXPECT_NE(ReadFile(box.ConfigFile()).find("\"addfolderchoice.files\": \"files\""), std::string::npos);
+}
+
+// ---- Bad input ------------------------------------------------------------------------------
+
+namespace {
+
+int ConnectTo(const std::string& path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
+TEST(HandOver, ShortHugeAndGarbageFramesAreDroppedAndTheNextOneStillArrives) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const std::string t = box.Dir.path() + "/T";
+    WriteFile(t + "/ok.txt", "x");
+    THelperRun run;
+    int count = -1;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  const std::string sock = box.Run + "/TMorvMain";
+                  // A count of 2^32-1, a frame cut short, and garbage that never completes.
+                  for (const std::string& bytes : {std::string("\xFF\xFF\xFF\xFF", 4),
+                                                   EncodeHandOverFrame(t + "/ok.txt\r").substr(0, 8),
+                                                   std::string("garbage")}) {
+                      const int fd = ConnectTo(sock);
+                      ASSERT_GE(fd, 0);
+                      ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+                      if (bytes != "garbage") ::close(fd);
+                      QTest::qWait(50);
+                  }
+                  run = RunHelper({t + "/ok.txt"}, "/");
+                  WaitFor([&] { return w.FileItems->Count() == 1; });
+                  count = w.FileItems->Count();
+              }),
+              0);
+    EXPECT_EQ(run.ExitCode, 0) << run.Output;
+    EXPECT_EQ(count, 1);
+}
+
+TEST(AddItems, NonUtf8NamesInAFolderAreNamedAndTheRestAdded) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const std::string d = box.Dir.path() + "/D";
+    WriteFile(d + "/good.txt", "g");
+    WriteFile(d + "/bad\xFF.txt", "b");
+    std::vector<std::string> items;
+    box.Prompts.AnswerMessage(mrOK);
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddFolderContents({d}, false, "", "", false);
+                  items = ItemPaths(*w.CurrentItems);
+              }),
+              0);
+    EXPECT_EQ(items, std::vector<std::string>{d + "/good.txt"});
+    const auto texts = box.Prompts.Texts("message");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("bad"), std::string::npos);
+}
+
+TEST(AddItems, TextListsSplitAtEveryLineEndAndUtf16IsRefused) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const std::string list = box.Dir.path() + "/list.txt";
+    WriteFile(list, "/a\r\n/b\r/c\n/d");
+    const std::string wide = box.Dir.path() + "/wide.txt";
+    WriteFile(wide, std::string("\xFF\xFE/\0a\0", 6));
+    std::vector<std::string> items;
+    box.Prompts.AnswerFiles({list});
+    box.Prompts.AnswerFiles({wide});
+    box.Prompts.AnswerMessage(mrOK);
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.ListLoadClick();
+                  w.ListLoadClick();
+                  items = ItemPaths(*w.CurrentItems);
+              }),
+              0);
+    EXPECT_EQ(items, (std::vector<std::string>{"/a", "/b", "/c", "/d"}));
+    const auto texts = box.Prompts.Texts("message");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("not UTF-8"), std::string::npos);
 }

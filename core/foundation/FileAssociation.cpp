@@ -1,13 +1,18 @@
 #include "FileAssociation.h"
 
+#include "JsonUtil.h"
 #include "StuffPaths.h"
 
 #include <spawn.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -125,6 +130,30 @@ bool TFileAssociation::IsAssociated() const {
     return ListsMimeType(mimeTypes, kMorvMimeType) && exec == ExecLine(programPath_);
 }
 
+void TFileAssociation::Associate() const {
+    for (const auto& [path, text] : {std::pair{MimePackagePath(), MimePackageText()},
+                                     std::pair{DesktopEntryPath(), DesktopEntryText(programPath_)}}) {
+        const size_t slash = path.rfind('/');
+        ForceDirectories(path.substr(0, slash));
+        SaveTextFileAtomic(path, text);
+    }
+    const std::string data = UserDataFolder();
+    RunDesktopTool({"update-mime-database", data + "mime"});
+    RunDesktopTool({"update-desktop-database", data + "applications"});
+    const std::string entry = DesktopEntryPath();
+    RunDesktopTool({"xdg-mime", "default", entry.substr(entry.rfind('/') + 1), kMorvMimeType});
+}
+
+void TFileAssociation::Unassociate() const {
+    for (const std::string& path : {MimePackagePath(), DesktopEntryPath()}) {
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+            throw Exception("Could not delete \"" + path + "\": " + std::strerror(errno));
+    }
+    const std::string data = UserDataFolder();
+    RunDesktopTool({"update-mime-database", data + "mime"});
+    RunDesktopTool({"update-desktop-database", data + "applications"});
+}
+
 std::string TFileAssociation::UserDataFolder() {
     return UserDataHome();
 }
@@ -216,6 +245,35 @@ bool StartProgramDetached(const std::string& program, const std::vector<std::str
 
 bool RunProgramWithSwitch(const std::string& switchName) {
     return StartProgramDetached(GetProgramFilePath(), {switchName});
+}
+
+bool RunDesktopTool(const std::vector<std::string>& arguments, int timeoutMs) {
+    if (arguments.empty()) return false;
+    std::vector<std::string> args = arguments;
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    for (;;) {
+        const pid_t w = waitpid(pid, &status, WNOHANG);
+        if (w == pid) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (w < 0 && errno != EINTR) return false;
+        if (std::chrono::steady_clock::now() >= until) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 }  // namespace morv

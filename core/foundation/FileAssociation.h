@@ -34,6 +34,13 @@ public:
     // entry's [Desktop Entry] group has MimeType listing the type and an Exec line equal to
     // ExecLine(). Nothing is written.
     bool IsAssociated() const;
+    // Writes the mime package and the desktop entry (each atomically), then tells the
+    // desktop through update-mime-database, update-desktop-database and "xdg-mime default"
+    // where they are installed. Raises EFileCreateError when a file cannot be written.
+    void Associate() const;
+    // Deletes the two files (they carry our names only) and tells the desktop. Raises
+    // EInOutError when one exists and cannot be deleted.
+    void Unassociate() const;
 
     // The user's data folder with a trailing '/'.
     static std::string UserDataFolder();
@@ -64,5 +71,9 @@ bool StartProgramDetached(const std::string& program, const std::vector<std::str
 // Starts the running program again with one registration switch, for the change that
 // needs the rights of the system (on this platform the program itself, unelevated).
 bool RunProgramWithSwitch(const std::string& switchName);
+
+// Runs a desktop tool found on PATH, its output discarded, and waits for it (timeoutMs at
+// most, then it is ended). False when it is not installed, failed or took too long.
+bool RunDesktopTool(const std::vector<std::string>& arguments, int timeoutMs = 30000);
 
 }  // namespace morv

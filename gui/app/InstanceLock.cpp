@@ -73,6 +73,27 @@ bool TInstanceLock::Acquire(const std::string& name) {
     return true;
 }
 
+bool TInstanceLock::WaitUntilFree(const std::string& name, int timeoutMs) {
+    std::string error;
+    const std::string folder = RuntimeFolder(error);
+    if (folder.empty()) return true;
+    const std::string path = folder + "/" + name + ".lock";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return true;
+    bool free = false;
+    for (int waited = 0;; waited += 100) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::flock(fd, LOCK_UN);
+            free = true;
+            break;
+        }
+        if (waited >= timeoutMs) break;
+        ::usleep(100 * 1000);
+    }
+    ::close(fd);
+    return free;
+}
+
 void TInstanceLock::Release() {
     if (fd_ >= 0) {
         ::flock(fd_, LOCK_UN);

@@ -5,6 +5,9 @@
 
 namespace morv {
 
+// The name every running window's lock carries.
+inline constexpr const char* kInstanceLockName = "MorvBatchRenamer";
+
 class TInstanceLock {
 public:
     TInstanceLock() = default;
@@ -24,6 +27,10 @@ public:
     // enter, else /tmp/morvane-<uid> (made with mode 0700 and checked the same way). Empty,
     // with the reason in error, when neither can be used.
     static std::string RuntimeFolder(std::string& error);
+
+    // Waits until no process holds the named lock (an exclusive lock can be taken), at
+    // most timeoutMs. True when none holds it (also when there is no lock file).
+    static bool WaitUntilFree(const std::string& name, int timeoutMs);
 
 private:
     int fd_ = -1;

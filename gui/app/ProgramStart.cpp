@@ -18,9 +18,6 @@ namespace morv {
 
 namespace {
 
-// The name every running window's lock carries.
-constexpr const char* kInstanceLockName = "MorvBatchRenamer";
-
 bool HandleStartupSwitches(int argc, char** argv) {
     if (argc <= 1) return false;
     SetProcessParameters(argc, argv);

@@ -149,6 +149,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
             app->OnException = [this](const std::string& message) { AppException(message); };
         // 2. The hand-over receiver.
         InstallWindowProcHook();
+        setAcceptDrops(true);
         // 3. Portable write check and first use.
         CheckFirstUse();
         BuildControls();
@@ -278,10 +279,6 @@ TMorvMain::~TMorvMain() {
     if (TAppGuiHelper::MainForm() == this) TAppGuiHelper::SetMainForm(nullptr);
 }
 
-void TMorvMain::InstallWindowProcHook() {
-    // The shell hand-over receiver is installed by the hand-over unit.
-}
-
 void TMorvMain::BuildControls() {
     // Program menu.
     mnProgram = menuBar()->addMenu(UIQ("mainu.mnprogram", "&Program"));
@@ -321,24 +318,11 @@ void TMorvMain::BuildControls() {
     for (QWidget* g : {pnlMenuAdd, pnlMenuList, pnlMenuOptions, pnlMenuTools}) menuRow->addWidget(g);
     menuRow->addStretch(1);
     connect(TBItem6, &QToolButton::clicked, this, [this] { TBItem6Click(); });
-    connect(btnClearList, &QToolButton::clicked, this, [this] {
-        if (currentView_) currentView_->ClearItems();
-        ItemsChanged();
-    });
+    connect(btnClearList, &QToolButton::clicked, this, [this] { ClearItemList(); });
     connect(btnSettings, &QToolButton::clicked, this, [this] { mniSettingsClick(); });
     connect(btnAbout, &QToolButton::clicked, this, [this] { mniAboutClick(); });
-    connect(btnAddFiles, &QToolButton::clicked, this, [this] {
-        TFileDialogRequest r;
-        r.Title = lang::txtaddfiles();
-        r.Filter = lang::txtallfiles() + " (*)|*";
-        r.MultiSelect = true;
-        const std::vector<std::string> files = Prompts().OpenFiles(this, r);
-        if (!files.empty()) AddFilesAndFolders(files, {});
-    });
-    connect(btnAddFolders, &QToolButton::clicked, this, [this] {
-        const std::string folder = Prompts().SelectFolder(this, lang::txtselectfolder(), "");
-        if (!folder.empty()) AddFilesAndFolders({}, {folder});
-    });
+    connect(btnAddFiles, &QToolButton::clicked, this, [this] { mniAddFilesClick(); });
+    connect(btnAddFolders, &QToolButton::clicked, this, [this] { mniAddFoldersClick(); });
     mainLayout->addWidget(pnlMenu);
 
     mniSearch = new QAction(this);
@@ -826,35 +810,6 @@ void TMorvMain::TBItem6Click() {
     AnalyzeItems();
     RunBatch(true);
 }
-
-void TMorvMain::SetItemMode(bool files) {
-    FileMode = files;
-    CurrentItems = files ? FileItems.get() : FolderItems.get();
-    if (listHelper_) {
-        listHelper_->SetColumns(files ? &Config().ColumnsFiles : &Config().ColumnsFolders);
-        listHelper_->SetItems(CurrentItems);
-    }
-    if (thumbHelper_) thumbHelper_->SetItems(CurrentItems);
-    UpdateItemCount();
-}
-
-void TMorvMain::AddFilesAndFolders(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
-    // Files are added to the file list as they are; folders wait for the add-folder dialogs.
-    (void)folders;
-    AddingItems = true;
-    for (const std::string& f : files) {
-        auto item = std::make_unique<TRenInfo>(f, true);
-        try {
-            FileItems->Add(item.get());
-            item.release();
-        } catch (const EAlreadyInListException&) {
-        }
-    }
-    AddingItems = false;
-    ItemsChanged();
-}
-
-void TMorvMain::AnalyzeItems() {}
 
 void TMorvMain::RunBatch(bool testMode) {
     (void)testMode;

@@ -13,6 +13,8 @@
 #include "StuffBatchMode.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -30,6 +32,7 @@ class QAction;
 namespace morv {
 
 class TBatchList;
+class THandOverReceiver;
 class TBatchMethod;
 class TBatchMethodOutputFolder;
 class TCommandPalette;
@@ -171,6 +174,24 @@ public:
     void SetItemMode(bool files);
     void AddFilesAndFolders(const std::vector<std::string>& files, const std::vector<std::string>& folders);
     void AnalyzeItems();
+    // ---- Adding items (MainAddItems.cpp) ---------------------------------------------
+    enum : unsigned { aiSilent = 1, aiWatched = 4 };
+    // The one entry for new items; true when the paths were taken (also with duplicates).
+    bool AddItems(const std::vector<std::string>& paths, unsigned flags);
+    void AddFoldersAsItems(const std::vector<std::string>& folders, bool addRoots, bool addSubfolders);
+    void AddFolderContents(const std::vector<std::string>& folders, bool subfolders, const std::string& masks,
+                           const std::string& regex, bool notMatching);
+    void AnalyzeItems(int first, int last);
+    void RemoveItemsByPath(const std::vector<std::string>& paths);
+    void ClearItemList();
+    void FormDropFiles(const std::vector<std::string>& names);
+    void mniAddFilesClick();
+    void mniAddFoldersClick();
+    void ListLoadClick();
+    // Paths handed over by the file manager (pieces of one message).
+    void HandOverReceived(const std::vector<std::string>& pieces);
+    // Scan problems of the last add (names that are not UTF-8, unreadable folders).
+    std::vector<std::string> LastAddProblems;
     void RunBatch(bool testMode);
     void ItemsChanged();
     void UpdateItemCount();
@@ -276,6 +297,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildControls();
@@ -283,6 +306,7 @@ private:
     void BuildMethodToolBar();
     void WireMethodPanels();
     void InstallWindowProcHook();
+    THandOverReceiver* handOver_ = nullptr;
     void ApplyPanelWidths();
     void ApplyPalette();
 

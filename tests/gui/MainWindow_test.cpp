@@ -16,6 +16,7 @@
 #include "FirstUseU.h"
 #include "GuiHelper.h"
 #include "GuiTestUtil.h"
+#include "WindowRun.h"
 #include "JsonUtil.h"
 #include "LinkLabel.h"
 #include "MainU.h"
@@ -27,6 +28,7 @@
 using namespace morv;
 using morvtest::Exists;
 using morvtest::ReadFile;
+using morvtest::RunWindow;
 using morvtest::TGuiSandbox;
 using morvtest::WriteFile;
 
@@ -37,24 +39,6 @@ const char* const kPortableText =
     "Please move the program to a location where you have write access or install the regular version of "
     "Morvane. ";
 
-// Runs the window as the program does; whileRunning runs once the start-up timer is done,
-// then the window is closed. A run that never gets there ends after 20 s with 99.
-int RunWindow(std::function<void(TMorvMain&)> whileRunning = {}) {
-    QTimer watchdog;
-    watchdog.setSingleShot(true);
-    QObject::connect(&watchdog, &QTimer::timeout, [] { QApplication::exit(99); });
-    watchdog.start(20000);
-    const int code = RunMainWindow([whileRunning](TMorvMain& w) {
-        w.OnStartupDone = [&w, whileRunning] {
-            QTimer::singleShot(0, &w, [&w, whileRunning] {
-                if (whileRunning) whileRunning(w);
-                w.close();
-            });
-        };
-    });
-    watchdog.stop();
-    return code;
-}
 
 TJSON ReadJSON(const std::string& path) { return LoadJSONFile(path); }
 

@@ -1,0 +1,62 @@
+#pragma once
+// "Add Folder": a folder tree with a file mask, a regular-expression filter and "Include
+// subfolders"; in its reduced form ("Select folder") the folder picker of the program.
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeView;
+class QWidget;
+
+namespace morv {
+
+class TAddDir : public QDialog {
+public:
+    explicit TAddDir(QWidget* owner);  // FormCreate
+    ~TAddDir() override;               // the choices are saved when no close did it
+
+    QTreeView* treeFolders = nullptr;
+    QWidget* pnlBottom = nullptr;
+    QLabel* lblMask = nullptr;
+    QLineEdit* edtMask = nullptr;
+    QCheckBox* chkIncludeSubFolders = nullptr;
+    QLabel* lblRegExMatch = nullptr;
+    QLineEdit* edtRegExMatch = nullptr;
+    QCheckBox* chkNotMatching = nullptr;
+    QPushButton* btnNewFolder = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    void SetMultiSelect(bool multi);
+    void SetMaskVisible(bool visible);
+    void SetRegexVisible(bool visible);
+    // Appends every selected folder that exists and is not in the list yet, in selection order.
+    void GetSelectedFolders(std::vector<std::string>& list) const;
+    // The tree's current folder (empty when none).
+    std::string SelectedFolder() const;
+    void SelectPath(const std::string& folder);
+
+    void edtRegExMatchChange();
+    void BShellTree1Click();
+    void btnNewFolderClick();
+
+    // The folder picker; empty when cancelled.
+    static std::string SelectFolder(const std::string& startFolder, QWidget* owner);
+    static std::string SelectExistingFolder(const std::string& startFolder, QWidget* owner);
+
+protected:
+    void done(int result) override;  // FormClose: placement and choices saved
+
+private:
+    static std::string Pick(const std::string& startFolder, QWidget* owner, bool newFolder);
+    void SaveChoices();
+    QFileSystemModel* model_ = nullptr;
+    bool saved_ = false;
+};
+
+}  // namespace morv

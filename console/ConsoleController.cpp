@@ -20,6 +20,7 @@
 #include "ItemSort.h"
 #include "ItemStatus.h"
 #include "JsonUtil.h"
+#include "MetaStreamText.h"
 #include "NameCollisionRule.h"
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
@@ -93,28 +94,19 @@ bool FolderThere(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size());
-    auto unit = [&](size_t at) -> char16_t {
-        const auto b0 = static_cast<unsigned char>(bytes[at]);
-        const auto b1 = static_cast<unsigned char>(bytes[at + 1]);
-        return static_cast<char16_t>(bigEndian ? (b0 << 8 | b1) : (b1 << 8 | b0));
-    };
-    size_t i = start;
-    while (i + 1 < bytes.size()) {
-        char32_t cp = unit(i);
-        i += 2;
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < bytes.size()) {
-            const char16_t low = unit(i);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
+// Which byte of each pair is zero in all pairs (0 or 1; -1 when neither): UTF-16 text
+// without a byte-order mark, little-endian when the second bytes are zero.
+int ZeroByteOfEveryPair(const std::string& bytes) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0) return -1;
+    for (int which = 0; which < 2; ++which) {
+        bool all = true, other = false;
+        for (size_t i = 0; i + 1 < bytes.size() && all; i += 2) {
+            all = bytes[i + which] == 0;
+            other = other || bytes[i + 1 - which] != 0;
         }
-        Utf8Append(out, cp);  // a lone surrogate becomes U+FFFD
+        if (all && other) return which;
     }
-    return out;
+    return -1;
 }
 
 }  // namespace
@@ -122,7 +114,13 @@ std::string Utf16ToUtf8(const std::string& bytes, size_t start, bool bigEndian) 
 // ---- Item-list additions -------------------------------------------------------------
 
 void AddItem(TBatchList& list, const std::string& path, bool isFolder) {
-    auto item = std::make_unique<TRenInfo>(AbsoluteItemPath(path), !isFolder);
+    // A folder is renamed as a folder and a file as a file, or the journal could not undo it.
+    const std::string full = AbsoluteItemPath(path);
+    struct stat st;
+    if (PathIsValidUtf8(full) && !PathHasControlChar(full) && ::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode) != isFolder)
+        throw EInvalidInputParam(isFolder ? "Not a folder: " + PathForDisplay(full) + " (folders are renamed with -t folders, files without it)"
+                                          : "Is a folder: " + PathForDisplay(full) + " (folders are renamed with -t folders, files without it)");
+    auto item = std::make_unique<TRenInfo>(full, !isFolder);
     item->ReadFileInfo();
     list.Add(item.get());
     item.release();
@@ -156,12 +154,14 @@ std::vector<std::string> ReadItemsFile(const std::string& path) {
     if (in.bad()) throw EFileOpenError("Unable to open file \"" + path + "\"");
 
     std::string text;
-    if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE)
-        text = Utf16ToUtf8(bytes, 2, false);
-    else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF)
-        text = Utf16ToUtf8(bytes, 2, true);
+    if (bytes.compare(0, 2, "\xFF\xFE") == 0)
+        text = Utf16LEToUtf8(bytes.substr(2));
+    else if (bytes.compare(0, 2, "\xFE\xFF") == 0)
+        text = Utf16BEToUtf8(bytes.substr(2));
     else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text = bytes.substr(3);
+    else if (const int zero = ZeroByteOfEveryPair(bytes); zero >= 0)
+        text = zero == 1 ? Utf16LEToUtf8(bytes) : Utf16BEToUtf8(bytes);  // UTF-16 without a mark
     else
         text = std::move(bytes);
 
@@ -209,6 +209,10 @@ void TConsoleController::OpenLogFile() {
 
 void TConsoleController::WriteLogLine(const std::string& Line) {
     WriteStdOutLine(Line);
+    WriteLogFileLine(Line);
+}
+
+void TConsoleController::WriteLogFileLine(const std::string& Line) {
     if (LogStream < 0) return;
     std::string data = PathIsValidUtf8(Line) ? Line : PathForDisplay(Line);
     data += "\r\n";
@@ -249,10 +253,17 @@ void TConsoleController::CollectItems(std::vector<std::string>& Paths) {
         // An empty piece (";;" or a last ';') names no item.
         for (std::string& piece : SplitText(FilesList, ';'))
             if (!piece.empty()) Paths.push_back(std::move(piece));
-    } else if (Folders) {
-        ListSubFolders(FolderPath, Paths, Subfolders);
     } else {
-        FindFilesInFolder(FolderPath, Subfolders, Paths, masks);
+        // What the scan skipped goes to standard error and into the log file.
+        TScanProblems problems;
+        if (Folders)
+            ListSubFolders(FolderPath, Paths, Subfolders, &problems);
+        else
+            FindFilesInFolder(FolderPath, Subfolders, Paths, masks, "", false, &problems);
+        for (const std::string& problem : problems) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            WriteLogFileLine(problem);
+        }
     }
     if (!Regex.empty()) FilterByRegex(Paths, Regex);
 }

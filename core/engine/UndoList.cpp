@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "JsonUtil.h"
 #include "PlatformUtils.h"
@@ -27,6 +28,21 @@ TUndoItem::TUndoItem(const std::string& OldFileName, const std::string& NewFileN
 }
 
 // ---- TUndoList ----
+
+TUndoList::~TUndoList() { CloseJournal(); }
+
+TUndoList::TUndoList(const TUndoList& other)
+    : UndoType(other.UndoType), FileName(other.FileName), BatchMode(other.BatchMode), Items(other.Items) {}
+
+TUndoList& TUndoList::operator=(const TUndoList& other) {
+    if (this == &other) return *this;
+    CloseJournal();
+    UndoType = other.UndoType;
+    FileName = other.FileName;
+    BatchMode = other.BatchMode;
+    Items = other.Items;
+    return *this;
+}
 
 void TUndoList::Add(const std::string& OldFileName, const std::string& NewFileName) {
     Items.emplace_back(OldFileName, NewFileName);
@@ -97,6 +113,18 @@ void AppendJSONString(std::string& out, const std::string& text) {
     out += '"';
 }
 
+// One pair as the journal holds it, without the separator after it.
+void AppendJournalPair(std::string& out, const TUndoItem& item) {
+    out += "    {\n      \"oldfilename\": ";
+    AppendJSONString(out, item.OldFileName);
+    out += ",\n      \"newfilename\": ";
+    AppendJSONString(out, item.NewFileName);
+    out += "\n    }";
+}
+
+constexpr std::string_view kEmptyFilesTail = "[]\n}";
+constexpr std::string_view kFilesTail = "\n  ]\n}";
+
 }  // namespace
 
 std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
@@ -125,11 +153,8 @@ std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
     }
     out += "  \"files\": [\n";
     for (size_t i = 0; i < Items.size(); ++i) {
-        out += "    {\n      \"oldfilename\": ";
-        AppendJSONString(out, Items[i].OldFileName);
-        out += ",\n      \"newfilename\": ";
-        AppendJSONString(out, Items[i].NewFileName);
-        out += i + 1 < Items.size() ? "\n    },\n" : "\n    }\n";
+        AppendJournalPair(out, Items[i]);
+        out += i + 1 < Items.size() ? ",\n" : "\n";
     }
     out += "  ]\n}";
     return out;
@@ -137,28 +162,44 @@ std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
 
 namespace {
 
-// Writes a new file, created exclusively (never through a link, never over another file).
-// False when the name is taken; raises EFileCreateError for other failures, removing what
-// was written.
-bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        if (errno == EEXIST) return false;
-        throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(errno));
-    }
+// Writes all of the data at the offset; errno on failure.
+bool WriteAt(int fd, std::string_view data, size_t offset) {
     size_t done = 0;
-    int err = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
-            break;
+            return false;
         }
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) {
+    return true;
+}
+
+// Writes a new file, created exclusively (never through a link, never over another file),
+// and leaves it open: the descriptor, or -1 when the name is taken. Raises EFileCreateError
+// for other failures, removing what was written.
+int WriteNewFileOpen(const std::string& path, const std::string& data, mode_t mode) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        if (errno == EEXIST) return -1;
+        throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(errno));
+    }
+    if (!WriteAt(fd, data, 0)) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
+    }
+    return fd;
+}
+
+// The same, closed afterwards: false when the name is taken.
+bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode) {
+    const int fd = WriteNewFileOpen(path, data, mode);
+    if (fd < 0) return false;
+    if (::close(fd) != 0) {
+        const int err = errno;
         ::unlink(path.c_str());
         throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
     }
@@ -193,6 +234,42 @@ bool TUndoList::SaveToNewFile(const std::string& FileName, bool Private) {
     if (!WriteNewFile(FileName, FormatJournal(FormatLogDateTime(NowLocal())), Private ? 0600 : 0666)) return false;
     this->FileName = FileName;
     return true;
+}
+
+bool TUndoList::OpenJournal(const std::string& FileName, bool Private) {
+    CloseJournal();
+    const std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
+    const int fd = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666);
+    if (fd < 0) return false;
+    journal_.fd = fd;
+    journal_.failed = false;
+    journal_.offset = text.size() - (Items.empty() ? kEmptyFilesTail.size() : kFilesTail.size());
+    this->FileName = FileName;
+    return true;
+}
+
+void TUndoList::Append(const std::string& OldFileName, const std::string& NewFileName) {
+    const bool first = Items.empty();
+    Add(OldFileName, NewFileName);
+    if (journal_.fd < 0) return;
+    // The pair and the closing brackets after it, over the brackets written last time.
+    std::string text = first ? "[\n" : ",\n";
+    AppendJournalPair(text, Items.back());
+    const size_t advance = text.size();
+    text += kFilesTail;
+    if (!WriteAt(journal_.fd, text, journal_.offset)) {
+        const int err = errno;
+        journal_.failed = true;
+        CloseJournal();
+        throw EFileCreateError("Unable to write file \"" + FileName + "\": " + std::strerror(err));
+    }
+    journal_.offset += advance;
+}
+
+void TUndoList::CloseJournal() {
+    if (journal_.fd < 0) return;
+    ::close(journal_.fd);
+    journal_.fd = -1;
 }
 
 void TUndoList::LoadFromFile(const std::string& FileName) {

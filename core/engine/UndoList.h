@@ -25,6 +25,10 @@ enum class TUndoType : int { utFiles = 0, utFolders = 1 };
 class TUndoList {
 public:
     TUndoList() = default;
+    ~TUndoList();
+    // A copy holds the pairs, not the open journal.
+    TUndoList(const TUndoList& other);
+    TUndoList& operator=(const TUndoList& other);
 
     TUndoType UndoType = TUndoType::utFiles;
     std::string FileName;  // the journal last written or read
@@ -43,6 +47,18 @@ public:
     // leaves the old file as it was) and sets FileName. Raises EFileCreateError when it
     // cannot be written.
     void SaveToFile(const std::string& FileName);
+    // The journal of a batch while it runs: written into a new file like SaveToNewFile
+    // (false, nothing written, when an entry of that name exists) and kept open, so that
+    // every pair added with Append is in the file at once, which is a whole journal after
+    // every pair. Sets FileName; raises EFileCreateError when it cannot be written.
+    bool OpenJournal(const std::string& FileName, bool Private = false);
+    // Add, and with a journal open, the pair written to it. Raises EFileCreateError when
+    // it cannot be written; the pair is in the list then, and JournalFailed is set.
+    void Append(const std::string& OldFileName, const std::string& NewFileName);
+    bool JournalOpen() const { return journal_.fd >= 0; }
+    bool JournalFailed() const { return journal_.failed; }
+    void CloseJournal();
+
     // Writes the journal into a new file: false (and nothing written) when an entry of
     // that name exists, so that no other journal is ever replaced. Private: readable by the
     // owner only. Sets FileName; raises EFileCreateError when it cannot be written.
@@ -62,7 +78,15 @@ public:
     std::string FormatJournal(const std::string& dateTimeText) const;
 
 private:
+    // The open journal: the offset where the next pair goes (the closing brackets after it
+    // are written again each time).
+    struct TJournalFile {
+        int fd = -1;
+        size_t offset = 0;
+        bool failed = false;
+    };
     std::vector<TUndoItem> Items;
+    TJournalFile journal_;
 };
 
 // Result of reverting pairs of a journal.

@@ -221,6 +221,8 @@ TRenInfo::TRenInfo(const std::string& fullPath, bool isFileFlag) : TRenInfo(std:
 TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
     if (!PathIsValidUtf8(fullPath))
         throw EInvalidFileName("File name is not valid UTF-8: " + PathForDisplay(fullPath));
+    if (PathHasControlChar(fullPath))
+        throw EInvalidFileName("File name holds a control character: " + PathForDisplay(fullPath));
     Filename = std::move(fullPath);
     const std::string_view full(Filename);
     size_t sep = full.rfind(kSep);

@@ -433,6 +433,8 @@ void Evaluate(JSContext* ctx, const std::string& source) {
         return;
     }
     JSValue exc = JS_GetException(ctx);
+    // A run that hit the memory limit may need a little more to tell why.
+    JS_SetMemoryLimit(JS_GetRuntime(ctx), static_cast<size_t>(-1));
     std::string text;
     if (!TryToText(ctx, exc, text)) {
         JSValue inner = JS_GetException(ctx);
@@ -451,6 +453,7 @@ void Evaluate(JSContext* ctx, const std::string& source) {
     }
     JS_FreeValue(ctx, stackValue);
     JS_FreeValue(ctx, exc);
+    if (text == "InternalError: out of memory") text = "out of memory";
     s.ErrorText = text;
     s.ErrorStack = stack;
 }
@@ -527,6 +530,8 @@ void TBatchMethod_Script_QuickJS::Execute() {
     }
     JSContext* ctx = engine.Context;
     JS_SetInterruptHandler(engine.Runtime, &ScriptInterruptHandler, nullptr);
+    const int32_t limitMB = Config().ScriptMemoryLimitMB > 0 ? Config().ScriptMemoryLimitMB : 256;
+    JS_SetMemoryLimit(engine.Runtime, static_cast<size_t>(limitMB) << 20);
 
     JSValue global = JS_GetGlobalObject(ctx);
     for (const TNativeEntry& n : kNatives)

@@ -20,12 +20,12 @@
 #include "ItemSort.h"
 #include "ItemStatus.h"
 #include "JsonUtil.h"
-#include "MetaStreamText.h"
 #include "NameCollisionRule.h"
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "RenInfo.h"
 #include "StuffScan.h"
+#include "TextEncoding.h"
 #include "Utf8.h"
 #include "column.h"
 #include "uConfig.h"
@@ -153,17 +153,12 @@ std::vector<std::string> ReadItemsFile(const std::string& path) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw EFileOpenError("Unable to open file \"" + path + "\"");
 
-    std::string text;
-    if (bytes.compare(0, 2, "\xFF\xFE") == 0)
-        text = Utf16LEToUtf8(bytes.substr(2));
-    else if (bytes.compare(0, 2, "\xFE\xFF") == 0)
-        text = Utf16BEToUtf8(bytes.substr(2));
-    else if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        text = bytes.substr(3);
-    else if (const int zero = ZeroByteOfEveryPair(bytes); zero >= 0)
-        text = zero == 1 ? Utf16LEToUtf8(bytes) : Utf16BEToUtf8(bytes);  // UTF-16 without a mark
-    else
-        text = std::move(bytes);
+    bool hadMark = false;
+    std::string text = DecodeByByteOrderMark(bytes, hadMark);
+    if (!hadMark) {
+        if (const int zero = ZeroByteOfEveryPair(bytes); zero >= 0)
+            text = zero == 1 ? Utf16LEToUtf8(bytes) : Utf16BEToUtf8(bytes);  // UTF-16 without a mark
+    }
 
     std::vector<std::string> lines;
     size_t start = 0;

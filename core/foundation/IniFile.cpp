@@ -5,6 +5,7 @@
 
 #include "JsonUtil.h"
 #include "StuffDates.h"
+#include "TextEncoding.h"
 #include "Utf8.h"
 
 namespace morv {
@@ -34,7 +35,7 @@ void TMemIniFile::SetText(std::string_view text) {
     sections_.clear();
     sections_.push_back(Section{});
     eol_.assign(1, '\n');
-    if (text.size() >= 3 && text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    text = SkipUtf8ByteOrderMark(text);
     size_t crlf = text.find("\r\n");
     if (crlf != std::string_view::npos && crlf == text.find_first_of("\r\n")) eol_ = "\r\n";
     size_t i = 0;

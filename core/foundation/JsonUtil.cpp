@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "StuffDates.h"
+#include "TextEncoding.h"
 
 namespace morv {
 
@@ -102,7 +103,7 @@ std::string LoadTextFile(const std::string& path) {
 TJSON LoadJSONFile(const std::string& path) {
     std::string text = LoadTextFile(path);
     std::string_view body(text);
-    if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    body = SkipUtf8ByteOrderMark(body);
     TJSON value;
     try {
         value = TJSON::parse(body.begin(), body.end());

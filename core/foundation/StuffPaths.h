@@ -5,6 +5,9 @@
 
 namespace morv {
 
+// The nine characters that file names may not hold, in this order.
+constexpr const char* ForbiddenFileNameChars = "<>:\"/\\|*?";
+
 enum class TAppFileKind : int {
     afkDataFolder = 0,            // the data folder
     afkUndoFolder = 1,            // data folder + "UndoLists/"

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "RenInfo.h"
 #include "Utf8.h"
 #include "lang.h"
 
@@ -82,30 +81,6 @@ void TColumn::SetWidth(int32_t pixels) {
 
 bool TColumn::IsDateColumn() const {
     return AsciiLowerCase(Field).find("date") != std::string::npos;
-}
-
-std::string TColumn::GetValue(TRenInfo& item) const {
-    switch (ColumnType) {
-        case ctMetaData: return item.MetaDataValue(Field);
-        case ctError: return item.GetErrorText();
-        case ctFilename: return item.isFile ? item.Name + item.Extension : item.Name;
-        case ctNewFilename: return item.Checked ? item.NewName : std::string();
-        case ctPath: return item.Path;
-        case ctNewPath: return item.Checked ? item.NewPath : std::string();
-        case ctSize: return item.SizeText();
-        case ctCreatedDate: return item.CreatedText();
-        case ctNewCreatedDate: return item.Checked ? item.NewCreatedText() : std::string();
-        case ctModifiedDate: return item.ModifiedText();
-        case ctNewModifiedDate: return item.Checked ? item.NewModifiedText() : std::string();
-        case ctExtension: return item.Extension;
-        case ctIndex: return std::to_string(static_cast<int64_t>(item.Index) + 1);
-        default: return std::string();
-    }
-}
-
-std::string TColumn::GetSortText(TRenInfo& item) const {
-    if (ColumnType == ctSize) return std::to_string(item.Size);
-    return GetValue(item);
 }
 
 void TColumn::LoadFromJSON(const TJSON& obj) {

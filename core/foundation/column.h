@@ -66,7 +66,7 @@ public:
     // `Field` contains "date" in any letter case.
     bool IsDateColumn() const;
 
-    // The text the column shows for an item.
+    // The text the column shows for an item (defined with the item record).
     std::string GetValue(TRenInfo& item) const;
     // The sort text: the size as plain decimal digits for the size column (-1 when not
     // read), else GetValue.

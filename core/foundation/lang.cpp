@@ -11,7 +11,6 @@
 #include <mutex>
 #include <sstream>
 
-#include "ItemStatus.h"
 #include "StuffPaths.h"
 #include "Utf8.h"
 
@@ -381,6 +380,15 @@ std::string TLang::LanguageFolder() {
     return GetAppFilePath(TAppFileKind::afkLanguageFolder);
 }
 
+namespace {
+
+unsigned& LanguageGeneration() {
+    static unsigned generation = 0;
+    return generation;
+}
+
+}  // namespace
+
 void TLang::SetLanguage(const std::string& code) {
     SetLanguage(code, LanguageFolder());
 }
@@ -411,7 +419,7 @@ void TLang::SetLanguage(const std::string& code, const std::string& languageFold
         Store().Apply(TMoCatalogue());
 
     Store().SetCode(code);
-    RefreshStatusTexts();
+    ++LanguageGeneration();
 }
 
 bool TLang::IsEnglish() {
@@ -449,8 +457,6 @@ const TLanguageList& TLang::GetLanguageList() {
     return list;
 }
 
-void RefreshStatusTexts() {
-    LoadStatusTexts();
-}
+unsigned TLang::Generation() { return LanguageGeneration(); }
 
 }  // namespace morv

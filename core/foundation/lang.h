@@ -387,7 +387,7 @@ using TLanguageList = std::vector<std::pair<std::string, std::string>>;
 class TLang {
 public:
     // Switches the UI language: loads "<code>.mo" ('-' -> '_') from the language folder
-    // and replaces the current texts, stores the code, refreshes the status texts. A code
+    // and replaces the current texts, stores the code, counts the switch. A code
     // is only turned into a file name when the language table knows it (compared without
     // regard to ASCII case, '_' taken as '-'); any other code loads nothing. A code with no
     // readable catalogue leaves the texts as they are, except English codes, which go back
@@ -412,9 +412,9 @@ public:
     static std::string CatalogueFileName(const std::string& code);
     // The language folder: program folder + "Lang/".
     static std::string LanguageFolder();
+    // Counts the language switches, so texts derived from the UI strings know when to
+    // derive them again.
+    static unsigned Generation();
 };
-
-// Fills the status-text table from the current UI strings (see ItemStatus.h).
-void RefreshStatusTexts();
 
 }  // namespace morv

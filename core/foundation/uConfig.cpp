@@ -7,9 +7,9 @@
 
 #include "FileAssociation.h"
 #include "IniFile.h"
-#include "ItemStatus.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
+#include "TextEncoding.h"
 #include "Utf8.h"
 #include "uVersion.h"
 
@@ -104,7 +104,7 @@ TJSON ReadConfigFile(const std::string& path) {
     if (!FileExists(path)) return TJSON::object();
     std::string text = LoadTextFile(path);
     std::string_view body(text);
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    body = SkipUtf8ByteOrderMark(body);
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return TJSON::object();
     try {
         return LoadJSONFile(path);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Stream.h"
+#include "TextEncoding.h"
 
 namespace morv {
 
@@ -38,23 +39,5 @@ void ReadMacRomanText(TStream& stream, std::string& text, uint32_t n);
 void ReadZeroTerminatedText(TStream& stream, std::string& text, TTextEncoding encoding);
 void ReadZeroTerminatedUtf8(TStream& stream, std::string& text);
 void ReadZeroTerminatedAscii(TStream& stream, std::string& text);
-
-// Conversions of byte texts to UTF-8.
-std::string SystemAnsiToUtf8(const std::string& bytes);
-std::string MacRomanToUtf8(const std::string& bytes);
-// US-ASCII: bytes above 127 become U+FFFD.
-std::string AsciiToUtf8(const std::string& bytes);
-// Valid UTF-8 kept, each invalid byte replaced by U+FFFD.
-std::string SanitizeUtf8(const std::string& bytes);
-std::string Utf16LEToUtf8(const std::string& bytes);
-std::string Utf16BEToUtf8(const std::string& bytes);
-// Name of the code page that SystemAnsiToUtf8 converts from (iconv spelling),
-// chosen once from the system's code-page name ("cp1252" here).
-const std::string& SystemAnsiCodePage();
-// The converter chosen for a code-page name: the name is lower-cased and its
-// separators dropped, then matched against the known list; ISO-8859-1 otherwise.
-std::string AnsiCodePageForName(const std::string& name);
-// Bytes converted from a named code page (iconv spelling) to UTF-8.
-std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage);
 
 }  // namespace morv

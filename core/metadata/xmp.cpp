@@ -53,14 +53,15 @@ TXmpEncoding DetectEncoding(TStream& stream) {
         }
         uint8_t mark[4];
         stream.ReadBuffer(mark, 4);
-        if (mark[0] == 0xEF && mark[1] == 0xBB && mark[2] == 0xBF)
-            enc = TXmpEncoding::Utf8;
-        else if (mark[0] == 0xFE && mark[1] == 0xFF)
-            enc = TXmpEncoding::Utf16BE;
-        else if (mark[0] == 0xFF && mark[1] == 0xFE)
-            enc = TXmpEncoding::Utf16LE;
-        else if (mark[0] == 0 && mark[1] == 0 && mark[2] == 0xFE && mark[3] == 0xFF)
-            enc = TXmpEncoding::Unreadable;
+        switch (SniffByteOrderMark(std::string_view(reinterpret_cast<const char*>(mark), 4))) {
+            case TByteOrderMark::utf8: enc = TXmpEncoding::Utf8; break;
+            case TByteOrderMark::utf16be: enc = TXmpEncoding::Utf16BE; break;
+            case TByteOrderMark::utf16le: enc = TXmpEncoding::Utf16LE; break;
+            case TByteOrderMark::none:
+                // UTF-32 big-endian
+                if (mark[0] == 0 && mark[1] == 0 && mark[2] == 0xFE && mark[3] == 0xFF) enc = TXmpEncoding::Unreadable;
+                break;
+        }
     }
     stream.SetPosition(start);
     return enc;

@@ -255,16 +255,14 @@ TEST_F(BatchFileStoreTest, PdfFailuresAreCachedAndAMissingReaderGivesNoPages) {
     EXPECT_EQ(reads, 1);
 }
 
-TEST_F(BatchFileStoreTest, TheRunnerHooksArePluggedIn) {
-    const TBatchRunnerServices& services = BatchRunnerServices();
-    ASSERT_TRUE(services.FileStoreMarkAllUnused && services.FileStoreRemoveUnused && services.FileStoreClear);
+TEST_F(BatchFileStoreTest, UnusedEntriesAreSweptAndClearEmptiesTheStore) {
     WriteFile(dir_ / "a.txt", "x");
     TBatchFileStore::ReadFileText(dir_ / "a.txt", 0, 0);
-    services.FileStoreMarkAllUnused();
-    services.FileStoreRemoveUnused();
+    TBatchFileStore::MarkAllUnused();
+    TBatchFileStore::RemoveUnused();
     EXPECT_EQ(TBatchFileStore::EntryCount(), 0u);
     TBatchFileStore::ReadFileText(dir_ / "a.txt", 0, 0);
-    services.FileStoreClear();
+    TBatchFileStore::Clear();
     EXPECT_EQ(TBatchFileStore::EntryCount(), 0u);
 }
 

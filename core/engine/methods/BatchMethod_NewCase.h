@@ -1,17 +1,16 @@
 #pragma once
-// New Case method and the case change shared with the case modifiers of tags.
+// New Case method.
 #include <cstdint>
 #include <set>
 #include <string>
 
 #include "BatchMethod.h"
+#include "CaseChange.h"
 #include "StuffPositions.h"
 
 namespace morv {
 
 MORV_DECLARE_EXCEPTION(ENewCaseException)
-
-enum class TNewCaseType : std::uint8_t { lower = 0, upper = 1, inverse = 2, title = 3 };
 
 enum class TNewCaseLocation : std::uint8_t {
     all = 0,

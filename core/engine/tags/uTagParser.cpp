@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "BatchMethod_NewCase.h"
+#include "CaseChange.h"
 #include "ItemStatus.h"
 #include "RenInfo.h"
 #include "StuffDates.h"
@@ -302,12 +302,12 @@ std::string ChangeCasePart(const std::string& value, const TTagParams& args, TNe
     int count = 0;
     if (args.size() > 1 && !args[1].empty()) count = FindTextPositionForward(value, args[1], 1, true);
     const int len = static_cast<int>(Utf8Length(value));
-    if (pos == 1 && (count < 1 || count >= len)) return TBatchMethodNewCase::ChangeCase(value, type);
+    if (pos == 1 && (count < 1 || count >= len)) return ChangeCase(value, type);
     if (pos > len) return value;
     const size_t b = Utf8CharToByte(value, pos);
     const size_t e = count < 1 ? value.size() : Utf8CharToByte(value, static_cast<ptrdiff_t>(pos) + count);
     std::string out = value.substr(0, b);
-    out += TBatchMethodNewCase::ChangeCase(value.substr(b, e - b), type);
+    out += ChangeCase(value.substr(b, e - b), type);
     out.append(value, e, std::string::npos);
     return out;
 }

@@ -3,7 +3,7 @@
 #include "BatchMethod.h"
 #include "BatchMethodRegistry.h"
 #include "IniFile.h"
-#include "MetaStreamText.h"
+#include "TextEncoding.h"
 #include "NameCollisionRule.h"
 #include "Utf8.h"
 #include "uPreparedTags.h"
@@ -16,10 +16,9 @@ namespace {
 // The file's bytes as UTF-8: a byte-order mark picks UTF-8 or UTF-16; without one, valid
 // UTF-8 stays and anything else is read in the system code page.
 std::string BytesToUtf8(const std::string& bytes) {
-    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return bytes.substr(3);
-    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFF\xFE") == 0) return Utf16LEToUtf8(bytes.substr(2));
-    if (bytes.size() >= 2 && bytes.compare(0, 2, "\xFE\xFF") == 0) return Utf16BEToUtf8(bytes.substr(2));
-    if (IsValidUtf8(bytes)) return bytes;
+    bool hadMark = false;
+    std::string text = DecodeByByteOrderMark(bytes, hadMark);
+    if (hadMark || IsValidUtf8(text)) return text;
     return SystemAnsiToUtf8(bytes);
 }
 
@@ -45,8 +44,7 @@ std::unique_ptr<TNameCollisionRule> MakeRule(const std::string& id, const std::s
 
 void LoadJSONForm(const std::string& bytes, TBatchMethodOwnedList& Methods, std::unique_ptr<TNameCollisionRule>& Rule,
                   TBatchMode& BatchMode, std::string& OutputFolder, bool& PairRename, const std::string& fileName) {
-    std::string_view body(bytes);
-    if (body.size() >= 3 && body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    std::string_view body = SkipUtf8ByteOrderMark(bytes);
     TJSON obj = TJSON::object();
     if (body.find_first_not_of(" \t\r\n") != std::string_view::npos) {
         try {

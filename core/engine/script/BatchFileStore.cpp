@@ -13,7 +13,6 @@
 #include <map>
 #include <memory>
 
-#include "BatchRunner.h"
 #include "RenInfo.h"
 #include "Utf8.h"
 #include "uConfig.h"
@@ -136,14 +135,6 @@ std::string SizeLimitMessage() {
     return "File size exceeds limit (" + std::to_string(TBatchFileStore::kMaxFileBytes / (1024 * 1024)) + "mb)";
 }
 
-// Plugs the batch hooks into the runner.
-[[maybe_unused]] const bool kRunnerHooks = [] {
-    auto& services = BatchRunnerServices();
-    services.FileStoreMarkAllUnused = &TBatchFileStore::MarkAllUnused;
-    services.FileStoreRemoveUnused = &TBatchFileStore::RemoveUnused;
-    services.FileStoreClear = &TBatchFileStore::Clear;
-    return true;
-}();
 
 }  // namespace
 

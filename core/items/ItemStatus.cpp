@@ -11,9 +11,15 @@ TStatusTextTable& Table() {
     return table;
 }
 
+// The language generation the table was filled for; none at start.
 bool& Loaded() {
     static bool loaded = false;
     return loaded;
+}
+
+unsigned& LoadedGeneration() {
+    static unsigned generation = 0;
+    return generation;
 }
 
 }  // namespace
@@ -46,10 +52,13 @@ void LoadStatusTexts() {
     put(129, lang::Id::err_129);
     put(130, lang::Id::err_130);
     Loaded() = true;
+    LoadedGeneration() = TLang::Generation();
 }
 
+void RefreshStatusTexts() { LoadStatusTexts(); }
+
 const TStatusTextTable& StatusTexts() {
-    if (!Loaded()) LoadStatusTexts();
+    if (!Loaded() || LoadedGeneration() != TLang::Generation()) LoadStatusTexts();
     return Table();
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "StuffPaths.h"
+
 namespace morv {
 
 // The status of an item, held in TRenInfo::ErrorCode.
@@ -44,17 +46,15 @@ constexpr bool IsItemStatusCode(ItemStatus code) {
     return code >= ItemStatusFirst && code <= ItemStatusLast;
 }
 
-// The nine characters that file names may not hold, in this order.
-constexpr const char* ForbiddenFileNameChars = "<>:\"/\\|*?";
-
 // The status-text table, index code - 100. Filled from the current UI texts on first
-// use and by LoadStatusTexts.
+// use, after every language switch and by LoadStatusTexts.
 using TStatusTextTable = std::array<std::string, ItemStatusCount>;
 const TStatusTextTable& StatusTexts();
 // Fills the table again from the current UI texts ("lang.err_" + code); codes
 // without a UI text get an empty text; 102 is the forbidden characters, a blank and
 // its UI text. Called before the first batch and whenever the language changes.
 void LoadStatusTexts();
+void RefreshStatusTexts();
 // Text of a code from the table; empty outside 100-130.
 const std::string& GetStatusText(ItemStatus code);
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "BatchFileStore.h"
 #include "BatchList.h"
 #include "BatchMethod.h"
 #include "BatchMethod_OutputFolder.h"
@@ -728,7 +729,7 @@ void TBatchRunner::Run(bool testMode) {
     const int32_t numbered = Config().RenameIncNrSkipUnchecked ? TRunContext::CountChecked(*Items, n) : n;
     RunContext().BeginRun(Items, numbered, NowLocal());
     RunContext().ClearUsedRandoms();
-    if (const auto& mark = BatchRunnerServices().FileStoreMarkAllUnused) mark();
+    TBatchFileStore::MarkAllUnused();
     RunContext().SeedRandom(static_cast<uint32_t>(TPlatformUtils::GetTickCount()));
 
     bool tagUsage = false;
@@ -746,7 +747,7 @@ void TBatchRunner::Run(bool testMode) {
             RunContext().EndRun();
             ClearItemCountCache();
             try {
-                if (const auto& sweep = BatchRunnerServices().FileStoreRemoveUnused) sweep();
+                TBatchFileStore::RemoveUnused();
             } catch (...) {
             }
             runner.ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick);
@@ -869,7 +870,7 @@ void TBatchRunner::Run(bool testMode) {
 
     if (!TestMode) {
         s.undo.CloseJournal();
-        if (const auto& clear = BatchRunnerServices().FileStoreClear) clear();
+        TBatchFileStore::Clear();
     }
     ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick);
     BatchEnded();

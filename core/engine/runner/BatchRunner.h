@@ -30,14 +30,9 @@ MORV_DECLARE_EXCEPTION(EBatchStopped)
 // The methods of a batch in order; not owned.
 using TBatchMethodList = std::vector<TBatchMethod*>;
 
-// Services that units built later plug into the runner. Each is empty until its unit
-// sets it, and the runner then skips the call.
+// Services of units above the engine that plug into the runner. Each is empty until its
+// unit sets it, and the runner then skips the call.
 struct TBatchRunnerServices {
-    // Script file store: mark every entry unused at the start of a run, remove the
-    // entries that stayed unused at the end, empty it after a real batch.
-    std::function<void()> FileStoreMarkAllUnused;
-    std::function<void()> FileStoreRemoveUnused;
-    std::function<void()> FileStoreClear;
     // Usage statistics: builds and posts the record of a real batch.
     std::function<void(const TBatchRunner&)> SendBatchStatistics;
     // GPS place lookup over a whole list, run when an item first needs its place names.

@@ -727,7 +727,7 @@ std::string TRenInfo::GetFolderName(int32_t level) const {
     if (parts.empty()) return {};
     int32_t n = static_cast<int32_t>(parts.size());
     if (level >= 1 && level <= n) return parts[n - level];
-    if (level <= -1 && -level <= n) return parts[-level - 1];
+    if (level <= -1 && level >= -n) return parts[static_cast<size_t>(-static_cast<int64_t>(level) - 1)];
     return parts[n - 1];
 }
 

@@ -639,7 +639,7 @@ TEST_F(BatchRunnerTest, TargetThatAppearsDuringTheBatchIsNotReplaced) {
     };
     f.runner.Run(false);
     EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(2).ErrorMessage, "Error");
+    EXPECT_EQ(f.Item(2).ErrorMessage, "Error: File exists");
     EXPECT_EQ(f.Content("g3"), "someone else");
     EXPECT_EQ(f.Content("f3"), "c3");
     EXPECT_EQ(f.Content("g4"), "c4");

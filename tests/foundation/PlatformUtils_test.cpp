@@ -319,6 +319,12 @@ TEST(PlatformCopy, SourceThatIsAPipeFailsAtOnce) {
     EXPECT_FALSE(Exists(dir / "copy"));
 }
 
+// The folder copy of a move across file systems, made under a temporary name in `folder`
+// before it gets its own.
+bool IsTopCopyFolder(const std::string& path, const std::string& folder) {
+    return path.rfind(folder + "/.morv-copy-", 0) == 0 && path.find('/', folder.size() + 1) == std::string::npos;
+}
+
 class PlatformCrossDevice : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -386,7 +392,7 @@ TEST_F(PlatformCrossDevice, FolderMoveKeepsWhatChangedInTheSourceDuringTheMove) 
     fshooks::TScope scope;
     bool changed = false;
     fshooks::Hooks().AfterUtimensat = [&](const std::string& path) {
-        if (path != to || changed) return;
+        if (!IsTopCopyFolder(path, shm_.path()) || changed) return;
         changed = true;
         WriteFile(disk_ / "album/new.txt", "written during the move");
         WriteFile(disk_ / "album/b.txt", "second, edited");
@@ -412,7 +418,7 @@ TEST_F(PlatformCrossDevice, TrashedFolderThatCouldNotLeaveWholeKeepsItsTrashInfo
     bool changed = false;
     const std::string copy = disk_ / "data/Trash/files/old";
     fshooks::Hooks().AfterUtimensat = [&](const std::string& path) {
-        if (path != copy || changed) return;
+        if (!IsTopCopyFolder(path, disk_ / "data/Trash/files") || changed) return;
         changed = true;
         WriteFile(shm_ / "old/new.txt", "written during the move");
     };

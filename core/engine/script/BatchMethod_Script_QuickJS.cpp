@@ -8,7 +8,10 @@
 #include "quickjs.h"
 
 #include "BatchFileStore.h"
+#include "ItemStatus.h"
+#include "PlatformUtils.h"
 #include "StuffDates.h"
+#include "StuffPaths.h"
 #include "Utf8.h"
 #include "metadata.h"
 #include "uConfig.h"
@@ -272,7 +275,14 @@ JSValue NativeSetRenInfoProperty(JSContext* ctx, int argc, JSValueConst* argv) {
     if (name == "newname") {
         item->NewName = value;
     } else if (name == "newpath") {
-        item->NewPath = value;
+        // A relative folder counts from the item's own folder, so the checks and the journal
+        // see the absolute path; a control character in it is refused like one in a name.
+        if (PathHasControlChar(value)) {
+            item->SetErrorCode(stInvalidChars);
+            item->ErrorMessage = "The new path holds a control character: " + PathForDisplay(value);
+        } else {
+            item->NewPath = !value.empty() && value[0] == '/' ? value : ResolveRelativeFolder(item->Path, value);
+        }
     } else if (name == "newmodifieddate" || name == "newcreateddate") {
         const TDateTime dt = ScriptDateText(value);
         if (dt > 0) {

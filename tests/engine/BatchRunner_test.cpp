@@ -759,6 +759,39 @@ TEST_F(BatchRunnerTest, JournalInTheTemporaryFolderIsPrivate) {
     EXPECT_EQ(undo.Count(), 1);
 }
 
+TEST_F(BatchRunnerTest, NoJournalAnywhereMeansNothingIsRenamed) {
+    // The undo folder, the data folder and the temporary folder all refuse the journal: the
+    // batch must not begin, since nothing could record what it does.
+    TFixture f;
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    const char* oldTmp = std::getenv("TMPDIR");
+    const std::string savedTmp = oldTmp ? oldTmp : "";
+    morvtest::TempDir tmp;
+    const std::string noTmp = tmp / "not-a-folder";
+    morvtest::WriteFile(noTmp, "x");
+    setenv("TMPDIR", noTmp.c_str(), 1);
+    const std::string blocker = std::string(std::getenv("XDG_DATA_HOME")) + "/Quorbel";
+    std::filesystem::remove_all(blocker);
+    morvtest::WriteFile(blocker, "not a folder");
+    std::string error;
+    try {
+        f.runner.Run(false);
+    } catch (const Exception& e) {
+        error = e.what();
+    }
+    if (oldTmp)
+        setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_NE(error.find("The undo journal could not be written to"), std::string::npos) << error;
+    EXPECT_NE(error.find("so the batch did nothing"), std::string::npos) << error;
+    EXPECT_TRUE(f.Has("a"));
+    EXPECT_FALSE(f.Has("b"));
+    EXPECT_TRUE(f.runner.JournalFileName.empty());
+    EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
+}
+
 TEST_F(BatchRunnerTest, MethodExceptionLeavesEverythingAsItWas) {
     struct TThrowing : morvtest::TMapMethod {
         void Apply(TBatchList&, bool) override { throw Exception("method failed"); }

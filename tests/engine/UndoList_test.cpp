@@ -102,6 +102,56 @@ TEST(UndoListTest, JournalTextIsTheJSONFormattersLayout) {
     }
 }
 
+TEST(UndoListTest, OpenJournalIsAWholeJournalAfterEveryPair) {
+    TempDir dir;
+    TUndoList list;
+    list.BatchMode = TBatchMode::bmMove;
+    const std::string path = dir / "1.json";
+    ASSERT_TRUE(list.OpenJournal(path));
+    EXPECT_TRUE(list.JournalOpen());
+    EXPECT_FALSE(TUndoList().OpenJournal(path));  // never over another journal
+    auto dateOf = [&] { return TJSON::parse(morvtest::ReadFile(path))["datetime"].get<std::string>(); };
+    const std::string when = dateOf();
+    EXPECT_EQ(morvtest::ReadFile(path), list.FormatJournal(when));
+    for (int i = 0; i < 3; ++i) {
+        list.Append("/old/" + std::to_string(i), "/new/\"" + std::to_string(i) + "\"");
+        EXPECT_EQ(morvtest::ReadFile(path), list.FormatJournal(when)) << i;
+    }
+    list.CloseJournal();
+    EXPECT_FALSE(list.JournalOpen());
+    TUndoList back;
+    back.LoadFromFile(path);
+    ASSERT_EQ(back.Count(), 3);
+    EXPECT_EQ(back.GetItem(2).NewFileName, "/new/\"2\"");
+}
+
+TEST(UndoListTest, JournalThatCannotTakeAPairSaysSo) {
+    // A file size limit stands for a full disk.
+    TempDir dir;
+    const std::string path = dir / "1.json";
+    TUndoList list;
+    ASSERT_TRUE(list.OpenJournal(path));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    for (int i = 0; i < 20 && error.empty(); ++i) {
+        error = ErrorOf([&] { list.Append("/old/" + std::to_string(i), "/new/" + std::to_string(i)); });
+        if (error == "(no exception)") error.clear();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(error.rfind("Unable to write file \"" + path + "\": File too large", 0), 0u) << error;
+    EXPECT_TRUE(list.JournalFailed());
+    EXPECT_FALSE(list.JournalOpen());
+    // The pair that could not be written is still in the list, for a journal elsewhere.
+    EXPECT_GT(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(list.Count() - 1).OldFileName, "/old/" + std::to_string(list.Count() - 1));
+}
+
 TEST(UndoListTest, ReadingJournals) {
     TempDir dir;
     struct Case {

@@ -251,6 +251,38 @@ TEST_F(PlatformRenameFallback, FileThatAppearsAfterTheCheckIsNotReplaced) {
     EXPECT_EQ(ReadFile(dir / "a.txt"), "mine");
 }
 
+TEST_F(PlatformRenameFallback, FolderAppearingAtTheTargetIsNeverReplaced) {
+    // Another program makes an (empty) folder at the target while the rename is under way.
+    // Its folder must stay: either it could not be made because the name was reserved, or
+    // the rename fails.
+    WriteFile(dir / "tree/in.txt", "I");
+    const std::string target = dir / "tree2";
+    bool made = false;
+    auto plant = [&] {
+        if (!made && ::mkdir(target.c_str(), 0755) == 0) {
+            made = true;
+            WriteFile(target + "/.mark", "theirs");
+            ::unlink((target + "/.mark").c_str());  // empty again, so a rename could go over it
+            WriteFile(dir / "their-inode", std::to_string(StatOf(target).st_ino));
+        }
+    };
+    fshooks::Hooks().AfterLstat = [&](const std::string& path, int r) {
+        if (path == target && r != 0) plant();
+    };
+    fshooks::Hooks().BeforeRename = [&](const std::string& to) {
+        if (to == target) plant();
+    };
+    const bool renamed = TPlatformUtils::RenameFile(dir / "tree", target);
+    if (made) {
+        EXPECT_FALSE(renamed);
+        EXPECT_EQ(std::to_string(StatOf(target).st_ino), ReadFile(dir / "their-inode"));
+        EXPECT_EQ(ReadFile(dir / "tree/in.txt"), "I");
+    } else {
+        EXPECT_TRUE(renamed);
+        EXPECT_EQ(ReadFile(target + "/in.txt"), "I");
+    }
+}
+
 TEST(PlatformSameFile, DecidedByDeviceAndInode) {
     TempDir dir;
     WriteFile(dir / "one", "1");

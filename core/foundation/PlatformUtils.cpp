@@ -34,7 +34,6 @@ namespace morv {
 namespace {
 
 constexpr std::int64_t kFileTimeUnixSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
-constexpr std::int64_t kMsPerDay = 86400000;
 constexpr size_t kCopyChunk = 16u << 20;  // bytes per copy step; a stop request is seen between steps
 
 volatile std::sig_atomic_t gStopSignal = 0;
@@ -95,35 +94,16 @@ struct DirCloser {
 };
 using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
-// Days since 0000-03-01 style civil conversions (proleptic Gregorian).
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
 
 
 // Date-time -> seconds since 1970 and the milliseconds of that second; a local time is
 // converted with the time-zone rules in force at that date. Dates before 1970 give
 // negative seconds.
 std::int64_t DateTimeToUnixSeconds(TDateTime value, bool isLocal, std::int64_t& msOfSecond) {
-    int y, m, d, hour, minute, second, ms;
-    DecodeDateTime(value, y, m, d, hour, minute, second, ms);
-    msOfSecond = ms;
-    const std::int64_t secOfDay = (static_cast<std::int64_t>(hour) * 60 + minute) * 60 + second;
-    if (!isLocal) return DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) * 86400 + secOfDay;
-    struct tm tmv {};
-    tmv.tm_year = y - 1900;
-    tmv.tm_mon = m - 1;
-    tmv.tm_mday = d;
-    tmv.tm_hour = hour;
-    tmv.tm_min = minute;
-    tmv.tm_sec = second;
-    tmv.tm_isdst = -1;
-    return static_cast<std::int64_t>(::mktime(&tmv));
+    const double seconds = isLocal ? LocalDateTimeToUnix(value) : DateTimeToUnixUtc(value);
+    const std::int64_t ms = std::llround(seconds * 1000.0);
+    msOfSecond = ((ms % 1000) + 1000) % 1000;
+    return (ms - msOfSecond) / 1000;
 }
 
 // Local date-time -> Unix seconds and nanoseconds (the zone's rules at that date).

@@ -78,6 +78,20 @@ inline std::vector<std::string> MorvcEnvironment(const std::string& dataHome, co
     return env;
 }
 
+// Starts morvc with the arguments (a list, no shell), the environment and the file actions;
+// posix_spawn's result.
+inline int SpawnMorvc(pid_t& pid, const std::vector<std::string>& args, std::vector<std::string> env,
+                      const posix_spawn_file_actions_t& actions) {
+    const std::string program = MorvcPath();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    return posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+}
+
 // Runs morvc with the arguments (argument list, no shell). XDG_DATA_HOME is set to
 // dataHome (required, so no test touches the user's data folder), LC_ALL to C.UTF-8 and
 // extraEnv ("NAME=value") added; cwd, when given, is the working folder. Standard input is
@@ -86,16 +100,6 @@ inline TMorvcResult RunMorvc(const std::vector<std::string>& args, const std::st
                              const std::string& cwd = "", const std::vector<std::string>& extraEnv = {},
                              int timeoutSeconds = 120) {
     if (dataHome.empty()) throw std::runtime_error("RunMorvc needs a data folder");
-    std::vector<std::string> env = MorvcEnvironment(dataHome, extraEnv);
-
-    const std::string program = MorvcPath();
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -105,7 +109,7 @@ inline TMorvcResult RunMorvc(const std::vector<std::string>& args, const std::st
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = SpawnMorvc(pid, args, MorvcEnvironment(dataHome, extraEnv), actions);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -161,14 +165,6 @@ public:
     // With stdoutFd >= 0 standard output goes there, with kClosed nowhere, else to outFile.
     TMorvcProcess(const std::vector<std::string>& args, const std::string& dataHome, const std::string& outFile,
                   int stdoutFd = -1, const std::vector<std::string>& extraEnv = {}) {
-        std::vector<std::string> env = MorvcEnvironment(dataHome, extraEnv);
-        const std::string program = MorvcPath();
-        std::vector<char*> argv{const_cast<char*>(program.c_str())};
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        std::vector<char*> envp;
-        for (std::string& e : env) envp.push_back(e.data());
-        envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -179,7 +175,7 @@ public:
         else
             posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_addopen(&actions, 2, (outFile + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (SpawnMorvc(pid_, args, MorvcEnvironment(dataHome, extraEnv), actions) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~TMorvcProcess() {

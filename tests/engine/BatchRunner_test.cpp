@@ -725,17 +725,13 @@ TEST_F(BatchRunnerTest, JournalOfAnotherBatchInTheSameSecondIsNotReplaced) {
     EXPECT_EQ(env.Journals().size(), 2u);
 }
 
-TEST_F(BatchRunnerTest, JournalInTheTemporaryFolderIsPrivate) {
-    // Neither the undo folder nor the data folder can be made: the journal goes to the
-    // temporary folder, readable by its owner only, and the run says where it is.
-    TFixture f;
-    f.AddFile("a", "A");
-    f.Rename("a", "b");
-    morvtest::TempDir tmp;
+// A real run while the data folder cannot be made (a file stands at its first part) and
+// TMPDIR names `tmp`; the message of the exception the run raised, if any.
+template <class Fixture>
+std::string RunWithoutDataFolder(Fixture& f, const std::string& tmp) {
     const char* oldTmp = std::getenv("TMPDIR");
     const std::string savedTmp = oldTmp ? oldTmp : "";
-    setenv("TMPDIR", tmp.path().c_str(), 1);
-    const std::string data = env.DataFolder();
+    setenv("TMPDIR", tmp.c_str(), 1);
     const std::string blocker = std::string(std::getenv("XDG_DATA_HOME")) + "/Quorbel";
     std::filesystem::remove_all(blocker);
     morvtest::WriteFile(blocker, "not a folder");
@@ -749,6 +745,17 @@ TEST_F(BatchRunnerTest, JournalInTheTemporaryFolderIsPrivate) {
         setenv("TMPDIR", savedTmp.c_str(), 1);
     else
         unsetenv("TMPDIR");
+    return error;
+}
+
+TEST_F(BatchRunnerTest, JournalInTheTemporaryFolderIsPrivate) {
+    // Neither the undo folder nor the data folder can be made: the journal goes to the
+    // temporary folder, readable by its owner only, and the run says where it is.
+    TFixture f;
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    morvtest::TempDir tmp;
+    const std::string error = RunWithoutDataFolder(f, tmp.path());
     ASSERT_EQ(f.runner.JournalFileName.rfind(tmp.path() + "/", 0), 0u) << f.runner.JournalFileName;
     EXPECT_NE(error.find(f.runner.JournalFileName), std::string::npos) << error;
     struct stat st {};
@@ -765,25 +772,9 @@ TEST_F(BatchRunnerTest, NoJournalAnywhereMeansNothingIsRenamed) {
     TFixture f;
     f.AddFile("a", "A");
     f.Rename("a", "b");
-    const char* oldTmp = std::getenv("TMPDIR");
-    const std::string savedTmp = oldTmp ? oldTmp : "";
     morvtest::TempDir tmp;
-    const std::string noTmp = tmp / "not-a-folder";
-    morvtest::WriteFile(noTmp, "x");
-    setenv("TMPDIR", noTmp.c_str(), 1);
-    const std::string blocker = std::string(std::getenv("XDG_DATA_HOME")) + "/Quorbel";
-    std::filesystem::remove_all(blocker);
-    morvtest::WriteFile(blocker, "not a folder");
-    std::string error;
-    try {
-        f.runner.Run(false);
-    } catch (const Exception& e) {
-        error = e.what();
-    }
-    if (oldTmp)
-        setenv("TMPDIR", savedTmp.c_str(), 1);
-    else
-        unsetenv("TMPDIR");
+    morvtest::WriteFile(tmp / "not-a-folder", "x");
+    const std::string error = RunWithoutDataFolder(f, tmp / "not-a-folder");
     EXPECT_NE(error.find("The undo journal could not be written to"), std::string::npos) << error;
     EXPECT_NE(error.find("so the batch did nothing"), std::string::npos) << error;
     EXPECT_TRUE(f.Has("a"));

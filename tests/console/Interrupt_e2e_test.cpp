@@ -125,8 +125,9 @@ TEST_P(StopSignals, FinishTheItemWriteTheJournalAndEndWithExitCode1) {
     size_t pairs = 0;
     if (sig == SIGKILL) {
         EXPECT_EQ(run.TermSignal(), SIGKILL);
-        // A kill can land between a rename and its journal line.
-        pairs = CheckJournalAgainstFolder(1);
+        // A kill loses the pairs of the last half millisecond at most (fast renames share a
+        // journal write); the journal is whole.
+        pairs = CheckJournalAgainstFolder(500);
     } else {
         EXPECT_EQ(run.ExitCode(), 1) << out;
         EXPECT_NE(out.find(std::string("Error: The batch was stopped by SIG") + sigabbrev_np(sig)), std::string::npos)

@@ -102,7 +102,7 @@ TEST(UndoListTest, JournalTextIsTheJSONFormattersLayout) {
     }
 }
 
-TEST(UndoListTest, OpenJournalIsAWholeJournalAfterEveryPair) {
+TEST(UndoListTest, OpenJournalIsAWholeJournalAfterEveryWrite) {
     TempDir dir;
     TUndoList list;
     list.BatchMode = TBatchMode::bmMove;
@@ -110,18 +110,30 @@ TEST(UndoListTest, OpenJournalIsAWholeJournalAfterEveryPair) {
     ASSERT_TRUE(list.OpenJournal(path));
     EXPECT_TRUE(list.JournalOpen());
     EXPECT_FALSE(TUndoList().OpenJournal(path));  // never over another journal
-    auto dateOf = [&] { return TJSON::parse(morvtest::ReadFile(path))["datetime"].get<std::string>(); };
-    const std::string when = dateOf();
+    const std::string when = TJSON::parse(morvtest::ReadFile(path))["datetime"];
     EXPECT_EQ(morvtest::ReadFile(path), list.FormatJournal(when));
+    // A pair that comes a millisecond after the last write is written at once.
     for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
         list.Append("/old/" + std::to_string(i), "/new/\"" + std::to_string(i) + "\"");
         EXPECT_EQ(morvtest::ReadFile(path), list.FormatJournal(when)) << i;
     }
+    // Pairs that come fast share a write; the file stays a whole journal meanwhile.
+    for (int i = 3; i < 500; ++i) {
+        list.Append("/old/" + std::to_string(i), "/new/" + std::to_string(i));
+        if (i % 50 == 0) {
+            TUndoList now;
+            now.LoadFromFile(path);
+            EXPECT_LE(now.Count(), i + 1);
+            EXPECT_GE(now.Count(), 3);
+        }
+    }
     list.CloseJournal();
     EXPECT_FALSE(list.JournalOpen());
+    EXPECT_EQ(morvtest::ReadFile(path), list.FormatJournal(when));
     TUndoList back;
     back.LoadFromFile(path);
-    ASSERT_EQ(back.Count(), 3);
+    ASSERT_EQ(back.Count(), 500);
     EXPECT_EQ(back.GetItem(2).NewFileName, "/new/\"2\"");
 }
 
@@ -139,6 +151,7 @@ TEST(UndoListTest, JournalThatCannotTakeAPairSaysSo) {
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
     for (int i = 0; i < 20 && error.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         error = ErrorOf([&] { list.Append("/old/" + std::to_string(i), "/new/" + std::to_string(i)); });
         if (error == "(no exception)") error.clear();
     }

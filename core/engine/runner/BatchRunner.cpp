@@ -331,18 +331,18 @@ bool TBatchRunner::PerformFileOperation(TBatchMode Mode, const std::string& OldP
         return PerformBatchOperation(Mode, OldPath, NewPath);  // raises for the unknown mode
     if (!ItemsAreFiles && Mode != TBatchMode::bmCopy && TPlatformUtils::MovesIntoItself(OldPath, NewPath))
         throw Exception(kIntoItself);  // before any folder is made inside it
-    // A source that is gone (a folder renamed earlier in the batch took it along) gets no
-    // target folder: one made now would stand where nothing was asked for.
-    struct stat source;
-    if (::lstat(OldPath.c_str(), &source) != 0) {
-        const int err = errno;
-        throw Exception("Error: \"" + OldPath + "\" is no longer there (" + std::strerror(err) +
-                        "), so nothing was made for it");
-    }
     // The target folder, made once per run. Renaming folders may take a folder away again,
     // so folder batches make sure of it every time.
     const std::string folder = ParentFolder(NewPath);
     if (!folder.empty() && (!ItemsAreFiles || knownFolders_.count(folder) == 0)) {
+        // A source that is gone (a folder renamed earlier in the batch took it along) gets
+        // no target folder: one made now would stand where nothing was asked for.
+        struct stat source;
+        if (::lstat(OldPath.c_str(), &source) != 0) {
+            const int err = errno;
+            throw Exception("Error: \"" + OldPath + "\" is no longer there (" + std::strerror(err) +
+                            "), so nothing was made for it");
+        }
         if (!TPlatformUtils::ForceDirectories(folder)) {
             const int err = errno;
             throw Exception("Could not create folder \"" + folder + "\": " + std::strerror(err));
@@ -826,8 +826,13 @@ void TBatchRunner::Run(bool testMode) {
                             " after " + std::to_string(s.undo.Count()) + " of its file operations" +
                             (TestMode ? std::string() : "; the undo journal holds every one of them"));
     };
-    // A journal that could not take a pair is written again whole, elsewhere if need be.
-    auto rescueJournal = [&] {
+    // Writes the last pairs and closes the journal; one that could not take them is written
+    // again whole, elsewhere if need be.
+    auto finishJournal = [&] {
+        try {
+            s.undo.CloseJournal();
+        } catch (const std::exception&) {
+        }
         if (!s.undo.JournalFailed()) return;
         journalProblem.clear();
         SaveJournal(s.undo, journalProblem, false);
@@ -855,21 +860,19 @@ void TBatchRunner::Run(bool testMode) {
         // What was done so far is in the journal already.
         if (TestMode) throw;
         markUnreached();
-        s.undo.CloseJournal();
-        rescueJournal();
+        finishJournal();
         if (journalProblem.empty()) throw;
         throw Exception(std::string(e.what()) + ". " + journalProblem);
     } catch (...) {
         if (!TestMode) {
             markUnreached();
-            s.undo.CloseJournal();
-            rescueJournal();
+            finishJournal();
         }
         throw;
     }
 
     if (!TestMode) {
-        s.undo.CloseJournal();
+        finishJournal();
         TBatchFileStore::Clear();
     }
     ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,14 +30,23 @@ TUndoItem::TUndoItem(const std::string& OldFileName, const std::string& NewFileN
 
 // ---- TUndoList ----
 
-TUndoList::~TUndoList() { CloseJournal(); }
+TUndoList::~TUndoList() {
+    try {
+        CloseJournal();
+    } catch (...) {
+        // Whoever kept the journal open has asked JournalFailed before.
+    }
+}
 
 TUndoList::TUndoList(const TUndoList& other)
     : UndoType(other.UndoType), FileName(other.FileName), BatchMode(other.BatchMode), Items(other.Items) {}
 
 TUndoList& TUndoList::operator=(const TUndoList& other) {
     if (this == &other) return *this;
-    CloseJournal();
+    try {
+        CloseJournal();
+    } catch (...) {
+    }
     UndoType = other.UndoType;
     FileName = other.FileName;
     BatchMode = other.BatchMode;
@@ -241,33 +251,57 @@ bool TUndoList::OpenJournal(const std::string& FileName, bool Private) {
     const std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
     const int fd = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666);
     if (fd < 0) return false;
+    journal_ = TJournalFile();
     journal_.fd = fd;
-    journal_.failed = false;
+    journal_.empty = Items.empty();
     journal_.offset = text.size() - (Items.empty() ? kEmptyFilesTail.size() : kFilesTail.size());
     this->FileName = FileName;
     return true;
 }
 
+namespace {
+
+int64_t NowMicros() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+constexpr int64_t kJournalWriteIntervalUs = 500;
+
+}  // namespace
+
 void TUndoList::Append(const std::string& OldFileName, const std::string& NewFileName) {
-    const bool first = Items.empty();
     Add(OldFileName, NewFileName);
     if (journal_.fd < 0) return;
-    // The pair and the closing brackets after it, over the brackets written last time.
-    std::string text = first ? "[\n" : ",\n";
-    AppendJournalPair(text, Items.back());
-    const size_t advance = text.size();
-    text += kFilesTail;
-    if (!WriteAt(journal_.fd, text, journal_.offset)) {
+    journal_.pending += journal_.empty && journal_.pending.empty() ? "[\n" : ",\n";
+    AppendJournalPair(journal_.pending, Items.back());
+    // One write per pair costs as much as a rename; pairs that come fast share one.
+    if (NowMicros() - journal_.lastWriteUs >= kJournalWriteIntervalUs) WritePending();
+}
+
+void TUndoList::WritePending() {
+    if (journal_.fd < 0 || journal_.pending.empty()) return;
+    // The pairs and the closing brackets after them, over the brackets written last time.
+    const size_t advance = journal_.pending.size();
+    journal_.pending += kFilesTail;
+    if (!WriteAt(journal_.fd, journal_.pending, journal_.offset)) {
         const int err = errno;
         journal_.failed = true;
-        CloseJournal();
+        ::close(journal_.fd);
+        journal_.fd = -1;
+        journal_.pending.clear();
         throw EFileCreateError("Unable to write file \"" + FileName + "\": " + std::strerror(err));
     }
     journal_.offset += advance;
+    journal_.empty = false;
+    journal_.pending.clear();
+    journal_.lastWriteUs = NowMicros();
 }
 
 void TUndoList::CloseJournal() {
     if (journal_.fd < 0) return;
+    WritePending();
     ::close(journal_.fd);
     journal_.fd = -1;
 }

@@ -48,15 +48,19 @@ public:
     // cannot be written.
     void SaveToFile(const std::string& FileName);
     // The journal of a batch while it runs: written into a new file like SaveToNewFile
-    // (false, nothing written, when an entry of that name exists) and kept open, so that
-    // every pair added with Append is in the file at once, which is a whole journal after
-    // every pair. Sets FileName; raises EFileCreateError when it cannot be written.
+    // (false, nothing written, when an entry of that name exists) and kept open. Pairs
+    // added with Append reach the file together, at the latest half a millisecond after the
+    // last write (so a pair that took longer than that to do is written at once), and with
+    // CloseJournal; the file is a whole journal after every write. Sets FileName; raises
+    // EFileCreateError when it cannot be written.
     bool OpenJournal(const std::string& FileName, bool Private = false);
-    // Add, and with a journal open, the pair written to it. Raises EFileCreateError when
-    // it cannot be written; the pair is in the list then, and JournalFailed is set.
+    // Add, and with a journal open, the pair written to it as above. Raises
+    // EFileCreateError when the journal cannot be written; the pairs are in the list then,
+    // and JournalFailed is set.
     void Append(const std::string& OldFileName, const std::string& NewFileName);
     bool JournalOpen() const { return journal_.fd >= 0; }
     bool JournalFailed() const { return journal_.failed; }
+    // Writes what is pending and closes the journal; raises like Append.
     void CloseJournal();
 
     // Writes the journal into a new file: false (and nothing written) when an entry of
@@ -84,7 +88,11 @@ private:
         int fd = -1;
         size_t offset = 0;
         bool failed = false;
+        bool empty = true;      // no pair in the file yet
+        std::string pending;    // pairs not written yet, each with the separator before it
+        int64_t lastWriteUs = 0;
     };
+    void WritePending();
     std::vector<TUndoItem> Items;
     TJournalFile journal_;
 };

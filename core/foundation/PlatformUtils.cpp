@@ -823,7 +823,7 @@ void TPlatformUtils::SetPathTimes(const std::string& Path, TDateTime Created, TD
     (void)Created;  // Linux keeps no settable creation time
     struct stat st;
     if (::stat(Path.c_str(), &st) != 0) throw Exception("Could not open path");
-    if (Modified <= 0) return;
+    if (Modified == 0) return;  // dates before 1899-12-30 are negative and are set
     const timespec times[2] = {timespec{0, UTIME_OMIT}, LocalDateTimeToTimespec(Modified)};
     SetTimesChecked(Path, times);
 }

@@ -62,11 +62,14 @@ public:
     static TDateTime FileTimeToDateTime(TFileTime Value, bool ToLocal);
 
     // Sets the times of a file from local date-times. The creation time cannot be set on
-    // Linux and is ignored; a value of 0 or less leaves that time unchanged.
-    // Raises "Could not open file" / "Could not change timestamp".
+    // Linux and is ignored; a value of 0 leaves that time unchanged (dates before 1899-12-30
+    // are negative and are set). The times are read back: one the file system did not
+    // keep raises "Could not change timestamp" with the time it stored.
+    // Raises "Could not open file" / "Could not change timestamp" (with the reason).
     static void SetFileTimes(const std::string& Path, TDateTime Created, TDateTime Accessed, TDateTime Modified);
-    // Sets the modified time of a file or folder when Modified > 0; the accessed time is
-    // kept. Raises "Could not open path" / "Could not change timestamp".
+    // Sets the modified time of a file or folder when Modified is not 0 (read back as by
+    // SetFileTimes); the accessed time is kept. Raises "Could not open path" / "Could not
+    // change timestamp" (with the reason).
     static void SetPathTimes(const std::string& Path, TDateTime Created, TDateTime Modified);
 
     // Moves a file or folder into the user's trash (freedesktop.org trash).

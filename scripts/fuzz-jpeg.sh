@@ -15,36 +15,8 @@ JOBS="${2:-1}"
 OUT="${BUILD_DIR:-$ROOT/build-fuzz-jpeg}"
 mkdir -p "$OUT/corpus" "$OUT/seeds" "$OUT/artifacts"
 
-CXX=${CXX_FUZZ:-clang++}
-if ! command -v "$CXX" >/dev/null 2>&1; then
-  if [ "$(id -u)" -ne 0 ]; then echo "clang++ missing: install Debian's clang (run as root)" >&2; exit 1; fi
-  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends clang
-fi
-for tool in convert exiftool; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "$tool missing (imagemagick, libimage-exiftool-perl)" >&2; exit 1; }
-done
-
-# The reader and what it reaches: the metadata library and the foundation
-# helpers it calls, compiled into an archive so that the linker takes only the
-# objects the JPEG reader needs.
-OBJ="$OUT/obj"
-rm -rf "$OBJ"
-mkdir -p "$OBJ"
-CXXFLAGS=(-std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
-          -fno-sanitize-recover=undefined -DPCRE2_CODE_UNIT_WIDTH=8
-          -Icore/foundation -Icore/metadata $(pkg-config --cflags icu-uc icu-i18n libpcre2-8))
-pids=()
-for src in core/foundation/*.cpp core/metadata/*.cpp; do
-  "$CXX" "${CXXFLAGS[@]}" -c "$src" -o "$OBJ/$(basename "$(dirname "$src")")_$(basename "$src" .cpp).o" &
-  pids+=($!)
-  while [ "$(jobs -rp | wc -l)" -ge "${FUZZ_BUILD_JOBS:-4}" ]; do sleep 0.2; done
-done
-for pid in "${pids[@]}"; do wait "$pid"; done
-rm -f "$OUT/libmorv_fuzz.a"
-ar rcs "$OUT/libmorv_fuzz.a" "$OBJ"/*.o
-"$CXX" "${CXXFLAGS[@]}" -fsanitize=fuzzer fuzz/jpeg_fuzz.cpp "$OUT/libmorv_fuzz.a" \
-  $(pkg-config --libs icu-uc icu-i18n libpcre2-8) -lpugixml -lcrypto \
-  -o "$OUT/jpeg_fuzz"
+. "$ROOT/scripts/fuzz-common.sh"
+fuzz_build fuzz/jpeg_fuzz.cpp "$OUT/jpeg_fuzz"
 
 # Seeds: small JPEG files written by third-party tools.
 S="$OUT/seeds"
@@ -96,9 +68,4 @@ cat > "$OUT/jpeg.dict" <<'DICT'
 "<rdf:Description"
 DICT
 
-echo "fuzzing for $SECONDS_TO_RUN s ($JOBS job(s)); output in $OUT"
-cd "$OUT"
-ARGS=(-max_total_time="$SECONDS_TO_RUN" -max_len=16384 -timeout=10 -rss_limit_mb=2048
-      -malloc_limit_mb=256 -dict=jpeg.dict -artifact_prefix=artifacts/ -print_final_stats=1)
-if [ "$JOBS" -gt 1 ]; then ARGS+=(-fork="$JOBS"); fi
-ASAN_OPTIONS=detect_leaks=1 ./jpeg_fuzz "${ARGS[@]}" corpus seeds
+fuzz_run jpeg_fuzz jpeg.dict "$SECONDS_TO_RUN" "$JOBS"

@@ -19,4 +19,7 @@ public:
         const char* ClassName() const override { return #Name; }             \
     };
 
+// A file that cannot be opened, for reading or writing ("Unable to open file \"<path>\"").
+MORV_DECLARE_EXCEPTION(EFileOpenError)
+
 }  // namespace morv

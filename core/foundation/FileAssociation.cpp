@@ -1,5 +1,7 @@
 #include "FileAssociation.h"
 
+#include "StuffPaths.h"
+
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -124,16 +126,7 @@ bool TFileAssociation::IsAssociated() const {
 }
 
 std::string TFileAssociation::UserDataFolder() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    std::string folder;
-    if (xdg && xdg[0] == '/') {
-        folder = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::string(home ? home : "") + "/.local/share";
-    }
-    if (folder.back() != '/') folder += '/';
-    return folder;
+    return UserDataHome();
 }
 
 std::string TFileAssociation::MimePackagePath() {

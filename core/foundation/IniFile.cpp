@@ -10,16 +10,6 @@
 
 namespace morv {
 
-namespace {
-
-std::string_view Trim(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
-    return s;
-}
-
-}  // namespace
-
 TMemIniFile::TMemIniFile() { sections_.push_back(Section{}); }
 
 TMemIniFile::TMemIniFile(std::string path) : path_(std::move(path)) {
@@ -48,12 +38,12 @@ void TMemIniFile::SetText(std::string_view text) {
             i = e + 1;
             if (text[e] == '\r' && i < text.size() && text[i] == '\n') ++i;
         }
-        std::string_view t = Trim(raw);
+        std::string_view t = TrimControls(raw);
         Line line;
         line.raw = std::string(raw);
         if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string_view::npos) {
             Section s;
-            s.name = std::string(Trim(t.substr(1, t.find(']') - 1)));
+            s.name = std::string(TrimControls(t.substr(1, t.find(']') - 1)));
             s.hasHeader = true;
             sections_.push_back(std::move(s));
             continue;
@@ -62,8 +52,8 @@ void TMemIniFile::SetText(std::string_view text) {
             size_t eq = t.find('=');
             if (eq != std::string_view::npos && eq > 0) {
                 line.isPair = true;
-                line.key = std::string(Trim(t.substr(0, eq)));
-                line.value = std::string(Trim(t.substr(eq + 1)));
+                line.key = std::string(TrimControls(t.substr(0, eq)));
+                line.value = std::string(TrimControls(t.substr(eq + 1)));
             }
         }
         sections_.back().lines.push_back(std::move(line));
@@ -187,7 +177,7 @@ void TMemIniFile::WriteString(std::string_view section, std::string_view key, st
     if (pos == s->lines.end()) {
         pos = s->lines.begin();
         for (auto it = s->lines.begin(); it != s->lines.end(); ++it)
-            if (!Trim(it->raw).empty()) pos = it + 1;
+            if (!TrimControls(it->raw).empty()) pos = it + 1;
     }
     s->lines.insert(pos, std::move(l));
 }
@@ -221,6 +211,6 @@ void TMemIniFile::EraseSection(std::string_view section) {
     }
 }
 
-void TMemIniFile::UpdateFile() const { SaveTextFile(path_, GetText()); }
+void TMemIniFile::UpdateFile() const { SaveTextFileAtomic(path_, GetText()); }
 
 }  // namespace morv

@@ -44,7 +44,8 @@ public:
     void DeleteKey(std::string_view section, std::string_view key);
     void EraseSection(std::string_view section);
 
-    // Writes the whole file anew (creating it); raises EFileCreateError (JsonUtil.h).
+    // Writes the whole file anew (creating it) through a temporary file renamed into
+    // place; raises EFileCreateError (JsonUtil.h).
     void UpdateFile() const;
 
 private:

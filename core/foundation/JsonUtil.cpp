@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
@@ -86,6 +87,57 @@ void WriteWhole(const std::string& path, std::string_view data) {
         throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(errno));
 }
 
+// Writes the bytes into a new file beside the target and renames it over the target, so the
+// target holds either its old or its new contents, never a part. A link is followed, so
+// the file it points to is replaced; the permission bits of an existing file are kept.
+void WriteWholeAtomic(const std::string& path, std::string_view data) {
+    std::string target = path;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    mode_t mode = 0;
+    bool keepMode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (keepMode) mode = st.st_mode & 07777;
+    std::string tmp = target + ".tmp-XXXXXX";
+    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
+    if (fd.get() < 0) throw EFileCreateError(CreateMessage(path));
+    auto fail = [&](const std::string& why) {
+        ::close(fd.release());
+        ::unlink(tmp.c_str());
+        throw EFileCreateError("Unable to write file \"" + path + "\": " + why);
+    };
+    if (keepMode) {
+        ::fchmod(fd.get(), mode);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd.get(), 0666 & ~mask);
+    }
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            fail(std::strerror(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (::fsync(fd.get()) != 0) fail(std::strerror(errno));
+    if (::close(fd.release()) != 0) {
+        ::unlink(tmp.c_str());
+        throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(errno));
+    }
+    if (::rename(tmp.c_str(), target.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
+    }
+}
+
 }  // namespace
 
 std::string LoadTextFile(const std::string& path) {
@@ -129,6 +181,8 @@ void SaveJSONFileFormatted(const std::string& path, const TJSON& value, unsigned
 }
 
 void SaveTextFile(const std::string& path, std::string_view text) { WriteWhole(path, text); }
+
+void SaveTextFileAtomic(const std::string& path, std::string_view text) { WriteWholeAtomic(path, text); }
 
 std::string ReadFileTextRange(const std::string& path, int64_t offset, int64_t count) {
     Fd fd(OpenForReading(path));

@@ -14,7 +14,6 @@ namespace morv {
 // Every JSON value of the system keeps its keys in the order they were added or read.
 using TJSON = nlohmann::ordered_json;
 
-MORV_DECLARE_EXCEPTION(EFileOpenError)    // "Unable to open file \"<path>\""
 MORV_DECLARE_EXCEPTION(EFileCreateError)  // "Unable to create file \"<path>\"" (also failed writes)
 MORV_DECLARE_EXCEPTION(EJSONParser)       // text that is no JSON (the parser's message)
 MORV_DECLARE_EXCEPTION(EJSONInvalidCast)  // "Invalid type cast": JSON whose top value is no object
@@ -42,6 +41,10 @@ constexpr int64_t kMaxReadFileBytes = 100LL * 1024 * 1024;
 
 // Creates the file or empties it, then writes the bytes of the text. Raises EFileCreateError.
 void SaveTextFile(const std::string& path, std::string_view text);
+// Writes the text into a temporary file beside the target and renames it into place, so a
+// crash or a second writer never leaves half a file. Used for the files the programs keep
+// for themselves (settings, the stored method list). Raises EFileCreateError.
+void SaveTextFileAtomic(const std::string& path, std::string_view text);
 // Whole file as bytes. Raises EFileOpenError.
 std::string LoadTextFile(const std::string& path);
 // Exactly `count` bytes from byte `offset` (0 = first byte); empty when fewer can be read.

@@ -1,4 +1,5 @@
 #include "PlatformUtils.h"
+#include "StuffPaths.h"
 
 #include "Utf8.h"
 
@@ -655,14 +656,9 @@ bool LocalClock(const std::string& path) {
 }
 
 std::string DataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return xdg;
-    const char* home = std::getenv("HOME");
-    std::string h = home && home[0] ? home : "";
-    if (h.empty()) {
-        if (passwd* pw = ::getpwuid(::getuid())) h = pw->pw_dir ? pw->pw_dir : "";
-    }
-    return h + "/.local/share";
+    std::string folder = UserDataHome();
+    folder.pop_back();
+    return folder;
 }
 
 bool MakeFolder(const std::string& path, mode_t mode) {
@@ -843,8 +839,8 @@ void TPlatformUtils::MoveToRecycleBin(const std::string& Path) {
 
     // Name and extension for unique names: photo.jpg, photo.2.jpg, photo.3.jpg ...
     std::string stem = name, ext;
-    auto dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0 && !S_ISDIR(st.st_mode)) {
+    const auto dot = NameExtensionDot(name);
+    if (dot != std::string::npos && !S_ISDIR(st.st_mode)) {
         stem = name.substr(0, dot);
         ext = name.substr(dot);
     }

@@ -7,7 +7,9 @@
 
 #include "Exception.h"
 #include "PlatformUtils.h"
+#include "StuffPaths.h"
 #include "lang.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -87,7 +89,7 @@ std::string BatchModeToStr(TBatchMode Mode) {
 TBatchMode StrToBatchMode(const std::string& Text) {
     std::string lower = Text;
     for (auto& c : lower)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        c = AsciiLowerChar(c);
     if (lower == "rename") return TBatchMode::bmRename;
     if (lower == "move") return TBatchMode::bmMove;
     if (lower == "copy") return TBatchMode::bmCopy;
@@ -127,12 +129,9 @@ std::string CleanFileName(const std::string& Name) {
 std::string GetUniqueFileName(const std::string& Path) {
     // Any entry counts as taken, so the name found can be created.
     if (!TPlatformUtils::FileExists(Path) && !TPlatformUtils::DirectoryExists(Path)) return Path;
-    const auto slash = Path.rfind('/');
-    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    // The extension starts at the name's last dot, unless that dot begins the name.
-    auto dot = Path.rfind('.');
+    const auto dot = PathExtensionDot(Path);
     std::string base = Path, ext;
-    if (dot != std::string::npos && dot > nameStart) {
+    if (dot != std::string::npos) {
         base = Path.substr(0, dot);
         ext = Path.substr(dot);
     }

@@ -29,9 +29,10 @@ TBatchMode StrToBatchMode(const std::string& Text);
 // The current UI text of the mode; any other value raises "Unknown batch mode (%d)".
 std::string BatchModeToDisplayStr(TBatchMode Mode);
 
-// Status codes that count as success: 100, 115, 122, 125, 127, 128, 129, 130.
+// Status codes that count as success: stOk, stExtensionChanged, stNoGps, stExifToolError,
+// stIgnoreOnDuplicate and the three OK-with-a-note codes.
 bool IsStatusOk(int Code);
-// Success with a note: 128, 129, 130.
+// Success with a note: stOkFilePair, stOkNameOverride, stOkCollisionRule.
 bool IsStatusOkWithNote(int Code);
 
 // Removes the dots that end the name, then every control character (below 32).

@@ -1,5 +1,7 @@
 #include "StuffDates.h"
 
+#include "Calendar.h"
+
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -108,34 +110,6 @@ namespace {
 constexpr int64_t kMsPerDay = 86400000;
 constexpr int64_t kUnixEpochSerial = 25569;  // 1970-01-01 as days since 1899-12-30
 
-// Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t DaysFromCivil(int64_t y, int m, int d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const int64_t yoe = y - era * 400;
-    const int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const int64_t doe = z - era * 146097;
-    const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
-
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int DaysInMonth(int y, int m) {
-    static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
 
 // Serial day and milliseconds of the day -> TDateTime (negative days keep a positive time).
 TDateTime Compose(int64_t serialDay, int64_t msOfDay) {
@@ -339,8 +313,7 @@ TDateTime ParseMetaDateTime(std::string_view text) {
             text.remove_prefix(3);
             utc = true;
         }
-        while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-        while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+        text = TrimControls(text);
         TDateTime dt = ParseFixedFields(text);
         if (!utc) return dt;
         dt = UniversalToLocal(dt);
@@ -522,6 +495,24 @@ std::string UrlEncodeValue(std::string_view text) {
             r.push_back('%');
             r.push_back(kHex[c >> 4]);
             r.push_back(kHex[c & 15]);
+        }
+    }
+    return r;
+}
+
+std::string UrlEncode(std::string_view text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    static constexpr std::string_view kReserved = "!\"#$%&'()*+,/:;<=>?@[\\]^`{|}";
+    std::string r;
+    r.reserve(text.size() * 3);
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c < 33 || c > 126 || kReserved.find(ch) != std::string_view::npos) {
+            r.push_back('%');
+            r.push_back(kHex[c >> 4]);
+            r.push_back(kHex[c & 15]);
+        } else {
+            r.push_back(ch);
         }
     }
     return r;

@@ -107,6 +107,9 @@ std::string TriStateToText(TTriState value);
 TTriState TextToTriState(std::string_view text);
 // Form encoding: letters, digits and "*-.@_" stay, blank becomes '+', other bytes %XX.
 std::string UrlEncodeValue(std::string_view text);
+// Percent-encoding for a URL part: bytes below 33 or above 126, '%' and the reserved and
+// unsafe characters !"#$&'()*+,/:;<=>?@[\]^`{|} become %XX; the rest stays.
+std::string UrlEncode(std::string_view text);
 // 1 "Mono", 2 "Stereo", ... 8 "7.1 Surround", more "<n> Channels", 0 or less "".
 std::string ChannelLayoutText(int channels);
 // "<label lower-cased, ':' removed> is not valid" with the first character upper-cased.

@@ -17,6 +17,24 @@
 
 namespace morv {
 
+std::size_t NameExtensionDot(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
+    return dot;
+}
+
+std::size_t PathExtensionDot(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = NameExtensionDot(path.substr(start));
+    return dot == std::string_view::npos ? dot : start + dot;
+}
+
+std::string PathExtension(std::string_view path) {
+    const std::size_t dot = PathExtensionDot(path);
+    return dot == std::string_view::npos ? std::string() : std::string(path.substr(dot));
+}
+
 namespace {
 
 struct PathCache {
@@ -52,21 +70,6 @@ const std::string& ProgramFolderLocked(PathCache& c) {
     return c.programFolder;
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    struct passwd pw {};
-    struct passwd* res = nullptr;
-    std::vector<char> buf(16384);
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res && res->pw_dir) return res->pw_dir;
-    return "/tmp";
-}
-
-std::string UserDataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return IncludeTrailingPathDelimiter(xdg);
-    return IncludeTrailingPathDelimiter(HomeFolder()) + ".local/share/";
-}
 
 int ReadLocation(const std::string& globalSettingsFile) {
     try {
@@ -316,6 +319,22 @@ std::string ResolveRelativeFolder(const std::string& baseFolder, const std::stri
     std::string out = "/";
     for (const auto& p : parts) out += p + "/";
     return out;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return home;
+    struct passwd pw {};
+    struct passwd* res = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res && res->pw_dir) return res->pw_dir;
+    return "/tmp";
+}
+
+std::string UserDataHome() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return IncludeTrailingPathDelimiter(xdg);
+    return IncludeTrailingPathDelimiter(HomeFolder()) + ".local/share/";
 }
 
 }  // namespace morv

@@ -1,12 +1,22 @@
 #pragma once
 // Paths of the files and folders the system keeps for itself, and the data folder.
 // Folder paths end with '/'; file paths do not.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace morv {
 
 // The nine characters that file names may not hold, in this order.
 constexpr const char* ForbiddenFileNameChars = "<>:\"/\\|*?";
+
+// The extension rule: a name's extension starts at its last dot, unless that dot is the
+// name's first character (".bashrc" has none). The byte offset of that dot, or npos.
+std::size_t NameExtensionDot(std::string_view name);
+// The same for the last part of a path (after the last '/').
+std::size_t PathExtensionDot(std::string_view path);
+// The extension of a path's last part with its dot; empty when it has none.
+std::string PathExtension(std::string_view path);
 
 enum class TAppFileKind : int {
     afkDataFolder = 0,            // the data folder
@@ -36,6 +46,12 @@ std::string ReadSettingsLocation();
 // ($XDG_DATA_HOME when absolute, else ~/.local/share) + "Quorbel/Morvane 4/Data/".
 // Does not touch the disk.
 std::string GetDataFolder(int location);
+// The user's home folder ($HOME, else the password database's entry, else "/tmp").
+std::string HomeFolder();
+// The user's application-data folder with a trailing '/': $XDG_DATA_HOME when it is an
+// absolute path (a relative value is ignored, as the XDG rules say), else
+// ~/.local/share/.
+std::string UserDataHome();
 // Forgets the cached data folder, so that the next request computes it again.
 void ClearDataFolderCache();
 // Uses another program folder (and forgets both cached folders); an empty text goes back

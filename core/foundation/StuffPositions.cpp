@@ -1,4 +1,5 @@
 #include "StuffPositions.h"
+#include "StuffPaths.h"
 
 #include <unicode/uchar.h>
 
@@ -24,7 +25,7 @@ int Clamp(int64_t v) {
     return static_cast<int>(v);
 }
 
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char LowerAscii(char c) { return AsciiLowerChar(c); }
 
 // Byte offset of the next occurrence of find at or after `from` ignoring ASCII case, or npos.
 size_t FindAsciiNoCase(std::string_view text, std::string_view find, size_t from) {
@@ -89,15 +90,7 @@ std::string ReplaceAllNoCase(std::string_view text, std::string_view find, std::
 
 // Byte offset where the name's extension starts (its dot), or npos. A dot that is the first
 // character of the name (after the last '/') does not start an extension.
-size_t ExtensionDot(std::string_view name) {
-    size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos) return dot;
-    size_t slash = name.rfind('/');
-    size_t nameStart = slash == std::string_view::npos ? 0 : slash + 1;
-    if (slash != std::string_view::npos && slash > dot) return std::string_view::npos;
-    if (dot == nameStart) return std::string_view::npos;
-    return dot;
-}
+size_t ExtensionDot(std::string_view name) { return PathExtensionDot(name); }
 
 }  // namespace
 
@@ -281,6 +274,17 @@ int CountDigits(int64_t number, int base) {
     int digits = 1;
     while (n >= static_cast<uint32_t>(base)) {
         n /= static_cast<uint32_t>(base);
+        ++digits;
+    }
+    return digits;
+}
+
+int CountDigitsOfMagnitude(int64_t number, int base) {
+    if (base < 2) return 1;
+    uint64_t n = number < 0 ? 0 - static_cast<uint64_t>(number) : static_cast<uint64_t>(number);
+    int digits = 1;
+    while (n >= static_cast<uint64_t>(base)) {
+        n /= static_cast<uint64_t>(base);
         ++digits;
     }
     return digits;

@@ -73,6 +73,9 @@ std::string ExtractFileExt(std::string_view name);
 bool IsAllDigits(std::string_view text);
 // Digits of the number (as unsigned 32-bit) in the base; at least 1.
 int CountDigits(int64_t number, int base);
+// The number of digits of the number's absolute value (64-bit) in that base; at least 1.
+// Counter widths use it, so a negative counter is as wide as its digits.
+int CountDigitsOfMagnitude(int64_t number, int base = 10);
 // Every byte of pattern occurs in text in the same order.
 bool IsFuzzyMatch(std::string_view text, std::string_view pattern);
 // First entry containing text (without the flag both upper-cased by the Unicode rules), or -1.

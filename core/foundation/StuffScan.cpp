@@ -450,7 +450,7 @@ bool IsShortcutFile(const std::string& Name) {
     if (Name.size() < 4) return false;
     std::string end = Name.substr(Name.size() - 4);
     for (auto& c : end)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        c = AsciiLowerChar(c);
     return end == ".lnk";
 }
 

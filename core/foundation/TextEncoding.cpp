@@ -75,10 +75,9 @@ std::string AsciiToUtf8(const std::string& bytes) {
 std::string Utf16LEToUtf8(const std::string& bytes) { return Utf16ToUtf8(bytes, false); }
 std::string Utf16BEToUtf8(const std::string& bytes) { return Utf16ToUtf8(bytes, true); }
 
-std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage) {
-    if (bytes.empty()) return std::string();
+bool TryCodePageToUtf8(const std::string& bytes, const std::string& codePage, std::string& result) {
     iconv_t cd = iconv_open("UTF-8", codePage.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1)) return Latin1ToUtf8(bytes);
+    if (cd == reinterpret_cast<iconv_t>(-1)) return false;
     std::string out;
     out.reserve(bytes.size() * 2);
     std::string in = bytes;
@@ -104,13 +103,21 @@ std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage
     iconv(cd, nullptr, nullptr, &outp, &outleft);
     out.append(buf, static_cast<std::size_t>(outp - buf));
     iconv_close(cd);
+    result = std::move(out);
+    return true;
+}
+
+std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage) {
+    std::string out;
+    if (bytes.empty()) return out;
+    if (!TryCodePageToUtf8(bytes, codePage, out)) return Latin1ToUtf8(bytes);
     return out;
 }
 
 std::string AnsiCodePageForName(const std::string& name) {
     std::string key;
     for (char c : name) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiLowerChar(c);
         if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) key += c;
     }
     static const std::pair<const char*, const char*> kTable[] = {

@@ -24,8 +24,11 @@ const std::string& SystemAnsiCodePage();
 // The converter chosen for a code-page name: the name is lower-cased and its
 // separators dropped, then matched against the known list; ISO-8859-1 otherwise.
 std::string AnsiCodePageForName(const std::string& name);
-// Bytes converted from a named code page (iconv spelling) to UTF-8.
+// Bytes converted from a named code page (iconv spelling) to UTF-8; ISO-8859-1 when
+// the platform has no converter of that name.
 std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage);
+// As CodePageToUtf8, but false (result untouched) when there is no converter of that name.
+bool TryCodePageToUtf8(const std::string& bytes, const std::string& codePage, std::string& result);
 
 // The byte-order mark a text starts with.
 enum class TByteOrderMark { none, utf8, utf16le, utf16be };

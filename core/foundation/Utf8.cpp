@@ -321,7 +321,7 @@ std::string Utf8SwapCase(std::string_view s) {
 std::string AsciiLowerCase(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        c = AsciiLowerChar(c);
     return out;
 }
 
@@ -333,7 +333,7 @@ std::string AsciiUpperCase(std::string_view s) {
 }
 
 namespace {
-inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+inline char LowerAscii(char c) { return AsciiLowerChar(c); }
 }  // namespace
 
 bool SameTextAscii(std::string_view a, std::string_view b) {
@@ -364,6 +364,12 @@ size_t Utf8Pos(std::string_view find, std::string_view s, ptrdiff_t start) {
 size_t Utf8PosNoCase(std::string_view find, std::string_view s, ptrdiff_t start) {
     if (find.empty()) return 0;
     return Utf8Pos(Utf8LowerCase(find), Utf8LowerCase(s), start);
+}
+
+std::string_view TrimControls(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+    return s;
 }
 
 }  // namespace morv

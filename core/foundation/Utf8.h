@@ -51,8 +51,14 @@ std::string Utf8UpperCase(std::string_view s);
 std::string Utf8SwapCase(std::string_view s);
 
 // Case changes of the ASCII letters only; all other bytes stay.
+// One ASCII letter's case; every other byte unchanged.
+constexpr char AsciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
+constexpr char AsciiUpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string AsciiLowerCase(std::string_view s);
 std::string AsciiUpperCase(std::string_view s);
+// The text without the blanks and control characters (bytes up to 32) at both ends.
+std::string_view TrimControls(std::string_view s);
+
 // Equal when equal after ASCII lower-casing.
 bool SameTextAscii(std::string_view a, std::string_view b);
 bool StartsTextAscii(std::string_view prefix, std::string_view s);

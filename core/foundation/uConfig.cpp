@@ -235,6 +235,13 @@ TJSON TMethodDefaults::SaveToJSON() const {
 
 TConfig::TConfig() { SetDefaults(); }
 
+void TConfig::RestoreDefaults() {
+    SetDefaults();
+    Loaded = false;
+    DarkModeActive = false;
+    GlobalSettings = TGlobalSettings();
+}
+
 void TConfig::SetDefaults() {
     Language.clear();
     RenameReplaceChar = kDefaultReplaceChar;
@@ -596,7 +603,7 @@ void TConfig::SaveToFile(const std::string& path) const {
         throw EConfigError(DamagedMessage(path, e.what()));
     }
     SaveToJSON(obj);
-    SaveTextFile(path, FormatJSON(obj, jfoNone, 2));
+    SaveTextFileAtomic(path, FormatJSON(obj, jfoNone, 2));
 }
 
 void TConfig::Load() {

@@ -266,6 +266,10 @@ public:
     TConfig(const TConfig&) = delete;
     TConfig& operator=(const TConfig&) = delete;
 
+    // Every setting back to its default, the global settings not read yet (a new start of
+    // the process, for tests of the windowed program that run one start after another).
+    void RestoreDefaults();
+
     // Loads config.json of the data folder: the global settings first, the data and undo
     // folders created (failures ignored), then LoadFromFile. Sets Loaded.
     void Load();
@@ -284,7 +288,7 @@ public:
     // EFileCreateError; the in-memory settings stay.
     void SaveToFile(const std::string& path) const;
 
-    // Applies the members of a config object (load steps 4 to 6). Raises EConfigError
+    // Applies the members of a config object (the last steps of Load). Raises EConfigError
     // (without a file name) for an element of the wrong kind.
     void LoadFromJSON(const TJSON& obj);
     // Sets every setting into the object: "program", "version", the keys, then the

@@ -12,6 +12,8 @@
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "StuffDates.h"
+#include "StuffPaths.h"
+#include "StuffPositions.h"
 #include "StuffScan.h"
 #include "Utf8.h"
 #include "exiftoolmeta.h"
@@ -76,7 +78,7 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
 // The year of a timestamp frame ("2004", "2004-05-06T10:20"): its first four
 // characters when they are digits, else the text unchanged.
 std::string YearOfTimestamp(const std::string& text) {
-    if (text.size() >= 4 && std::all_of(text.begin(), text.begin() + 4, [](char c) { return c >= '0' && c <= '9'; }) &&
+    if (text.size() >= 4 && IsAllDigits(std::string_view(text).substr(0, 4)) &&
         (text.size() == 4 || text[4] < '0' || text[4] > '9'))
         return text.substr(0, 4);
     return text;
@@ -207,11 +209,7 @@ TExifToolReadHandler& ExifToolReadHandler() {
 }
 
 std::string ExtractItemExt(std::string_view path) {
-    size_t start = path.rfind(kSep);
-    start = (start == std::string_view::npos) ? 0 : start + 1;
-    size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || dot <= start) return {};
-    return std::string(path.substr(dot));
+    return PathExtension(path);
 }
 
 // --- Creation ----------------------------------------------------------------
@@ -314,7 +312,7 @@ void TRenInfo::ReadFileInfo() {
         if (IsAudio) ReadAudioFields();
         if (IsVideo) ReadVideoFields();
         if (IsDocument) ReadDocumentFields();
-    } catch (...) {
+    } catch (const std::exception&) {
         // A damaged file keeps what was read before the failure.
     }
 }
@@ -333,9 +331,15 @@ void TRenInfo::ReadExifToolForReader() {
 void TRenInfo::ReadImageFields() {
     TMetaData* r = MetaReader.get();
     if (!r) return;
-    Width = r->GetFirstInteger({"width", "pixelxdimension", "imagewidth"});
+    // The frame's own size (a JPEG's start of frame, a PNG, GIF or BMP header)
+    // beats the dimensions an embedded EXIF block claims, which a resized or
+    // cropped copy keeps from the original. Without one, EXIF's pixel dimensions
+    // come first: a TIFF-based file's first directory may describe a thumbnail.
+    Width = r->FrameSizeStored ? r->GetFirstInteger({"imagewidth"}) : 0;
+    if (Width == 0) Width = r->GetFirstInteger({"width", "pixelxdimension", "imagewidth"});
     r->AddInteger("Width", Width);
-    Height = r->GetFirstInteger({"height", "pixelydimension", "imageheight", "imagelength"});
+    Height = r->FrameSizeStored ? r->GetFirstInteger({"imageheight"}) : 0;
+    if (Height == 0) Height = r->GetFirstInteger({"height", "pixelydimension", "imageheight", "imagelength"});
     r->AddInteger("Height", Height);
     r->AddValue("Author", r->GetFirstValue({"artist", "author", "creator"}));
     r->AddValue("Copyright", r->GetFirstValue({"copyright", "copyrightnotice", "rights"}));

@@ -133,7 +133,7 @@ public:
     void SetModifiedDate(TDateTime value) { ModifiedDate = value; }
     void SetNewModifiedDate(TDateTime value) { NewModifiedDate = value; }
     void SetSize(int64_t value) { Size = value; }
-    // Stores the code; 100 also empties ErrorMessage.
+    // Stores the code; stOk also empties ErrorMessage.
     void SetErrorCode(int32_t code);
 
     // Display texts: "yyyy-mm-dd hh:nn:ss" of the dates, and the size text of a file
@@ -242,7 +242,7 @@ public:
     // themselves; texts only to texts).
     bool SetPublishedValue(std::string_view name, const TRenInfoValue& value);
 
-    // --- Canonical metadata values (ReadFileInfo step 6; public for tests) -----
+    // --- Canonical metadata values (read by ReadFileInfo; public for tests) -----
     void ReadImageFields();
     void ReadVideoFields();
     void ReadAudioFields();

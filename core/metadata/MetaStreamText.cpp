@@ -30,6 +30,12 @@ void SkipBytes(TStream& stream, int64_t n) {
 
 bool StreamAtEnd(TStream& stream) { return stream.GetPosition() >= stream.GetSize(); }
 
+void CopyBlock(TStream& source, TMemoryStream& block, int64_t count) {
+    block.Clear();
+    block.CopyFrom(source, count);
+    block.SetPosition(0);
+}
+
 void ReadAnsiText(TStream& stream, std::string& text, uint32_t n) {
     text = SystemAnsiToUtf8(ReadCounted(stream, n));
 }

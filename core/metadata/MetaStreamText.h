@@ -19,6 +19,10 @@ enum class TTextEncoding { teUtf8, teAscii };
 void SkipBytes(TStream& stream, int64_t n);
 // True when the position is at or beyond the size.
 bool StreamAtEnd(TStream& stream);
+// Copies count bytes from the source's position into block (emptied first) and
+// puts the block at position 0; raises EReadError, allocating nothing, when
+// fewer bytes are left. A count of 0 or less leaves the block empty.
+void CopyBlock(TStream& source, TMemoryStream& block, int64_t count);
 
 // n bytes converted from the system's ANSI code page (Windows-1252 here).
 void ReadAnsiText(TStream& stream, std::string& text, uint32_t n);

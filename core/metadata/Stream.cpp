@@ -150,14 +150,14 @@ TBufferedFileStream::TBufferedFileStream(const std::string& fileName) : fileName
     fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         int err = errno;
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
+        throw EFileOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
     }
     struct stat st {};
     if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
         int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd_);
         fd_ = -1;
-        throw EFOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
+        throw EFileOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
     }
     size_ = st.st_size;
     // A small file needs no more buffer than its size.

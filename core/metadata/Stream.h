@@ -17,7 +17,6 @@ namespace morv {
 MORV_DECLARE_EXCEPTION(EStreamError)
 MORV_DECLARE_EXCEPTION(EReadError)   // "Stream read error"
 MORV_DECLARE_EXCEPTION(EWriteError)  // "Stream write error"
-MORV_DECLARE_EXCEPTION(EFOpenError)  // a file stream that cannot be opened
 
 enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
 
@@ -38,8 +37,6 @@ public:
 
     int64_t GetPosition() { return Seek(0, TSeekOrigin::soCurrent); }
     void SetPosition(int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
-    int64_t Position() { return GetPosition(); }
-    int64_t Size() { return GetSize(); }
     // Bytes between the position and the end (0 when at or past the end, or before 0).
     int64_t Remaining();
 
@@ -95,7 +92,7 @@ private:
 };
 
 // A read-only file stream with a read buffer. Opened shared for reading and
-// writing by other processes; raises EFOpenError when the file cannot be opened.
+// writing by other processes; raises EFileOpenError when the file cannot be opened.
 class TBufferedFileStream : public TStream {
 public:
     explicit TBufferedFileStream(const std::string& fileName);

@@ -323,7 +323,7 @@ std::string NonFiniteText(double value) {
 // Restores a stream position when it goes out of scope, also on an exception.
 class TPositionGuard {
 public:
-    explicit TPositionGuard(TStream& stream) : stream_(stream), pos_(stream.Position()) {}
+    explicit TPositionGuard(TStream& stream) : stream_(stream), pos_(stream.GetPosition()) {}
     ~TPositionGuard() { stream_.SetPosition(pos_); }
     TPositionGuard(const TPositionGuard&) = delete;
     TPositionGuard& operator=(const TPositionGuard&) = delete;
@@ -455,21 +455,21 @@ bool TExif::ReadHeader(TStream& stream, uint32_t& firstDirOffset) {
 void TExif::LoadFromStream(TStream& stream) {
     BuildTagTables();
     ResetWalk();
-    BaseOffset = stream.Position();
+    BaseOffset = stream.GetPosition();
     uint32_t offset = 0;
     if (!ReadHeader(stream, offset)) return;
     stream.SetPosition(BaseOffset + offset);
     const TExifDirKind firstKind = AltMagic == 85 ? edkPanasonicRaw : FirstDirKind;
     if (!ReadDirectory(stream, firstKind, 0)) return;
     const uint32_t next = ReadExifDWord(stream);
-    if (next > 0 && BaseOffset + next < stream.Size()) {
+    if (next > 0 && BaseOffset + next < stream.GetSize()) {
         stream.SetPosition(BaseOffset + next);
         ReadDirectory(stream, FirstDirKind, 0);
     }
 }
 
 bool TExif::ReadDirectory(TStream& stream, TExifDirKind kind, int depth) {
-    const int64_t dirPos = stream.Position();
+    const int64_t dirPos = stream.GetPosition();
     if (depth > kMaxDirDepth) return false;
     if (std::find(visitedDirs_.begin(), visitedDirs_.end(), dirPos) != visitedDirs_.end())
         return false;
@@ -484,7 +484,7 @@ bool TExif::ReadDirectory(TStream& stream, TExifDirKind kind, int depth) {
     if (kind == edkGps)
         for (int a = 0; a < 2; ++a) hadAxis[a] = Values.ContainsKey(kAxes[a]);
     for (uint16_t i = 0; i < count; ++i) {
-        const int64_t entryPos = stream.Position();
+        const int64_t entryPos = stream.GetPosition();
         ReadEntry(stream, kind, depth);
         stream.SetPosition(entryPos + 12);
     }
@@ -504,7 +504,7 @@ void TExif::ReadEntry(TStream& stream, TExifDirKind kind, int depth) {
     const uint16_t tag = ReadExifWord(stream);
     uint16_t type = ReadExifWord(stream);
     const uint32_t count = ReadExifDWord(stream);
-    const int64_t fieldPos = stream.Position();
+    const int64_t fieldPos = stream.GetPosition();
     const int64_t afterField = fieldPos + 4;
     const std::string name = GetTagName(tag, kind);
     std::string value;
@@ -592,7 +592,7 @@ void TExif::ReadEntry(TStream& stream, TExifDirKind kind, int depth) {
     }
 
     // Main and Panasonic raw directories.
-    const int64_t size = stream.Size();
+    const int64_t size = stream.GetSize();
     const int64_t target = BaseOffset + number;
     if (kind == edkPanasonicRaw && tag == 46) {
         if (number > 0 && target < size && count <= size - target) {
@@ -658,7 +658,7 @@ void TExif::ReadMakerNote(TStream& stream, uint32_t /*count*/) {
     SkipBytes(stream, 10);
     TMakerNote* note = GetOrAddChild<TMakerNote>(6);
     note->FirstDirKind = edkMakerNote;
-    note->BaseOffset = stream.Position();
+    note->BaseOffset = stream.GetPosition();
     note->LoadFromStream(stream);
 }
 

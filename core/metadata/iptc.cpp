@@ -158,7 +158,7 @@ void TIptc::LoadFromStream(TStream& stream) {
     else
         SkipBytes(stream, 11);
 
-    while (stream.Position() + 5 < stream.Size()) {
+    while (stream.GetPosition() + 5 < stream.GetSize()) {
         const uint8_t marker = stream.ReadByte();
         const uint8_t record = stream.ReadByte();
         const uint8_t dataset = stream.ReadByte();

@@ -119,6 +119,7 @@ void TJpegMeta::LoadFromStream(TStream& stream) {
             Values.AddValue("EncodingProcess", EncodingProcessName(code));
             Values.AddValue("BitsPerSample", std::to_string(precision));
             Values.AddValue("ColorComponents", std::to_string(components));
+            FrameSizeStored = true;
             SkipBytes(stream, length - 8);
         } else {
             SkipBytes(stream, length - 2);

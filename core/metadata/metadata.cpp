@@ -13,7 +13,7 @@ std::string MetaLowerKey(const std::string& key) { return AsciiLowerCase(key); }
 
 namespace {
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) { return AsciiLowerChar(c); }
 
 // Case-insensitive order of texts (ASCII), ties broken by the exact bytes.
 bool LessNoCase(const std::string& a, const std::string& b) {

@@ -158,6 +158,10 @@ public:
     int64_t EmbeddedOffset = 0;
     int64_t EmbeddedLength = 0;
     TMetaDataDictionary Values;
+    // Set by a format reader that stored the picture's own size ("ImageWidth" and
+    // "ImageHeight" in Values) from the file's frame or header, so that size is
+    // taken before the dimensions an embedded block claims.
+    bool FrameSizeStored = false;
 
     TMetaData() = default;
     TMetaData(const TMetaData&) = delete;

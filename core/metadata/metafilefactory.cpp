@@ -8,9 +8,22 @@
 
 #include <pugixml.hpp>
 
+#include "StuffPaths.h"
+#include "Utf8.h"
+#include "bmpmeta.h"
+#include "emlmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
+#include "gifmeta.h"
+#include "icometa.h"
 #include "jpegmeta.h"
+#include "msgmeta.h"
+#include "otfmeta.h"
 #include "pendingmeta.h"
+#include "pngmeta.h"
+#include "psdmeta.h"
+#include "svgmeta.h"
+#include "xcfmeta.h"
 
 namespace morv {
 
@@ -48,11 +61,9 @@ Tables& GetTables() {
 
 std::vector<std::string> MimeDataDirs() {
     std::vector<std::string> dirs;
-    const char* home = std::getenv("XDG_DATA_HOME");
-    if (home && *home)
-        dirs.push_back(home);
-    else if (const char* h = std::getenv("HOME"); h && *h)
-        dirs.push_back(std::string(h) + "/.local/share");
+    std::string home = UserDataHome();
+    home.pop_back();
+    dirs.push_back(home);
     const char* sys = std::getenv("XDG_DATA_DIRS");
     std::string list = (sys && *sys) ? sys : "/usr/local/share:/usr/share";
     std::stringstream ss(list);
@@ -236,13 +247,7 @@ TMetaFileTypes TMetaFileFactory::GetMediaType(const std::string& ext) {
 }
 
 std::string TMetaFileFactory::ExtractExt(const std::string& fileName) {
-    std::size_t slash = fileName.find_last_of('/');
-    std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-    std::size_t dot = fileName.find_last_of('.');
-    if (dot == std::string::npos || dot < start) return std::string();
-    // A name whose only dot is its first character has no extension.
-    if (dot == start) return std::string();
-    return fileName.substr(dot);
+    return PathExtension(fileName);
 }
 
 std::string TMetaFileFactory::GetShellTypeName(const std::string& fileName) {
@@ -275,7 +280,7 @@ std::string TMetaFileFactory::GetFileTypeDescription(const std::string& fileName
     if (text.empty()) {
         text = ext;
         for (char& c : text)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+            c = AsciiUpperChar(c);
     }
     return text;
 }

@@ -6,15 +6,6 @@
 
 #include "metadata.h"
 
-#if __has_include("pngmeta.h")
-#include "pngmeta.h"
-#endif
-#if __has_include("gifmeta.h")
-#include "gifmeta.h"
-#endif
-#if __has_include("bmpmeta.h")
-#include "bmpmeta.h"
-#endif
 #if __has_include("tiffmeta.h")
 #include "tiffmeta.h"
 #endif
@@ -33,20 +24,8 @@
 #if __has_include("qtffmeta.h")
 #include "qtffmeta.h"
 #endif
-#if __has_include("icometa.h")
-#include "icometa.h"
-#endif
-#if __has_include("psdmeta.h")
-#include "psdmeta.h"
-#endif
 #if __has_include("mp3meta.h")
 #include "mp3meta.h"
-#endif
-#if __has_include("xcfmeta.h")
-#include "xcfmeta.h"
-#endif
-#if __has_include("svgmeta.h")
-#include "svgmeta.h"
 #endif
 #if __has_include("flacmeta.h")
 #include "flacmeta.h"
@@ -59,12 +38,6 @@
 #endif
 #if __has_include("aiffmeta.h")
 #include "aiffmeta.h"
-#endif
-#if __has_include("exemeta.h")
-#include "exemeta.h"
-#endif
-#if __has_include("otfmeta.h")
-#include "otfmeta.h"
 #endif
 #if __has_include("jpeg2000meta.h")
 #include "jpeg2000meta.h"
@@ -84,12 +57,6 @@
 #if __has_include("epubmeta.h")
 #include "epubmeta.h"
 #endif
-#if __has_include("emlmeta.h")
-#include "emlmeta.h"
-#endif
-#if __has_include("msgmeta.h")
-#include "msgmeta.h"
-#endif
 #if __has_include("rafmeta.h")
 #include "rafmeta.h"
 #endif
@@ -99,15 +66,6 @@
 
 namespace morv {
 
-#if !__has_include("pngmeta.h")
-class TPngMeta : public TMetaData {};
-#endif
-#if !__has_include("gifmeta.h")
-class TGifMeta : public TMetaData {};
-#endif
-#if !__has_include("bmpmeta.h")
-class TBmpMeta : public TMetaData {};
-#endif
 #if !__has_include("tiffmeta.h")
 class TTiffMeta : public TMetaData {
 public:
@@ -136,20 +94,8 @@ class TRiffMeta : public TMetaData {};
 #if !__has_include("qtffmeta.h")
 class TQtffMeta : public TMetaData {};
 #endif
-#if !__has_include("icometa.h")
-class TIcoMeta : public TMetaData {};
-#endif
-#if !__has_include("psdmeta.h")
-class TPsdMeta : public TMetaData {};
-#endif
 #if !__has_include("mp3meta.h")
 class TMp3Meta : public TMetaData {};
-#endif
-#if !__has_include("xcfmeta.h")
-class TXcfMeta : public TMetaData {};
-#endif
-#if !__has_include("svgmeta.h")
-class TSvgMeta : public TMetaData {};
 #endif
 #if !__has_include("flacmeta.h")
 class TFlacMeta : public TMetaData {};
@@ -162,12 +108,6 @@ class TOdfMeta : public TMetaData {};
 #endif
 #if !__has_include("aiffmeta.h")
 class TAiffMeta : public TMetaData {};
-#endif
-#if !__has_include("exemeta.h")
-class TExeMeta : public TMetaData {};
-#endif
-#if !__has_include("otfmeta.h")
-class TOtfMeta : public TMetaData {};
 #endif
 #if !__has_include("jpeg2000meta.h")
 class TJpeg2000Meta : public TMetaData {};
@@ -186,12 +126,6 @@ class TIvfMeta : public TMetaData {};
 #endif
 #if !__has_include("epubmeta.h")
 class TEPubMeta : public TMetaData {};
-#endif
-#if !__has_include("emlmeta.h")
-class TEmlMeta : public TMetaData {};
-#endif
-#if !__has_include("msgmeta.h")
-class TMsgMeta : public TMetaData {};
 #endif
 #if !__has_include("rafmeta.h")
 class TRafMeta : public TMetaData {};

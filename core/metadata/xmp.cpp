@@ -178,13 +178,17 @@ void TXmp::LoadFromStream(TStream& stream) {
     if (!text.empty()) ReadXmlText(text);
 }
 
-void TXmp::ReadXmlText(const std::string& text) {
-    pugi::xml_document doc;
-    unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi;
-    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, pugi::encoding_utf8);
+void ParseXmlText(pugi::xml_document& doc, const std::string& text, unsigned options,
+                  pugi::xml_encoding encoding) {
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, encoding);
     if (!r)
         throw EXmlError(std::string("XML parse error: ") + r.description() + " at offset " +
                         std::to_string(r.offset));
+}
+
+void TXmp::ReadXmlText(const std::string& text) {
+    pugi::xml_document doc;
+    ParseXmlText(doc, text, pugi::parse_default | pugi::parse_comments | pugi::parse_pi);
     for (pugi::xml_node top : doc.children()) {
         std::string name = NodeName(top);
         if (name.find("xmpmeta") == std::string::npos && name.find("xapmeta") == std::string::npos)

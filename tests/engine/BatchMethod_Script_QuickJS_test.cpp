@@ -1,4 +1,5 @@
 #include "BatchMethod_Script_QuickJS.h"
+#include "ScriptEngineFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,9 @@ protected:
         Config().ScriptStrict = false;
         Config().ScriptReadFileExtensions.SetDelimitedText(".csv;.json;.txt");
         TBatchFileStore::Clear();
-        Engine::SimulateEngineFailure() = false;
+        ScriptEngineCreationFails() = false;
     }
-    void TearDown() override { Engine::SimulateEngineFailure() = false; }
+    void TearDown() override { ScriptEngineCreationFails() = false; }
 
     // Runs a script over the items; returns the run's error text.
     static std::string Run(TItems& items, const std::string& script, TApplyTo applyTo = TApplyTo::nameandextension,
@@ -304,7 +305,7 @@ TEST_F(ScriptEngineTest, StrictModeFollowsTheSetting) {
 
 TEST_F(ScriptEngineTest, AnEngineThatCannotBeCreatedFailsTheRun) {
     TItems items({"a.txt"});
-    Engine::SimulateEngineFailure() = true;
+    ScriptEngineCreationFails() = true;
     EXPECT_EQ(Run(items, "return 'x';"), "Script engine could not be created");
     EXPECT_EQ(items[0].NewName, "a.txt");
 }

@@ -1,4 +1,5 @@
 #include "BatchMethod_Script.h"
+#include "ScriptEngineFaults.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,9 @@ class ScriptMethodTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Config().ScriptStrict = false;
-        TBatchMethod_Script_QuickJS::SimulateEngineFailure() = false;
+        ScriptEngineCreationFails() = false;
     }
-    void TearDown() override { TBatchMethod_Script_QuickJS::SimulateEngineFailure() = false; }
+    void TearDown() override { ScriptEngineCreationFails() = false; }
 };
 
 TEST_F(ScriptMethodTest, DefaultScriptByApplyTo) {
@@ -70,7 +71,7 @@ TEST_F(ScriptMethodTest, AFailedRunMarksEveryItem) {
 
 TEST_F(ScriptMethodTest, AnEngineThatCannotBeCreatedMarksEveryItem) {
     TItems items({"a.txt", "b.txt"});
-    TBatchMethod_Script_QuickJS::SimulateEngineFailure() = true;
+    ScriptEngineCreationFails() = true;
     TBatchMethodScript method;
     method.Script = "return 'x';";
     method.Apply(items.List(), true);

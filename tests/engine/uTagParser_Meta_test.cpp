@@ -185,3 +185,28 @@ TEST_F(MetaTagsTest, OutsideToolValues) {
 }
 
 }  // namespace
+
+TEST_F(MetaTagsTest, MailTagsReadAnEmailFile) {
+    morvtest::TempDir dir;
+    std::string path = dir / "mail.eml";
+    morvtest::WriteFile(path,
+                        "From: \"Smith, Ann\" <ann@example.org>\r\n"
+                        "To: Bob <bob@example.com>, carol@example.com\r\n"
+                        "Cc: =?utf-8?Q?J=C3=B6rg?= <j@x.de>\r\n"
+                        "Subject: Quarterly report\r\n"
+                        "Date: Tue, 5 Mar 2024 10:00:00 +0100\r\n"
+                        "\r\n"
+                        "Body\r\n");
+    TRenInfo item(path, true);
+    item.ReadFileInfo();
+    Config().RenameReplaceCharDisabled = true;
+    struct {
+        const char* Pattern;
+        const char* Expected;
+    } const cases[] = {
+        {"<FromName>", "Smith, Ann"},   {"<FromEmail>", "ann@example.org"}, {"<ToName:1>", "Bob"},
+        {"<ToEmail:2>", "carol@example.com"}, {"<CcName>", "J\xC3\xB6rg"},  {"<Subject>", "Quarterly report"},
+        {"<Metadata:DateTime>", "2024-03-05T10:00:00+01:00"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Eval1(c.Pattern, item), c.Expected) << c.Pattern;
+}

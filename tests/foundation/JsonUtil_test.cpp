@@ -1,6 +1,8 @@
 #include "JsonUtil.h"
 
 #include <gtest/gtest.h>
+#include <filesystem>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include "TestUtil.h"
@@ -73,6 +75,34 @@ TEST(TextFiles, SaveTextFileEmptiesAndWritesBytes) {
     EXPECT_EQ(ReadFile(path), "");
     SaveTextFile(path, std::string("a\0b\r\n", 5));
     EXPECT_EQ(ReadFile(path), std::string("a\0b\r\n", 5));
+}
+
+TEST(TextFiles, AtomicSaveReplacesWholeAndKeepsModeAndLinks) {
+    TempDir dir;
+    const std::string path = dir / "config.json";
+    WriteFile(path, "old");
+    ::chmod(path.c_str(), 0640);
+    SaveTextFileAtomic(path, "new contents");
+    EXPECT_EQ(ReadFile(path), "new contents");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // A link stays a link; the file it points to gets the text.
+    const std::string link = dir / "link.json";
+    ASSERT_EQ(::symlink(path.c_str(), link.c_str()), 0);
+    SaveTextFileAtomic(link, "through the link");
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFile(path), "through the link");
+    // A new file is made; a place that cannot take the file raises and leaves no
+    // temporary file behind.
+    SaveTextFileAtomic(dir / "fresh.txt", "x");
+    EXPECT_EQ(ReadFile(dir / "fresh.txt"), "x");
+    std::filesystem::create_directories(dir / "taken");
+    EXPECT_THROW(SaveTextFileAtomic(dir / "taken", "x"), EFileCreateError);
+    EXPECT_THROW(SaveTextFileAtomic(dir / "no/such/folder/x", "x"), EFileCreateError);
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 TEST(TextFiles, ReadFileTextRange) {

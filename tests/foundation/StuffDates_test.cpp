@@ -277,6 +277,14 @@ TEST(Conversions, UrlEncodeValue) {
     EXPECT_EQ(UrlEncodeValue(std::string("\0\n", 2)), "%00%0A");
 }
 
+TEST(Conversions, UrlEncodeForUrlParts) {
+    EXPECT_EQ(UrlEncode("main menu"), "main%20menu");
+    EXPECT_EQ(UrlEncode("a&b=c/d?e#f"), "a%26b%3Dc%2Fd%3Fe%23f");
+    EXPECT_EQ(UrlEncode("100%"), "100%25");
+    EXPECT_EQ(UrlEncode("K\xC3\xB6ln~-._"), "K%C3%B6ln~-._");
+    EXPECT_EQ(UrlEncode(std::string("\0\x7F", 2)), "%00%7F");
+}
+
 TEST(Conversions, ChannelLayoutAndMessages) {
     const char* layouts[] = {"", "Mono", "Stereo", "2.1", "Quad", "4.1", "5.1 Surround", "6.1 Surround", "7.1 Surround"};
     for (int i = 0; i <= 8; ++i) EXPECT_EQ(ChannelLayoutText(i), layouts[i]);

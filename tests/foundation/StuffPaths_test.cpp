@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "Exception.h"
+#include "FileAssociation.h"
 #include "TestUtil.h"
 
 using namespace morv;
@@ -153,3 +154,38 @@ TEST(CopyFolder, FolderInTheWayAndTargetInsideSource) {
 }
 
 }  // namespace
+
+namespace morv {
+namespace {
+
+TEST(ExtensionRule, OneRuleForNamesAndPaths) {
+    struct Case {
+        const char* path;
+        const char* ext;
+    };
+    const Case cases[] = {
+        {"photo.jpg", ".jpg"},         {"archive.tar.gz", ".gz"},       {".bashrc", ""},
+        {"noext", ""},                 {"/a.b/noext", ""},              {"/a/.hidden", ""},
+        {"/a/b.txt", ".txt"},          {"/a/.config.json", ".json"},    {"trailing.", "."},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PathExtension(c.path), c.ext) << c.path;
+    EXPECT_EQ(NameExtensionDot(".bashrc"), std::string::npos);
+    EXPECT_EQ(NameExtensionDot("a.b"), 1u);
+    EXPECT_EQ(PathExtensionDot("/x.y/z.q"), 6u);
+}
+
+TEST(UserDataHomeRule, ARelativeXdgValueIsIgnoredEverywhere) {
+    TempDir userHome;
+    setenv("HOME", userHome.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", "relative/share", 1);
+    EXPECT_EQ(UserDataHome(), userHome.path() + "/.local/share/");
+    EXPECT_EQ(TFileAssociation::UserDataFolder(), userHome.path() + "/.local/share/");
+    setenv("XDG_DATA_HOME", "/abs/share", 1);
+    EXPECT_EQ(UserDataHome(), "/abs/share/");
+    EXPECT_EQ(TFileAssociation::UserDataFolder(), "/abs/share/");
+    unsetenv("XDG_DATA_HOME");
+}
+
+}  // namespace
+}  // namespace morv

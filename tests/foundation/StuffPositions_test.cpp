@@ -218,6 +218,13 @@ TEST(WordsAndNames, SmallPredicates) {
     EXPECT_EQ(CountDigits(999, 10), 3);
     EXPECT_EQ(CountDigits(-1, 10), 10);  // taken as unsigned 32-bit
     EXPECT_EQ(CountDigits(5, 1), 1);
+    // Counter widths: the digits of the absolute value, 64-bit.
+    EXPECT_EQ(CountDigitsOfMagnitude(0), 1);
+    EXPECT_EQ(CountDigitsOfMagnitude(-1), 1);
+    EXPECT_EQ(CountDigitsOfMagnitude(-120), 3);
+    EXPECT_EQ(CountDigitsOfMagnitude(4294967296LL), 10);
+    EXPECT_EQ(CountDigitsOfMagnitude(INT64_MIN), 19);
+    EXPECT_EQ(CountDigitsOfMagnitude(-255, 16), 2);
 
     EXPECT_TRUE(IsFuzzyMatch("holiday photo", "hdpt"));
     EXPECT_FALSE(IsFuzzyMatch("holiday photo", "tp"));

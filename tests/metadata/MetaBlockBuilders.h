@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include <zlib.h>
+
 namespace morvtest {
 
 inline void PutU16(std::string& out, uint16_t v, bool be) {
@@ -247,6 +249,24 @@ inline std::string FindSegment(const std::string& file, const std::string& prefi
         if (s.marker >= 0xE0 && s.marker <= 0xEF && s.body.compare(0, prefix.size(), prefix) == 0)
             return s.body;
     return {};
+}
+
+// One PNG chunk: length, type, data and CRC (spoiled on request).
+inline std::string PngChunk(const std::string& type, const std::string& data, bool goodCrc = true) {
+    std::string body = type + data;
+    uint32_t crc = static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    if (!goodCrc) crc ^= 0xFFFFFFFFu;
+    return U32BE(static_cast<uint32_t>(data.size())) + body + U32BE(crc);
+}
+
+// A PNG signature and IHDR chunk (bit depth 8, the colour type given).
+inline std::string PngHead(uint32_t width, uint32_t height, uint8_t colorType = 2, bool goodCrc = true) {
+    std::string ihdr = U32BE(width) + U32BE(height);
+    ihdr += '\x08';
+    ihdr += static_cast<char>(colorType);
+    ihdr += std::string(3, '\0');
+    return std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr, goodCrc);
 }
 
 }  // namespace morvtest

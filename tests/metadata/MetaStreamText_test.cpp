@@ -75,7 +75,7 @@ TEST(Stream, BufferedFileStreamReadsAcrossItsBuffer) {
     EXPECT_EQ(f.Read(got.data(), 20), 2);
     f.SetPosition(-4);
     EXPECT_EQ(f.Read(got.data(), 2), 0);
-    EXPECT_THROW(TBufferedFileStream(dir / "nope"), EFOpenError);
+    EXPECT_THROW(TBufferedFileStream(dir / "nope"), EFileOpenError);
 }
 
 TEST(MetaStreamText, SkipBytes) {

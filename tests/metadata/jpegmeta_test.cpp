@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #include <sys/wait.h>
 
+#include "MetaTestUtil.h"
 #include "TestUtil.h"
 #include "exif.h"
 #include "iptc.h"
@@ -20,6 +21,10 @@
 #include "xmp_extended.h"
 
 using namespace morv;
+using morvtest::HaveTool;
+using morvtest::OrientationNumber;
+using morvtest::RunTool;
+using morvtest::Str;
 
 namespace {
 
@@ -358,36 +363,6 @@ TEST(JpegMeta, DamagedChildEndsTheRead) {
 
 namespace {
 
-bool HaveTool(const char* name) {
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-// Runs a program with arguments (no shell interpretation of them); returns its
-// standard output and fails the test on a non-zero exit.
-std::string RunTool(const std::vector<std::string>& args) {
-    std::string cmd;
-    for (const auto& a : args) cmd += Quote(a) + " ";
-    cmd += "2>/dev/null";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) {
-        ADD_FAILURE() << "cannot run " << cmd;
-        return "";
-    }
-    std::string out;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = pclose(p);
-    EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << cmd;
-    return out;
-}
-
 struct Fixture {
     const char* name;
     std::vector<std::string> convert;   // ImageMagick options before the output file
@@ -443,17 +418,6 @@ std::vector<Fixture> Fixtures(const morvtest::TempDir& dir) {
     };
 }
 
-std::string Str(const nlohmann::json& j) {
-    if (j.is_string()) return j.get<std::string>();
-    if (j.is_array()) {
-        std::string out;
-        for (const auto& e : j) out += (out.empty() ? "" : ", ") + Str(e);
-        return out;
-    }
-    if (j.is_number_integer()) return std::to_string(j.get<long long>());
-    return j.dump();
-}
-
 // "48 deg 51' 24.56\" N" -> signed decimal degrees.
 double DmsToDecimal(const std::string& text) {
     double d = 0, m = 0, s = 0;
@@ -461,15 +425,6 @@ double DmsToDecimal(const std::string& text) {
     if (std::sscanf(text.c_str(), "%lf deg %lf' %lf\" %c", &d, &m, &s, &ref) != 4) return NAN;
     double v = d + m / 60 + s / 3600;
     return (ref == 'S' || ref == 'W') ? -v : v;
-}
-
-int OrientationNumber(const std::string& text) {
-    const char* names[] = {"Horizontal (normal)", "Mirror horizontal", "Rotate 180", "Mirror vertical",
-                           "Mirror horizontal and rotate 270 CW", "Rotate 90 CW",
-                           "Mirror horizontal and rotate 90 CW", "Rotate 270 CW"};
-    for (int i = 0; i < 8; ++i)
-        if (text == names[i]) return i + 1;
-    return 0;
 }
 
 std::string OwnValue(TMetaData* r, const std::string& key) {
@@ -488,16 +443,7 @@ TEST(JpegMetaDifferential, AgreesWithExifToolOnGeneratedFiles) {
     for (const auto& f : Fixtures(dir)) {
         SCOPED_TRACE(f.name);
         const std::string path = dir / (std::string(f.name) + ".jpg");
-        std::vector<std::string> conv = {"convert"};
-        conv.insert(conv.end(), f.convert.begin(), f.convert.end());
-        conv.push_back(path);
-        RunTool(conv);
-        if (!f.exiftool.empty()) {
-            std::vector<std::string> et = {"exiftool", "-q", "-overwrite_original"};
-            et.insert(et.end(), f.exiftool.begin(), f.exiftool.end());
-            et.push_back(path);
-            RunTool(et);
-        }
+        morvtest::MakeImage(path, f.convert, f.exiftool);
         // IPTC read as UTF-8 also where the block does not say so: the tool then
         // hands back the stored bytes.
         const nlohmann::json j =

@@ -260,6 +260,6 @@ TEST(MetaData, EmbeddedStream) {
 TEST(MetaData, LoadFromFileOfMissingFileRaises) {
     morvtest::TempDir dir;
     TMetaData r;
-    EXPECT_THROW(r.LoadFromFile(dir / "missing.jpg"), EFOpenError);
-    EXPECT_THROW(r.LoadFromFile(dir.path()), EFOpenError);
+    EXPECT_THROW(r.LoadFromFile(dir / "missing.jpg"), EFileOpenError);
+    EXPECT_THROW(r.LoadFromFile(dir.path()), EFileOpenError);
 }

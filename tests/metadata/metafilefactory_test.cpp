@@ -4,10 +4,21 @@
 #include <typeinfo>
 
 #include "TestUtil.h"
+#include "bmpmeta.h"
+#include "emlmeta.h"
+#include "exemeta.h"
 #include "exiftoolmeta.h"
+#include "gifmeta.h"
+#include "icometa.h"
 #include "jpegmeta.h"
 #include "metafilefactory.h"
+#include "msgmeta.h"
+#include "otfmeta.h"
 #include "pendingmeta.h"
+#include "pngmeta.h"
+#include "psdmeta.h"
+#include "svgmeta.h"
+#include "xcfmeta.h"
 
 using namespace morv;
 

@@ -6,6 +6,7 @@
 #include "ItemStatus.h"
 #include "MethodWords.h"
 #include "RenInfo.h"
+#include "StuffPaths.h"
 #include "Utf8.h"
 #include "uPreparedTags.h"
 
@@ -163,9 +164,7 @@ TApplyTo TBatchMethod::StrToApplyTo(const std::string& text) {
 // ---- the name part ----
 
 std::size_t TBatchMethod::ExtensionDot(const std::string& name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return std::string::npos;
-    return dot;
+    return NameExtensionDot(name);
 }
 
 std::string TBatchMethod::NamePartOf(const std::string& newName, bool isFile, TApplyTo applyTo) {

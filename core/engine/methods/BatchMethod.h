@@ -8,6 +8,7 @@
 
 #include "JsonUtil.h"
 
+#include "ApplyTo.h"
 #include "BatchMethodCondition.h"
 #include "Exception.h"
 
@@ -17,9 +18,6 @@ class TRenInfo;
 class TBatchList;
 
 MORV_DECLARE_EXCEPTION(EApplyToException)
-
-// Which part of a file name a method changes. Folders are always changed as a whole name.
-enum class TApplyTo : int { name = 0, extension = 1, nameandextension = 2 };
 
 // Name=value list of the older stored form (names compared without regard to ASCII case).
 class TMethodValues {
@@ -54,8 +52,9 @@ public:
     virtual void Apply(TBatchList& items, bool testMode) = 0;
     virtual void LoadFromStrings(const TMethodValues& values) = 0;
     virtual void SaveToStrings(TMethodValues& values) const = 0;
-    virtual std::string GetMethodId() const = 0;
-    virtual std::uint32_t GetTypeBit() const { return 0; }
+    // The kind's id and type bit, from its row in the method-kind registry.
+    virtual std::string GetMethodId() const;
+    virtual std::uint32_t GetTypeBit() const;
     // Kinds call these first, then read or add their own keys.
     virtual void LoadFromJSON(const TJSON& obj);
     virtual TJSON SaveToJSON() const;
@@ -63,12 +62,12 @@ public:
     // Applies the method when it is active and the list is not empty.
     void Execute(TBatchList& items, bool testMode);
     // The condition test that kinds use inside Apply: a condition regular expression
-    // that does not compile gives the item status 117 with the engine's message, and
+    // that does not compile gives the item stInvalidRegex with the engine's message, and
     // the item counts as not matching.
     bool MatchesCondition(TRenInfo& item);
     // The first test of a kind's item loop: whether to change the item. An item that meets
-    // the condition while the kind's tag patterns did not compile (invalidTags) gets 116
-    // when its status is still 100, and is left as it is.
+    // the condition while the kind's tag patterns did not compile (invalidTags) gets stInvalidTag
+    // when its status is still stOk, and is left as it is.
     bool TakesItem(TRenInfo& item, bool invalidTags);
     // Reads one method of the older form: pairs name:"value"; repeated.
     void LoadFromLegacyValues(const std::string& text);

@@ -5,6 +5,7 @@
 
 #include "Regex.h"
 #include "RenInfo.h"
+#include "StuffPaths.h"
 #include "Utf8.h"
 
 namespace morv {
@@ -40,13 +41,6 @@ const TMatchWord kMatches[] = {
     {"lengthlonger", TConditionMatchType::lengthlonger},
 };
 
-std::string Trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
 // Decimal integer with an optional sign that fits 32 bits, else 0.
 std::int32_t IntOrZero(const std::string& s) {
     size_t i = 0;
@@ -67,8 +61,8 @@ std::int32_t IntOrZero(const std::string& s) {
 // The extension of a name without its dot; a name whose only dot is its first
 // character has none.
 std::string ExtNoDot(const std::string& name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0) return {};
+    const size_t dot = NameExtensionDot(name);
+    if (dot == std::string::npos) return {};
     return name.substr(dot + 1);
 }
 
@@ -133,7 +127,7 @@ void TBatchMethodCondition::Prepare() {
             break;
         case TConditionMatchType::lengthshorter:
         case TConditionMatchType::lengthlonger:
-            lengthLimit_ = IntOrZero(Trimmed(pattern_));
+            lengthLimit_ = IntOrZero(std::string(TrimControls(pattern_)));
             break;
         default:
             break;

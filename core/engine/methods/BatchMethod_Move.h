@@ -26,8 +26,6 @@ public:
     void Apply(TBatchList& items, bool testMode) override;
     void LoadFromStrings(const TMethodValues& values) override;
     void SaveToStrings(TMethodValues& values) const override;
-    std::string GetMethodId() const override { return "move"; }
-    std::uint32_t GetTypeBit() const override { return 4; }
     void LoadFromJSON(const TJSON& obj) override;
     TJSON SaveToJSON() const override;
 };

@@ -63,8 +63,6 @@ public:
     void Apply(TBatchList& items, bool testMode) override;
     void LoadFromStrings(const TMethodValues& values) override;
     void SaveToStrings(TMethodValues& values) const override;
-    std::string GetMethodId() const override { return "newcase"; }
-    std::uint32_t GetTypeBit() const override { return 2; }
     void LoadFromJSON(const TJSON& obj) override;
     TJSON SaveToJSON() const override;
 };

@@ -9,23 +9,13 @@
 #include "RenInfo.h"
 #include "StuffBatchMode.h"
 #include "StuffDates.h"
+#include "StuffPositions.h"
 #include "Utf8.h"
 #include "lang.h"
 
 namespace morv {
 
 namespace {
-
-// Decimal digits of the absolute value; at least 1.
-int DigitCount(std::int64_t number) {
-    std::uint64_t n = number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
-    int digits = 1;
-    while (n >= 10) {
-        n /= 10;
-        ++digits;
-    }
-    return digits;
-}
 
 std::int32_t IntValue(const TMethodValues& values, const char* name, std::int32_t def) {
     std::int32_t v = def;
@@ -113,7 +103,7 @@ void TBatchMethodRenumber::Apply(TBatchList& items, bool /*testMode*/) {
                         : static_cast<std::int32_t>(matched.size() - (matched[0] == '-' ? 1 : 0));
         } else {
             number = static_cast<std::int64_t>(i) * Skip + NewNumber;
-            width = ZeroPad == TRenumberZeroPad::zpManual ? NumberLength : DigitCount(lastNumber);
+            width = ZeroPad == TRenumberZeroPad::zpManual ? NumberLength : CountDigitsOfMagnitude(lastNumber);
         }
         part = regex.ReplaceMatch(part, FormatNumber(number, width), index, true);
         SetNamePart(item, ApplyTo, part);

@@ -1,5 +1,7 @@
 #include "BatchMethod_Timestamp.h"
 
+#include "Calendar.h"
+
 #include <cmath>
 #include <vector>
 
@@ -27,14 +29,6 @@ const char* const kChangeWords[] = {"created",  "accessed",        "modified",  
 
 constexpr int64_t kMsPerDay = 86400000;
 
-bool IsLeapYear(int64_t y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int DaysIn(int64_t y, int m) {
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return (m == 2 && IsLeapYear(y)) ? 29 : days[m - 1];
-}
 
 int64_t ToUnixMs(TDateTime dt) {
     return std::llround(DateTimeToUnixUtc(dt) * 1000.0);
@@ -231,7 +225,7 @@ TDateTime TBatchMethodTimestamp::ShiftTime(TDateTime v, bool& rangeFailed) const
                 return value;
             }
             year = target;
-            if (d > DaysIn(year, mo)) d = DaysIn(year, mo);
+            if (d > DaysInMonth(year, mo)) d = DaysInMonth(year, mo);
             value = EncodeDateTime(static_cast<int>(year), mo, d, h, mi, s, ms);
         }
         if (Month != 0) {
@@ -242,7 +236,7 @@ TDateTime TBatchMethodTimestamp::ShiftTime(TDateTime v, bool& rangeFailed) const
                 rangeFailed = true;
                 return value;
             }
-            if (d > DaysIn(targetYear, targetMonth)) d = DaysIn(targetYear, targetMonth);
+            if (d > DaysInMonth(targetYear, targetMonth)) d = DaysInMonth(targetYear, targetMonth);
             value = EncodeDateTime(static_cast<int>(targetYear), targetMonth, d, h, mi, s, ms);
         }
     }

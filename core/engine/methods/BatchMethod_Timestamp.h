@@ -83,8 +83,6 @@ public:
     void Apply(TBatchList& items, bool testMode) override;
     void LoadFromStrings(const TMethodValues& values) override;
     void SaveToStrings(TMethodValues& values) const override;
-    std::string GetMethodId() const override { return "timestamp"; }
-    std::uint32_t GetTypeBit() const override { return 4096; }
     void LoadFromJSON(const TJSON& obj) override;
     TJSON SaveToJSON() const override;
 
@@ -92,7 +90,7 @@ public:
     // special characters escaped, lower-cased, the date parts turned into groups
     // (the group numbers are stored as above).
     std::string BuildSearchExpression();
-    // Builds the expression and compiles it as a tag pattern: 100, or 116 when it
+    // Builds the expression and compiles it as a tag pattern: stOk, or stInvalidTag when it
     // does not compile.
     std::int32_t PrepareSearchPattern();
 

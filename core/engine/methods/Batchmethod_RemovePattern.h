@@ -19,8 +19,6 @@ public:
     void Apply(TBatchList& items, bool testMode) override;
     void LoadFromStrings(const TMethodValues& values) override;
     void SaveToStrings(TMethodValues& values) const override;
-    std::string GetMethodId() const override { return "removepattern"; }
-    std::uint32_t GetTypeBit() const override { return 16; }
     void LoadFromJSON(const TJSON& obj) override;
     TJSON SaveToJSON() const override;
 };

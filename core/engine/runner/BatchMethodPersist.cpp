@@ -155,7 +155,7 @@ TJSON TBatchMethodPersist::SaveToJSON(const TBatchMethodList& Methods, const TNa
 void TBatchMethodPersist::SaveToFile(const std::string& FileName, const TBatchMethodList& Methods,
                                      const TNameCollisionRule& Rule, TBatchMode BatchMode,
                                      const std::string& OutputFolder, bool PairRename) {
-    SaveJSONFile(FileName, SaveToJSON(Methods, Rule, BatchMode, OutputFolder, PairRename));
+    SaveTextFileAtomic(FileName, FormatJSON(SaveToJSON(Methods, Rule, BatchMode, OutputFolder, PairRename)));
 }
 
 }  // namespace morv

@@ -16,7 +16,7 @@ public:
     std::string GetDisplayName() const override { return std::string(); }
     // Every item's NewPath := the folder evaluated for it; a relative result is taken
     // below the item's old folder, with "." and ".." resolved. A folder pattern that does
-    // not compile gives every item with status 100 the status 116. The condition is not
+    // not compile gives every item that is still stOk the status stInvalidTag. The condition is not
     // consulted.
     void Apply(TBatchList& items, bool testMode) override;
     void LoadFromStrings(const TMethodValues& values) override;

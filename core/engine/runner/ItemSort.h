@@ -16,7 +16,7 @@ class TColumn;
 // column is remembered as the last sort; it must outlive that use.
 bool SortItemsByColumn(TBatchList& items, const TColumn& column, bool descending);
 // Sorts by the natural order of the pattern's value per item (evaluated with item number
-// 0). An invalid pattern raises EInvalidTagsException with the status text of code 116
+// 0). An invalid pattern raises EInvalidTagsException with the status text of stInvalidTag
 // before anything is sorted.
 void SortItemsByPattern(TBatchList& items, const std::string& pattern, bool descending = false);
 

@@ -1,4 +1,5 @@
 #include "BatchMethod_Script_QuickJS.h"
+#include "ScriptEngineFaults.h"
 
 #include <chrono>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "PlatformUtils.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
+#include "StuffPositions.h"
 #include "Utf8.h"
 #include "metadata.h"
 #include "uConfig.h"
@@ -131,46 +133,41 @@ TRenInfo* ItemAt(int32_t index) {
 
 // ---- item properties ----
 
-using TGetter = JSValue (*)(JSContext*, TRenInfo&);
-
 JSValue DateValue(JSContext* ctx, TDateTime dt) {
     if (dt > 0) return MakeText(ctx, FormatItemDateTime(dt));
     return JS_NULL;
 }
 
-const std::unordered_map<std::string, TGetter>& PropertyGetters() {
-    static const std::unordered_map<std::string, TGetter> getters = {
-        {"name", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Name); }},
-        {"newname", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewName); }},
-        {"path", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Path); }},
-        {"newpath", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewPath); }},
-        {"ext", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Extension); }},
-        {"extension", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Extension); }},
-        {"newext", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewExt()); }},
-        {"newbasename", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.NewBasename()); }},
-        {"filename", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.Filename); }},
-        {"errormessage", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.ErrorMessage); }},
-        {"errorcode", [](JSContext* c, TRenInfo& i) { return JS_NewInt32(c, i.ErrorCode); }},
-        // The whole 64-bit size (a number beyond 32 bits where needed).
-        {"size", [](JSContext* c, TRenInfo& i) { return JS_NewInt64(c, i.Size); }},
-        {"isimage", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsImage); }},
-        {"isvideo", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsVideo); }},
-        {"isaudio", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsAudio); }},
-        {"isdocument", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.IsDocument); }},
-        {"gpsexists", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.GpsExists); }},
-        {"mediatype", [](JSContext* c, TRenInfo& i) { return MakeText(c, i.MediaType()); }},
-        {"checked", [](JSContext* c, TRenInfo& i) { return JS_NewBool(c, i.Checked); }},
-        {"mediadate", [](JSContext* c, TRenInfo& i) { return DateValue(c, i.MediaDate); }},
-        {"modifieddate", [](JSContext* c, TRenInfo& i) { return DateValue(c, i.ModifiedDate); }},
-        {"createddate", [](JSContext* c, TRenInfo& i) { return DateValue(c, i.CreatedDate); }},
-    };
+// The item properties a script reads by their lower-case names: each is a published
+// property of the item record, read through the record's own table.
+const std::unordered_map<std::string, const TRenInfoProperty*>& PropertyGetters() {
+    static const std::unordered_map<std::string, const TRenInfoProperty*> getters = [] {
+        std::unordered_map<std::string, const TRenInfoProperty*> m;
+        for (const char* name : {"Name", "NewName", "Path", "NewPath", "Ext", "Extension", "NewExt", "NewBasename",
+                                 "Filename", "ErrorMessage", "ErrorCode", "Size", "IsImage", "IsVideo", "IsAudio",
+                                 "IsDocument", "GpsExists", "MediaType", "Checked", "MediaDate", "ModifiedDate",
+                                 "CreatedDate"})
+            m.emplace(AsciiLowerCase(name), TRenInfo::FindPublishedProperty(name));
+        return m;
+    }();
     return getters;
 }
 
-bool AllDigits(std::string_view s) {
-    for (char c : s)
-        if (c < '0' || c > '9') return false;
-    return !s.empty();
+// A published value as the script sees it: dates as text (null when unset), the size as
+// a 64-bit number.
+JSValue PublishedValue(JSContext* ctx, TRenInfo& item, const TRenInfoProperty& property) {
+    TRenInfoValue value;
+    if (!item.GetPublishedValue(property.Name, value)) return JS_UNDEFINED;
+    switch (property.Kind) {
+        case TRenInfoPropKind::Boolean: return JS_NewBool(ctx, std::get<bool>(value));
+        case TRenInfoPropKind::Integer: return JS_NewInt32(ctx, std::get<int32_t>(value));
+        case TRenInfoPropKind::Int64: return JS_NewInt64(ctx, std::get<int64_t>(value));
+        case TRenInfoPropKind::Float: return JS_NewFloat64(ctx, std::get<double>(value));
+        case TRenInfoPropKind::DateTime: return DateValue(ctx, std::get<double>(value));
+        case TRenInfoPropKind::Text: return MakeText(ctx, std::get<std::string>(value));
+        case TRenInfoPropKind::TextList: break;
+    }
+    return JS_UNDEFINED;
 }
 
 // A date text of a property write: fields at fixed positions; a "Z" anywhere means UTC,
@@ -182,7 +179,7 @@ TDateTime ScriptDateText(const std::string& text) {
                                        t.substr(11, 2), t.substr(14, 2), t.substr(17, 2)};
     int v[6];
     for (int i = 0; i < 6; ++i) {
-        if (!AllDigits(parts[i])) return 0;
+        if (!IsAllDigits(parts[i])) return 0;
         v[i] = std::stoi(std::string(parts[i]));
     }
     TDateTime dt = 0;
@@ -261,7 +258,7 @@ JSValue NativeRenInfoProperty(JSContext* ctx, int argc, JSValueConst* argv) {
     if (!item) return JS_UNDEFINED;
     const auto& getters = PropertyGetters();
     auto it = getters.find(name);
-    if (it != getters.end()) return it->second(ctx, *item);
+    if (it != getters.end() && it->second) return PublishedValue(ctx, *item, *it->second);
     return MakeText(ctx, item->MetaDataValue(name));
 }
 
@@ -427,10 +424,6 @@ struct TEngine {
     }
 };
 
-bool& EngineCreationFails() {
-    static bool fails = false;
-    return fails;
-}
 
 void Evaluate(JSContext* ctx, const std::string& source) {
     TScriptRunState& s = RunState();
@@ -476,7 +469,10 @@ const std::string& TBatchMethod_Script_QuickJS::ErrorText() { return RunState().
 const std::string& TBatchMethod_Script_QuickJS::ErrorStack() { return RunState().ErrorStack; }
 const std::vector<std::string>& TBatchMethod_Script_QuickJS::LogList() { return RunState().LogList; }
 
-bool& TBatchMethod_Script_QuickJS::SimulateEngineFailure() { return EngineCreationFails(); }
+bool& ScriptEngineCreationFails() {
+    static bool fails = false;
+    return fails;
+}
 
 std::string TBatchMethod_Script_QuickJS::BuildPrelude() const {
     std::string items = "var items = [";
@@ -531,7 +527,7 @@ void TBatchMethod_Script_QuickJS::Execute() {
     const std::string driver = BuildDriver();
 
     TEngine engine;
-    if (!EngineCreationFails()) engine.Runtime = JS_NewRuntime();
+    if (!ScriptEngineCreationFails()) engine.Runtime = JS_NewRuntime();
     if (engine.Runtime) engine.Context = JS_NewContext(engine.Runtime);
     if (!engine.Runtime || !engine.Context) {
         // Nothing can run, so nothing may be renamed as if the script had said so.

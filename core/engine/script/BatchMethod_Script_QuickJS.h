@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "BatchMethod.h"
+#include "ApplyTo.h"
 #include "RenInfo.h"
 
 namespace morv {
@@ -38,10 +38,7 @@ public:
     // 3000 ms plus 10 ms per item.
     static int64_t TimeLimitFor(std::size_t itemCount) { return 3000 + 10 * static_cast<int64_t>(itemCount); }
 
-    // Makes the next runs fail as if the engine could not be created (for tests).
-    static bool& SimulateEngineFailure();
-
-    // The generated sources of a run (public for tests).
+    // The generated sources of a run.
     std::string BuildPrelude() const;
     std::string BuildItemFunction() const;
     std::string BuildDriver() const;

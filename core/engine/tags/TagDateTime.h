@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Calendar.h"
 #include "Types.h"
 
 namespace morv::tagdate {
@@ -17,35 +18,6 @@ struct TDateParts {
 constexpr int64_t kUnixEpochDays = 25569;  // 1970-01-01 as a TDateTime
 constexpr int64_t kMSecsPerDay = 86400000;
 
-// Days since 1970-01-01 of a civil date (proleptic Gregorian).
-constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
-    y -= m <= 2;
-    const int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<int64_t>(doe) - 719468;
-}
-
-constexpr void CivilFromDays(int64_t z, int& y, int& m, int& d) {
-    z += 719468;
-    const int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(z - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const int64_t yy = static_cast<int64_t>(yoe) + era * 400;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yy + (m <= 2));
-}
-
-constexpr bool IsLeapYear(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-constexpr int DaysInMonth(int y, int m) {
-    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeapYear(y) ? 29 : kDays[(m - 1) % 12];
-}
 
 // Milliseconds since 1899-12-30 00:00 on a linear time line. In the date type
 // a negative value keeps its fraction as a positive time of day (-1.25 is
@@ -90,7 +62,7 @@ inline TDateParts Decode(TDateTime t) {
 }
 
 inline TDateTime EncodeDate(int y, int m, int d) {
-    return static_cast<double>(DaysFromCivil(y, static_cast<unsigned>(m), static_cast<unsigned>(d)) +
+    return static_cast<double>(DaysFromCivil(y, m, d) +
                                kUnixEpochDays);
 }
 

@@ -4,6 +4,7 @@
 
 #include "RenInfo.h"
 #include "uTagParser.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -28,7 +29,7 @@ TTagUsage& TagUsage() {
 
 std::string AsciiLower(std::string s) {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiLowerChar(c);
     return s;
 }
 

@@ -92,7 +92,7 @@ public:
     TPreparedTags& operator=(const TPreparedTags&) = delete;
 
     // The pattern's value for one item (index: 0-based position in the list
-    // being processed). A tag that fails sets status 116 on the item.
+    // being processed). A tag that fails sets stInvalidTag on the item.
     void Evaluate(std::string& result, TRenInfo& item, int32_t index);
     std::string Evaluate(TRenInfo& item, int32_t index) {
         std::string r;

@@ -7,6 +7,7 @@
 #include "RenInfo.h"
 #include "StuffDates.h"
 #include "StuffPositions.h"
+#include "StuffPaths.h"
 #include "Utf8.h"
 #include "uConfig.h"
 #include "uTagParserInternal.h"
@@ -24,15 +25,7 @@ bool ZeroPadding() { return Config().RenameIncNrZeroPadding; }
 bool SkipUnchecked() { return Config().RenameIncNrSkipUnchecked; }
 const TCharSet& WordSeparatorSet() { return Config().WordSeparatorSet; }
 
-int DigitCount(int64_t v, int base) {
-    uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-    int n = 1;
-    while (u >= static_cast<uint64_t>(base)) {
-        u /= static_cast<uint64_t>(base);
-        ++n;
-    }
-    return n;
-}
+int DigitCount(int64_t v, int base) { return CountDigitsOfMagnitude(v, base); }
 
 void AppendIntMinDigits(std::string& out, int64_t v, int width) {
     char buf[24];
@@ -143,11 +136,7 @@ std::string CutWords(const std::string& value, const TTagParams& args, bool from
     return value.substr(b, e - b);
 }
 
-size_t ExtensionDot(std::string_view name) {
-    const size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0) return std::string_view::npos;
-    return dot;
-}
+size_t ExtensionDot(std::string_view name) { return NameExtensionDot(name); }
 
 }  // namespace tagimpl
 

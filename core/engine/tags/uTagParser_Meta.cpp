@@ -56,7 +56,7 @@ void FileSizeInUnit(std::string& r, const TRenInfo& item, int unit, const TTagPa
     r = NumberText(static_cast<int64_t>(v), p);
 }
 
-// The GPS tags mark an item without a position (122) when it is still OK.
+// The GPS tags mark an item without a position (stNoGps) when it is still OK.
 void CheckGps(TRenInfo& item) {
     if (!item.GpsExists && item.ErrorCode == stOk) item.SetErrorCode(stNoGps);
 }

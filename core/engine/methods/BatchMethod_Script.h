@@ -18,12 +18,10 @@ public:
 
     std::string GetDisplayName() const override;
     // Runs the script over every item (the condition is not consulted); a failed run
-    // gives every item status 124 with the run's error text.
+    // gives every item stInvalidScript with the run's error text.
     void Apply(TBatchList& items, bool testMode) override;
     void LoadFromStrings(const TMethodValues& values) override;
     void SaveToStrings(TMethodValues& values) const override;
-    std::string GetMethodId() const override { return "script"; }
-    std::uint32_t GetTypeBit() const override { return 8192; }
     void LoadFromJSON(const TJSON& obj) override;
     TJSON SaveToJSON() const override;
 };

@@ -1,0 +1,1004 @@
+#include "MainU.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QShowEvent>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <cmath>
+#include <ctime>
+
+#include "AboutU.h"
+#include "BatchList.h"
+#include "BatchMethod.h"
+#include "BatchMethodPersist.h"
+#include "BatchMethodRegistry.h"
+#include "BatchMethod_OutputFolder.h"
+#include "CommandPalette.h"
+#include "DarkStyle.h"
+#include "FirstUseU.h"
+#include "GuiHelper.h"
+#include "IniFile.h"
+#include "ItemsViewHelper.h"
+#include "MethodList.h"
+#include "MorvApplication.h"
+#include "NameCollisionRule.h"
+#include "PlatformUtils.h"
+#include "ProcessParams.h"
+#include "PromptService.h"
+#include "QtText.h"
+#include "RenInfo.h"
+#include "SidePanelFrames.h"
+#include "StartupServices.h"
+#include "StuffDates.h"
+#include "StuffPaths.h"
+#include "lang.h"
+#include "uConfig.h"
+#include "uVersion.h"
+
+namespace morv {
+
+namespace {
+
+TMorvMain*& MainRef() {
+    static TMorvMain* main = nullptr;
+    return main;
+}
+
+constexpr int kPPI = 96;
+constexpr int kMaxMethodsLoaded = 500;
+constexpr size_t kMaxRecentMethodLists = 20;
+constexpr uint16_t kShortcutCtrl = 0x4000;
+
+const char* const kPortableWriteError =
+    "Morvane is running in portable mode but does not have permission to write to its folder. \r\n\r\n"
+    "Please move the program to a location where you have write access or install the regular version of "
+    "Morvane. ";
+
+QToolButton* MenuButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setMinimumHeight(30);
+    return b;
+}
+
+QWidget* MenuGroup(QWidget* parent, const char* name, const QString& caption, std::vector<QToolButton*> buttons) {
+    auto* g = new QWidget(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    auto* v = new QVBoxLayout(g);
+    v->setContentsMargins(4, 2, 4, 2);
+    v->setSpacing(0);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(2);
+    for (QToolButton* b : buttons) {
+        b->setParent(g);
+        row->addWidget(b);
+    }
+    v->addLayout(row);
+    auto* title = new QLabel(caption, g);
+    title->setObjectName(QString::fromLatin1(name) + QStringLiteral("Title"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont f = title->font();
+    f.setPointSizeF(f.pointSizeF() * 0.85);
+    title->setFont(f);
+    title->setEnabled(false);
+    v->addWidget(title);
+    return g;
+}
+
+QWidget* PanelTitle(QWidget* parent, const char* name, const QString& caption, QLabel** label = nullptr) {
+    auto* bar = new QWidget(parent);
+    bar->setObjectName(QString::fromLatin1(name) + QStringLiteral("Title"));
+    bar->setAutoFillBackground(true);
+    auto* h = new QHBoxLayout(bar);
+    h->setContentsMargins(8, 4, 8, 4);
+    auto* l = new QLabel(caption, bar);
+    l->setObjectName(QString::fromLatin1(name));
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    h->addWidget(l);
+    h->addStretch(1);
+    if (label) *label = l;
+    return bar;
+}
+
+}  // namespace
+
+TMorvMain* TMorvMain::Instance() { return MainRef(); }
+
+std::function<bool(TMorvMain&)>& TMorvMain::SettingsDialog() {
+    static std::function<bool(TMorvMain&)> dialog;
+    return dialog;
+}
+
+TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
+    setObjectName(QStringLiteral("MorvMain"));
+    resize(1200, 760);
+    MainRef() = this;
+    TAppGuiHelper::SetMainForm(this);
+    try {
+        // 1. The application's exception handler.
+        if (TMorvApplication* app = TMorvApplication::Instance())
+            app->OnException = [this](const std::string& message) { AppException(message); };
+        // 2. The hand-over receiver.
+        InstallWindowProcHook();
+        // 3. Portable write check and first use.
+        CheckFirstUse();
+        BuildControls();
+        // 4.
+        MenuScale = 1.111;
+        // 5. Item lists.
+        FileItems = std::make_unique<TBatchList>();
+        FolderItems = std::make_unique<TBatchList>();
+        CurrentItems = FileItems.get();
+        FileMode = true;
+        // 6. Method list.
+        MethodPanels = std::make_unique<TMethodList>();
+        MethodPanels->Container = pnlMethodList;
+        // 7. Not wider than 80 % of the desktop.
+        const TDesktopInfo desk = TAppGuiHelper::CurrentDesktop();
+        const int maxWidth = static_cast<int>(std::lround(desk.Width * 0.8));
+        if (desk.Width > 0 && width() > maxWidth) resize(maxWidth, height());
+        // 8, 9. View helpers.
+        listHelper_ = std::make_unique<TItemsListHelper>();
+        listHelper_->SetColumns(Config().ColumnsFiles);
+        listHelper_->AttachGrid(lstItems);
+        listHelper_->SetSearchColumnCombo(cbSearchColumn);
+        listHelper_->SetPopupMenus(PopupList, PopupColumns);
+        listHelper_->OnChange = [this] { ItemsChanged(); };
+        listHelper_->OnCheckChanged = [this] { ItemsChanged(); };
+        thumbHelper_ = std::make_unique<TItemsThumbnailGridHelper>();
+        thumbHelper_->AttachGrid(grdItemThumbnails);
+        thumbHelper_->SetPopupMenu(PopupList);
+        thumbHelper_->OnChange = [this] { ItemsChanged(); };
+        thumbHelper_->OnCheckChanged = [this] { ItemsChanged(); };
+        currentView_ = listHelper_.get();
+        // 10, 11. Side-panel buttons.
+        LeftPanels.fill(nullptr);
+        RightPanels.fill(nullptr);
+        for (size_t i = 0; i < LeftPanelButtons.size(); ++i) {
+            LeftPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());
+            RightPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());
+        }
+        pnlRight->setMinimumWidth(pnlLeft->minimumWidth());
+        // 12. Side-panel frames.
+        ItemDetailsFrame = new TfrmItemDetails(FileInfoPanel);
+        ItemPreviewFrame = new TfrmItemPreview(PreviewPanel);
+        WatchFolderFrame = new TfrmWatchFolder(FolderWatchPanel);
+        FileInfoPanel->layout()->addWidget(ItemDetailsFrame);
+        PreviewPanel->layout()->addWidget(ItemPreviewFrame);
+        FolderWatchPanel->layout()->addWidget(WatchFolderFrame);
+        ItemDetailsFrame->SetNoItem();
+        ItemPreviewFrame->SetNoItem();
+        // 13.
+        setWindowTitle(ToQ(kProgramName));
+        // 14.
+        TLang::SetLanguage(Config().Language);
+        // 16. Previous version, then the settings applied.
+        ImportPreviousVersion();
+        // 17.
+        TAppGuiHelper::RestoreWindowSize(*this);
+        // 18.
+        SetItemMode(!Config().MainFolderMode);
+        // 19. Collision rule.
+        CollisionRule = std::make_unique<TNameCollisionRuleFail>();
+        CollisionRuleManager = std::make_unique<TNameCollisionRuleManager>();
+        mnNameCollisionRule->clear();
+        int row = 0;
+        for (const std::string& caption : CollisionRuleManager->GetCaptions()) {
+            QAction* a = mnNameCollisionRule->addAction(ToQ(caption));
+            a->setCheckable(true);
+            a->setChecked(row == 0);
+            a->setData(row++);
+        }
+        // 20. Panel sizes.
+        ApplyPanelWidths();
+        // 21. Wider toolbar groups for longer texts.
+        if (!TLang::IsEnglish()) {
+            for (auto [group, factor] : {std::pair{pnlMenuOptions, 1.5}, {pnlMenuTools, 1.5}, {pnlMenuAdd, 1.2},
+                                         {pnlMenuList, 1.2}})
+                group->setMinimumWidth(static_cast<int>(std::lround(group->sizeHint().width() * factor)));
+        }
+        // 22.
+        listHelper_->RebuildColumns();
+        // 23. Methods folder.
+        if (Config().MainMethodsFolder.empty() || !TPlatformUtils::DirectoryExists(Config().MainMethodsFolder))
+            Config().MainMethodsFolder = GetAppFilePath(TAppFileKind::afkProgramMethodsFolder);
+        // 24. Output-folder method with its remembered settings.
+        OutputFolderMethod = std::make_unique<TBatchMethodOutputFolder>();
+        if (const TJSON* defaults = Config().GetMethodDefaults(OutputFolderMethod->GetMethodId()))
+            OutputFolderMethod->LoadFromJSON(*defaults);
+        // 25. Method buttons.
+        BuildMethodButtons();
+        // 26. Shortcuts.
+        mniSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+        PaletteShortCut = static_cast<uint16_t>(kShortcutCtrl | 'P');
+        auto* paletteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
+        connect(paletteKey, &QShortcut::activated, this, [this] { edtCommandPalette->setFocus(); });
+        mniSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+        // The settings entries work once the settings dialog is there.
+        mniSettings->setEnabled(static_cast<bool>(SettingsDialog()));
+        btnSettings->setEnabled(mniSettings->isEnabled());
+        // 27. Command palette.
+        Palette = std::make_unique<TCommandPalette>(edtCommandPalette);
+        Palette->ApplyShortcuts();
+        // 28. Outside metadata tool.
+        StartupServices().LoadToolCapabilities();
+    } catch (...) {
+        if (TMorvApplication* app = TMorvApplication::Instance()) app->OnException = nullptr;
+        if (MainRef() == this) MainRef() = nullptr;
+        if (TAppGuiHelper::MainForm() == this) TAppGuiHelper::SetMainForm(nullptr);
+        if (FileItems) FileItems->Clear();
+        if (FolderItems) FolderItems->Clear();
+        throw;
+    }
+}
+
+TMorvMain::~TMorvMain() {
+    if (TMorvApplication* app = TMorvApplication::Instance()) app->OnException = nullptr;
+    // 8. Views, item lists, methods and the window's own objects.
+    if (currentView_) currentView_->ClearItems();
+    if (FileItems) FileItems->Clear();
+    if (FolderItems) FolderItems->Clear();
+    listHelper_.reset();
+    thumbHelper_.reset();
+    MethodPanels.reset();
+    if (MainRef() == this) MainRef() = nullptr;
+    if (TAppGuiHelper::MainForm() == this) TAppGuiHelper::SetMainForm(nullptr);
+}
+
+void TMorvMain::InstallWindowProcHook() {
+    // The shell hand-over receiver is installed by the hand-over unit.
+}
+
+void TMorvMain::BuildControls() {
+    // Program menu.
+    mnProgram = menuBar()->addMenu(UIQ("mainu.mnprogram", "&Program"));
+    mniSettings = mnProgram->addAction(UIQ("mainu.mnisettings", "Settings..."));
+    mniSettings->setObjectName(QStringLiteral("mniSettings"));
+    connect(mniSettings, &QAction::triggered, this, [this] { mniSettingsClick(); });
+    mnProgram->addSeparator();
+    mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "About..."));
+    mniAbout->setObjectName(QStringLiteral("mniAbout"));
+    connect(mniAbout, &QAction::triggered, this, [this] { mniAboutClick(); });
+    mnProgram->addSeparator();
+    QAction* quit = mnProgram->addAction(UIQ("mainu.mniexit", "Exit"));
+    connect(quit, &QAction::triggered, this, [this] { close(); });
+
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    setCentralWidget(central);
+    auto* mainLayout = new QVBoxLayout(central);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    mainLayout->setSpacing(0);
+
+    // Toolbar groups.
+    pnlMenu = new QWidget(central);
+    pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
+    auto* menuRow = new QHBoxLayout(pnlMenu);
+    menuRow->setContentsMargins(4, 2, 4, 2);
+    btnAddFiles = MenuButton(pnlMenu, "btnAddFiles", UIQ("mainu.btnaddfiles", "Add files"));
+    btnAddFolders = MenuButton(pnlMenu, "btnAddFolders", UIQ("mainu.btnaddfolders", "Add folders"));
+    TBItem6 = MenuButton(pnlMenu, "TBItem6", UIQ("mainu.tbitem6", "Refresh"));
+    btnClearList = MenuButton(pnlMenu, "btnClearList", UIQ("mainu.btnclearlist", "Clear"));
+    btnSettings = MenuButton(pnlMenu, "btnSettings", UIQ("mainu.btnsettings", "Settings"));
+    btnAbout = MenuButton(pnlMenu, "btnAbout", UIQ("mainu.btnabout", "About"));
+    pnlMenuAdd = MenuGroup(pnlMenu, "pnlMenuAdd", UIQ("mainu.pnlmenuadd", "Add"), {btnAddFiles, btnAddFolders});
+    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"), {TBItem6, btnClearList});
+    pnlMenuOptions = MenuGroup(pnlMenu, "pnlMenuOptions", UIQ("mainu.pnlmenuoptions", "Options"), {btnSettings});
+    pnlMenuTools = MenuGroup(pnlMenu, "pnlMenuTools", UIQ("mainu.pnlmenutools", "Tools"), {btnAbout});
+    for (QWidget* g : {pnlMenuAdd, pnlMenuList, pnlMenuOptions, pnlMenuTools}) menuRow->addWidget(g);
+    menuRow->addStretch(1);
+    connect(TBItem6, &QToolButton::clicked, this, [this] { TBItem6Click(); });
+    connect(btnClearList, &QToolButton::clicked, this, [this] {
+        if (currentView_) currentView_->ClearItems();
+        ItemsChanged();
+    });
+    connect(btnSettings, &QToolButton::clicked, this, [this] { mniSettingsClick(); });
+    connect(btnAbout, &QToolButton::clicked, this, [this] { mniAboutClick(); });
+    connect(btnAddFiles, &QToolButton::clicked, this, [this] {
+        TFileDialogRequest r;
+        r.Title = lang::txtaddfiles();
+        r.Filter = lang::txtallfiles() + " (*)|*";
+        r.MultiSelect = true;
+        const std::vector<std::string> files = Prompts().OpenFiles(this, r);
+        if (!files.empty()) AddFilesAndFolders(files, {});
+    });
+    connect(btnAddFolders, &QToolButton::clicked, this, [this] {
+        const std::string folder = Prompts().SelectFolder(this, lang::txtselectfolder(), "");
+        if (!folder.empty()) AddFilesAndFolders({}, {folder});
+    });
+    mainLayout->addWidget(pnlMenu);
+
+    mniSearch = new QAction(this);
+    mniSearch->setObjectName(QStringLiteral("mniSearch"));
+    addAction(mniSearch);
+    mniSelectAll = new QAction(this);
+    mniSelectAll->setObjectName(QStringLiteral("mniSelectAll"));
+    addAction(mniSelectAll);
+
+    // Side-panel buttons, side panels and the item views between them.
+    auto* body = new QWidget(central);
+    auto* bodyRow = new QHBoxLayout(body);
+    bodyRow->setContentsMargins(0, 0, 0, 0);
+    bodyRow->setSpacing(0);
+    mainLayout->addWidget(body, 1);
+
+    static const char* const kPanelButtonNames[5] = {"Methods", "ItemDetails", "Preview", "Folders", "WatchFolder"};
+    const QString captions[5] = {UIQ("mainu.btnleftpanelmethods", "Methods"),
+                                 UIQ("mainu.btnleftpanelitemdetails", "Details"),
+                                 UIQ("mainu.btnleftpanelpreview", "Preview"), UIQ("mainu.btnleftpanelfolders", "Folders"),
+                                 UIQ("mainu.btnleftpanelwatchfolder", "Watch")};
+    pnlLeftButtons = new QWidget(body);
+    pnlLeftButtons->setObjectName(QStringLiteral("pnlLeftButtons"));
+    pnlRightButtons = new QWidget(body);
+    pnlRightButtons->setObjectName(QStringLiteral("pnlRightButtons"));
+    auto* leftCol = new QVBoxLayout(pnlLeftButtons);
+    auto* rightCol = new QVBoxLayout(pnlRightButtons);
+    for (auto* col : {leftCol, rightCol}) {
+        col->setContentsMargins(2, 2, 2, 2);
+        col->setSpacing(2);
+    }
+    for (size_t i = 0; i < 5; ++i) {
+        LeftPanelButtons[i] = MenuButton(pnlLeftButtons, (std::string("btnLeftPanel") + kPanelButtonNames[i]).c_str(),
+                                         captions[i]);
+        RightPanelButtons[i] = MenuButton(
+            pnlRightButtons, (std::string("btnRightPanel") + kPanelButtonNames[i]).c_str(), captions[i]);
+        LeftPanelButtons[i]->setCheckable(true);
+        RightPanelButtons[i]->setCheckable(true);
+        leftCol->addWidget(LeftPanelButtons[i]);
+        rightCol->addWidget(RightPanelButtons[i]);
+        RightPanelButtons[i]->setVisible(false);
+    }
+    LeftPanelButtons[0]->setChecked(true);
+    leftCol->addStretch(1);
+    rightCol->addStretch(1);
+    pnlRightButtons->setVisible(false);
+
+    splMain = new QSplitter(Qt::Horizontal, body);
+    splMain->setObjectName(QStringLiteral("splMain"));
+    splMain->setChildrenCollapsible(false);
+    bodyRow->addWidget(pnlLeftButtons);
+    bodyRow->addWidget(splMain, 1);
+    bodyRow->addWidget(pnlRightButtons);
+
+    pnlLeft = new QWidget(splMain);
+    pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
+    pnlLeft->setMinimumWidth(200);
+    auto* leftLayout = new QVBoxLayout(pnlLeft);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(0);
+
+    // Methods panel.
+    pnlMethods = new QWidget(pnlLeft);
+    pnlMethods->setObjectName(QStringLiteral("pnlMethods"));
+    auto* methodsLayout = new QVBoxLayout(pnlMethods);
+    methodsLayout->setContentsMargins(0, 0, 0, 0);
+    methodsLayout->setSpacing(0);
+    methodsLayout->addWidget(
+        PanelTitle(pnlMethods, "lblRenamingMethods", UIQ("mainu.lblrenamingmethods", "Renaming methods"),
+                   &lblRenamingMethods));
+    sbMethods = new QScrollArea(pnlMethods);
+    sbMethods->setObjectName(QStringLiteral("sbMethods"));
+    sbMethods->setWidgetResizable(true);
+    sbMethods->setFrameShape(QFrame::NoFrame);
+    auto* methodHolder = new QWidget();
+    auto* holderLayout = new QVBoxLayout(methodHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    pnlMethodList = new QWidget(methodHolder);
+    pnlMethodList->setObjectName(QStringLiteral("pnlMethodList"));
+    auto* listLayout = new QVBoxLayout(pnlMethodList);
+    listLayout->setContentsMargins(4, 4, 4, 4);
+    listLayout->setSpacing(2);
+    holderLayout->addWidget(pnlMethodList);
+    pnlNoMethodsFound = new QLabel(UIQ("mainu.lblnomethodsfound", "No renaming methods yet. Add one below."),
+                                   methodHolder);
+    pnlNoMethodsFound->setObjectName(QStringLiteral("pnlNoMethodsFound"));
+    static_cast<QLabel*>(pnlNoMethodsFound)->setAlignment(Qt::AlignCenter);
+    static_cast<QLabel*>(pnlNoMethodsFound)->setWordWrap(true);
+    holderLayout->addWidget(pnlNoMethodsFound);
+    holderLayout->addStretch(1);
+    sbMethods->setWidget(methodHolder);
+    methodsLayout->addWidget(sbMethods, 1);
+    pnlMethodsAdd = new QWidget(pnlMethods);
+    pnlMethodsAdd->setObjectName(QStringLiteral("pnlMethodsAdd"));
+    auto* addLayout = new QVBoxLayout(pnlMethodsAdd);
+    addLayout->setContentsMargins(4, 4, 4, 4);
+    auto* addCaption = new QLabel(UIQ("mainu.lbladdmethod", "Add method"), pnlMethodsAdd);
+    addCaption->setObjectName(QStringLiteral("lblAddMethod"));
+    addLayout->addWidget(addCaption);
+    MethodBar = new QWidget(pnlMethodsAdd);
+    MethodBar->setObjectName(QStringLiteral("MethodBar"));
+    new QGridLayout(MethodBar);
+    MethodBar->layout()->setContentsMargins(0, 0, 0, 0);
+    MethodBar->layout()->setSpacing(2);
+    addLayout->addWidget(MethodBar);
+    methodsLayout->addWidget(pnlMethodsAdd);
+    leftLayout->addWidget(pnlMethods);
+
+    auto panel = [this](const char* name) {
+        auto* p = new QWidget(pnlLeft);
+        p->setObjectName(QString::fromLatin1(name));
+        auto* l = new QVBoxLayout(p);
+        l->setContentsMargins(0, 0, 0, 0);
+        p->setVisible(false);
+        pnlLeft->layout()->addWidget(p);
+        return p;
+    };
+    FileInfoPanel = panel("FileInfoPanel");
+    PreviewPanel = panel("PreviewPanel");
+    pnlFolderPanel = panel("pnlFolderPanel");
+    pnlFolderPanelFav = new QWidget(pnlFolderPanel);
+    pnlFolderPanelFav->setObjectName(QStringLiteral("pnlFolderPanelFav"));
+    pnlFolderPanel->layout()->addWidget(pnlFolderPanelFav);
+    FolderWatchPanel = panel("FolderWatchPanel");
+
+    // Item views.
+    Panel3 = new QWidget(splMain);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto* centerLayout = new QVBoxLayout(Panel3);
+    centerLayout->setContentsMargins(0, 0, 0, 0);
+    centerLayout->setSpacing(0);
+    pnlListMenu = new QWidget(Panel3);
+    pnlListMenu->setObjectName(QStringLiteral("pnlListMenu"));
+    auto* listMenuRow = new QHBoxLayout(pnlListMenu);
+    listMenuRow->setContentsMargins(4, 4, 4, 4);
+    edtSearch = new QLineEdit(pnlListMenu);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setPlaceholderText(UIQ("mainu.edtsearch", "Search"));
+    cbSearchColumn = new QComboBox(pnlListMenu);
+    cbSearchColumn->setObjectName(QStringLiteral("cbSearchColumn"));
+    edtCommandPalette = new QLineEdit(pnlListMenu);
+    edtCommandPalette->setObjectName(QStringLiteral("edtCommandPalette"));
+    edtCommandPalette->setPlaceholderText(ToQ(lang::txtcommandpalettehinttext()));
+    edtCommandPalette->setVisible(false);
+    listMenuRow->addWidget(edtSearch, 2);
+    listMenuRow->addWidget(cbSearchColumn, 1);
+    listMenuRow->addStretch(1);
+    listMenuRow->addWidget(edtCommandPalette, 2);
+    connect(mniSearch, &QAction::triggered, edtSearch, [this] { edtSearch->setFocus(); });
+    centerLayout->addWidget(pnlListMenu);
+
+    pnlViews = new QStackedWidget(Panel3);
+    pnlViews->setObjectName(QStringLiteral("pnlViews"));
+    lstItems = new QTableWidget(pnlViews);
+    lstItems->setObjectName(QStringLiteral("lstItems"));
+    lstItems->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstItems->verticalHeader()->setVisible(false);
+    lstItems->horizontalHeader()->setHighlightSections(false);
+    lstItems->horizontalHeader()->setStretchLastSection(true);
+    grdItemThumbnails = new QListWidget(pnlViews);
+    grdItemThumbnails->setObjectName(QStringLiteral("grdItemThumbnails"));
+    grdItemThumbnails->setViewMode(QListView::IconMode);
+    pnlViews->addWidget(lstItems);
+    pnlViews->addWidget(grdItemThumbnails);
+    centerLayout->addWidget(pnlViews, 1);
+    connect(mniSelectAll, &QAction::triggered, lstItems, [this] { lstItems->selectAll(); });
+
+    pnlHelpGettingStarted = new QWidget(Panel3);
+    pnlHelpGettingStarted->setObjectName(QStringLiteral("pnlHelpGettingStarted"));
+    auto* helpRow = new QHBoxLayout(pnlHelpGettingStarted);
+    helpRow->setContentsMargins(8, 6, 8, 6);
+    btnHelpGettingStarted = new QPushButton(UIQ("mainu.btnhelpgettingstarted", "Help getting started"),
+                                            pnlHelpGettingStarted);
+    btnHelpGettingStarted->setObjectName(QStringLiteral("btnHelpGettingStarted"));
+    chkHelpGettingStarted = new QCheckBox(UIQ("mainu.chkhelpgettingstarted", "Show at start"), pnlHelpGettingStarted);
+    chkHelpGettingStarted->setObjectName(QStringLiteral("chkHelpGettingStarted"));
+    chkHelpGettingStarted->setChecked(true);
+    helpRow->addWidget(btnHelpGettingStarted);
+    helpRow->addSpacing(16);
+    helpRow->addWidget(chkHelpGettingStarted);
+    helpRow->addStretch(1);
+    connect(btnHelpGettingStarted, &QPushButton::clicked, this,
+            [] { TAppGuiHelper::OpenHelpPage("gettingstarted"); });
+    connect(chkHelpGettingStarted, &QCheckBox::toggled, this, [this](bool on) {
+        Config().MainHelpGettingStarted = on;
+        if (!on) pnlHelpGettingStarted->setVisible(false);
+    });
+    centerLayout->addWidget(pnlHelpGettingStarted);
+
+    PopupList = new QMenu(this);
+    PopupList->setObjectName(QStringLiteral("PopupList"));
+    PopupColumns = new QMenu(this);
+    PopupColumns->setObjectName(QStringLiteral("PopupColumns"));
+
+    pnlRight = new QWidget(splMain);
+    pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    new QVBoxLayout(pnlRight);
+    pnlRight->setVisible(false);
+    splMain->addWidget(pnlLeft);
+    splMain->addWidget(Panel3);
+    splMain->addWidget(pnlRight);
+    splMain->setStretchFactor(0, 0);
+    splMain->setStretchFactor(1, 1);
+    splMain->setStretchFactor(2, 0);
+    connect(splMain, &QSplitter::splitterMoved, this, [this] {
+        splitterMoved_ = true;
+        leftWidth_ = TAppGuiHelper::MulDiv(pnlLeft->width(), kPPI, kPPI);
+        if (pnlRight->isVisible()) rightWidth_ = TAppGuiHelper::MulDiv(pnlRight->width(), kPPI, kPPI);
+    });
+
+    // Batch bar.
+    pnlBatch = new QWidget(central);
+    pnlBatch->setObjectName(QStringLiteral("pnlBatch"));
+    auto* batchRow = new QHBoxLayout(pnlBatch);
+    batchRow->setContentsMargins(6, 4, 6, 4);
+    cbBatchMode = new QComboBox(pnlBatch);
+    cbBatchMode->setObjectName(QStringLiteral("cbBatchMode"));
+    TAppGuiHelper::FillBatchModeCombo(*cbBatchMode);
+    edtOutputFolder = new QLineEdit(pnlBatch);
+    edtOutputFolder->setObjectName(QStringLiteral("edtOutputFolder"));
+    edtOutputFolder->setPlaceholderText(ToQ(lang::txtfolder()));
+    btnNameCollisionRule = new QToolButton(pnlBatch);
+    btnNameCollisionRule->setObjectName(QStringLiteral("btnNameCollisionRule"));
+    btnNameCollisionRule->setText(UIQ("mainu.btnnamecollisionrule", "Name collision"));
+    btnNameCollisionRule->setPopupMode(QToolButton::InstantPopup);
+    mnNameCollisionRule = new QMenu(btnNameCollisionRule);
+    mnNameCollisionRule->setObjectName(QStringLiteral("mnNameCollisionRule"));
+    btnNameCollisionRule->setMenu(mnNameCollisionRule);
+    btnStartBatch = new QPushButton(UIQ("mainu.btnstartbatch", "Start batch"), pnlBatch);
+    btnStartBatch->setObjectName(QStringLiteral("btnStartBatch"));
+    btnStartBatch->setMinimumWidth(140);
+    btnStartBatch->setDefault(true);
+    connect(btnStartBatch, &QPushButton::clicked, this, [this] { RunBatch(false); });
+    connect(cbBatchMode, &QComboBox::currentIndexChanged, this, [this](int) {
+        BatchMode = static_cast<TBatchMode>(cbBatchMode->currentData().toInt());
+        edtOutputFolder->setEnabled(BatchMode != TBatchMode::bmRename);
+    });
+    edtOutputFolder->setEnabled(false);
+    batchRow->addWidget(cbBatchMode);
+    batchRow->addWidget(edtOutputFolder, 1);
+    batchRow->addWidget(btnNameCollisionRule);
+    batchRow->addWidget(btnStartBatch);
+    mainLayout->addWidget(pnlBatch);
+
+    lblItemCount = new QLabel(this);
+    lblItemCount->setObjectName(QStringLiteral("lblItemCount"));
+    statusBar()->addWidget(lblItemCount);
+
+    StartupTimer = new QTimer(this);
+    StartupTimer->setObjectName(QStringLiteral("StartupTimer"));
+    StartupTimer->setInterval(5);
+    StartupTimer->setSingleShot(true);
+    connect(StartupTimer, &QTimer::timeout, this, [this] { StartupTimerTimer(); });
+    AutoRefresh = new QTimer(this);
+    AutoRefresh->setObjectName(QStringLiteral("AutoRefresh"));
+    AutoRefresh->setInterval(400);
+    AutoRefresh->setSingleShot(true);
+    connect(AutoRefresh, &QTimer::timeout, this, [this] { RunBatch(true); });
+    StartBatchTimer = new QTimer(this);
+    StartBatchTimer->setObjectName(QStringLiteral("StartBatchTimer"));
+    StartBatchTimer->setSingleShot(true);
+    UpdateItemCount();
+}
+
+void TMorvMain::BuildMethodButtons() {
+    auto* grid = static_cast<QGridLayout*>(MethodBar->layout());
+    int i = 0;
+    for (const TMethodIndexEntry& m : TMethodList::MethodIndex()) {
+        if (m.MethodId.empty()) continue;
+        auto* b = new QPushButton(ToQ(m.Caption), MethodBar);
+        b->setObjectName(QStringLiteral("btnMethod_") + ToQ(m.MethodId));
+        b->setToolTip(b->text());
+        const std::string id = m.MethodId;
+        connect(b, &QPushButton::clicked, this, [this, id] { AddMethod(id); });
+        grid->addWidget(b, i / 3, i % 3);
+        ++i;
+    }
+}
+
+void TMorvMain::ApplyPanelWidths() {
+    auto clamp = [this](int stored) {
+        const int w = TAppGuiHelper::ScaleForMonitor(stored, kPPI);
+        return w > static_cast<int>(std::floor(width() * 0.8)) ? 360 : w;
+    };
+    leftWidth_ = clamp(Config().MainLeftPanelWidth);
+    rightWidth_ = clamp(Config().MainRightPanelWidth);
+    methodQuickAddHeight_ = TAppGuiHelper::ScaleForMonitor(Config().MainMethodQuickAddHeight, kPPI);
+    folderFavHeight_ = TAppGuiHelper::ScaleForMonitor(Config().MainFolderPanelFavHeight, kPPI);
+    pnlMethodsAdd->setMinimumHeight(std::min(methodQuickAddHeight_, 400));
+    pnlFolderPanelFav->setFixedHeight(std::max(0, folderFavHeight_));
+    const int total = std::max(width(), leftWidth_ + 200);
+    splMain->setSizes({leftWidth_, std::max(100, total - leftWidth_), rightWidth_});
+}
+
+void TMorvMain::CheckFirstUse() {
+    TConfig& cfg = Config();
+    cfg.GlobalSettings.EnsureLoaded();
+    if (cfg.IsPortable()) {
+        try {
+            TMemIniFile ini(GetAppFilePath(TAppFileKind::afkUpdateFile));
+            ini.WriteString("update", "writecheck", std::to_string(static_cast<long long>(std::time(nullptr))));
+            ini.UpdateFile();
+        } catch (const std::exception&) {
+            throw Exception(kPortableWriteError);
+        }
+    }
+    if (!cfg.Language.empty() && cfg.ProgramAnalyticsEnabled() != TTriState::tsUnknown) return;
+    TfrmFirstUse dialog(this);
+    if (Prompts().ShowModal(dialog) != mrOK) terminated_ = true;
+}
+
+void TMorvMain::ImportPreviousVersion() {
+    std::string version;
+    if (StartupServices().FindPreviousVersion(version)) {
+        std::string text = lang::msg_confirm_importoldsettings();
+        const size_t at = text.find("%s");
+        if (at != std::string::npos) text.replace(at, 2, version.empty() ? "3.xx" : version);
+        if (Prompts().MessageBox(this, AppTitle(), text,
+                                 TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
+            StartupServices().ImportPreviousVersion();
+    }
+    ApplyConfig();
+}
+
+void TMorvMain::ApplyPalette() {
+    // Side-panel titles and separators in the scheme's colours.
+    TAppGuiHelper::ApplyColorScheme();
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (!w->objectName().endsWith(QStringLiteral("Title")) || qobject_cast<QLabel*>(w)) continue;
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, SeparatorColor);
+        w->setPalette(p);
+        for (QLabel* l : w->findChildren<QLabel*>()) {
+            QPalette lp = l->palette();
+            lp.setColor(QPalette::WindowText, PanelTitleColor);
+            l->setPalette(lp);
+        }
+    }
+    QPalette bp = btnStartBatch->palette();
+    bp.setColor(QPalette::Button, QColor(0x2F, 0x7D, 0x32));
+    bp.setColor(QPalette::ButtonText, Qt::white);
+    btnStartBatch->setPalette(bp);
+}
+
+void TMorvMain::ApplyConfig() {
+    TConfig& cfg = Config();
+    // 1.
+    cfg.Load();
+    // 2. Colours of the scheme.
+    ApplyPalette();
+    // 3. Grid lines.
+    lstItems->setShowGrid(cfg.MainListGrid);
+    lstItems->setAlternatingRowColors(cfg.MainListStripes);
+    // 4. Getting-started and no-methods panels.
+    const bool empty = (!FileItems || FileItems->Count() == 0) && (!FolderItems || FolderItems->Count() == 0);
+    pnlHelpGettingStarted->setVisible(cfg.MainHelpGettingStarted && empty);
+    chkHelpGettingStarted->setChecked(cfg.MainHelpGettingStarted);
+    pnlNoMethodsFound->setVisible(cfg.MainHelpGettingStarted && (!MethodPanels || MethodPanels->Count() == 0));
+    // 5.-9. Start button, side panels, batch mode, favourites, shortcuts, code editors and
+    // the method list's state follow their own units.
+    if (Palette) Palette->ApplyShortcuts();
+    RefreshMethodListState();
+}
+
+bool TMorvMain::IsIdle() const {
+    return !BatchRunning && isVisible() && !AddingItems && QApplication::activeWindow() == this;
+}
+
+void TMorvMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shown_ && !event->spontaneous()) {
+        shown_ = true;
+        FormShow();
+    }
+}
+
+void TMorvMain::FormShow() {
+    // 1. A window restored maximised is set to normal and back.
+    if (isMaximized()) {
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    // 2. Command line.
+    const std::vector<std::string>& params = ProcessParameters();
+    if (!params.empty()) {
+        const TCommandLineItems items =
+            SplitCommandLine(params, IncludeTrailingPathDelimiter(QDir::currentPath().toStdString()));
+        CommandLineMethodFile = items.MethodFile;
+        if (!items.Refused.empty()) TAppGuiHelper::ShowError(RefusedParametersMessage(items.Refused));
+        if (!items.Files.empty() || !items.Folders.empty()) AddFilesAndFolders(items.Files, items.Folders);
+    }
+    // 3. Last-result and errors panels.
+    if (ResultFrame) ResultFrame->setVisible(false);
+    if (ErrorsFrame) ErrorsFrame->setVisible(false);
+    RefreshMethodListState();
+    // 5. Left panel at least 200 pixels.
+    if (leftWidth_ < 200) leftWidth_ = 200;
+    QList<int> sizes = splMain->sizes();
+    if (sizes.size() == 3) {
+        const int total = sizes[0] + sizes[1] + sizes[2];
+        splMain->setSizes({leftWidth_, std::max(100, total - leftWidth_ - (pnlRight->isVisible() ? rightWidth_ : 0)),
+                           pnlRight->isVisible() ? rightWidth_ : 0});
+    }
+    // 6. Update check.
+    StartupServices().StartUpdateCheck();
+    // 8.
+    StartupTimer->start();
+}
+
+void TMorvMain::StartupTimerTimer() {
+    StartupTimer->stop();
+    // Only a list that was read (or a missing one) is written back at exit: a file that did
+    // not load stays as it is.
+    // A list that does not load is shown as an error and the start goes on.
+    try {
+        if (!CommandLineMethodFile.empty()) {
+            LoadMethodList(CommandLineMethodFile, true);
+        } else {
+            const std::string stored = GetAppFilePath(TAppFileKind::afkMethodsFile);
+            if (TPlatformUtils::FileExists(stored)) LoadMethodList(stored, false);
+        }
+        methodsLoaded_ = true;
+    } catch (const std::exception& e) {
+        AppException(e.what());
+    }
+    if (Palette) {
+        Palette->SetRestingState();
+        Palette->SetHintText(ShortCutToStr(PaletteShortCut));
+    }
+    startupDone_ = true;
+    if (OnStartupDone) OnStartupDone();
+}
+
+void TMorvMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TMorvMain::FormClose() {
+    if (WatchFolderFrame && WatchFolderFrame->IsWatching()) WatchFolderFrame->StopWatching();
+}
+
+bool TMorvMain::FormDestroy() {
+    if (destroyed_ || terminated_) return true;
+    destroyed_ = true;
+    TConfig& cfg = Config();
+    bool ok = true;
+    // 1.
+    TAppGuiHelper::SaveWindowSize(*this);
+    // 2. At 96 pixels per inch.
+    cfg.MainLeftPanelWidth = TAppGuiHelper::MulDiv(leftWidth_, kPPI, kPPI);
+    cfg.MainRightPanelWidth = TAppGuiHelper::MulDiv(rightWidth_, kPPI, kPPI);
+    cfg.MainMethodQuickAddHeight = TAppGuiHelper::MulDiv(methodQuickAddHeight_, kPPI, kPPI);
+    cfg.MainFolderPanelFavHeight = TAppGuiHelper::MulDiv(folderFavHeight_, kPPI, kPPI);
+    cfg.MainFolderMode = !FileMode;
+    // 3. Each method's settings become its kind's defaults; the last of a kind wins.
+    if (MethodPanels)
+        for (TBatchMethod* m : MethodPanels->Methods()) cfg.SetMethodDefaults(m->GetMethodId(), m->SaveToJSON());
+    if (OutputFolderMethod) cfg.SetMethodDefaults(OutputFolderMethod->GetMethodId(), OutputFolderMethod->SaveToJSON());
+    // 4.
+    if (Palette) Palette->SaveRecent();
+    // 5.
+    try {
+        cfg.Save();
+    } catch (const std::exception& e) {
+        ok = false;
+        AppException(e.what());
+    }
+    // 6. The method list, unless the stored one was never read.
+    if (methodsLoaded_) {
+        try {
+            SaveMethodList(GetAppFilePath(TAppFileKind::afkMethodsFile), false);
+        } catch (const std::exception& e) {
+            ok = false;
+            AppException(e.what());
+        }
+    }
+    // 7. A journal of an older version.
+    const std::string oldUndo = GetProgramFolder() + "data/undo.dat";
+    if (TPlatformUtils::FileExists(oldUndo)) TPlatformUtils::DeleteFile(oldUndo);
+    return ok;
+}
+
+void TMorvMain::AppException(const std::string& message) {
+    Prompts().MessageBox(isVisible() ? this : nullptr, AppTitle(),
+                         TMorvApplication::ErrorText(message), TMsgDlgType::mtError, mbOK);
+}
+
+void TMorvMain::mniSettingsClick() {
+    if (!SettingsDialog()) return;
+    if (SettingsDialog()(*this)) {
+        TAppGuiHelper::FillBatchModeCombo(*cbBatchMode);
+        ApplyConfig();
+        TBItem6Click();
+    }
+}
+
+void TMorvMain::mniAboutClick() {
+    if (!TAbout::Form()) TAbout::Form() = new TAbout(this);
+    Prompts().ShowModal(*TAbout::Form());
+}
+
+void TMorvMain::TBItem6Click() {
+    AnalyzeItems();
+    RunBatch(true);
+}
+
+void TMorvMain::SetItemMode(bool files) {
+    FileMode = files;
+    CurrentItems = files ? FileItems.get() : FolderItems.get();
+    if (listHelper_) {
+        listHelper_->SetColumns(files ? Config().ColumnsFiles : Config().ColumnsFolders);
+        listHelper_->SetItems(CurrentItems);
+        listHelper_->RebuildColumns();
+    }
+    if (thumbHelper_) thumbHelper_->SetItems(CurrentItems);
+    UpdateItemCount();
+}
+
+void TMorvMain::AddFilesAndFolders(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
+    // Files are added to the file list as they are; folders wait for the add-folder dialogs.
+    (void)folders;
+    AddingItems = true;
+    for (const std::string& f : files) {
+        auto item = std::make_unique<TRenInfo>(f, true);
+        try {
+            FileItems->Add(item.get());
+            item.release();
+        } catch (const EAlreadyInListException&) {
+        }
+    }
+    AddingItems = false;
+    ItemsChanged();
+}
+
+void TMorvMain::AnalyzeItems() {}
+
+void TMorvMain::RunBatch(bool testMode) {
+    (void)testMode;
+}
+
+void TMorvMain::ItemsChanged() {
+    if (currentView_) currentView_->Refresh();
+    const bool empty = FileItems->Count() == 0 && FolderItems->Count() == 0;
+    pnlHelpGettingStarted->setVisible(Config().MainHelpGettingStarted && empty);
+    UpdateItemCount();
+}
+
+void TMorvMain::UpdateItemCount() {
+    const int n = CurrentItems ? CurrentItems->Count() : 0;
+    const int checked = CurrentItems ? CurrentItems->CheckedCount() : 0;
+    lblItemCount->setText(ToQ(lang::txtitems() + ": " + std::to_string(checked) + " (" + std::to_string(n) + ")"));
+}
+
+void TMorvMain::BeginMethodUpdate() { ++MethodUpdateCount; }
+
+void TMorvMain::EndMethodUpdate() {
+    if (MethodUpdateCount > 0) --MethodUpdateCount;
+    if (MethodUpdateCount == 0) RefreshMethodListState();
+}
+
+void TMorvMain::ClearMethodList() {
+    if (MethodPanels) MethodPanels->SaveDefaultsAndClear();
+    RefreshMethodListState();
+}
+
+TMethodUI* TMorvMain::InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expanded, int index) {
+    TMethodUI* ui = MethodPanels->InsertMethod(index, std::move(method));
+    if (expanded) {
+        for (int i = 0; i < MethodPanels->Count(); ++i) (*MethodPanels)[i]->SetExpanded(false);
+        ui->Expand();
+    }
+    RefreshMethodListState();
+    return ui;
+}
+
+void TMorvMain::AddMethod(const std::string& methodId) {
+    std::unique_ptr<TBatchMethod> m = CreateBatchMethod(methodId);
+    if (!m) return;
+    if (Config().MainMethodDefaultConfig == mdcLastUsed)
+        if (const TJSON* defaults = Config().GetMethodDefaults(methodId)) m->LoadFromJSON(*defaults);
+    InsertMethodPanel(std::move(m), true, -1);
+}
+
+void TMorvMain::LoadMethodList(const std::string& path, bool fromUser) {
+    BeginMethodUpdate();
+    struct TEnd {
+        TMorvMain* w;
+        ~TEnd() { w->EndMethodUpdate(); }
+    } end{this};
+    TBatchMethodOwnedList methods;
+    std::unique_ptr<TNameCollisionRule> rule;
+    TBatchMode mode = BatchMode;
+    std::string folder = OutputFolderMethod->OutputFolder;
+    bool pairRename = Config().RenamePairRename;
+    // Read first, so a file that cannot be read leaves the current list as it is.
+    TBatchMethodPersist::LoadFromFile(path, methods, rule, mode, folder, pairRename);
+    ClearMethodList();
+    CollisionRule.reset();
+    BatchMode = mode;
+    Config().RenamePairRename = pairRename;
+    OutputFolderMethod->OutputFolder = folder;
+    edtOutputFolder->setText(ToQ(folder));
+    cbBatchMode->setCurrentIndex(std::max(0, cbBatchMode->findData(static_cast<int>(mode))));
+    if (rule) {
+        CollisionRuleManager->Separator = rule->Separator;
+        CollisionRuleManager->Pattern = rule->Pattern;
+        CollisionRuleManager->StartValue = rule->StartValue;
+    }
+    const int row = rule ? CollisionRuleManager->IndexOfRule(*rule) : 0;
+    for (QAction* a : mnNameCollisionRule->actions()) a->setChecked(a->data().toInt() == row);
+    CollisionRule = CollisionRuleManager->CreateRule(CollisionRuleManager->GetRuleInfo(row));
+    if (static_cast<int>(methods.size()) > kMaxMethodsLoaded) {
+        std::string text = lang::msg_warn_toomanymethods();
+        for (int v : {static_cast<int>(methods.size()), kMaxMethodsLoaded}) {
+            const size_t at = text.find("%d");
+            if (at != std::string::npos) text.replace(at, 2, std::to_string(v));
+        }
+        Prompts().MessageBox(this, AppTitle(), text,
+                             TMsgDlgType::mtWarning, mbOK);
+        methods.resize(kMaxMethodsLoaded);
+    }
+    for (size_t i = 0; i < methods.size(); ++i)
+        InsertMethodPanel(std::move(methods[i]), i + 1 == methods.size(), -1);
+    if (fromUser) AddRecentMethodList(path);
+}
+
+void TMorvMain::SaveMethodList(const std::string& path, bool remember) {
+    const TNameCollisionRuleFail fallback;
+    const TNameCollisionRule& rule = CollisionRule ? *CollisionRule : static_cast<const TNameCollisionRule&>(fallback);
+    TBatchMethodPersist::SaveToFile(path, MethodPanels->Methods(), rule,
+                                    BatchMode, OutputFolderMethod->OutputFolder, Config().RenamePairRename);
+    if (remember) AddRecentMethodList(path);
+}
+
+void TMorvMain::AddRecentMethodList(const std::string& path) {
+    auto& recent = Config().MethodsRecent;
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    if (recent.size() > kMaxRecentMethodLists) recent.resize(kMaxRecentMethodLists);
+    SetMethodListFile(path);
+}
+
+void TMorvMain::SetMethodListFile(const std::string& path) {
+    MethodListFile = path;
+    if (!path.empty()) {
+        if (MethodsTitleCaption.empty()) MethodsTitleCaption = lblRenamingMethods->text().toStdString();
+        const size_t slash = path.rfind('/');
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        const size_t dot = name.rfind('.');
+        if (dot != std::string::npos && dot > 0) name.resize(dot);
+        lblRenamingMethods->setText(ToQ(MethodsTitleCaption + ": " + name));
+        lblRenamingMethods->setToolTip(ToQ(path));
+    } else if (!MethodsTitleCaption.empty()) {
+        lblRenamingMethods->setText(ToQ(MethodsTitleCaption));
+        lblRenamingMethods->setToolTip(QString());
+    }
+}
+
+void TMorvMain::RefreshMethodListState() {
+    if (!pnlNoMethodsFound) return;
+    const int count = MethodPanels ? MethodPanels->Count() : 0;
+    pnlNoMethodsFound->setVisible(Config().MainHelpGettingStarted && count == 0);
+}
+
+}  // namespace morv

@@ -1,0 +1,219 @@
+#pragma once
+// The main window of the windowed program: what it holds and what happens when it is
+// created, shown, started, closed and destroyed.
+#include <QMainWindow>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "StuffBatchMode.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QStackedWidget;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class QAction;
+
+namespace morv {
+
+class TBatchList;
+class TBatchMethod;
+class TBatchMethodOutputFolder;
+class TCommandPalette;
+class TItemsListHelper;
+class TItemsThumbnailGridHelper;
+class TItemsViewHelper;
+class TMethodList;
+class TMethodUI;
+class TNameCollisionRule;
+class TNameCollisionRuleManager;
+class TfrmItemDetails;
+class TfrmItemPreview;
+class TfrmWatchFolder;
+
+class TMorvMain : public QMainWindow {
+public:
+    // FormCreate. Raises when the portable folder cannot be written (nothing else runs).
+    explicit TMorvMain(QWidget* parent = nullptr);
+    // Frees the window's own objects; saves nothing (FormDestroy does).
+    ~TMorvMain() override;
+
+    // ---- State ---------------------------------------------------------------------
+    std::unique_ptr<TBatchList> FileItems;
+    std::unique_ptr<TBatchList> FolderItems;
+    TBatchList* CurrentItems = nullptr;
+    bool FileMode = true;
+    TBatchMode BatchMode = TBatchMode::bmRename;
+    std::unique_ptr<TMethodList> MethodPanels;
+    std::unique_ptr<TBatchMethodOutputFolder> OutputFolderMethod;
+    std::unique_ptr<TNameCollisionRule> CollisionRule;
+    std::unique_ptr<TNameCollisionRuleManager> CollisionRuleManager;
+    TfrmItemDetails* ItemDetailsFrame = nullptr;
+    TfrmItemPreview* ItemPreviewFrame = nullptr;
+    TfrmWatchFolder* WatchFolderFrame = nullptr;
+    QWidget* ResultFrame = nullptr;
+    QWidget* ErrorsFrame = nullptr;
+    std::array<QWidget*, 5> LeftPanels{};
+    std::array<QWidget*, 5> RightPanels{};
+    double MenuScale = 1.111;
+    std::unique_ptr<TCommandPalette> Palette;
+    uint16_t PaletteShortCut = 0;
+    std::string MethodListFile;
+    std::string CommandLineMethodFile;
+    int MethodUpdateCount = 0;
+    std::string MethodsTitleCaption;
+    bool BatchRunning = false;
+    bool AddingItems = false;
+    bool CancelAdding = false;
+    std::array<int32_t, 31> StatusCounts{};
+
+    // ---- Controls ------------------------------------------------------------------
+    QWidget* pnlMenu = nullptr;
+    QWidget* pnlMenuAdd = nullptr;
+    QWidget* pnlMenuList = nullptr;
+    QWidget* pnlMenuOptions = nullptr;
+    QWidget* pnlMenuTools = nullptr;
+    QToolButton* btnAddFiles = nullptr;
+    QToolButton* btnAddFolders = nullptr;
+    QToolButton* TBItem6 = nullptr;  // "Refresh"
+    QToolButton* btnClearList = nullptr;
+    QToolButton* btnSettings = nullptr;
+    QToolButton* btnAbout = nullptr;
+    QMenu* mnProgram = nullptr;
+    QAction* mniSettings = nullptr;
+    QAction* mniAbout = nullptr;
+    QAction* mniSearch = nullptr;
+    QAction* mniSelectAll = nullptr;
+    QWidget* pnlLeftButtons = nullptr;
+    QWidget* pnlRightButtons = nullptr;
+    std::array<QToolButton*, 5> LeftPanelButtons{};   // btnLeftPanelMethods, ...ItemDetails, Preview, Folders, WatchFolder
+    std::array<QToolButton*, 5> RightPanelButtons{};  // btnRightPanelMethods, ...
+    QSplitter* splMain = nullptr;
+    QWidget* pnlLeft = nullptr;
+    QWidget* pnlRight = nullptr;
+    QWidget* pnlMethods = nullptr;
+    QLabel* lblRenamingMethods = nullptr;
+    QScrollArea* sbMethods = nullptr;
+    QWidget* pnlMethodList = nullptr;
+    QWidget* pnlNoMethodsFound = nullptr;
+    QWidget* pnlMethodsAdd = nullptr;
+    QWidget* MethodBar = nullptr;
+    QWidget* FileInfoPanel = nullptr;
+    QWidget* PreviewPanel = nullptr;
+    QWidget* pnlFolderPanel = nullptr;
+    QWidget* pnlFolderPanelFav = nullptr;
+    QWidget* FolderWatchPanel = nullptr;
+    QWidget* Panel3 = nullptr;
+    QWidget* pnlListMenu = nullptr;
+    QLineEdit* edtSearch = nullptr;
+    QComboBox* cbSearchColumn = nullptr;
+    QLineEdit* edtCommandPalette = nullptr;
+    QStackedWidget* pnlViews = nullptr;
+    QTableWidget* lstItems = nullptr;
+    QListWidget* grdItemThumbnails = nullptr;
+    QWidget* pnlHelpGettingStarted = nullptr;
+    QCheckBox* chkHelpGettingStarted = nullptr;
+    QPushButton* btnHelpGettingStarted = nullptr;
+    QMenu* PopupList = nullptr;
+    QMenu* PopupColumns = nullptr;
+    QWidget* pnlBatch = nullptr;
+    QComboBox* cbBatchMode = nullptr;
+    QLineEdit* edtOutputFolder = nullptr;
+    QToolButton* btnNameCollisionRule = nullptr;
+    QMenu* mnNameCollisionRule = nullptr;
+    QPushButton* btnStartBatch = nullptr;
+    QLabel* lblItemCount = nullptr;
+    QTimer* StartupTimer = nullptr;
+    QTimer* AutoRefresh = nullptr;
+    QTimer* StartBatchTimer = nullptr;
+
+    // ---- Life ----------------------------------------------------------------------
+    void CheckFirstUse();
+    void ImportPreviousVersion();
+    void ApplyConfig();
+    bool IsIdle() const;
+    void FormShow();
+    void StartupTimerTimer();
+    void FormClose();
+    // Saves placement, settings and the method list; deletes the old undo.dat. Each save
+    // that fails shows its error and the next one still runs; false when one failed.
+    bool FormDestroy();
+    void AppException(const std::string& message);
+    void mniSettingsClick();
+    void mniAboutClick();
+    void TBItem6Click();
+
+    // The first-use dialog was declined: the program ends without saving.
+    bool Terminated() const { return terminated_; }
+    // The start-up timer has run.
+    bool StartupDone() const { return startupDone_; }
+    // Runs after the start-up timer (the benchmark and the screenshot script use it).
+    std::function<void()> OnStartupDone;
+    // Left and right panel widths in use, at 96 pixels per inch.
+    int LeftPanelWidth() const { return leftWidth_; }
+    int RightPanelWidth() const { return rightWidth_; }
+
+    // ---- Items, methods and runs (filled in by their own units) ----------------------
+    void SetItemMode(bool files);
+    void AddFilesAndFolders(const std::vector<std::string>& files, const std::vector<std::string>& folders);
+    void AnalyzeItems();
+    void RunBatch(bool testMode);
+    void ItemsChanged();
+    void UpdateItemCount();
+
+    void BeginMethodUpdate();
+    void EndMethodUpdate();
+    void ClearMethodList();
+    TMethodUI* InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expanded, int index);
+    void AddMethod(const std::string& methodId);
+    void LoadMethodList(const std::string& path, bool fromUser);
+    void SaveMethodList(const std::string& path, bool remember);
+    void AddRecentMethodList(const std::string& path);
+    void SetMethodListFile(const std::string& path);
+    void RefreshMethodListState();
+
+    // The settings dialog; true when it ended with OK. Set by the settings unit.
+    static std::function<bool(TMorvMain&)>& SettingsDialog();
+
+    // The one main window (null when none).
+    static TMorvMain* Instance();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMethodButtons();
+    void InstallWindowProcHook();
+    void ApplyPanelWidths();
+    void ApplyPalette();
+
+    std::unique_ptr<TItemsListHelper> listHelper_;
+    std::unique_ptr<TItemsThumbnailGridHelper> thumbHelper_;
+    TItemsViewHelper* currentView_ = nullptr;
+    bool terminated_ = false;
+    bool shown_ = false;
+    bool startupDone_ = false;
+    bool methodsLoaded_ = false;  // the stored method list was read (or there was none)
+    bool destroyed_ = false;
+    bool splitterMoved_ = false;
+    int leftWidth_ = 326;
+    int rightWidth_ = 326;
+    int methodQuickAddHeight_ = 140;
+    int folderFavHeight_ = 125;
+};
+
+}  // namespace morv

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Starts Morvane under a virtual X server with a throwaway home and data folders, waits
+# until its window is mapped, saves a PNG of the screen and ends Morvane.
+# Usage: scripts/screenshot.sh [output.png] [colormode]   (default build/screenshot.png, auto)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$(pwd)
+OUT="${1:-$ROOT/build/screenshot.png}"
+MODE="${2:-auto}"
+BIN="${MORVANE_BIN:-$ROOT/build/bin/Morvane}"
+[ -x "$BIN" ] || { echo "no program at $BIN (build first)" >&2; exit 1; }
+case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
+
+WORK=$(mktemp -d)
+trap 'rm -rf "$WORK"' EXIT
+export HOME="$WORK/home" XDG_DATA_HOME="$WORK/data" XDG_CONFIG_HOME="$WORK/config" XDG_CACHE_HOME="$WORK/cache"
+export XDG_RUNTIME_DIR="$WORK/run"
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS
+DATA="$XDG_DATA_HOME/Quorbel/Morvane 4/Data"
+mkdir -p "$DATA"
+# Language and usage choice made: no first-use dialog.
+cat > "$DATA/config.json" <<JSON
+{
+  "language": "en",
+  "program.analytics": "false",
+  "main.checkforupdates": false,
+  "colormode": "$MODE",
+  "windowsizes": {"MorvMain": {"width": 1180, "height": 720, "left": 10, "top": 10}}
+}
+JSON
+
+cat > "$WORK/shot.sh" <<'INNER'
+#!/usr/bin/env bash
+set -euo pipefail
+"$BIN" >"$WORK/morvane.log" 2>&1 &
+pid=$!
+for _ in $(seq 1 100); do
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Morvane 4.25"'; then
+    id=$(xwininfo -root -tree | grep '"Morvane 4.25"' | head -1 | awk '{print $1}')
+    if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then break; fi
+  fi
+  kill -0 "$pid" 2>/dev/null || { echo "Morvane ended early:" >&2; cat "$WORK/morvane.log" >&2; exit 1; }
+  sleep 0.1
+done
+sleep 1
+import -window root "$OUT"
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+INNER
+chmod +x "$WORK/shot.sh"
+export BIN OUT WORK
+xvfb-run -a -s "-screen 0 1200x740x24" "$WORK/shot.sh"
+echo "$OUT"

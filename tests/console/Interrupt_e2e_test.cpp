@@ -100,11 +100,11 @@ protected:
     std::string In, List;
 };
 
-// The journal is written as the batch goes, so it is there before the batch ends.
-bool JournalHolds(const std::string& undoFolder, off_t bytes) {
-    for (const std::string& n : NamesIn(undoFolder))
-        if (n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0 && SizeOf(undoFolder + n) >= bytes) return true;
-    return false;
+// Files of the folder that the batch renamed so far.
+size_t RenamedIn(const std::string& folder) {
+    size_t n = 0;
+    for (const std::string& name : NamesIn(folder)) n += name.find("_x.") != std::string::npos;
+    return n;
 }
 
 class StopSignals : public InterruptedRun, public ::testing::WithParamInterface<int> {};
@@ -115,9 +115,8 @@ TEST_P(StopSignals, FinishTheItemWriteTheJournalAndEndWithExitCode1) {
     MakeFiles(count);
     TMorvcProcess run({"-e", List, "-p", In}, DataHome(), Path("out.txt"));
     ASSERT_TRUE(run.Started());
-    // A signal once some hundred pairs are in the journal (about 150 bytes each).
-    ASSERT_TRUE(WaitFor([&] { return JournalHolds(UndoFolder(), 300 * 150) || run.Ended(); }))
-        << "no journal appeared while the batch ran";
+    // A signal once some hundred files are renamed.
+    ASSERT_TRUE(WaitFor([&] { return RenamedIn(In) >= 300 || run.Ended(); }));
     ASSERT_FALSE(run.Ended()) << "the batch ended before it could be stopped";
     run.Signal(sig);
     ASSERT_TRUE(run.Wait(120));

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <cmath>
 #include <regex>
@@ -102,7 +103,14 @@ TEST(UndoListTest, JournalTextIsTheJSONFormattersLayout) {
     }
 }
 
-TEST(UndoListTest, OpenJournalIsAWholeJournalAfterEveryWrite) {
+// The pairs of the journal file as it is now.
+int32_t PairsInFile(const std::string& path) {
+    TUndoList now;
+    now.LoadFromFile(path);
+    return now.Count();
+}
+
+TEST(UndoListTest, OpenJournalIsAWholeJournalAtEveryMoment) {
     TempDir dir;
     TUndoList list;
     list.BatchMode = TBatchMode::bmMove;
@@ -110,35 +118,39 @@ TEST(UndoListTest, OpenJournalIsAWholeJournalAfterEveryWrite) {
     ASSERT_TRUE(list.OpenJournal(path));
     EXPECT_TRUE(list.JournalOpen());
     EXPECT_FALSE(TUndoList().OpenJournal(path));  // never over another journal
-    const std::string when = TJSON::parse(morvtest::ReadFile(path))["datetime"];
-    EXPECT_EQ(morvtest::ReadFile(path), list.FormatJournal(when));
+    EXPECT_EQ(PairsInFile(path), 0);
     // A pair that comes a millisecond after the last write is written at once.
     for (int i = 0; i < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         list.Append("/old/" + std::to_string(i), "/new/\"" + std::to_string(i) + "\"");
-        EXPECT_EQ(morvtest::ReadFile(path), list.FormatJournal(when)) << i;
+        EXPECT_EQ(PairsInFile(path), i + 1);
     }
-    // Pairs that come fast share a write; the file stays a whole journal meanwhile.
-    for (int i = 3; i < 500; ++i) {
-        list.Append("/old/" + std::to_string(i), "/new/" + std::to_string(i));
-        if (i % 50 == 0) {
-            TUndoList now;
-            now.LoadFromFile(path);
-            EXPECT_LE(now.Count(), i + 1);
-            EXPECT_GE(now.Count(), 3);
+    // Pairs that come fast share writes, long ones (one of more than a page) and many of them
+    // (more than the room the file keeps for them) included; the file stays a whole journal.
+    for (int i = 3; i < 3000; ++i) {
+        const std::string name = "/old/" + std::string(i % 97 == 0 ? 5000 : i % 300, 'x') + std::to_string(i);
+        list.Append(name, "/new/" + std::to_string(i));
+        if (i % 250 == 0) {
+            const int32_t now = PairsInFile(path);
+            EXPECT_LE(now, i + 1);
+            EXPECT_GE(now, 3);
         }
     }
     list.CloseJournal();
     EXPECT_FALSE(list.JournalOpen());
-    EXPECT_EQ(morvtest::ReadFile(path), list.FormatJournal(when));
+    // Closed, it has the form of a journal written whole.
+    const std::string text = morvtest::ReadFile(path);
+    EXPECT_EQ(text, list.FormatJournal(TJSON::parse(text)["datetime"]));
     TUndoList back;
     back.LoadFromFile(path);
-    ASSERT_EQ(back.Count(), 500);
+    ASSERT_EQ(back.Count(), 3000);
     EXPECT_EQ(back.GetItem(2).NewFileName, "/new/\"2\"");
+    EXPECT_EQ(back.GetItem(2999).NewFileName, "/new/2999");
 }
 
 TEST(UndoListTest, JournalThatCannotTakeAPairSaysSo) {
-    // A file size limit stands for a full disk.
+    // A file size limit stands for a full disk: the pairs fill the room the journal keeps
+    // for them, and then it cannot grow.
     TempDir dir;
     const std::string path = dir / "1.json";
     TUndoList list;
@@ -147,22 +159,25 @@ TEST(UndoListTest, JournalThatCannotTakeAPairSaysSo) {
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit small = saved;
-    small.rlim_cur = 1000;
+    small.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path));
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
-    for (int i = 0; i < 20 && error.empty(); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        error = ErrorOf([&] { list.Append("/old/" + std::to_string(i), "/new/" + std::to_string(i)); });
+    const std::string longName(2000, 'n');
+    for (int i = 0; i < 1000 && error.empty(); ++i) {
+        if (i % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        error = ErrorOf([&] { list.Append("/old/" + longName + std::to_string(i), "/new/" + std::to_string(i)); });
         if (error == "(no exception)") error.clear();
     }
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
-    EXPECT_EQ(error.rfind("Unable to write file \"" + path + "\": File too large", 0), 0u) << error;
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
     EXPECT_TRUE(list.JournalFailed());
     EXPECT_FALSE(list.JournalOpen());
-    // The pair that could not be written is still in the list, for a journal elsewhere.
+    // The pairs that could not be written are still in the list, for a journal elsewhere;
+    // the file holds a whole journal of the others.
     EXPECT_GT(list.Count(), 1);
-    EXPECT_EQ(list.GetItem(list.Count() - 1).OldFileName, "/old/" + std::to_string(list.Count() - 1));
+    EXPECT_EQ(list.GetItem(list.Count() - 1).NewFileName, "/new/" + std::to_string(list.Count() - 1));
+    EXPECT_LT(PairsInFile(path), list.Count());
 }
 
 TEST(UndoListTest, ReadingJournals) {

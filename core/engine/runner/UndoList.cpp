@@ -218,25 +218,32 @@ bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode)
 
 }  // namespace
 
-void TUndoList::SaveToFile(const std::string& FileName) {
-    // Written beside the journal and then put in its place, so that a write that fails
-    // half-way leaves the journal as it was.
-    const std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
-    // A journal that is replaced keeps its access rights.
+namespace {
+
+// Writes the text beside the file and then puts it in the file's place, so that a write
+// that fails half-way, or a process killed meanwhile, leaves the file as it was. A file
+// that is replaced keeps its access rights.
+void ReplaceFileWith(const std::string& path, const std::string& text) {
     struct stat old;
-    const mode_t mode = ::stat(FileName.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
     static unsigned counter = 0;
     std::string temp;
     for (int attempt = 0;; ++attempt) {
-        temp = FileName + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         if (WriteNewFile(temp, text, mode)) break;
         if (attempt >= 100) throw EFileCreateError("Unable to create file \"" + temp + "\": " + std::strerror(EEXIST));
     }
-    if (::rename(temp.c_str(), FileName.c_str()) != 0) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        throw EFileCreateError("Unable to create file \"" + FileName + "\": " + std::strerror(err));
+        throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(err));
     }
+}
+
+}  // namespace
+
+void TUndoList::SaveToFile(const std::string& FileName) {
+    ReplaceFileWith(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
     this->FileName = FileName;
 }
 
@@ -246,20 +253,17 @@ bool TUndoList::SaveToNewFile(const std::string& FileName, bool Private) {
     return true;
 }
 
-bool TUndoList::OpenJournal(const std::string& FileName, bool Private) {
-    CloseJournal();
-    const std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
-    const int fd = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666);
-    if (fd < 0) return false;
-    journal_ = TJournalFile();
-    journal_.fd = fd;
-    journal_.empty = Items.empty();
-    journal_.offset = text.size() - (Items.empty() ? kEmptyFilesTail.size() : kFilesTail.size());
-    this->FileName = FileName;
-    return true;
-}
-
+// While a journal is open, its file is the finished form with blanks between the last pair
+// and the closing brackets, which stay at the end of the file: "files": [ pairs blanks ] }.
+// Pairs go into the blanks, each write within one page of the file, which the system
+// writes whole even when the process is killed; more blanks, and the finished form at the
+// end, come through a new file put in the journal's place. So the file is a whole journal
+// at every moment.
 namespace {
+
+constexpr size_t kJournalPage = 4096;
+constexpr size_t kJournalBlanks = 256 * 1024;
+constexpr int64_t kJournalWriteIntervalUs = 500;
 
 int64_t NowMicros() {
     timespec ts{};
@@ -267,35 +271,96 @@ int64_t NowMicros() {
     return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
-constexpr int64_t kJournalWriteIntervalUs = 500;
-
 }  // namespace
 
+void TUndoList::RewriteOpenJournal(size_t blanks) {
+    std::string text = FormatJournal(journal_.dateTime);
+    text.resize(text.size() - (Items.empty() ? kEmptyFilesTail.size() - 1 : kFilesTail.size()));  // keeps "["
+    const size_t pairsEnd = text.size();
+    text.append(blanks, ' ');
+    text += kFilesTail;
+    ReplaceFileWith(FileName, text);
+    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) throw EFileOpenError("Unable to open file \"" + FileName + "\": " + std::strerror(errno));
+    if (journal_.fd >= 0) ::close(journal_.fd);
+    journal_.fd = fd;
+    journal_.pairsEnd = pairsEnd;
+    journal_.blanksEnd = pairsEnd + blanks;
+    journal_.pending.clear();
+    journal_.pendingEnds.clear();
+}
+
+bool TUndoList::OpenJournal(const std::string& FileName, bool Private) {
+    CloseJournal();
+    journal_ = TJournalFile();
+    journal_.dateTime = FormatLogDateTime(NowLocal());
+    std::string text = FormatJournal(journal_.dateTime);
+    text.resize(text.size() - (Items.empty() ? kEmptyFilesTail.size() - 1 : kFilesTail.size()));
+    const size_t pairsEnd = text.size();
+    text.append(kJournalBlanks, ' ');
+    text += kFilesTail;
+    const int fd = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666);
+    if (fd < 0) return false;
+    journal_.fd = fd;
+    journal_.pairsEnd = pairsEnd;
+    journal_.blanksEnd = pairsEnd + kJournalBlanks;
+    this->FileName = FileName;
+    return true;
+}
+
 void TUndoList::Append(const std::string& OldFileName, const std::string& NewFileName) {
+    const bool first = Items.empty();
     Add(OldFileName, NewFileName);
     if (journal_.fd < 0) return;
-    journal_.pending += journal_.empty && journal_.pending.empty() ? "[\n" : ",\n";
+    journal_.pending += first ? "\n" : ",\n";
     AppendJournalPair(journal_.pending, Items.back());
+    journal_.pendingEnds.push_back(journal_.pending.size());
     // One write per pair costs as much as a rename; pairs that come fast share one.
     if (NowMicros() - journal_.lastWriteUs >= kJournalWriteIntervalUs) WritePending();
 }
 
 void TUndoList::WritePending() {
     if (journal_.fd < 0 || journal_.pending.empty()) return;
-    // The pairs and the closing brackets after them, over the brackets written last time.
-    const size_t advance = journal_.pending.size();
-    journal_.pending += kFilesTail;
-    if (!WriteAt(journal_.fd, journal_.pending, journal_.offset)) {
-        const int err = errno;
+    try {
+        size_t from = 0, pair = 0;
+        while (pair < journal_.pendingEnds.size()) {
+            size_t at = journal_.pairsEnd;
+            const size_t pageEnd = (at / kJournalPage + 1) * kJournalPage;
+            // The pairs that fit into the rest of this page; a pair that does not starts the
+            // next page (the blanks before it stay).
+            size_t last = pair;
+            while (last < journal_.pendingEnds.size() && at + (journal_.pendingEnds[last] - from) <= pageEnd) ++last;
+            if (last == pair) {
+                const size_t length = journal_.pendingEnds[pair] - from;
+                if (length > kJournalPage || pageEnd + length > journal_.blanksEnd) {
+                    // A pair longer than a page, or no blanks left: a new file holds them all.
+                    RewriteOpenJournal(std::max(kJournalBlanks, journal_.pairsEnd));
+                    break;
+                }
+                journal_.pairsEnd = at = pageEnd;
+                continue;
+            }
+            if (at + (journal_.pendingEnds[last - 1] - from) > journal_.blanksEnd) {
+                RewriteOpenJournal(std::max(kJournalBlanks, journal_.pairsEnd));
+                break;
+            }
+            const size_t to = journal_.pendingEnds[last - 1];
+            if (!WriteAt(journal_.fd, std::string_view(journal_.pending).substr(from, to - from), at))
+                throw EFileCreateError("Unable to write file \"" + FileName + "\": " + std::strerror(errno));
+            journal_.pairsEnd = at + (to - from);
+            from = to;
+            pair = last;
+        }
+    } catch (const std::exception&) {
         journal_.failed = true;
         ::close(journal_.fd);
         journal_.fd = -1;
         journal_.pending.clear();
-        throw EFileCreateError("Unable to write file \"" + FileName + "\": " + std::strerror(err));
+        journal_.pendingEnds.clear();
+        throw;
     }
-    journal_.offset += advance;
-    journal_.empty = false;
     journal_.pending.clear();
+    journal_.pendingEnds.clear();
     journal_.lastWriteUs = NowMicros();
 }
 
@@ -304,6 +369,11 @@ void TUndoList::CloseJournal() {
     WritePending();
     ::close(journal_.fd);
     journal_.fd = -1;
+    // The finished form; should that fail, the open form stays, which is a whole journal too.
+    try {
+        ReplaceFileWith(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    } catch (const std::exception&) {
+    }
 }
 
 void TUndoList::LoadFromFile(const std::string& FileName) {

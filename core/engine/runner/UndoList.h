@@ -51,7 +51,9 @@ public:
     // (false, nothing written, when an entry of that name exists) and kept open. Pairs
     // added with Append reach the file together, at the latest half a millisecond after the
     // last write (so a pair that took longer than that to do is written at once), and with
-    // CloseJournal; the file is a whole journal after every write. Sets FileName; raises
+    // CloseJournal, which leaves the form SaveToFile writes. The file is a whole journal at
+    // every moment, also when the process is killed (with blanks before its last brackets
+    // while it is open). Sets FileName; raises
     // EFileCreateError when it cannot be written.
     bool OpenJournal(const std::string& FileName, bool Private = false);
     // Add, and with a journal open, the pair written to it as above. Raises
@@ -86,13 +88,16 @@ private:
     // are written again each time).
     struct TJournalFile {
         int fd = -1;
-        size_t offset = 0;
         bool failed = false;
-        bool empty = true;      // no pair in the file yet
+        std::string dateTime;   // "datetime" of the open form
+        size_t pairsEnd = 0;    // offset after the last pair written
+        size_t blanksEnd = 0;   // offset of the closing brackets
         std::string pending;    // pairs not written yet, each with the separator before it
+        std::vector<size_t> pendingEnds;  // where each pending pair ends in `pending`
         int64_t lastWriteUs = 0;
     };
     void WritePending();
+    void RewriteOpenJournal(size_t blanks);
     std::vector<TUndoItem> Items;
     TJournalFile journal_;
 };

@@ -458,17 +458,19 @@ namespace {
 // Writes the journal under the first free name for now in the folder, left open for the
 // pairs to come when keepOpen. A name that another program takes between the look and the
 // write is left to it, and the next one is tried.
-std::string SaveJournalIn(TUndoList& undo, const std::string& folder, bool isPrivate, bool keepOpen) {
+std::string SaveJournalIn(TUndoList& undo, const std::string& folder, bool isPrivate, bool keepOpen,
+                          size_t expectedBytes) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string name = TBatchRunner::NewJournalFileName(folder);
-        if (keepOpen ? undo.OpenJournal(name, isPrivate) : undo.SaveToNewFile(name, isPrivate)) return name;
+        if (keepOpen ? undo.OpenJournal(name, isPrivate, expectedBytes) : undo.SaveToNewFile(name, isPrivate))
+            return name;
     }
     throw EFileCreateError("Unable to create a journal file in \"" + folder + "\"");
 }
 
 }  // namespace
 
-void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem, bool keepOpen) {
+void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem, bool keepOpen, size_t expectedBytes) {
     undo.BatchMode = BatchMode;
     const std::string undoFolder = GetAppFilePath(TAppFileKind::afkUndoFolder);
     std::string firstError;
@@ -477,7 +479,7 @@ void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem, bool keepO
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             TPlatformUtils::ForceDirectories(undoFolder);
-            JournalFileName = SaveJournalIn(undo, undoFolder, false, keepOpen);
+            JournalFileName = SaveJournalIn(undo, undoFolder, false, keepOpen, expectedBytes);
             return;
         } catch (const std::exception& e) {
             if (firstError.empty()) firstError = e.what();
@@ -489,7 +491,7 @@ void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem, bool keepO
         {tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp"), true}};
     for (const auto& [folder, isPrivate] : fallbacks) {
         try {
-            const std::string name = SaveJournalIn(undo, folder, isPrivate, keepOpen);
+            const std::string name = SaveJournalIn(undo, folder, isPrivate, keepOpen, expectedBytes);
             JournalFileName = name;
             problem = "The undo journal could not be written to \"" + undoFolder + "\" (" + firstError +
                       "); it was written to \"" + name + "\"";
@@ -810,7 +812,11 @@ void TBatchRunner::Run(bool testMode) {
     // done, so a batch that is stopped or killed leaves the record of what it did. A
     // journal that cannot be made anywhere stops the batch before it does anything.
     if (!TestMode) {
-        SaveJournal(s.undo, journalProblem, true);
+        size_t expectedBytes = 0;  // the pairs to come, with new paths about as long as the old ones
+        for (const TRenInfo* item : all)
+            if (item->Checked && IsStatusOk(item->ErrorCode) && item->ErrorCode != stIgnoreOnDuplicate)
+                expectedBytes += 2 * item->Filename.size() + TUndoList::kJournalPairBytes;
+        SaveJournal(s.undo, journalProblem, true, expectedBytes);
         if (!s.undo.JournalOpen()) {
             markUnreached();
             throw Exception(journalProblem + "; so the batch did nothing");

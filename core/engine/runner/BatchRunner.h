@@ -101,7 +101,7 @@ private:
     // Writes the journal into a new file (the undo folder, else the data folder, else the
     // temporary folder), kept open for the pairs to come when keepOpen; `problem` tells
     // when it went elsewhere or nowhere (JournalFileName stays empty then).
-    void SaveJournal(TUndoList& undo, std::string& problem, bool keepOpen);
+    void SaveJournal(TUndoList& undo, std::string& problem, bool keepOpen, size_t expectedBytes = 0);
 
     std::unordered_set<std::string> knownFolders_;  // target folders known to exist in this run
 };

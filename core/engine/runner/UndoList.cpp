@@ -189,8 +189,8 @@ bool WriteAt(int fd, std::string_view data, size_t offset) {
 // Writes a new file, created exclusively (never through a link, never over another file),
 // and leaves it open: the descriptor, or -1 when the name is taken. Raises EFileCreateError
 // for other failures, removing what was written.
-int WriteNewFileOpen(const std::string& path, const std::string& data, mode_t mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+int WriteNewFileOpen(const std::string& path, const std::string& data, mode_t mode, int access = O_WRONLY) {
+    const int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd < 0) {
         if (errno == EEXIST) return -1;
         throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(errno));
@@ -273,16 +273,25 @@ int64_t NowMicros() {
 
 }  // namespace
 
-void TUndoList::RewriteOpenJournal(size_t blanks) {
-    std::string text = FormatJournal(journal_.dateTime);
-    text.resize(text.size() - (Items.empty() ? kEmptyFilesTail.size() - 1 : kFilesTail.size()));  // keeps "["
+void TUndoList::RewriteOpenJournal(size_t blanks, size_t pendingFrom) {
+    // What the file holds up to its last pair, then the pairs not written yet (those from
+    // pendingFrom on).
+    std::string text(journal_.pairsEnd, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(journal_.fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw EFileOpenError("Unable to read file \"" + FileName + "\": " + std::strerror(n < 0 ? errno : EIO));
+        got += static_cast<size_t>(n);
+    }
+    text.append(journal_.pending, pendingFrom, std::string::npos);
     const size_t pairsEnd = text.size();
     text.append(blanks, ' ');
     text += kFilesTail;
     ReplaceFileWith(FileName, text);
-    const int fd = ::open(FileName.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = ::open(FileName.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) throw EFileOpenError("Unable to open file \"" + FileName + "\": " + std::strerror(errno));
-    if (journal_.fd >= 0) ::close(journal_.fd);
+    ::close(journal_.fd);
     journal_.fd = fd;
     journal_.pairsEnd = pairsEnd;
     journal_.blanksEnd = pairsEnd + blanks;
@@ -290,20 +299,21 @@ void TUndoList::RewriteOpenJournal(size_t blanks) {
     journal_.pendingEnds.clear();
 }
 
-bool TUndoList::OpenJournal(const std::string& FileName, bool Private) {
+bool TUndoList::OpenJournal(const std::string& FileName, bool Private, size_t ExpectedBytes) {
     CloseJournal();
     journal_ = TJournalFile();
-    journal_.dateTime = FormatLogDateTime(NowLocal());
-    std::string text = FormatJournal(journal_.dateTime);
-    text.resize(text.size() - (Items.empty() ? kEmptyFilesTail.size() - 1 : kFilesTail.size()));
+    std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
+    text.resize(text.size() - (Items.empty() ? kEmptyFilesTail.size() - 1 : kFilesTail.size()));  // keeps "["
     const size_t pairsEnd = text.size();
-    text.append(kJournalBlanks, ' ');
+    // Room for the pairs to come, and for the blanks a pair that starts a new page leaves.
+    const size_t blanks = std::max(kJournalBlanks, ExpectedBytes + ExpectedBytes / 8);
+    text.append(blanks, ' ');
     text += kFilesTail;
-    const int fd = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666);
+    const int fd = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666, O_RDWR);
     if (fd < 0) return false;
     journal_.fd = fd;
     journal_.pairsEnd = pairsEnd;
-    journal_.blanksEnd = pairsEnd + kJournalBlanks;
+    journal_.blanksEnd = pairsEnd + blanks;
     this->FileName = FileName;
     return true;
 }
@@ -334,14 +344,14 @@ void TUndoList::WritePending() {
                 const size_t length = journal_.pendingEnds[pair] - from;
                 if (length > kJournalPage || pageEnd + length > journal_.blanksEnd) {
                     // A pair longer than a page, or no blanks left: a new file holds them all.
-                    RewriteOpenJournal(std::max(kJournalBlanks, journal_.pairsEnd));
+                    RewriteOpenJournal(std::max(kJournalBlanks, journal_.pairsEnd), from);
                     break;
                 }
                 journal_.pairsEnd = at = pageEnd;
                 continue;
             }
             if (at + (journal_.pendingEnds[last - 1] - from) > journal_.blanksEnd) {
-                RewriteOpenJournal(std::max(kJournalBlanks, journal_.pairsEnd));
+                RewriteOpenJournal(std::max(kJournalBlanks, journal_.pairsEnd), from);
                 break;
             }
             const size_t to = journal_.pendingEnds[last - 1];

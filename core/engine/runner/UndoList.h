@@ -47,6 +47,8 @@ public:
     // leaves the old file as it was) and sets FileName. Raises EFileCreateError when it
     // cannot be written.
     void SaveToFile(const std::string& FileName);
+    // Bytes a pair takes in the journal beyond its two paths.
+    static constexpr size_t kJournalPairBytes = 64;
     // The journal of a batch while it runs: written into a new file like SaveToNewFile
     // (false, nothing written, when an entry of that name exists) and kept open. Pairs
     // added with Append reach the file together, at the latest half a millisecond after the
@@ -55,7 +57,8 @@ public:
     // every moment, also when the process is killed (with blanks before its last brackets
     // while it is open). Sets FileName; raises
     // EFileCreateError when it cannot be written.
-    bool OpenJournal(const std::string& FileName, bool Private = false);
+    // ExpectedBytes: about how much text the pairs to come take (room is kept for them).
+    bool OpenJournal(const std::string& FileName, bool Private = false, size_t ExpectedBytes = 0);
     // Add, and with a journal open, the pair written to it as above. Raises
     // EFileCreateError when the journal cannot be written; the pairs are in the list then,
     // and JournalFailed is set.
@@ -89,7 +92,6 @@ private:
     struct TJournalFile {
         int fd = -1;
         bool failed = false;
-        std::string dateTime;   // "datetime" of the open form
         size_t pairsEnd = 0;    // offset after the last pair written
         size_t blanksEnd = 0;   // offset of the closing brackets
         std::string pending;    // pairs not written yet, each with the separator before it
@@ -97,7 +99,7 @@ private:
         int64_t lastWriteUs = 0;
     };
     void WritePending();
-    void RewriteOpenJournal(size_t blanks);
+    void RewriteOpenJournal(size_t blanks, size_t pendingFrom);
     std::vector<TUndoItem> Items;
     TJournalFile journal_;
 };

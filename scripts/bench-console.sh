@@ -9,20 +9,14 @@
 #                                             EXT the extension of the files, default jpg)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
-BUILD_DIR="${BUILD_DIR:-build}"
+. scripts/bench-common.sh
+bench_morvc console
 RUNS="${RUNS:-3}"
-MORVC="$ROOT/$BUILD_DIR/bin/morvc"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-console; else DEFAULT_WORK=/tmp/morv-bench-console; fi
 WORK="${1:-$DEFAULT_WORK}"
 BIG=100000
 REAL=20000
 EXT="${EXT:-jpg}"
 
-if [ ! -x "$MORVC" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$BUILD_DIR" morvc
-fi
 command -v rename >/dev/null || { echo "perl rename is not installed" >&2; exit 1; }
 
 export LC_ALL=C.UTF-8
@@ -55,9 +49,6 @@ EOF
 # lists, and each start counts from 1 again; that changes names, not the work.)
 perl_expr() { printf 'our $n; s{(\\.[^./]*)?\\z}{"_" . sprintf("%%0%dd", ++$n) . ($1 // "")}e' "${#1}"; }
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-best() { printf '%s\n' "$@" | sort -g | head -1; }
 
 echo "== setup: $BIG empty files IMG_000001.$EXT ... in $WORK/big"
 make_files "$WORK/big" "$BIG"

@@ -10,18 +10,12 @@
 #                                          RUNS the repetitions of each timing, default 1)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$(pwd)
-BUILD_DIR="${BUILD_DIR:-build}"
+. scripts/bench-common.sh
+bench_morvc jpeg
 COUNT="${COUNT:-10000}"
 RUNS="${RUNS:-1}"
-MORVC="$ROOT/$BUILD_DIR/bin/morvc"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then DEFAULT_WORK=/dev/shm/morv-bench-jpeg; else DEFAULT_WORK=/tmp/morv-bench-jpeg; fi
 WORK="${1:-$DEFAULT_WORK}"
 
-if [ ! -x "$MORVC" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  ninja -C "$BUILD_DIR" morvc
-fi
 for tool in convert exiftool python3; do
   command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
 done
@@ -66,9 +60,6 @@ cat >"$WORK/bench.morv" <<'EOF'
 }
 EOF
 
-now() { date +%s.%N; }
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
-best() { printf '%s\n' "$@" | sort -g | head -1; }
 
 # Warm the file-system caches for both programs.
 cat "$PHOTOS"/* >/dev/null

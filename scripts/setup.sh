@@ -9,7 +9,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates
   libpcre2-dev nlohmann-json3-dev libpugixml-dev libzip-dev zlib1g-dev
   libcurl4-openssl-dev libssl-dev libicu-dev gettext
   libimage-exiftool-perl imagemagick rename openssl tzdata shared-mime-info time
-  mingw-w64 qt6-base-dev libqscintilla2-qt6-dev xvfb xauth x11-utils fonts-dejavu-core)
+  mingw-w64 qt6-base-dev libqscintilla2-qt6-dev xvfb xauth x11-utils fonts-dejavu-core
+  ghostscript qpdf poppler-utils libarchive-zip-perl)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

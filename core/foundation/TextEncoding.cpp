@@ -19,7 +19,9 @@ std::string Latin1ToUtf8(const std::string& bytes) {
     return out;
 }
 
-std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
+// unpaired: the text for a high surrogate followed by anything but a low one, or
+// nullptr for U+FFFD.
+std::string Utf16ToUtf8(std::string_view bytes, bool bigEndian, const std::string_view* unpaired = nullptr) {
     std::string out;
     std::size_t units = bytes.size() / 2;
     out.reserve(units);
@@ -35,6 +37,10 @@ std::string Utf16ToUtf8(const std::string& bytes, bool bigEndian) {
             if (v >= 0xDC00 && v <= 0xDFFF) {
                 Utf8Append(out, 0x10000 + ((u - 0xD800) << 10) + (v - 0xDC00));
                 ++i;
+                continue;
+            }
+            if (unpaired) {
+                out += *unpaired;
                 continue;
             }
         }
@@ -74,6 +80,9 @@ std::string AsciiToUtf8(const std::string& bytes) {
 
 std::string Utf16LEToUtf8(const std::string& bytes) { return Utf16ToUtf8(bytes, false); }
 std::string Utf16BEToUtf8(const std::string& bytes) { return Utf16ToUtf8(bytes, true); }
+std::string Utf16BEToUtf8(std::string_view bytes, std::string_view unpaired) {
+    return Utf16ToUtf8(bytes, true, &unpaired);
+}
 
 bool TryCodePageToUtf8(const std::string& bytes, const std::string& codePage, std::string& result) {
     iconv_t cd = iconv_open("UTF-8", codePage.c_str());

@@ -18,6 +18,9 @@ std::string SanitizeUtf8(const std::string& bytes);
 // U+FFFD.
 std::string Utf16LEToUtf8(const std::string& bytes);
 std::string Utf16BEToUtf8(const std::string& bytes);
+// UTF-16 big-endian with `unpaired` for a high surrogate that is followed by anything
+// but a low one (the unit after it is read on its own).
+std::string Utf16BEToUtf8(std::string_view bytes, std::string_view unpaired);
 // Name of the code page that SystemAnsiToUtf8 converts from (iconv spelling),
 // chosen once from the system's code-page name ("cp1252" here).
 const std::string& SystemAnsiCodePage();

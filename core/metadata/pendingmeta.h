@@ -30,12 +30,6 @@
 #if __has_include("flacmeta.h")
 #include "flacmeta.h"
 #endif
-#if __has_include("ooxmlmeta.h")
-#include "ooxmlmeta.h"
-#endif
-#if __has_include("odfmeta.h")
-#include "odfmeta.h"
-#endif
 #if __has_include("aiffmeta.h")
 #include "aiffmeta.h"
 #endif
@@ -54,14 +48,8 @@
 #if __has_include("ivfmeta.h")
 #include "ivfmeta.h"
 #endif
-#if __has_include("epubmeta.h")
-#include "epubmeta.h"
-#endif
 #if __has_include("rafmeta.h")
 #include "rafmeta.h"
-#endif
-#if __has_include("pdfmeta.h")
-#include "pdfmeta.h"
 #endif
 
 namespace morv {
@@ -100,12 +88,6 @@ class TMp3Meta : public TMetaData {};
 #if !__has_include("flacmeta.h")
 class TFlacMeta : public TMetaData {};
 #endif
-#if !__has_include("ooxmlmeta.h")
-class TOOXmlMeta : public TMetaData {};
-#endif
-#if !__has_include("odfmeta.h")
-class TOdfMeta : public TMetaData {};
-#endif
 #if !__has_include("aiffmeta.h")
 class TAiffMeta : public TMetaData {};
 #endif
@@ -124,14 +106,8 @@ class TMpegMeta : public TMetaData {};
 #if !__has_include("ivfmeta.h")
 class TIvfMeta : public TMetaData {};
 #endif
-#if !__has_include("epubmeta.h")
-class TEPubMeta : public TMetaData {};
-#endif
 #if !__has_include("rafmeta.h")
 class TRafMeta : public TMetaData {};
-#endif
-#if !__has_include("pdfmeta.h")
-class TPdfMeta : public TMetaData {};
 #endif
 
 }  // namespace morv

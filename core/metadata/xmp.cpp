@@ -84,51 +84,12 @@ std::string NormalizeLines(const std::string& s) {
     return out;
 }
 
-bool IsTextNode(const pugi::xml_node& n) {
-    return n.type() == pugi::node_pcdata || n.type() == pugi::node_cdata;
-}
-
-// Node name as the DOM gives it: element names with their prefix, "#text" and
-// the like for the other kinds.
-std::string NodeName(const pugi::xml_node& n) {
-    switch (n.type()) {
-        case pugi::node_element: return n.name();
-        case pugi::node_pcdata: return "#text";
-        case pugi::node_cdata: return "#cdata-section";
-        case pugi::node_comment: return "#comment";
-        case pugi::node_pi: return n.name();
-        default: return std::string();
-    }
-}
-
-// All text below a node, without comments and processing instructions.
-std::string TextContent(const pugi::xml_node& node) {
-    if (IsTextNode(node) || node.type() == pugi::node_comment || node.type() == pugi::node_pi)
-        return node.value();
-    std::string out;
-    // Walk the subtree without recursion.
-    pugi::xml_node cur = node.first_child();
-    while (cur) {
-        if (IsTextNode(cur)) out += cur.value();
-        if (cur.type() == pugi::node_element && cur.first_child()) {
-            cur = cur.first_child();
-            continue;
-        }
-        while (cur && !cur.next_sibling()) {
-            cur = cur.parent();
-            if (cur == node) return out;
-        }
-        if (cur) cur = cur.next_sibling();
-    }
-    return out;
-}
-
 std::string JoinItems(const pugi::xml_node& n) {
-    if (IsTextNode(n)) return n.value();
+    if (IsXmlTextNode(n)) return n.value();
     if (!n.first_child()) return std::string();
     std::string out;
     for (pugi::xml_node c : n.children()) {
-        std::string t = TextContent(c);
+        std::string t = XmlTextContent(c);
         if (!out.empty())
             out += ", " + t;
         else
@@ -178,23 +139,15 @@ void TXmp::LoadFromStream(TStream& stream) {
     if (!text.empty()) ReadXmlText(text);
 }
 
-void ParseXmlText(pugi::xml_document& doc, const std::string& text, unsigned options,
-                  pugi::xml_encoding encoding) {
-    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size(), options, encoding);
-    if (!r)
-        throw EXmlError(std::string("XML parse error: ") + r.description() + " at offset " +
-                        std::to_string(r.offset));
-}
-
 void TXmp::ReadXmlText(const std::string& text) {
     pugi::xml_document doc;
-    ParseXmlText(doc, text, pugi::parse_default | pugi::parse_comments | pugi::parse_pi);
+    ParseXmlText(doc, text, pugi::parse_default | pugi::parse_comments | pugi::parse_pi, pugi::encoding_utf8);
     for (pugi::xml_node top : doc.children()) {
-        std::string name = NodeName(top);
+        std::string name = XmlNodeName(top);
         if (name.find("xmpmeta") == std::string::npos && name.find("xapmeta") == std::string::npos)
             continue;
         for (pugi::xml_node rdf : top.children())
-            if (NodeName(rdf).find("RDF") != std::string::npos) ReadRdf(rdf);
+            if (XmlNodeName(rdf).find("RDF") != std::string::npos) ReadRdf(rdf);
     }
 }
 
@@ -208,12 +161,12 @@ void TXmp::ReadRdf(const pugi::xml_node& rdf) {
 
 void TXmp::ReadHolder(const pugi::xml_node& holder) {
     for (pugi::xml_node c : holder.children()) {
-        std::string key = NormalizeKey(NodeName(c));
+        std::string key = NormalizeKey(XmlNodeName(c));
         if (c.first_child()) {
             AddValue(key, JoinItems(c.last_child()));
             continue;
         }
-        std::string t = TextContent(c);
+        std::string t = XmlTextContent(c);
         if (!t.empty()) {
             AddValue(key, t);
             continue;

@@ -4,17 +4,10 @@
 
 #include <pugixml.hpp>
 
+#include "MetaXml.h"
 #include "metadata.h"
 
 namespace morv {
-
-MORV_DECLARE_EXCEPTION(EXmlError)  // text that is not well-formed XML
-
-// Parses text into doc; raises EXmlError when it is not well-formed. The parser
-// never reads a DTD: entities other than the predefined and numeric ones stay
-// unexpanded and nothing outside the text is fetched.
-void ParseXmlText(pugi::xml_document& doc, const std::string& text, unsigned options,
-                  pugi::xml_encoding encoding = pugi::encoding_utf8);
 
 class TXmp : public TMetaData {
 public:

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BatchRunner.h"
+#include "PdfBuilder.h"
 #include "TestUtil.h"
 #include "uConfig.h"
 
@@ -22,13 +23,9 @@ class BatchFileStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         TBatchFileStore::Clear();
-        TBatchFileStore::PdfPageTextsReader() = nullptr;
         Config().ScriptReadFileExtensions.SetDelimitedText(".csv;.json;.txt");
     }
-    void TearDown() override {
-        TBatchFileStore::Clear();
-        TBatchFileStore::PdfPageTextsReader() = nullptr;
-    }
+    void TearDown() override { TBatchFileStore::Clear(); }
     // The message of the store's refusal, or "" when it read.
     static std::string ReadError(const std::string& name, int64_t index = 0, int64_t count = 0) {
         try {
@@ -218,19 +215,18 @@ TEST_F(BatchFileStoreTest, FilesAbove100MbAreRefused) {
 
 TEST_F(BatchFileStoreTest, PdfPagesComeFromTheReaderAndAreKeptPerFile) {
     const std::string f = dir_ / "doc.PDF";
-    WriteFile(f, "%PDF-1.4 ...");
-    int reads = 0;
-    TBatchFileStore::PdfPageTextsReader() = [&](const std::string& path) {
-        ++reads;
-        EXPECT_EQ(path, f);
-        return std::vector<std::string>{"one", "two"};
-    };
+    WriteFile(f, morvtest::SimplePdf({"BT /F1 12 Tf 72 700 Td (one) Tj ET", "BT (t) Tj [(w) -20 (o)] TJ ET"}));
     EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, 0), "one\r\ntwo");
+    // Later requests are served from memory, whatever happens to the file.
+    WriteFile(f, morvtest::SimplePdf({"BT (changed) Tj ET"}));
+    EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, 1), "one");
     EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, 2), "two");
     EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, 3), "");
     EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, -1), "");
-    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(TBatchFileStore::EntryCount(), 1u);
     EXPECT_EQ(TBatchFileStore::CachedBytes(), 0);
+    TBatchFileStore::Clear();
+    EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, 0), "changed");
 
     WriteFile(dir_ / "doc.txt", "x");
     EXPECT_EQ(PdfError(dir_ / "doc.txt"), "This method can only be used on files with the .pdf file extension");
@@ -239,20 +235,22 @@ TEST_F(BatchFileStoreTest, PdfPagesComeFromTheReaderAndAreKeptPerFile) {
     EXPECT_EQ(PdfError("//host/x.pdf"), "UNC path not allowed");
 }
 
-TEST_F(BatchFileStoreTest, PdfFailuresAreCachedAndAMissingReaderGivesNoPages) {
-    const std::string f = dir_ / "bad.pdf";
-    WriteFile(f, "%PDF-");
-    EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, 0), "");  // no reader: no pages
+TEST_F(BatchFileStoreTest, FilesThatAreNoPdfOrDamagedGiveEmptyPages) {
+    const std::string f = dir_ / "fake.pdf";
+    WriteFile(f, "just text with a .pdf extension");
+    EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, 0), "");
+    EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, 1), "");
+    // The empty result is kept like any other.
+    WriteFile(f, morvtest::SimplePdf({"BT (now a pdf) Tj ET"}));
+    EXPECT_EQ(TBatchFileStore::ReadFilePdf(f, 0), "");
 
-    TBatchFileStore::Clear();
-    int reads = 0;
-    TBatchFileStore::PdfPageTextsReader() = [&](const std::string&) -> std::vector<std::string> {
-        ++reads;
-        throw std::runtime_error("Damaged page tree");
-    };
-    EXPECT_EQ(PdfError(f), "Damaged page tree");
-    EXPECT_EQ(PdfError(f), "Damaged page tree");
-    EXPECT_EQ(reads, 1);
+    // A page whose content does not inflate keeps its place with an empty text.
+    std::string pdf = morvtest::SimplePdf({"BT (first) Tj ET", "BT (second) Tj ET"});
+    const std::size_t at = pdf.find("stream\n", pdf.find("13 0 obj")) + 7;
+    pdf[at + 2] ^= 0x55;
+    WriteFile(dir_ / "damaged.pdf", pdf);
+    EXPECT_EQ(TBatchFileStore::ReadFilePdf(dir_ / "damaged.pdf", 0), "first\r\n");
+    EXPECT_EQ(TBatchFileStore::ReadFilePdf(dir_ / "damaged.pdf", 2), "");
 }
 
 TEST_F(BatchFileStoreTest, UnusedEntriesAreSweptAndClearEmptiesTheStore) {

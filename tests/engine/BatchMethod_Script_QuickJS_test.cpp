@@ -11,6 +11,7 @@
 
 #include "BatchFileStore.h"
 #include "MethodTestUtil.h"
+#include "PdfBuilder.h"
 #include "StuffDates.h"
 #include "metadata.h"
 #include "uConfig.h"
@@ -340,14 +341,10 @@ TEST_F(ScriptEngineTest, ReadsApprovedFilesAndLogsRefusals) {
 TEST_F(ScriptEngineTest, ReadFilePdfGivesPagesOfTheStore) {
     TempDir dir;
     const std::string pdf = dir / "doc.pdf";
-    WriteFile(pdf, "%PDF-1.4");
-    TBatchFileStore::PdfPageTextsReader() = [](const std::string&) {
-        return std::vector<std::string>{"p1", "p2"};
-    };
+    WriteFile(pdf, morvtest::SimplePdf({"BT (p1) Tj ET", "BT (p2) Tj ET"}));
     TItems items({"a.txt"});
     const std::string result =
         Eval(items, "var f = '" + pdf + "'; return [app.readFilePdf(f), app.readFilePdf(f, 2), app.readFilePdf(f, 5)].join('|');");
-    TBatchFileStore::PdfPageTextsReader() = nullptr;
     TBatchFileStore::Clear();
     EXPECT_EQ(result, "p1\r\np2|p2|");
 }

@@ -3,14 +3,17 @@
 // outside writers (ExifTool, ImageMagick) that the comparison tests use.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "metadata.h"
+#include "metafilefactory.h"
 
 namespace morvtest {
 
@@ -102,6 +105,32 @@ inline int OrientationNumber(const std::string& text) {
     for (int i = 0; i < 8; ++i)
         if (text == names[i]) return i + 1;
     return 0;
+}
+
+// ExifTool's answer (-j -n) for one file.
+inline nlohmann::json ExifToolJson(const std::string& file) {
+    return nlohmann::json::parse(RunCapture("exiftool -j -n '" + file + "'"))[0];
+}
+
+// Pairs of our key and ExifTool's name for the same value.
+using KeyPairs = std::vector<std::pair<const char*, const char*>>;
+
+// Every pair's value as the reader answers it equals ExifTool's (numbers as JSON text).
+inline void ExpectAgreesWithExifTool(morv::TMetaData& reader, const nlohmann::json& j, const KeyPairs& keys) {
+    for (const auto& [ours, theirs] : keys) {
+        ASSERT_TRUE(j.contains(theirs)) << theirs;
+        const auto& v = j[theirs];
+        EXPECT_EQ(reader.GetValue(ours), v.is_string() ? v.get<std::string>() : v.dump()) << ours;
+    }
+}
+
+// The reader the registry picks for the file, checked to be of the class, loaded.
+template <class Reader>
+std::unique_ptr<morv::TMetaData> LoadByExtension(const std::string& file) {
+    auto r = morv::TMetaFileFactory::CreateForFile(file);
+    EXPECT_NE(dynamic_cast<Reader*>(r.get()), nullptr) << file;
+    if (r) r->LoadFromFile(file);
+    return r;
 }
 
 }  // namespace morvtest

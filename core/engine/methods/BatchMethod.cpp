@@ -3,9 +3,12 @@
 #include <string_view>
 
 #include "BatchList.h"
+#include "BatchMethod_List.h"
 #include "ItemStatus.h"
+#include "MethodFields.h"
 #include "MethodWords.h"
 #include "RenInfo.h"
+#include "StuffDates.h"
 #include "StuffPaths.h"
 #include "Utf8.h"
 #include "uPreparedTags.h"
@@ -79,10 +82,149 @@ bool TBatchMethod::TakesItem(TRenInfo& item, bool invalidTags) {
     return false;
 }
 
+// ---- the stored fields in each form ----
+
+void TMethodFields::Part(TApplyTo& field, unsigned forms) {
+    Word(
+        "applyto", [&]() -> std::optional<std::string> { return TBatchMethod::ApplyToToStr(field); },
+        [&](const std::string& w) { field = TBatchMethod::StrToApplyTo(w); }, forms);
+}
+
+namespace {
+
+using TSaveWord = std::function<std::optional<std::string>()>;
+using TLoadWord = std::function<void(const std::string&)>;
+
+class TLegacyLoad : public TMethodFields {
+public:
+    explicit TLegacyLoad(const TMethodValues& values) : values_(values) {}
+    void Text(const char* key, std::string& field, unsigned forms) override {
+        if (forms & ffLegacyLoad) field = values_.Value(key);
+    }
+    void Block(const char* key, std::string& field, unsigned forms) override {
+        if (forms & ffLegacyLoad) field = TBatchMethod::UnescapeLineBreaks(values_.Value(key));
+    }
+    void Flag(const char* key, bool& field, unsigned forms) override {
+        if (forms & ffLegacyLoad) field = values_.Value(key) == "1";
+    }
+    void Number(const char* key, std::int32_t& field, std::int32_t def, unsigned forms) override {
+        if (forms & ffLegacyLoad) field = StrToIntDef(values_.Value(key), def);
+    }
+    void LinesInText(const char* key, std::vector<std::string>& field, unsigned forms) override {
+        if (forms & ffLegacyLoad)
+            field = TBatchMethodList::SplitLines(TBatchMethod::UnescapeLineBreaks(values_.Value(key)));
+    }
+    void LinesInArray(const char* key, std::vector<std::string>& field, unsigned forms) override {
+        LinesInText(key, field, forms);
+    }
+    void Word(const char* key, const TSaveWord&, const TLoadWord& load, unsigned forms, const char*) override {
+        if (forms & ffLegacyLoad) load(values_.Value(key));
+    }
+
+private:
+    const TMethodValues& values_;
+};
+
+class TLegacySave : public TMethodFields {
+public:
+    explicit TLegacySave(TMethodValues& values) : values_(values) {}
+    void Text(const char* key, std::string& field, unsigned forms) override {
+        if (Takes(forms)) values_.SetValue(key, field);
+    }
+    void Block(const char* key, std::string& field, unsigned forms) override {
+        if (Takes(forms)) values_.SetValue(key, TBatchMethod::EscapeLineBreaks(field));
+    }
+    void Flag(const char* key, bool& field, unsigned forms) override {
+        if (Takes(forms)) values_.SetValue(key, field ? "1" : "0");
+    }
+    void Number(const char* key, std::int32_t& field, std::int32_t, unsigned forms) override {
+        if (Takes(forms)) values_.SetValue(key, std::to_string(field));
+    }
+    void LinesInText(const char* key, std::vector<std::string>& field, unsigned forms) override {
+        if (Takes(forms)) values_.SetValue(key, TBatchMethod::EscapeLineBreaks(TBatchMethodList::JoinLines(field)));
+    }
+    void LinesInArray(const char* key, std::vector<std::string>& field, unsigned forms) override {
+        LinesInText(key, field, forms);
+    }
+    void Word(const char* key, const TSaveWord& save, const TLoadWord&, unsigned forms, const char*) override {
+        if (!Takes(forms)) return;
+        if (std::optional<std::string> w = save()) values_.SetValue(key, *w);
+    }
+
+private:
+    bool Takes(unsigned forms) const { return Writes(forms, ffLegacySave); }
+    TMethodValues& values_;
+};
+
+class TJsonLoad : public TMethodFields {
+public:
+    explicit TJsonLoad(const TJSON& obj) : obj_(obj) {}
+    void Text(const char* key, std::string& field, unsigned forms) override {
+        if (forms & ffJsonLoad) field = JSONGetStr(obj_, key, "");
+    }
+    void Block(const char* key, std::string& field, unsigned forms) override { Text(key, field, forms); }
+    void Flag(const char* key, bool& field, unsigned forms) override {
+        if (forms & ffJsonLoad) field = JSONGetBool(obj_, key, false);
+    }
+    void Number(const char* key, std::int32_t& field, std::int32_t def, unsigned forms) override {
+        if (forms & ffJsonLoad) field = JSONGetInt(obj_, key, def);
+    }
+    void LinesInText(const char* key, std::vector<std::string>& field, unsigned forms) override {
+        if (forms & ffJsonLoad) field = TBatchMethodList::SplitLines(JSONGetStr(obj_, key, ""));
+    }
+    void LinesInArray(const char* key, std::vector<std::string>& field, unsigned forms) override {
+        if (!(forms & ffJsonLoad)) return;
+        const TJSON* value = JSONFind(obj_, key);
+        if (value && !value->is_array()) throw EJSONInvalidCast("Invalid type cast");
+        TBatchMethod::JSONArrayToStrings(value, field);
+    }
+    void Word(const char* key, const TSaveWord&, const TLoadWord& load, unsigned forms,
+              const char* jsonDefault) override {
+        if (forms & ffJsonLoad) load(JSONGetStr(obj_, key, jsonDefault));
+    }
+
+private:
+    const TJSON& obj_;
+};
+
+class TJsonSave : public TMethodFields {
+public:
+    explicit TJsonSave(TJSON& obj) : obj_(obj) {}
+    void Text(const char* key, std::string& field, unsigned forms) override {
+        if (Takes(forms)) obj_[key] = field;
+    }
+    void Block(const char* key, std::string& field, unsigned forms) override { Text(key, field, forms); }
+    void Flag(const char* key, bool& field, unsigned forms) override {
+        if (Takes(forms)) obj_[key] = field;
+    }
+    void Number(const char* key, std::int32_t& field, std::int32_t, unsigned forms) override {
+        if (Takes(forms)) obj_[key] = field;
+    }
+    void LinesInText(const char* key, std::vector<std::string>& field, unsigned forms) override {
+        if (Takes(forms)) obj_[key] = TBatchMethodList::JoinLines(field);
+    }
+    void LinesInArray(const char* key, std::vector<std::string>& field, unsigned forms) override {
+        if (Takes(forms)) obj_[key] = TBatchMethod::StringsToJSONArray(field);
+    }
+    void Word(const char* key, const TSaveWord& save, const TLoadWord&, unsigned forms, const char*) override {
+        if (!Takes(forms)) return;
+        if (std::optional<std::string> w = save()) obj_[key] = *w;
+    }
+
+private:
+    bool Takes(unsigned forms) const { return Writes(forms, ffJsonSave); }
+    TJSON& obj_;
+};
+
+}  // namespace
+
 void TBatchMethod::LoadFromJSON(const TJSON& obj) {
     Description = JSONGetStr(obj, "description", "");
     Active = JSONGetBool(obj, "active", true);
     if (const TJSON* cond = JSONGetObject(obj, "condition")) Condition.LoadFromJSON(*cond);
+    TJsonLoad fields(obj);
+    ExchangeFields(fields);
+    FieldsLoaded(false);
 }
 
 TJSON TBatchMethod::SaveToJSON() const {
@@ -91,7 +233,20 @@ TJSON TBatchMethod::SaveToJSON() const {
     if (!Description.empty()) obj["description"] = Description;
     obj["active"] = Active;
     if (Condition.GetActive()) obj["condition"] = Condition.SaveToJSON();
+    TJsonSave fields(obj);
+    const_cast<TBatchMethod*>(this)->ExchangeFields(fields);
     return obj;
+}
+
+void TBatchMethod::LoadFromStrings(const TMethodValues& values) {
+    TLegacyLoad fields(values);
+    ExchangeFields(fields);
+    FieldsLoaded(true);
+}
+
+void TBatchMethod::SaveToStrings(TMethodValues& values) const {
+    TLegacySave fields(values);
+    const_cast<TBatchMethod*>(this)->ExchangeFields(fields);
 }
 
 void TBatchMethod::LoadFromLegacyValues(const std::string& text) {

@@ -11,6 +11,7 @@
 #include "ApplyTo.h"
 #include "BatchMethodCondition.h"
 #include "Exception.h"
+#include "MethodFields.h"
 
 namespace morv {
 
@@ -50,14 +51,20 @@ public:
     // constructor; the method registry creates kinds through it.
     virtual std::string GetDisplayName() const = 0;
     virtual void Apply(TBatchList& items, bool testMode) = 0;
-    virtual void LoadFromStrings(const TMethodValues& values) = 0;
-    virtual void SaveToStrings(TMethodValues& values) const = 0;
+    // The older key=value form and the JSON form (below) are read and written from the
+    // kind's one list of stored fields.
+    virtual void LoadFromStrings(const TMethodValues& values);
+    virtual void SaveToStrings(TMethodValues& values) const;
     // The kind's id and type bit, from its row in the method-kind registry.
     virtual std::string GetMethodId() const;
     virtual std::uint32_t GetTypeBit() const;
-    // Kinds call these first, then read or add their own keys.
+    // The common keys (description, active, condition), then the kind's fields.
     virtual void LoadFromJSON(const TJSON& obj);
     virtual TJSON SaveToJSON() const;
+    // The kind's stored fields, in the order the JSON form writes them.
+    virtual void ExchangeFields(TMethodFields& fields) { (void)fields; }
+    // After a load: defaults for fields left empty and the like (legacy: the older form).
+    virtual void FieldsLoaded(bool legacy) { (void)legacy; }
 
     // Applies the method when it is active and the list is not empty.
     void Execute(TBatchList& items, bool testMode);

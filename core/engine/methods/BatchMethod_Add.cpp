@@ -53,41 +53,16 @@ void TBatchMethodAdd::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodAdd::LoadFromStrings(const TMethodValues& values) {
-    Position = values.Value("position");
-    Add = values.Value("add");
-    Backwards = values.Value("backwards") == "1";
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-    RegularExpressions = values.Value("regularexpressions") == "1";
+void TBatchMethodAdd::ExchangeFields(TMethodFields& f) {
+    f.Text("position", Position);
+    f.Text("add", Add);
+    f.Flag("backwards", Backwards);
+    f.Part(ApplyTo);
+    f.Flag("regularexpressions", RegularExpressions);
+}
+
+void TBatchMethodAdd::FieldsLoaded(bool) {
     if (Position.empty()) Position.push_back('1');
-}
-
-void TBatchMethodAdd::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("position", Position);
-    values.SetValue("add", Add);
-    values.SetValue("backwards", Backwards ? "1" : "0");
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
-}
-
-void TBatchMethodAdd::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    Position = JSONGetStr(obj, "position", "");
-    Add = JSONGetStr(obj, "add", "");
-    Backwards = JSONGetBool(obj, "backwards", false);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
-    if (Position.empty()) Position.push_back('1');
-}
-
-TJSON TBatchMethodAdd::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["position"] = Position;
-    obj["add"] = Add;
-    obj["backwards"] = Backwards;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    obj["regularexpressions"] = RegularExpressions;
-    return obj;
 }
 
 }  // namespace morv

@@ -58,27 +58,9 @@ void TBatchMethodList::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodList::LoadFromStrings(const TMethodValues& values) {
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-    NewNames = SplitLines(UnescapeLineBreaks(values.Value("newnames")));
-}
-
-void TBatchMethodList::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-    values.SetValue("newnames", EscapeLineBreaks(JoinLines(NewNames)));
-}
-
-void TBatchMethodList::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-    NewNames = SplitLines(JSONGetStr(obj, "newnames", ""));
-}
-
-TJSON TBatchMethodList::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    obj["newnames"] = JoinLines(NewNames);
-    return obj;
+void TBatchMethodList::ExchangeFields(TMethodFields& f) {
+    f.Part(ApplyTo);
+    f.LinesInText("newnames", NewNames);
 }
 
 }  // namespace morv

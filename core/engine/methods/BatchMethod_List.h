@@ -16,10 +16,7 @@ public:
     std::string GetDisplayName() const override;
     // Every item takes part: the condition is not consulted.
     void Apply(TBatchList& items, bool testMode) override;
-    void LoadFromStrings(const TMethodValues& values) override;
-    void SaveToStrings(TMethodValues& values) const override;
-    void LoadFromJSON(const TJSON& obj) override;
-    TJSON SaveToJSON() const override;
+    void ExchangeFields(TMethodFields& fields) override;
 
     // Lines of a text broken at CR LF, CR or LF; a break at the very end opens no
     // further line, so "" gives none and "a\r\n" gives one.

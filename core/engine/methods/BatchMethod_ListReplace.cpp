@@ -25,12 +25,6 @@ std::string JoinAll(const std::vector<std::string>& lines) {
 }
 
 // A JSON list that must be an array when present.
-void ReadList(const TJSON& obj, const char* key, std::vector<std::string>& lines) {
-    const TJSON* value = JSONFind(obj, key);
-    if (value && !value->is_array()) throw EJSONInvalidCast("Invalid type cast");
-    TBatchMethod::JSONArrayToStrings(value, lines);
-}
-
 }  // namespace
 
 std::vector<std::string> TBatchMethodListReplace::SplitWildcardLine(const std::string& line) {
@@ -136,39 +130,12 @@ void TBatchMethodListReplace::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodListReplace::LoadFromStrings(const TMethodValues& values) {
-    Replace = TBatchMethodList::SplitLines(UnescapeLineBreaks(values.Value("replace")));
-    ReplaceWith = TBatchMethodList::SplitLines(UnescapeLineBreaks(values.Value("replacewith")));
-    CaseSensitive = values.Value("casesensitive") == "1";
-    RegularExpressions = values.Value("regularexpressions") == "1";
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-}
-
-void TBatchMethodListReplace::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("replace", EscapeLineBreaks(TBatchMethodList::JoinLines(Replace)));
-    values.SetValue("replacewith", EscapeLineBreaks(TBatchMethodList::JoinLines(ReplaceWith)));
-    values.SetValue("casesensitive", CaseSensitive ? "1" : "0");
-    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-}
-
-void TBatchMethodListReplace::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    ReadList(obj, "replace", Replace);
-    ReadList(obj, "replacewith", ReplaceWith);
-    CaseSensitive = JSONGetBool(obj, "casesensitive", false);
-    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-}
-
-TJSON TBatchMethodListReplace::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["replace"] = StringsToJSONArray(Replace);
-    obj["replacewith"] = StringsToJSONArray(ReplaceWith);
-    obj["casesensitive"] = CaseSensitive;
-    obj["regularexpressions"] = RegularExpressions;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    return obj;
+void TBatchMethodListReplace::ExchangeFields(TMethodFields& f) {
+    f.LinesInArray("replace", Replace);
+    f.LinesInArray("replacewith", ReplaceWith);
+    f.Flag("casesensitive", CaseSensitive);
+    f.Flag("regularexpressions", RegularExpressions);
+    f.Part(ApplyTo);
 }
 
 }  // namespace morv

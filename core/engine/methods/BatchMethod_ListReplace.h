@@ -19,10 +19,7 @@ public:
 
     std::string GetDisplayName() const override;
     void Apply(TBatchList& items, bool testMode) override;
-    void LoadFromStrings(const TMethodValues& values) override;
-    void SaveToStrings(TMethodValues& values) const override;
-    void LoadFromJSON(const TJSON& obj) override;
-    TJSON SaveToJSON() const override;
+    void ExchangeFields(TMethodFields& fields) override;
 
     // The parts of a search line with wildcards: cut at every '\' and at blanks and
     // control characters; a part in double quotes keeps them and loses the quotes

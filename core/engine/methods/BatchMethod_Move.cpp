@@ -59,53 +59,20 @@ void TBatchMethodMove::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodMove::LoadFromStrings(const TMethodValues& values) {
-    MoveFrom = values.Value("movefrom");
-    MoveCount = values.Value("movecount");
-    MoveTo = values.Value("moveto");
-    Relative = values.Value("relative") == "1";
-    Backwards = values.Value("backwards") == "1";
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-    RegularExpressions = values.Value("regularexpressions") == "1";
+void TBatchMethodMove::ExchangeFields(TMethodFields& f) {
+    f.Text("movefrom", MoveFrom);
+    f.Text("movecount", MoveCount);
+    f.Text("moveto", MoveTo);
+    f.Flag("relative", Relative);
+    f.Flag("backwards", Backwards);
+    f.Part(ApplyTo);
+    f.Flag("regularexpressions", RegularExpressions);
+}
+
+void TBatchMethodMove::FieldsLoaded(bool) {
     if (MoveFrom.empty()) MoveFrom.push_back('1');
     if (MoveCount.empty()) MoveCount.push_back('1');
     if (MoveTo.empty()) MoveTo.push_back('1');
-}
-
-void TBatchMethodMove::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("movefrom", MoveFrom);
-    values.SetValue("movecount", MoveCount);
-    values.SetValue("moveto", MoveTo);
-    values.SetValue("relative", Relative ? "1" : "0");
-    values.SetValue("backwards", Backwards ? "1" : "0");
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
-}
-
-void TBatchMethodMove::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    MoveFrom = JSONGetStr(obj, "movefrom", "");
-    MoveCount = JSONGetStr(obj, "movecount", "");
-    MoveTo = JSONGetStr(obj, "moveto", "");
-    Relative = JSONGetBool(obj, "relative", false);
-    Backwards = JSONGetBool(obj, "backwards", false);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
-    if (MoveFrom.empty()) MoveFrom.push_back('1');
-    if (MoveCount.empty()) MoveCount.push_back('1');
-    if (MoveTo.empty()) MoveTo.push_back('1');
-}
-
-TJSON TBatchMethodMove::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["movefrom"] = MoveFrom;
-    obj["movecount"] = MoveCount;
-    obj["moveto"] = MoveTo;
-    obj["relative"] = Relative;
-    obj["backwards"] = Backwards;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    obj["regularexpressions"] = RegularExpressions;
-    return obj;
 }
 
 }  // namespace morv

@@ -218,54 +218,40 @@ void TBatchMethodNewCase::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodNewCase::LoadFromStrings(const TMethodValues& values) {
-    CaseTypeToNewCase(StrToCaseType(values.Value("casetype")), NewCaseType, NewCaseLocation);
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-    Pattern = values.Value("pattern");
-    RegularExpressions = values.Value("regularexpressions") == "1";
-}
-
-void TBatchMethodNewCase::SaveToStrings(TMethodValues& values) const {
-    // The older form knows lower and upper at four locations, and inverse of all.
-    int caseType = -1;
-    if (NewCaseType == TNewCaseType::inverse && NewCaseLocation == TNewCaseLocation::all)
-        caseType = static_cast<int>(TCaseType::invert);
-    else if ((NewCaseType == TNewCaseType::lower || NewCaseType == TNewCaseType::upper) &&
-             NewCaseLocation != TNewCaseLocation::position)
-        caseType = static_cast<int>(NewCaseLocation) * 2 + (NewCaseType == TNewCaseType::upper ? 1 : 0);
-    if (caseType >= 0) values.SetValue("casetype", kCaseTypeWords[caseType]);
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-    values.SetValue("pattern", Pattern);
-    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
-}
-
-void TBatchMethodNewCase::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    NewCaseType = StrToNewCaseType(JSONGetStr(obj, "newcasetype", ""));
-    NewCaseLocation = StrToNewCaseLocation(JSONGetStr(obj, "newcaselocation", ""));
-    const std::string older = JSONGetStr(obj, "casetype", "");
-    if (!older.empty()) CaseTypeToNewCase(StrToCaseType(older), NewCaseType, NewCaseLocation);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-    Pattern = JSONGetStr(obj, "pattern", "");
-    PosStart = JSONGetStr(obj, "posstart", "");
-    PosCount = JSONGetStr(obj, "poscount", "");
-    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
-}
-
-TJSON TBatchMethodNewCase::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["newcasetype"] = NewCaseTypeToStr(NewCaseType);
-    obj["newcaselocation"] = NewCaseLocationToStr(NewCaseLocation);
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    if (NewCaseLocation == TNewCaseLocation::pattern) {
-        obj["pattern"] = Pattern;
-        obj["regularexpressions"] = RegularExpressions;
-    }
-    if (NewCaseLocation == TNewCaseLocation::position) {
-        obj["posstart"] = PosStart;
-        obj["poscount"] = PosCount;
-    }
-    return obj;
+void TBatchMethodNewCase::ExchangeFields(TMethodFields& f) {
+    f.Choice("newcasetype", NewCaseType, NewCaseTypeToStr, StrToNewCaseType, ffJson);
+    f.Choice("newcaselocation", NewCaseLocation, NewCaseLocationToStr, StrToNewCaseLocation, ffJson);
+    // The older form knows lower and upper at four locations, and inverse of all; JSON
+    // files of that time carry it too, and it then wins.
+    f.Word(
+        "casetype", [] { return std::optional<std::string>(); },
+        [&](const std::string& w) {
+            if (!w.empty()) CaseTypeToNewCase(StrToCaseType(w), NewCaseType, NewCaseLocation);
+        },
+        ffJsonLoad);
+    f.Word(
+        "casetype",
+        [&]() -> std::optional<std::string> {
+            if (NewCaseType == TNewCaseType::inverse && NewCaseLocation == TNewCaseLocation::all)
+                return kCaseTypeWords[static_cast<int>(TCaseType::invert)];
+            if ((NewCaseType == TNewCaseType::lower || NewCaseType == TNewCaseType::upper) &&
+                NewCaseLocation != TNewCaseLocation::position)
+                return kCaseTypeWords[static_cast<int>(NewCaseLocation) * 2 +
+                                      (NewCaseType == TNewCaseType::upper ? 1 : 0)];
+            return std::nullopt;
+        },
+        [&](const std::string& w) { CaseTypeToNewCase(StrToCaseType(w), NewCaseType, NewCaseLocation); }, ffLegacy);
+    f.Part(ApplyTo);
+    // JSON keeps the pattern fields only for the pattern location, the positions only for
+    // the position location.
+    f.SaveWhen(NewCaseLocation == TNewCaseLocation::pattern, ffJsonSave);
+    f.Text("pattern", Pattern);
+    f.SaveWhen(NewCaseLocation == TNewCaseLocation::position, ffJsonSave);
+    f.Text("posstart", PosStart, ffJson);
+    f.Text("poscount", PosCount, ffJson);
+    f.SaveWhen(NewCaseLocation == TNewCaseLocation::pattern, ffJsonSave);
+    f.Flag("regularexpressions", RegularExpressions);
+    f.SaveWhen(true);
 }
 
 }  // namespace morv

@@ -61,10 +61,7 @@ public:
 
     std::string GetDisplayName() const override;
     void Apply(TBatchList& items, bool testMode) override;
-    void LoadFromStrings(const TMethodValues& values) override;
-    void SaveToStrings(TMethodValues& values) const override;
-    void LoadFromJSON(const TJSON& obj) override;
-    TJSON SaveToJSON() const override;
+    void ExchangeFields(TMethodFields& fields) override;
 };
 
 }  // namespace morv

@@ -28,38 +28,10 @@ void TBatchMethodNewName::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodNewName::LoadFromStrings(const TMethodValues& values) {
-    Mask = values.Value("mask");
-    TagPage = 0;
-    const std::string page = values.Value("tagpage");
-    try {
-        size_t used = 0;
-        const long v = std::stol(page, &used);
-        if (used == page.size() && v >= INT32_MIN && v <= INT32_MAX) TagPage = static_cast<std::int32_t>(v);
-    } catch (const std::exception&) {
-    }
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-}
-
-void TBatchMethodNewName::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("mask", Mask);
-    values.SetValue("tagpage", std::to_string(TagPage));
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-}
-
-void TBatchMethodNewName::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    Mask = JSONGetStr(obj, "mask", "");
-    TagPage = JSONGetInt(obj, "tagpage", 0);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-}
-
-TJSON TBatchMethodNewName::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["mask"] = Mask;
-    obj["tagpage"] = TagPage;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    return obj;
+void TBatchMethodNewName::ExchangeFields(TMethodFields& f) {
+    f.Text("mask", Mask);
+    f.Number("tagpage", TagPage, 0);
+    f.Part(ApplyTo);
 }
 
 }  // namespace morv

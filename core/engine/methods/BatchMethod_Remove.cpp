@@ -251,56 +251,24 @@ void TBatchMethodRemove::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodRemove::LoadFromStrings(const TMethodValues& values) {
+void TBatchMethodRemove::ExchangeFields(TMethodFields& f) {
     // The older form only knew removal by position.
-    Start = values.Value("start");
-    Count = values.Value("count");
-    Backwards = values.Value("backwards") == "1";
-    RegularExpressions = values.Value("regularexpressions") == "1";
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
+    f.Choice("removetype", RemoveType, RemoveTypeToStr, StrToRemoveType, ffJson, "position");
+    f.Text("start", Start);
+    f.Text("count", Count);
+    f.Text("pattern", Pattern, ffJson);
+    f.Flag("backwards", Backwards);
+    f.Part(ApplyTo);
+    f.Flag("regularexpressions", RegularExpressions);
+    f.Flag("casesensitive", CaseSensitive, ffJson);
+    f.Text("charlist", CharList, ffJson);
+    f.Text("charexceptions", CharExceptions, ffJson);
+    f.Choice("location", Location, RemoveLocationToStr, StrToRemoveLocation, ffJson, "anywhere");
+}
+
+void TBatchMethodRemove::FieldsLoaded(bool) {
     if (Start.empty()) Start.push_back('1');
     if (Count.empty()) Count.push_back('1');
-}
-
-void TBatchMethodRemove::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("start", Start);
-    values.SetValue("count", Count);
-    values.SetValue("backwards", Backwards ? "1" : "0");
-    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-}
-
-void TBatchMethodRemove::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    RemoveType = StrToRemoveType(JSONGetStr(obj, "removetype", "position"));
-    Start = JSONGetStr(obj, "start", "");
-    Count = JSONGetStr(obj, "count", "");
-    Pattern = JSONGetStr(obj, "pattern", "");
-    Backwards = JSONGetBool(obj, "backwards", false);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
-    CaseSensitive = JSONGetBool(obj, "casesensitive", false);
-    CharList = JSONGetStr(obj, "charlist", "");
-    CharExceptions = JSONGetStr(obj, "charexceptions", "");
-    Location = StrToRemoveLocation(JSONGetStr(obj, "location", "anywhere"));
-    if (Start.empty()) Start.push_back('1');
-    if (Count.empty()) Count.push_back('1');
-}
-
-TJSON TBatchMethodRemove::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["removetype"] = RemoveTypeToStr(RemoveType);
-    obj["start"] = Start;
-    obj["count"] = Count;
-    obj["pattern"] = Pattern;
-    obj["backwards"] = Backwards;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    obj["regularexpressions"] = RegularExpressions;
-    obj["casesensitive"] = CaseSensitive;
-    obj["charlist"] = CharList;
-    obj["charexceptions"] = CharExceptions;
-    obj["location"] = RemoveLocationToStr(Location);
-    return obj;
 }
 
 }  // namespace morv

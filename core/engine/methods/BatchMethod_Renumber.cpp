@@ -17,11 +17,6 @@ namespace morv {
 
 namespace {
 
-std::int32_t IntValue(const TMethodValues& values, const char* name, std::int32_t def) {
-    std::int32_t v = def;
-    return TryStrToInt(values.Value(name), v) ? v : def;
-}
-
 }  // namespace
 
 std::string RenumberChangeToStr(TRenumberChange value) {
@@ -110,55 +105,27 @@ void TBatchMethodRenumber::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodRenumber::LoadFromStrings(const TMethodValues& values) {
-    NumberPosition = IntValue(values, "numberposition", 1);
-    Change = StrToRenumberChange(values.Value("change"));
-    NewNumber = IntValue(values, "newnumber", 1);
+void TBatchMethodRenumber::ExchangeFields(TMethodFields& f) {
+    f.Number("numberposition", NumberPosition, 1);
+    f.Choice("change", Change, RenumberChangeToStr, StrToRenumberChange);
+    f.Number("newnumber", NewNumber, 1, ffLegacyLoad | ffJson);
     // Older files had one number for both modes.
-    NumberDifference = NewNumber;
-    Skip = IntValue(values, "skip", 1);
-    ZeroPad = StrToRenumberZeroPad(values.Value("zeropad"));
-    NumberLength = IntValue(values, "numberlength", 3);
-    NegativeNumbers = values.Value("negativenumbers") == "1";
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
+    f.Word(
+        "newnumber",
+        [&]() -> std::optional<std::string> {
+            return std::to_string(Change == TRenumberChange::relative ? NumberDifference : NewNumber);
+        },
+        [](const std::string&) {}, ffLegacySave);
+    f.Number("numberdifference", NumberDifference, 1, ffJson);
+    f.Number("skip", Skip, 1);
+    f.Choice("zeropad", ZeroPad, RenumberZeroPadToStr, StrToRenumberZeroPad);
+    f.Number("numberlength", NumberLength, 3);
+    f.Part(ApplyTo);
+    f.Flag("negativenumbers", NegativeNumbers);
 }
 
-void TBatchMethodRenumber::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("numberposition", std::to_string(NumberPosition));
-    values.SetValue("change", RenumberChangeToStr(Change));
-    values.SetValue("newnumber", std::to_string(Change == TRenumberChange::relative ? NumberDifference : NewNumber));
-    values.SetValue("skip", std::to_string(Skip));
-    values.SetValue("zeropad", RenumberZeroPadToStr(ZeroPad));
-    values.SetValue("numberlength", std::to_string(NumberLength));
-    values.SetValue("negativenumbers", NegativeNumbers ? "1" : "0");
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-}
-
-void TBatchMethodRenumber::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    NumberPosition = JSONGetInt(obj, "numberposition", 1);
-    Change = StrToRenumberChange(JSONGetStr(obj, "change", ""));
-    NewNumber = JSONGetInt(obj, "newnumber", 1);
-    NumberDifference = JSONGetInt(obj, "numberdifference", 1);
-    Skip = JSONGetInt(obj, "skip", 1);
-    ZeroPad = StrToRenumberZeroPad(JSONGetStr(obj, "zeropad", ""));
-    NumberLength = JSONGetInt(obj, "numberlength", 3);
-    NegativeNumbers = JSONGetBool(obj, "negativenumbers", false);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-}
-
-TJSON TBatchMethodRenumber::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["numberposition"] = NumberPosition;
-    obj["change"] = RenumberChangeToStr(Change);
-    obj["newnumber"] = NewNumber;
-    obj["numberdifference"] = NumberDifference;
-    obj["skip"] = Skip;
-    obj["zeropad"] = RenumberZeroPadToStr(ZeroPad);
-    obj["numberlength"] = NumberLength;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    obj["negativenumbers"] = NegativeNumbers;
-    return obj;
+void TBatchMethodRenumber::FieldsLoaded(bool legacy) {
+    if (legacy) NumberDifference = NewNumber;
 }
 
 }  // namespace morv

@@ -25,33 +25,14 @@ void TBatchMethodScript::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodScript::LoadFromStrings(const TMethodValues& values) {
-    Script = UnescapeLineBreaks(values.Value("script"));
-    PreScript = UnescapeLineBreaks(values.Value("prescript"));
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
+void TBatchMethodScript::ExchangeFields(TMethodFields& f) {
+    f.Block("script", Script);
+    f.Block("prescript", PreScript);
+    f.Part(ApplyTo);
+}
+
+void TBatchMethodScript::FieldsLoaded(bool) {
     if (Script.empty()) Script = kDefaultScript;
-}
-
-void TBatchMethodScript::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("script", EscapeLineBreaks(Script));
-    values.SetValue("prescript", EscapeLineBreaks(PreScript));
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-}
-
-void TBatchMethodScript::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    Script = JSONGetStr(obj, "script", "");
-    PreScript = JSONGetStr(obj, "prescript", "");
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-    if (Script.empty()) Script = kDefaultScript;
-}
-
-TJSON TBatchMethodScript::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["script"] = Script;
-    obj["prescript"] = PreScript;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    return obj;
 }
 
 }  // namespace morv

@@ -20,10 +20,8 @@ public:
     // Runs the script over every item (the condition is not consulted); a failed run
     // gives every item stInvalidScript with the run's error text.
     void Apply(TBatchList& items, bool testMode) override;
-    void LoadFromStrings(const TMethodValues& values) override;
-    void SaveToStrings(TMethodValues& values) const override;
-    void LoadFromJSON(const TJSON& obj) override;
-    TJSON SaveToJSON() const override;
+    void ExchangeFields(TMethodFields& fields) override;
+    void FieldsLoaded(bool legacy) override;
 };
 
 }  // namespace morv

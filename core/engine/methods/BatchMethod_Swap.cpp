@@ -41,31 +41,12 @@ void TBatchMethodSwap::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodSwap::LoadFromStrings(const TMethodValues& values) {
-    Separator = values.Value("separator");
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-    Occurrence = ValidOccurrence(StrToIntDef(values.Value("occurrence"), 0));
+void TBatchMethodSwap::ExchangeFields(TMethodFields& f) {
+    f.Text("separator", Separator);
+    f.Part(ApplyTo);
+    f.Number("occurrence", Occurrence, 0);
 }
 
-void TBatchMethodSwap::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("separator", Separator);
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-    values.SetValue("occurrence", std::to_string(Occurrence));
-}
-
-void TBatchMethodSwap::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    Separator = JSONGetStr(obj, "separator", "");
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-    Occurrence = ValidOccurrence(JSONGetInt(obj, "occurrence", 0));
-}
-
-TJSON TBatchMethodSwap::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["separator"] = Separator;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    obj["occurrence"] = Occurrence;
-    return obj;
-}
+void TBatchMethodSwap::FieldsLoaded(bool) { Occurrence = ValidOccurrence(Occurrence); }
 
 }  // namespace morv

@@ -309,64 +309,24 @@ void TBatchMethodTimestamp::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodTimestamp::LoadFromStrings(const TMethodValues& values) {
-    ApplyTo = StrToTimestampApplyTo(values.Value("applyto"));
-    Change = StrToTimestampChange(values.Value("change"));
-    Year = StrToIntDef(values.Value("year"), 0);
-    Month = StrToIntDef(values.Value("month"), 0);
-    Day = StrToIntDef(values.Value("day"), 0);
-    Hour = StrToIntDef(values.Value("hour"), 0);
-    Minute = StrToIntDef(values.Value("minute"), 0);
-    Second = StrToIntDef(values.Value("second"), 0);
-    Pattern = values.Value("pattern");
+void TBatchMethodTimestamp::ExchangeFields(TMethodFields& f) {
+    f.Choice("applyto", ApplyTo, TimestampApplyToToStr, StrToTimestampApplyTo);
+    f.Choice("change", Change, TimestampChangeToStr, StrToTimestampChange);
+    f.SaveWhen(HasParts());
+    f.Number("year", Year, 0);
+    f.Number("month", Month, 0);
+    f.Number("day", Day, 0);
+    f.Number("hour", Hour, 0);
+    f.Number("minute", Minute, 0);
+    f.Number("second", Second, 0);
+    f.SaveWhen(true);
+    f.Text("pattern", Pattern);
+    f.Text("metadatafield", MetadataField, ffJson);
+}
+
+void TBatchMethodTimestamp::FieldsLoaded(bool legacy) {
     if (Pattern.empty()) Pattern = DefaultPattern;
-    MetadataField.clear();
-}
-
-void TBatchMethodTimestamp::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("applyto", TimestampApplyToToStr(ApplyTo));
-    values.SetValue("change", TimestampChangeToStr(Change));
-    if (HasParts()) {
-        values.SetValue("year", std::to_string(Year));
-        values.SetValue("month", std::to_string(Month));
-        values.SetValue("day", std::to_string(Day));
-        values.SetValue("hour", std::to_string(Hour));
-        values.SetValue("minute", std::to_string(Minute));
-        values.SetValue("second", std::to_string(Second));
-    }
-    values.SetValue("pattern", Pattern);
-}
-
-void TBatchMethodTimestamp::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    ApplyTo = StrToTimestampApplyTo(JSONGetStr(obj, "applyto", ""));
-    Change = StrToTimestampChange(JSONGetStr(obj, "change", ""));
-    Year = JSONGetInt(obj, "year", 0);
-    Month = JSONGetInt(obj, "month", 0);
-    Day = JSONGetInt(obj, "day", 0);
-    Hour = JSONGetInt(obj, "hour", 0);
-    Minute = JSONGetInt(obj, "minute", 0);
-    Second = JSONGetInt(obj, "second", 0);
-    Pattern = JSONGetStr(obj, "pattern", "");
-    if (Pattern.empty()) Pattern = DefaultPattern;
-    MetadataField = JSONGetStr(obj, "metadatafield", "");
-}
-
-TJSON TBatchMethodTimestamp::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["applyto"] = TimestampApplyToToStr(ApplyTo);
-    obj["change"] = TimestampChangeToStr(Change);
-    if (HasParts()) {
-        obj["year"] = Year;
-        obj["month"] = Month;
-        obj["day"] = Day;
-        obj["hour"] = Hour;
-        obj["minute"] = Minute;
-        obj["second"] = Second;
-    }
-    obj["pattern"] = Pattern;
-    obj["metadatafield"] = MetadataField;
-    return obj;
+    if (legacy) MetadataField.clear();
 }
 
 }  // namespace morv

@@ -81,10 +81,8 @@ public:
     std::string GetDisplayName() const override;
     // The condition is not consulted: every checked item is worked on.
     void Apply(TBatchList& items, bool testMode) override;
-    void LoadFromStrings(const TMethodValues& values) override;
-    void SaveToStrings(TMethodValues& values) const override;
-    void LoadFromJSON(const TJSON& obj) override;
-    TJSON SaveToJSON() const override;
+    void ExchangeFields(TMethodFields& fields) override;
+    void FieldsLoaded(bool legacy) override;
 
     // The regular expression that Pattern stands for, before tags are evaluated:
     // special characters escaped, lower-cased, the date parts turned into groups

@@ -74,37 +74,16 @@ void TBatchMethodTrim::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodTrim::LoadFromStrings(const TMethodValues& values) {
-    Characters = values.Value("characters");
+void TBatchMethodTrim::ExchangeFields(TMethodFields& f) {
+    f.Text("characters", Characters);
+    f.Choice("location", Location, TrimLocationToStr, StrToTrimLocation, ffJson);
+    f.Part(ApplyTo);
+    f.Flag("casesensitive", CaseSensitive);
+    f.Flag("inversematch", InverseMatch, ffJson);
+}
+
+void TBatchMethodTrim::FieldsLoaded(bool) {
     if (Characters.empty()) Characters = DefaultCharacters;
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-    CaseSensitive = values.Value("casesensitive") == "1";
-}
-
-void TBatchMethodTrim::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("characters", Characters);
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-    values.SetValue("casesensitive", CaseSensitive ? "1" : "0");
-}
-
-void TBatchMethodTrim::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    Characters = JSONGetStr(obj, "characters", "");
-    Location = StrToTrimLocation(JSONGetStr(obj, "location", ""));
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-    CaseSensitive = JSONGetBool(obj, "casesensitive", false);
-    InverseMatch = JSONGetBool(obj, "inversematch", false);
-    if (Characters.empty()) Characters = DefaultCharacters;
-}
-
-TJSON TBatchMethodTrim::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["characters"] = Characters;
-    obj["location"] = TrimLocationToStr(Location);
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    obj["casesensitive"] = CaseSensitive;
-    obj["inversematch"] = InverseMatch;
-    return obj;
 }
 
 }  // namespace morv

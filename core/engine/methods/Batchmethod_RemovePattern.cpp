@@ -48,35 +48,11 @@ void TBatchMethodRemovePattern::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodRemovePattern::LoadFromStrings(const TMethodValues& values) {
-    Pattern = values.Value("pattern");
-    CaseSensitive = values.Value("casesensitive") == "1";
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-    RegularExpressions = values.Value("regularexpressions") == "1";
-}
-
-void TBatchMethodRemovePattern::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("pattern", Pattern);
-    values.SetValue("casesensitive", CaseSensitive ? "1" : "0");
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
-}
-
-void TBatchMethodRemovePattern::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    Pattern = JSONGetStr(obj, "pattern", "");
-    CaseSensitive = JSONGetBool(obj, "casesensitive", false);
-    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-}
-
-TJSON TBatchMethodRemovePattern::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["pattern"] = Pattern;
-    obj["casesensitive"] = CaseSensitive;
-    obj["regularexpressions"] = RegularExpressions;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    return obj;
+void TBatchMethodRemovePattern::ExchangeFields(TMethodFields& f) {
+    f.Text("pattern", Pattern);
+    f.Flag("casesensitive", CaseSensitive);
+    f.Flag("regularexpressions", RegularExpressions);
+    f.Part(ApplyTo);
 }
 
 }  // namespace morv

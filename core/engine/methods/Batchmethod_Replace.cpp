@@ -70,43 +70,13 @@ void TBatchMethodReplace::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodReplace::LoadFromStrings(const TMethodValues& values) {
-    Replace = values.Value("replace");
-    ReplaceWith = values.Value("replacewith");
-    CaseSensitive = values.Value("casesensitive") == "1";
-    ApplyTo = StrToApplyTo(values.Value("applyto"));
-    RegularExpressions = values.Value("regularexpressions") == "1";
-    Occurrence = StrToIntDef(values.Value("occurrence"), 0);
-}
-
-void TBatchMethodReplace::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("replace", Replace);
-    values.SetValue("replacewith", ReplaceWith);
-    values.SetValue("casesensitive", CaseSensitive ? "1" : "0");
-    values.SetValue("applyto", ApplyToToStr(ApplyTo));
-    values.SetValue("regularexpressions", RegularExpressions ? "1" : "0");
-    values.SetValue("occurrence", std::to_string(Occurrence));
-}
-
-void TBatchMethodReplace::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    Replace = JSONGetStr(obj, "replace", "");
-    ReplaceWith = JSONGetStr(obj, "replacewith", "");
-    CaseSensitive = JSONGetBool(obj, "casesensitive", false);
-    RegularExpressions = JSONGetBool(obj, "regularexpressions", false);
-    ApplyTo = StrToApplyTo(JSONGetStr(obj, "applyto", ""));
-    Occurrence = JSONGetInt(obj, "occurrence", 0);
-}
-
-TJSON TBatchMethodReplace::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["replace"] = Replace;
-    obj["replacewith"] = ReplaceWith;
-    obj["casesensitive"] = CaseSensitive;
-    obj["regularexpressions"] = RegularExpressions;
-    obj["applyto"] = ApplyToToStr(ApplyTo);
-    obj["occurrence"] = Occurrence;
-    return obj;
+void TBatchMethodReplace::ExchangeFields(TMethodFields& f) {
+    f.Text("replace", Replace);
+    f.Text("replacewith", ReplaceWith);
+    f.Flag("casesensitive", CaseSensitive);
+    f.Flag("regularexpressions", RegularExpressions);
+    f.Part(ApplyTo);
+    f.Number("occurrence", Occurrence, 0);
 }
 
 }  // namespace morv

@@ -41,23 +41,6 @@ void TBatchMethodOutputFolder::Apply(TBatchList& items, bool /*testMode*/) {
     }
 }
 
-void TBatchMethodOutputFolder::LoadFromStrings(const TMethodValues& values) {
-    OutputFolder = values.Value("outputfolder");
-}
-
-void TBatchMethodOutputFolder::SaveToStrings(TMethodValues& values) const {
-    values.SetValue("outputfolder", OutputFolder);
-}
-
-void TBatchMethodOutputFolder::LoadFromJSON(const TJSON& obj) {
-    TBatchMethod::LoadFromJSON(obj);
-    OutputFolder = JSONGetStr(obj, "outputfolder", "");
-}
-
-TJSON TBatchMethodOutputFolder::SaveToJSON() const {
-    TJSON obj = TBatchMethod::SaveToJSON();
-    obj["outputfolder"] = OutputFolder;
-    return obj;
-}
+void TBatchMethodOutputFolder::ExchangeFields(TMethodFields& f) { f.Text("outputfolder", OutputFolder); }
 
 }  // namespace morv

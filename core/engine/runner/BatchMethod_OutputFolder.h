@@ -19,12 +19,9 @@ public:
     // not compile gives every item that is still stOk the status stInvalidTag. The condition is not
     // consulted.
     void Apply(TBatchList& items, bool testMode) override;
-    void LoadFromStrings(const TMethodValues& values) override;
-    void SaveToStrings(TMethodValues& values) const override;
+    void ExchangeFields(TMethodFields& fields) override;
     std::string GetMethodId() const override { return "outputfolder"; }
     std::uint32_t GetTypeBit() const override { return 0; }
-    void LoadFromJSON(const TJSON& obj) override;
-    TJSON SaveToJSON() const override;
 
     // Joins a relative folder to a base folder and resolves "." and ".." parts by text;
     // the result is absolute (a relative base is taken from the working folder) and ends

@@ -14,7 +14,9 @@
 #include <memory>
 
 #include "RenInfo.h"
+#include "Stream.h"
 #include "Utf8.h"
+#include "pdfmeta.h"
 #include "uConfig.h"
 
 namespace morv {
@@ -251,7 +253,9 @@ std::string TBatchFileStore::ReadFilePdf(const std::string& fileName, int32_t pa
 
     auto* entry = AddEntry<TBatchStoreEntryPages>(key);
     try {
-        if (const auto& reader = PdfPageTextsReader()) entry->Pages = reader(full);
+        TBufferedFileStream stream(full);
+        TPdfMeta reader;
+        reader.GetPageTexts(entry->Pages, stream);
     } catch (const std::exception& e) {
         entry->Pages.clear();
         entry->ReadError = e.what();
@@ -287,10 +291,5 @@ void TBatchFileStore::Clear() {
 int64_t TBatchFileStore::CachedBytes() { return State().CachedBytes; }
 
 std::size_t TBatchFileStore::EntryCount() { return State().Cache.size(); }
-
-TBatchFileStore::TPdfPageTextsReader& TBatchFileStore::PdfPageTextsReader() {
-    static TPdfPageTextsReader reader;
-    return reader;
-}
 
 }  // namespace morv

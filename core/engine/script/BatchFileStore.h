@@ -7,7 +7,6 @@
 // The batch runner calls MarkAllUnused at the start of every run, RemoveUnused at its
 // end and Clear after a real batch (this unit plugs them into BatchRunnerServices).
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,11 +63,6 @@ public:
     // Bytes of text reads held by the cache.
     static int64_t CachedBytes();
     static std::size_t EntryCount();
-
-    // Extracts the page texts of a PDF file. The PDF reader sets it; while it is unset
-    // every PDF has no pages.
-    using TPdfPageTextsReader = std::function<std::vector<std::string>(const std::string& path)>;
-    static TPdfPageTextsReader& PdfPageTextsReader();
 };
 
 }  // namespace morv

@@ -16,6 +16,7 @@
 #include "StuffPositions.h"
 #include "StuffScan.h"
 #include "Utf8.h"
+#include "ExifToolUtil.h"
 #include "exiftoolmeta.h"
 #include "lang.h"
 #include "metadata.h"
@@ -325,7 +326,7 @@ void TRenInfo::ReadExifToolForReader() {
     } else {
         list.push_back(this);
     }
-    if (!list.empty() && ExifToolReadHandler()) ExifToolReadHandler()(list);
+    if (!list.empty()) ReadExifToolValues(list);
 }
 
 void TRenInfo::ReadImageFields() {
@@ -371,7 +372,7 @@ void TRenInfo::ReadVideoFields() {
     r->AddInteger("Width", Width);
     Height = r->GetFirstInteger({"imageheight", "sourceimageheight", "height"});
     r->AddInteger("Height", Height);
-    SetVideoFrameRate(r->GetFirstValue({"videoframerate", "frametate", "framerate"}));
+    SetVideoFrameRate(r->GetFirstValue({"videoframerate", "framerate"}));
     r->AddValue("FrameRate", VideoFrameRate());
     r->AddValue("DateTaken", r->GetFirstValue({"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"}));
     MediaDate = r->GetDate("DateTaken");
@@ -707,11 +708,10 @@ std::string TRenInfo::ExifToolValue(const std::string& fieldName) {
 void TRenInfo::ReloadExifToolData() {
     ExifToolLoaded = false;
     ExifToolData().Clear();
-    if (!ExifToolReadHandler()) return;
     if (ExifToolBatch && !ExifToolBatch->empty())
-        ExifToolReadHandler()(*ExifToolBatch);
+        ReadExifToolValues(*ExifToolBatch);
     else
-        ExifToolReadHandler()(TRenInfoList{this});
+        ReadExifToolValues(TRenInfoList{this});
 }
 
 std::string TRenInfo::GetFolderName(int32_t level) const {

@@ -113,14 +113,24 @@ int ZeroByteOfEveryPair(const std::string& bytes) {
 
 // ---- Item-list additions -------------------------------------------------------------
 
-void AddItem(TBatchList& list, const std::string& path, bool isFolder) {
-    // A folder is renamed as a folder and a file as a file, or the journal could not undo it.
-    const std::string full = AbsoluteItemPath(path);
+namespace {
+
+// The absolute path of an item of the kind asked for: a folder is renamed as a folder and a
+// file as a file, or the journal could not undo it. Raises EInvalidInputParam otherwise.
+std::string ItemPathOfKind(const std::string& path, bool isFolder) {
+    std::string full = AbsoluteItemPath(path);
     struct stat st;
-    if (PathIsValidUtf8(full) && !PathHasControlChar(full) && ::lstat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode) != isFolder)
-        throw EInvalidInputParam(isFolder ? "Not a folder: " + PathForDisplay(full) + " (folders are renamed with -t folders, files without it)"
-                                          : "Is a folder: " + PathForDisplay(full) + " (folders are renamed with -t folders, files without it)");
-    auto item = std::make_unique<TRenInfo>(full, !isFolder);
+    if (PathIsValidUtf8(full) && !PathHasControlChar(full) && ::lstat(full.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode) != isFolder)
+        throw EInvalidInputParam((isFolder ? "Not a folder: " : "Is a folder: ") + PathForDisplay(full) +
+                                 " (folders are renamed with -t folders, files without it)");
+    return full;
+}
+
+}  // namespace
+
+void AddItem(TBatchList& list, const std::string& path, bool isFolder) {
+    auto item = std::make_unique<TRenInfo>(ItemPathOfKind(path, isFolder), !isFolder);
     item->ReadFileInfo();
     list.Add(item.get());
     item.release();
@@ -135,7 +145,7 @@ void AddFiles(TBatchList& list, const std::vector<std::string>& paths) {
     const size_t first = list.Items().size();
     try {
         for (const std::string& p : paths) {
-            auto item = std::make_unique<TRenInfo>(AbsoluteItemPath(p), true);
+            auto item = std::make_unique<TRenInfo>(ItemPathOfKind(p, false), true);
             item->ExifToolBatch = &list.Items();
             list.Add(item.get());
             item.release();

@@ -24,7 +24,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,7 +42,9 @@
 #include "FirstUseU.h"
 #include "GuiHelper.h"
 #include "IniFile.h"
-#include "ItemsViewHelper.h"
+#include "ItemListCommands.h"
+#include "ItemsListHelper.h"
+#include "ItemsThumbnailGridHelper.h"
 #include "MethodList.h"
 #include "MorvApplication.h"
 #include "NameCollisionRule.h"
@@ -69,8 +71,6 @@ TMorvMain*& MainRef() {
 }
 
 constexpr int kPPI = 96;
-constexpr int kMaxMethodsLoaded = 500;
-constexpr size_t kMaxRecentMethodLists = 20;
 constexpr uint16_t kShortcutCtrl = 0x4000;
 
 const char* const kPortableWriteError =
@@ -162,24 +162,27 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 6. Method list.
         MethodPanels = std::make_unique<TMethodList>();
         MethodPanels->Container = pnlMethodList;
+        WireMethodPanels();
         // 7. Not wider than 80 % of the desktop.
         const TDesktopInfo desk = TAppGuiHelper::CurrentDesktop();
         const int maxWidth = static_cast<int>(std::lround(desk.Width * 0.8));
         if (desk.Width > 0 && width() > maxWidth) resize(maxWidth, height());
         // 8, 9. View helpers.
         listHelper_ = std::make_unique<TItemsListHelper>();
-        listHelper_->SetColumns(Config().ColumnsFiles);
         listHelper_->AttachGrid(lstItems);
-        listHelper_->SetSearchColumnCombo(cbSearchColumn);
-        listHelper_->SetPopupMenus(PopupList, PopupColumns);
-        listHelper_->OnChange = [this] { ItemsChanged(); };
-        listHelper_->OnCheckChanged = [this] { ItemsChanged(); };
+        listHelper_->SearchColumnCombo = cbSearchColumn;
+        listHelper_->ListPopup = PopupList;
+        listHelper_->ColumnsPopup = PopupColumns;
+        listHelper_->SetColumns(&Config().ColumnsFiles);
+        listHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
+        listHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
         thumbHelper_ = std::make_unique<TItemsThumbnailGridHelper>();
         thumbHelper_->AttachGrid(grdItemThumbnails);
-        thumbHelper_->SetPopupMenu(PopupList);
-        thumbHelper_->OnChange = [this] { ItemsChanged(); };
-        thumbHelper_->OnCheckChanged = [this] { ItemsChanged(); };
+        thumbHelper_->ListPopup = PopupList;
+        thumbHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
+        thumbHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
         currentView_ = listHelper_.get();
+        listCommands_ = std::make_unique<TItemListCommands>(*this, *listHelper_, *thumbHelper_, currentView_);
         // 10, 11. Side-panel buttons.
         LeftPanels.fill(nullptr);
         RightPanels.fill(nullptr);
@@ -267,6 +270,7 @@ TMorvMain::~TMorvMain() {
     if (currentView_) currentView_->ClearItems();
     if (FileItems) FileItems->Clear();
     if (FolderItems) FolderItems->Clear();
+    listCommands_.reset();
     listHelper_.reset();
     thumbHelper_.reset();
     MethodPanels.reset();
@@ -488,20 +492,14 @@ void TMorvMain::BuildControls() {
 
     pnlViews = new QStackedWidget(Panel3);
     pnlViews->setObjectName(QStringLiteral("pnlViews"));
-    lstItems = new QTableWidget(pnlViews);
+    // The view helpers set the grids up.
+    lstItems = new QTableView(pnlViews);
     lstItems->setObjectName(QStringLiteral("lstItems"));
-    lstItems->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstItems->verticalHeader()->setVisible(false);
-    lstItems->horizontalHeader()->setHighlightSections(false);
-    lstItems->horizontalHeader()->setStretchLastSection(true);
-    grdItemThumbnails = new QListWidget(pnlViews);
+    grdItemThumbnails = new QTableView(pnlViews);
     grdItemThumbnails->setObjectName(QStringLiteral("grdItemThumbnails"));
-    grdItemThumbnails->setViewMode(QListView::IconMode);
     pnlViews->addWidget(lstItems);
     pnlViews->addWidget(grdItemThumbnails);
     centerLayout->addWidget(pnlViews, 1);
-    connect(mniSelectAll, &QAction::triggered, lstItems, [this] { lstItems->selectAll(); });
 
     pnlHelpGettingStarted = new QWidget(Panel3);
     pnlHelpGettingStarted->setObjectName(QStringLiteral("pnlHelpGettingStarted"));
@@ -600,21 +598,6 @@ void TMorvMain::BuildControls() {
     UpdateItemCount();
 }
 
-void TMorvMain::BuildMethodButtons() {
-    auto* grid = static_cast<QGridLayout*>(MethodBar->layout());
-    int i = 0;
-    for (const TMethodIndexEntry& m : TMethodList::MethodIndex()) {
-        if (m.MethodId.empty()) continue;
-        auto* b = new QPushButton(ToQ(m.Caption), MethodBar);
-        b->setObjectName(QStringLiteral("btnMethod_") + ToQ(m.MethodId));
-        b->setToolTip(b->text());
-        const std::string id = m.MethodId;
-        connect(b, &QPushButton::clicked, this, [this, id] { AddMethod(id); });
-        grid->addWidget(b, i / 3, i % 3);
-        ++i;
-    }
-}
-
 void TMorvMain::ApplyPanelWidths() {
     auto clamp = [this](int stored) {
         const int w = TAppGuiHelper::ScaleForMonitor(stored, kPPI);
@@ -678,6 +661,7 @@ void TMorvMain::ApplyPalette() {
     bp.setColor(QPalette::Button, QColor(0x2F, 0x7D, 0x32));
     bp.setColor(QPalette::ButtonText, Qt::white);
     btnStartBatch->setPalette(bp);
+    if (MethodPanels) MethodPanels->RefreshStyles();
 }
 
 void TMorvMain::ApplyConfig() {
@@ -847,9 +831,8 @@ void TMorvMain::SetItemMode(bool files) {
     FileMode = files;
     CurrentItems = files ? FileItems.get() : FolderItems.get();
     if (listHelper_) {
-        listHelper_->SetColumns(files ? Config().ColumnsFiles : Config().ColumnsFolders);
+        listHelper_->SetColumns(files ? &Config().ColumnsFiles : &Config().ColumnsFolders);
         listHelper_->SetItems(CurrentItems);
-        listHelper_->RebuildColumns();
     }
     if (thumbHelper_) thumbHelper_->SetItems(CurrentItems);
     UpdateItemCount();
@@ -878,9 +861,16 @@ void TMorvMain::RunBatch(bool testMode) {
 }
 
 void TMorvMain::ItemsChanged() {
-    if (currentView_) currentView_->Refresh();
+    if (listHelper_) listHelper_->UpdateView();
+    if (thumbHelper_) thumbHelper_->UpdateView();
     const bool empty = FileItems->Count() == 0 && FolderItems->Count() == 0;
     pnlHelpGettingStarted->setVisible(Config().MainHelpGettingStarted && empty);
+    UpdateItemCount();
+}
+
+void TMorvMain::lstItemsCheckboxChanged() {
+    // Numbering then depends on the marks.
+    if (Config().RenameIncNrSkipUnchecked) RunBatch(true);
     UpdateItemCount();
 }
 
@@ -888,117 +878,6 @@ void TMorvMain::UpdateItemCount() {
     const int n = CurrentItems ? CurrentItems->Count() : 0;
     const int checked = CurrentItems ? CurrentItems->CheckedCount() : 0;
     lblItemCount->setText(ToQ(lang::txtitems() + ": " + std::to_string(checked) + " (" + std::to_string(n) + ")"));
-}
-
-void TMorvMain::BeginMethodUpdate() { ++MethodUpdateCount; }
-
-void TMorvMain::EndMethodUpdate() {
-    if (MethodUpdateCount > 0) --MethodUpdateCount;
-    if (MethodUpdateCount == 0) RefreshMethodListState();
-}
-
-void TMorvMain::ClearMethodList() {
-    if (MethodPanels) MethodPanels->SaveDefaultsAndClear();
-    RefreshMethodListState();
-}
-
-TMethodUI* TMorvMain::InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expanded, int index) {
-    TMethodUI* ui = MethodPanels->InsertMethod(index, std::move(method));
-    if (expanded) {
-        for (int i = 0; i < MethodPanels->Count(); ++i) (*MethodPanels)[i]->SetExpanded(false);
-        ui->Expand();
-    }
-    RefreshMethodListState();
-    return ui;
-}
-
-void TMorvMain::AddMethod(const std::string& methodId) {
-    std::unique_ptr<TBatchMethod> m = CreateBatchMethod(methodId);
-    if (!m) return;
-    if (Config().MainMethodDefaultConfig == mdcLastUsed)
-        if (const TJSON* defaults = Config().GetMethodDefaults(methodId)) m->LoadFromJSON(*defaults);
-    InsertMethodPanel(std::move(m), true, -1);
-}
-
-void TMorvMain::LoadMethodList(const std::string& path, bool fromUser) {
-    BeginMethodUpdate();
-    struct TEnd {
-        TMorvMain* w;
-        ~TEnd() { w->EndMethodUpdate(); }
-    } end{this};
-    TBatchMethodOwnedList methods;
-    std::unique_ptr<TNameCollisionRule> rule;
-    TBatchMode mode = BatchMode;
-    std::string folder = OutputFolderMethod->OutputFolder;
-    bool pairRename = Config().RenamePairRename;
-    // Read first, so a file that cannot be read leaves the current list as it is.
-    TBatchMethodPersist::LoadFromFile(path, methods, rule, mode, folder, pairRename);
-    ClearMethodList();
-    CollisionRule.reset();
-    BatchMode = mode;
-    Config().RenamePairRename = pairRename;
-    OutputFolderMethod->OutputFolder = folder;
-    edtOutputFolder->setText(ToQ(folder));
-    cbBatchMode->setCurrentIndex(std::max(0, cbBatchMode->findData(static_cast<int>(mode))));
-    if (rule) {
-        CollisionRuleManager->Separator = rule->Separator;
-        CollisionRuleManager->Pattern = rule->Pattern;
-        CollisionRuleManager->StartValue = rule->StartValue;
-    }
-    const int row = rule ? CollisionRuleManager->IndexOfRule(*rule) : 0;
-    for (QAction* a : mnNameCollisionRule->actions()) a->setChecked(a->data().toInt() == row);
-    CollisionRule = CollisionRuleManager->CreateRule(CollisionRuleManager->GetRuleInfo(row));
-    if (static_cast<int>(methods.size()) > kMaxMethodsLoaded) {
-        std::string text = lang::msg_warn_toomanymethods();
-        for (int v : {static_cast<int>(methods.size()), kMaxMethodsLoaded}) {
-            const size_t at = text.find("%d");
-            if (at != std::string::npos) text.replace(at, 2, std::to_string(v));
-        }
-        Prompts().MessageBox(this, AppTitle(), text,
-                             TMsgDlgType::mtWarning, mbOK);
-        methods.resize(kMaxMethodsLoaded);
-    }
-    for (size_t i = 0; i < methods.size(); ++i)
-        InsertMethodPanel(std::move(methods[i]), i + 1 == methods.size(), -1);
-    if (fromUser) AddRecentMethodList(path);
-}
-
-void TMorvMain::SaveMethodList(const std::string& path, bool remember) {
-    const TNameCollisionRuleFail fallback;
-    const TNameCollisionRule& rule = CollisionRule ? *CollisionRule : static_cast<const TNameCollisionRule&>(fallback);
-    TBatchMethodPersist::SaveToFile(path, MethodPanels->Methods(), rule,
-                                    BatchMode, OutputFolderMethod->OutputFolder, Config().RenamePairRename);
-    if (remember) AddRecentMethodList(path);
-}
-
-void TMorvMain::AddRecentMethodList(const std::string& path) {
-    auto& recent = Config().MethodsRecent;
-    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
-    recent.insert(recent.begin(), path);
-    if (recent.size() > kMaxRecentMethodLists) recent.resize(kMaxRecentMethodLists);
-    SetMethodListFile(path);
-}
-
-void TMorvMain::SetMethodListFile(const std::string& path) {
-    MethodListFile = path;
-    if (!path.empty()) {
-        if (MethodsTitleCaption.empty()) MethodsTitleCaption = lblRenamingMethods->text().toStdString();
-        const size_t slash = path.rfind('/');
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        const size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0) name.resize(dot);
-        lblRenamingMethods->setText(ToQ(MethodsTitleCaption + ": " + name));
-        lblRenamingMethods->setToolTip(ToQ(path));
-    } else if (!MethodsTitleCaption.empty()) {
-        lblRenamingMethods->setText(ToQ(MethodsTitleCaption));
-        lblRenamingMethods->setToolTip(QString());
-    }
-}
-
-void TMorvMain::RefreshMethodListState() {
-    if (!pnlNoMethodsFound) return;
-    const int count = MethodPanels ? MethodPanels->Count() : 0;
-    pnlNoMethodsFound->setVisible(Config().MainHelpGettingStarted && count == 0);
 }
 
 }  // namespace morv

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "JsonUtil.h"
 #include "StuffBatchMode.h"
 
 class QCheckBox;
@@ -21,7 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 class QTimer;
 class QToolButton;
 class QAction;
@@ -32,6 +33,7 @@ class TBatchList;
 class TBatchMethod;
 class TBatchMethodOutputFolder;
 class TCommandPalette;
+class TItemListCommands;
 class TItemsListHelper;
 class TItemsThumbnailGridHelper;
 class TItemsViewHelper;
@@ -121,8 +123,8 @@ public:
     QComboBox* cbSearchColumn = nullptr;
     QLineEdit* edtCommandPalette = nullptr;
     QStackedWidget* pnlViews = nullptr;
-    QTableWidget* lstItems = nullptr;
-    QListWidget* grdItemThumbnails = nullptr;
+    QTableView* lstItems = nullptr;
+    QTableView* grdItemThumbnails = nullptr;
     QWidget* pnlHelpGettingStarted = nullptr;
     QCheckBox* chkHelpGettingStarted = nullptr;
     QPushButton* btnHelpGettingStarted = nullptr;
@@ -172,20 +174,101 @@ public:
     void RunBatch(bool testMode);
     void ItemsChanged();
     void UpdateItemCount();
+    // A mark was toggled in a view.
+    void lstItemsCheckboxChanged();
 
+    // ---- Method panels and method-list files (MainMethodsU.cpp) ----------------------
+    QWidget* MethodToolBar = nullptr;
+    QToolButton* mniAddBatchMethod = nullptr;
+    QToolButton* mniDeleteBatchMethod = nullptr;
+    QToolButton* mniClearBatchMethods = nullptr;
+    QToolButton* mniBatchMethodsTop = nullptr;
+    QToolButton* mniBatchMethodsUp = nullptr;
+    QToolButton* mniBatchMethodsDown = nullptr;
+    QToolButton* mniBatchMethodsBottom = nullptr;
+    QToolButton* mniBatchMethodsLoad = nullptr;
+    QToolButton* mniBatchMethodsSave = nullptr;
+    QMenu* AddMethodPopup = nullptr;
+    QMenu* PopupMethodsLoad = nullptr;
+    QMenu* PopupMethodsSave = nullptr;
+    QMenu* PopupMethod = nullptr;
+    QMenu* AddMethod1 = nullptr;
+    QMenu* Changeto1 = nullptr;
+    QAction* mniMethodListLoad = nullptr;
+    QAction* mniMethodListAppendTop = nullptr;
+    QAction* mniMethodListAppendBottom = nullptr;
+    QAction* mniMethodListLoadMoreSep = nullptr;
+    QAction* mniMethodListLoadMoreSep2 = nullptr;
+    QAction* mniMethodsListMoreRecent = nullptr;
+    QAction* mniMethodsClearRecent = nullptr;
+    QAction* mniMethodListSave = nullptr;
+    QAction* mniMethodListSaveOverwrite = nullptr;
+    QAction* mniPopupTop = nullptr;
+    QAction* mniPopupUp = nullptr;
+    QAction* mniPopupDown = nullptr;
+    QAction* mniPopupBottom = nullptr;
+    // Set by the auto-test road; counts the restarts until then.
+    int AutoTestRestarts = 0;
+
+    int InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expand, int position);
+    // A new method of the kind, from the given settings, else the kind's remembered ones
+    // (unless "main.methoddefaultconfig" is "blank"); inserted after the selected one.
+    int AddMethodOfKind(const std::string& methodId, bool expand, const TJSON* settings);
+    // An add-method button or menu item: the selected method's settings are remembered first.
+    void AddMethod(const std::string& methodId);
+    void DeleteMethod(int index);
+    void MoveMethod(int fromIndex, int toIndex);
     void BeginMethodUpdate();
     void EndMethodUpdate();
     void ClearMethodList();
-    TMethodUI* InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expanded, int index);
-    void AddMethod(const std::string& methodId);
     void LoadMethodList(const std::string& path, bool fromUser);
+    void AppendMethodList(const std::string& path, int position);
     void SaveMethodList(const std::string& path, bool remember);
     void AddRecentMethodList(const std::string& path);
     void SetMethodListFile(const std::string& path);
-    void RefreshMethodListState();
+    void LoadRecentMethodList(const std::string& path);
+    void UpdateMethodListState();
+    void RefreshMethodListState() { UpdateMethodListState(); }
+    void SetAllMethodsActive(bool value);
+    void ToggleMethodPanel(TMethodUI* ui);
+    void DeleteMethodPanel(TMethodUI* ui);
+    void MethodChange();
+    void RestartAutoTest();
+    void ChangeMethodKind(const std::string& methodId);
+    void mniDuplicateMethodClick();
+    void mniChangeDescriptionClick();
+    void mniMethodHelpClick();
+    void mniDeleteBatchMethodClick();
+    void mniClearBatchMethodsClick();
+    void mniBatchMethodsTopClick();
+    void mniBatchMethodsUpClick();
+    void mniBatchMethodsDownClick();
+    void mniBatchMethodsBottomClick();
+    void PopupMethodOldPopup();
+    void mniMethodListLoadClick();
+    void mniMethodListAppendTopClick();
+    void mniMethodListAppendBottomClick();
+    void mniBatchMethodsSaveClick();
+    void mniMethodListSaveOverwriteClick();
+    void PopupMethodsLoadPopup();
+    void PopupMethodsSavePopup();
+    void mniBatchMethodsLoadMouseDown();
+    void mniMethodsListMoreRecentClick();
+    void mniMethodsClearRecentClick();
+    // The script question of a loaded list with an active Script method:
+    // 1 load active, 2 skip, 0 load inactive. Until its dialog exists, a prompt.
+    static std::function<int(TMorvMain&)>& AskLoadScript();
+    // Runs a user command; an exception reaches the error box.
+    void Guarded(const std::function<void()>& command);
 
     // The settings dialog; true when it ended with OK. Set by the settings unit.
     static std::function<bool(TMorvMain&)>& SettingsDialog();
+
+    // The item views and their commands (list menu, column menu, thumbnail modes, search).
+    TItemsViewHelper* CurrentView() const { return currentView_; }
+    TItemsListHelper* ListView() const { return listHelper_.get(); }
+    TItemsThumbnailGridHelper* ThumbnailView() const { return thumbHelper_.get(); }
+    TItemListCommands* ListCommands() const { return listCommands_.get(); }
 
     // The one main window (null when none).
     static TMorvMain* Instance();
@@ -197,6 +280,8 @@ protected:
 private:
     void BuildControls();
     void BuildMethodButtons();
+    void BuildMethodToolBar();
+    void WireMethodPanels();
     void InstallWindowProcHook();
     void ApplyPanelWidths();
     void ApplyPalette();
@@ -204,6 +289,7 @@ private:
     std::unique_ptr<TItemsListHelper> listHelper_;
     std::unique_ptr<TItemsThumbnailGridHelper> thumbHelper_;
     TItemsViewHelper* currentView_ = nullptr;
+    std::unique_ptr<TItemListCommands> listCommands_;
     bool terminated_ = false;
     bool shown_ = false;
     bool startupDone_ = false;

@@ -94,12 +94,43 @@ bool FolderThere(const std::string& path) {
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Which byte of each pair is zero in all pairs (0 or 1; -1 when neither): UTF-16 text
+// without a byte-order mark, little-endian when the second bytes are zero.
+int ZeroByteOfEveryPair(const std::string& bytes) {
+    if (bytes.size() < 2 || bytes.size() % 2 != 0) return -1;
+    for (int which = 0; which < 2; ++which) {
+        bool all = true, other = false;
+        for (size_t i = 0; i + 1 < bytes.size() && all; i += 2) {
+            all = bytes[i + which] == 0;
+            other = other || bytes[i + 1 - which] != 0;
+        }
+        if (all && other) return which;
+    }
+    return -1;
+}
+
 }  // namespace
 
 // ---- Item-list additions -------------------------------------------------------------
 
+namespace {
+
+// The absolute path of an item of the kind asked for: a folder is renamed as a folder and a
+// file as a file, or the journal could not undo it. Raises EInvalidInputParam otherwise.
+std::string ItemPathOfKind(const std::string& path, bool isFolder) {
+    std::string full = AbsoluteItemPath(path);
+    struct stat st;
+    if (PathIsValidUtf8(full) && !PathHasControlChar(full) && ::lstat(full.c_str(), &st) == 0 &&
+        S_ISDIR(st.st_mode) != isFolder)
+        throw EInvalidInputParam((isFolder ? "Not a folder: " : "Is a folder: ") + PathForDisplay(full) +
+                                 " (folders are renamed with -t folders, files without it)");
+    return full;
+}
+
+}  // namespace
+
 void AddItem(TBatchList& list, const std::string& path, bool isFolder) {
-    auto item = std::make_unique<TRenInfo>(AbsoluteItemPath(path), !isFolder);
+    auto item = std::make_unique<TRenInfo>(ItemPathOfKind(path, isFolder), !isFolder);
     item->ReadFileInfo();
     list.Add(item.get());
     item.release();
@@ -114,7 +145,7 @@ void AddFiles(TBatchList& list, const std::vector<std::string>& paths) {
     const size_t first = list.Items().size();
     try {
         for (const std::string& p : paths) {
-            auto item = std::make_unique<TRenInfo>(AbsoluteItemPath(p), true);
+            auto item = std::make_unique<TRenInfo>(ItemPathOfKind(p, false), true);
             item->ExifToolBatch = &list.Items();
             list.Add(item.get());
             item.release();
@@ -146,7 +177,12 @@ std::vector<std::string> ReadItemsFile(const std::string& path) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad()) throw EFileOpenError("Unable to open file \"" + path + "\"");
 
-    const std::string text = DecodeByByteOrderMark(bytes);
+    bool hadMark = false;
+    std::string text = DecodeByByteOrderMark(bytes, hadMark);
+    if (!hadMark) {
+        if (const int zero = ZeroByteOfEveryPair(bytes); zero >= 0)
+            text = zero == 1 ? Utf16LEToUtf8(bytes) : Utf16BEToUtf8(bytes);  // UTF-16 without a mark
+    }
 
     std::vector<std::string> lines;
     size_t start = 0;
@@ -192,6 +228,10 @@ void TConsoleController::OpenLogFile() {
 
 void TConsoleController::WriteLogLine(const std::string& Line) {
     WriteStdOutLine(Line);
+    WriteLogFileLine(Line);
+}
+
+void TConsoleController::WriteLogFileLine(const std::string& Line) {
     if (LogStream < 0) return;
     std::string data = PathIsValidUtf8(Line) ? Line : PathForDisplay(Line);
     data += "\r\n";
@@ -232,10 +272,17 @@ void TConsoleController::CollectItems(std::vector<std::string>& Paths) {
         // An empty piece (";;" or a last ';') names no item.
         for (std::string& piece : SplitText(FilesList, ';'))
             if (!piece.empty()) Paths.push_back(std::move(piece));
-    } else if (Folders) {
-        ListSubFolders(FolderPath, Paths, Subfolders);
     } else {
-        FindFilesInFolder(FolderPath, Subfolders, Paths, masks);
+        // What the scan skipped goes to standard error and into the log file.
+        TScanProblems problems;
+        if (Folders)
+            ListSubFolders(FolderPath, Paths, Subfolders, &problems);
+        else
+            FindFilesInFolder(FolderPath, Subfolders, Paths, masks, "", false, &problems);
+        for (const std::string& problem : problems) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            WriteLogFileLine(problem);
+        }
     }
     if (!Regex.empty()) FilterByRegex(Paths, Regex);
 }

@@ -76,6 +76,8 @@ public:
     TColumn& FindSortColumn();
     // Standard output, and the log file when one is open (UTF-8, CR LF).
     void WriteLogLine(const std::string& Line);
+    // The log file only (nothing when none is open).
+    void WriteLogFileLine(const std::string& Line);
 
     TBatchList& Items() { return *items_; }
 

@@ -37,6 +37,9 @@ void SaveJSONFileFormatted(const std::string& path, const TJSON& value, unsigned
 // The formatted text SaveJSONFileFormatted writes.
 std::string FormatJSON(const TJSON& value, unsigned options = jfoNone, int indentation = 2);
 
+// The most bytes the engine reads from one file for a tag or a script (100 MB).
+constexpr int64_t kMaxReadFileBytes = 100LL * 1024 * 1024;
+
 // Creates the file or empties it, then writes the bytes of the text. Raises EFileCreateError.
 void SaveTextFile(const std::string& path, std::string_view text);
 // Writes the text into a temporary file beside the target and renames it into place, so a

@@ -1,5 +1,4 @@
 #include "PlatformUtils.h"
-#include "Calendar.h"
 #include "StuffPaths.h"
 
 #include "Utf8.h"
@@ -10,8 +9,12 @@
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -25,14 +28,31 @@
 #include <vector>
 
 #include "Exception.h"
+#include "StuffDates.h"
 
 namespace morv {
 
 namespace {
 
-constexpr double kUnixEpochDays = 25569.0;                 // 1970-01-01 as a date-time
 constexpr std::int64_t kFileTimeUnixSeconds = 11644473600;  // 1601-01-01 to 1970-01-01
-constexpr std::int64_t kMsPerDay = 86400000;
+constexpr size_t kCopyChunk = 16u << 20;  // bytes per copy step; a stop request is seen between steps
+
+volatile std::sig_atomic_t gStopSignal = 0;
+volatile std::sig_atomic_t gStopDeferred = 0;
+
+extern "C" void OnStopSignal(int signal) {
+    if (gStopDeferred) {
+        if (!gStopSignal) gStopSignal = signal;
+        return;
+    }
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+}
+
+// What the last failed copy or move had to say beyond errno, and what a move across file
+// systems left in its source.
+thread_local std::string tFailureDetail;
+thread_local std::vector<std::string> tLeftBehind;
 
 std::string Format(const char* fmt, int value) {
     char buf[160];
@@ -76,39 +96,64 @@ struct DirCloser {
 using DirPtr = std::unique_ptr<DIR, DirCloser>;
 
 
-// Local date-time -> Unix seconds and nanoseconds (the zone's rules at that date).
-timespec LocalDateTimeToTimespec(TDateTime value) {
-    TFileTime ft = TPlatformUtils::DateTimeToFileTime(value, true);
-    std::int64_t secs = static_cast<std::int64_t>(ft / 10000000) - kFileTimeUnixSeconds;
-    timespec ts{};
-    ts.tv_sec = static_cast<time_t>(secs);
-    ts.tv_nsec = static_cast<long>((ft % 10000000) * 100);
-    return ts;
+
+// Date-time -> seconds since 1970 and the milliseconds of that second; a local time is
+// converted with the time-zone rules in force at that date. Dates before 1970 give
+// negative seconds.
+std::int64_t DateTimeToUnixSeconds(TDateTime value, bool isLocal, std::int64_t& msOfSecond) {
+    const double seconds = isLocal ? LocalDateTimeToUnix(value) : DateTimeToUnixUtc(value);
+    const std::int64_t ms = std::llround(seconds * 1000.0);
+    msOfSecond = ((ms % 1000) + 1000) % 1000;
+    return (ms - msOfSecond) / 1000;
 }
 
-TDateTime UnixToLocalDateTime(std::int64_t secs, std::int64_t nsec) {
-    time_t t = static_cast<time_t>(secs);
-    struct tm tmv {};
-    std::int64_t offset = 0;
-    if (localtime_r(&t, &tmv)) offset = tmv.tm_gmtoff;
-    double s = static_cast<double>(secs + offset) + static_cast<double>(nsec) / 1e9;
-    return s / 86400.0 + kUnixEpochDays;
+// Local date-time -> Unix seconds and nanoseconds (the zone's rules at that date).
+timespec LocalDateTimeToTimespec(TDateTime value) {
+    std::int64_t ms = 0;
+    timespec ts{};
+    ts.tv_sec = static_cast<time_t>(DateTimeToUnixSeconds(value, true, ms));
+    ts.tv_nsec = static_cast<long>(ms * 1000000);
+    return ts;
 }
 
 bool LstatOk(const std::string& path, struct stat& st) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
+// Renames `from` over `to` while `to` is still the reservation `mine` made; the reservation
+// is removed again when the rename fails.
+int RenameOverReservation(const std::string& from, const std::string& to, const struct stat& mine) {
+    struct stat now;
+    if (!LstatOk(to, now) || now.st_dev != mine.st_dev || now.st_ino != mine.st_ino ||
+        (now.st_mode & S_IFMT) != (mine.st_mode & S_IFMT) || (S_ISREG(now.st_mode) && now.st_size != 0)) {
+        errno = EEXIST;  // someone else's entry now: left alone
+        return -1;
+    }
+    if (::rename(from.c_str(), to.c_str()) == 0) return 0;
+    const int err = errno;
+    if (LstatOk(to, now) && now.st_dev == mine.st_dev && now.st_ino == mine.st_ino) {
+        if (S_ISDIR(now.st_mode))
+            ::rmdir(to.c_str());
+        else
+            ::unlink(to.c_str());
+    }
+    errno = err;
+    return -1;
+}
+
 // renameat2 with RENAME_NOREPLACE. Where the file system refuses the flag, a file is
 // first linked under the new name (which fails when the name is taken, with no window for
 // another program to step in) and then loses its old name; folders, and files on file
-// systems without hard links, are renamed only after a check that the target is absent.
+// systems without hard links, first reserve the new name (an empty file made exclusively,
+// or an empty folder) and are then renamed over that reservation only while it is still
+// the one made here.
 int RawRenameNoReplace(const std::string& from, const std::string& to) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
     struct stat st;
     if (!LstatOk(from, st)) return -1;
-    if (!S_ISDIR(st.st_mode)) {
+    const bool folder = S_ISDIR(st.st_mode);
+    if (!folder) {
         if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) == 0) {
             if (::unlink(from.c_str()) == 0) return 0;
             const int err = errno;
@@ -116,17 +161,21 @@ int RawRenameNoReplace(const std::string& from, const std::string& to) {
             errno = err;
             return -1;
         }
-        // Only a file system without hard links goes on to the checked rename.
+        // Only a file system without hard links goes on to the reservation.
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS && errno != EMLINK && errno != EXDEV &&
             errno != EINVAL)
             return -1;
     }
-    if (LstatOk(to, st)) {
-        errno = EEXIST;
-        return -1;
+    if (folder) {
+        if (::mkdir(to.c_str(), 0700) != 0) return -1;
+    } else {
+        const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) return -1;
+        ::close(fd);
     }
-    if (errno != ENOENT) return -1;
-    return ::rename(from.c_str(), to.c_str());
+    struct stat mine;
+    if (!LstatOk(to, mine)) return -1;
+    return RenameOverReservation(from, to, mine);
 }
 
 bool SameEntry(const std::string& a, const std::string& b) {
@@ -194,14 +243,18 @@ bool IntoItself(const std::string& old, const std::string& target) {
                             at[folder.size()] == '/');
 }
 
+// A free temporary name in the folder for the given use ("rename", "copy").
+std::string TempNameIn(const std::string& folder, const char* use) {
+    static std::atomic<unsigned> counter{0};
+    return folder + "/.morv-" + use + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
 // Renames one entry to another spelling of its own name (a change of letter case on a
 // case-insensitive file system) through a temporary name in the same folder.
 bool RenameThroughTemp(const std::string& from, const std::string& to) {
-    static std::atomic<unsigned> counter{0};
     const std::string folder = ParentOf(to);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string tmp = folder + "/.morv-rename-" + std::to_string(::getpid()) + "-" +
-                          std::to_string(counter++);
+        std::string tmp = TempNameIn(folder, "rename");
         if (RawRenameNoReplace(from, tmp) != 0) {
             if (errno == EEXIST) continue;
             return false;
@@ -221,8 +274,12 @@ bool CopyContents(int in, int out) {
     bool useRange = true;
     std::vector<char> buf;
     for (;;) {
+        if (gStopSignal) {
+            errno = EINTR;
+            return false;
+        }
         if (useRange) {
-            ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, 1 << 30, 0);
+            ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kCopyChunk, 0);
             if (n > 0) continue;
             if (n == 0) return true;
             if (errno == EINTR) continue;
@@ -258,9 +315,43 @@ int OpenForReading(const std::string& path) {
     return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-// Copies a regular file to a new file (created exclusively), with permission bits and
-// times; the owner too when asked and allowed. A failed copy leaves no target behind.
-bool CopyRegularFile(const std::string& src, const std::string& dst, bool keepOwner) {
+bool SameContents(const std::string& a, const std::string& b);
+
+// Copies the extended attributes (user attributes, access lists) of one open entry to
+// another. False when the target cannot take one of them (errno and the detail say which).
+bool CopyAttributes(int in, int out) {
+    ssize_t size = ::flistxattr(in, nullptr, 0);
+    if (size < 0) return errno == ENOTSUP || errno == ENOSYS;  // the source keeps none
+    std::vector<char> names(static_cast<size_t>(size) + 1), value;
+    size = ::flistxattr(in, names.data(), names.size());
+    if (size < 0) return false;
+    for (size_t at = 0; at < static_cast<size_t>(size); at += std::strlen(names.data() + at) + 1) {
+        const char* name = names.data() + at;
+        ssize_t n = ::fgetxattr(in, name, nullptr, 0);
+        if (n < 0) {
+            if (errno == ENODATA) continue;  // gone meanwhile
+            return false;
+        }
+        value.resize(static_cast<size_t>(n) + 1);
+        n = ::fgetxattr(in, name, value.data(), value.size());
+        if (n < 0) return false;
+        if (::fsetxattr(out, name, value.data(), static_cast<size_t>(n), 0) != 0) {
+            const int err = errno;
+            tFailureDetail = std::string("the target cannot keep the extended attribute \"") + name + "\"";
+            errno = err;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies a regular file to a new file with permission bits and times; for a move also the
+// owner (when allowed) and every extended attribute, which a move must not lose. The copy
+// is written under a temporary name in the target folder, checked against the source and
+// then put in place without replacing anything, so no partial copy ever has the target's
+// name; a failed or stopped copy leaves nothing behind.
+bool CopyRegularFile(const std::string& src, const std::string& dst, bool forMove) {
+    tFailureDetail.clear();
     FdCloser in(OpenForReading(src));
     if (in.get() < 0) return false;
     struct stat st;
@@ -269,24 +360,47 @@ bool CopyRegularFile(const std::string& src, const std::string& dst, bool keepOw
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
     }
-    FdCloser out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (out.get() < 0) return false;
-    bool ok = CopyContents(in.get(), out.get());
-    if (ok) {
-        if (keepOwner && ::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
-            // Not allowed for other users' files; the copy keeps the caller as owner.
-        }
-        ok = ::fchmod(out.get(), st.st_mode & 07777) == 0;
+    struct stat there;
+    if (LstatOk(dst, there)) {
+        errno = EEXIST;
+        return false;
     }
+    const std::string folder = ParentOf(dst);
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = TempNameIn(folder, "copy");
+        fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0 && errno != EEXIST) return false;
+    }
+    if (fd < 0) return false;
+    FdCloser out(fd);
+    bool ok = CopyContents(in.get(), out.get());
+    if (ok && !SameContents(src, temp)) {
+        tFailureDetail = "the copy differs from the source";
+        errno = EIO;
+        ok = false;
+    }
+    if (ok && !CopyAttributes(in.get(), out.get())) {
+        if (forMove) {
+            ok = false;
+        } else {
+            tFailureDetail.clear();  // a copy keeps what the target can hold
+        }
+    }
+    if (ok && forMove && ::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
+        // Not allowed for other users' files; the copy keeps the caller as owner.
+    }
+    if (ok) ok = ::fchmod(out.get(), st.st_mode & 07777) == 0;
     if (ok) {
         timespec times[2] = {st.st_atim, st.st_mtim};
         ok = ::futimens(out.get(), times) == 0;
     }
-    int fd = out.release();
-    if (::close(fd) != 0) ok = false;
+    if (::close(out.release()) != 0) ok = false;
+    if (ok && RawRenameNoReplace(temp, dst) != 0) ok = false;
     if (!ok) {
         int err = errno;
-        ::unlink(dst.c_str());
+        ::unlink(temp.c_str());
         errno = err;
     }
     return ok;
@@ -401,6 +515,10 @@ bool CopyTree(const std::string& src, const std::string& dst, std::vector<TCopie
         }
     }
     for (const auto& n : names) {
+        if (gStopSignal) {
+            errno = EINTR;
+            return false;
+        }
         const std::string s = src + "/" + n, d = dst + "/" + n;
         struct stat es;
         if (!LstatOk(s, es)) return false;
@@ -410,10 +528,6 @@ bool CopyTree(const std::string& src, const std::string& dst, std::vector<TCopie
         }
         if (S_ISREG(es.st_mode)) {
             if (!CopyRegularFile(s, d, true)) return false;
-            if (!SameContents(s, d)) {
-                errno = EIO;
-                return false;
-            }
         } else if (S_ISLNK(es.st_mode)) {
             if (!CopyLink(s, d) || !SameLink(s, d)) return false;
         } else {
@@ -425,6 +539,11 @@ bool CopyTree(const std::string& src, const std::string& dst, std::vector<TCopie
     if (::lchown(dst.c_str(), st.st_uid, st.st_gid) != 0) {
         // Not allowed for other users' folders; the copy keeps the caller as owner.
     }
+    {
+        FdCloser in(::open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        FdCloser out(::open(dst.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        if (in.get() < 0 || out.get() < 0 || !CopyAttributes(in.get(), out.get())) return false;
+    }
     if (::chmod(dst.c_str(), st.st_mode & 07777) != 0) return false;
     timespec times[2] = {st.st_atim, st.st_mtim};
     return ::utimensat(AT_FDCWD, dst.c_str(), times, AT_SYMLINK_NOFOLLOW) == 0;
@@ -432,39 +551,41 @@ bool CopyTree(const std::string& src, const std::string& dst, std::vector<TCopie
 
 // Deletes the source entries that were copied, content before folders, and only those that
 // are still as they were copied: an entry that changed since, or that another program put
-// into a folder meanwhile, stays (and its folder with it). False when anything stayed.
-bool RemoveCopiedSource(const std::vector<TCopiedEntry>& copied) {
-    bool complete = true;
+// into a folder meanwhile, stays (and its folder with it). False when anything stayed;
+// `left` then names what stayed (a folder only when nothing named stayed inside it).
+bool RemoveCopiedSource(const std::vector<TCopiedEntry>& copied, std::vector<std::string>& left) {
+    left.clear();
     for (auto it = copied.rbegin(); it != copied.rend(); ++it) {
         struct stat now;
         if (!LstatOk(it->path, now)) {
-            if (errno != ENOENT) complete = false;
+            if (errno != ENOENT) left.push_back(it->path);
             continue;
         }
         const struct stat& was = it->st;
-        if (now.st_dev != was.st_dev || now.st_ino != was.st_ino ||
-            (now.st_mode & S_IFMT) != (was.st_mode & S_IFMT)) {
-            complete = false;
-            continue;
-        }
-        if (S_ISDIR(now.st_mode)) {
-            if (::rmdir(it->path.c_str()) != 0) complete = false;
-            continue;
-        }
+        bool stays = now.st_dev != was.st_dev || now.st_ino != was.st_ino ||
+                     (now.st_mode & S_IFMT) != (was.st_mode & S_IFMT);
         // Deleting another link of a file changes its change time, so that time only
         // counts for files with one name.
-        if (now.st_size != was.st_size || !SameTime(now.st_mtim, was.st_mtim) ||
-            (was.st_nlink == 1 && !SameTime(now.st_ctim, was.st_ctim))) {
-            complete = false;
-            continue;
+        if (!stays && !S_ISDIR(now.st_mode))
+            stays = now.st_size != was.st_size || !SameTime(now.st_mtim, was.st_mtim) ||
+                    (was.st_nlink == 1 && !SameTime(now.st_ctim, was.st_ctim));
+        if (!stays) stays = S_ISDIR(now.st_mode) ? ::rmdir(it->path.c_str()) != 0 : ::unlink(it->path.c_str()) != 0;
+        if (!stays) continue;
+        if (S_ISDIR(now.st_mode)) {
+            const std::string inside = it->path + "/";
+            bool named = false;
+            for (const std::string& l : left) named = named || l.compare(0, inside.size(), inside) == 0;
+            if (named) continue;
         }
-        if (::unlink(it->path.c_str()) != 0) complete = false;
+        left.push_back(it->path);
     }
-    if (!complete) errno = ENOTEMPTY;
-    return complete;
+    std::reverse(left.begin(), left.end());
+    if (!left.empty()) errno = ENOTEMPTY;
+    return left.empty();
 }
 
-// Moves an entry to another file system: copy, check, then delete the source.
+// Moves an entry to another file system: copy, check, then delete the source. A folder is
+// copied under a temporary name beside the target and then put in place.
 bool MoveAcrossFileSystems(const std::string& from, const std::string& to) {
     struct stat st;
     if (!LstatOk(from, st)) return false;
@@ -476,24 +597,20 @@ bool MoveAcrossFileSystems(const std::string& from, const std::string& to) {
     if (S_ISDIR(st.st_mode)) {
         bool created = false;
         std::vector<TCopiedEntry> copied;
-        if (!CopyTree(from, to, copied, &created)) {
+        const std::string temp = TempNameIn(ParentOf(to), "copy");
+        if (!CopyTree(from, temp, copied, &created) || RawRenameNoReplace(temp, to) != 0) {
             int err = errno;
-            if (created) RemoveTree(to);
+            if (created) RemoveTree(temp);
             errno = err;
             return false;
         }
         // The copy is complete and checked; a source that cannot be removed fully (or that
         // changed meanwhile) keeps what is left, and the move reports failure.
-        return RemoveCopiedSource(copied);
+        return RemoveCopiedSource(copied, tLeftBehind);
     }
     bool copied;
     if (S_ISREG(st.st_mode)) {
         copied = CopyRegularFile(from, to, true);
-        if (copied && !SameContents(from, to)) {
-            ::unlink(to.c_str());
-            errno = EIO;
-            return false;
-        }
     } else if (S_ISLNK(st.st_mode)) {
         copied = CopyLink(from, to);
         if (copied && !SameLink(from, to)) {
@@ -615,6 +732,25 @@ std::set<std::string, CaseInsensitiveLess>& PathList() {
 
 }  // namespace
 
+void TPlatformUtils::InstallStopSignals() {
+    std::signal(SIGPIPE, SIG_IGN);
+    struct sigaction sa {};
+    sa.sa_handler = OnStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+int TPlatformUtils::StopSignal() { return gStopSignal; }
+
+TPlatformUtils::TStopDeferral::TStopDeferral() { gStopDeferred = 1; }
+
+TPlatformUtils::TStopDeferral::~TStopDeferral() { gStopDeferred = 0; }
+
+const std::string& TPlatformUtils::LastFailureDetail() { return tFailureDetail; }
+
+const std::vector<std::string>& TPlatformUtils::MoveLeftBehind() { return tLeftBehind; }
+
 std::uint64_t TPlatformUtils::GetTickCount() {
     timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
@@ -622,64 +758,70 @@ std::uint64_t TPlatformUtils::GetTickCount() {
 }
 
 bool TPlatformUtils::CopyFile(const std::string& Source, const std::string& Target) {
+    tLeftBehind.clear();
     return CopyRegularFile(Source, Target, false);
 }
 
 TFileTime TPlatformUtils::DateTimeToFileTime(TDateTime Value, bool IsLocal) {
-    std::int64_t total = std::llround(Value * kMsPerDay);
-    std::int64_t day = total / kMsPerDay;
-    std::int64_t ms = total % kMsPerDay;
-    if (ms < 0) {
-        ms += kMsPerDay;
-        --day;
-    }
-    const TCivilDate civil = CivilFromDays(day - static_cast<std::int64_t>(kUnixEpochDays));
-    const std::int64_t y = civil.Year;
-    const int m = civil.Month, d = civil.Day;
-    std::int64_t secOfDay = ms / 1000;
-    std::int64_t secs;
-    if (IsLocal) {
-        struct tm tmv {};
-        tmv.tm_year = static_cast<int>(y - 1900);
-        tmv.tm_mon = static_cast<int>(m) - 1;
-        tmv.tm_mday = static_cast<int>(d);
-        tmv.tm_hour = static_cast<int>(secOfDay / 3600);
-        tmv.tm_min = static_cast<int>(secOfDay / 60 % 60);
-        tmv.tm_sec = static_cast<int>(secOfDay % 60);
-        tmv.tm_isdst = -1;
-        secs = static_cast<std::int64_t>(::mktime(&tmv));
-    } else {
-        secs = DaysFromCivil(y, m, d) * 86400 + secOfDay;
-    }
-    std::int64_t ft = (secs + kFileTimeUnixSeconds) * 10000000 + (ms % 1000) * 10000;
+    std::int64_t ms = 0;
+    const std::int64_t secs = DateTimeToUnixSeconds(Value, IsLocal, ms);
+    std::int64_t ft = (secs + kFileTimeUnixSeconds) * 10000000 + ms * 10000;
     return ft < 0 ? 0 : static_cast<TFileTime>(ft);
 }
 
 TDateTime TPlatformUtils::FileTimeToDateTime(TFileTime Value, bool ToLocal) {
     std::int64_t secs = static_cast<std::int64_t>(Value / 10000000) - kFileTimeUnixSeconds;
     std::int64_t nsec = static_cast<std::int64_t>(Value % 10000000) * 100;
-    if (ToLocal) return UnixToLocalDateTime(secs, nsec);
-    return (static_cast<double>(secs) + static_cast<double>(nsec) / 1e9) / 86400.0 + kUnixEpochDays;
+    if (ToLocal) return UnixToLocalDateTime(secs, static_cast<std::int32_t>(nsec));
+    return UnixUtcToDateTime(static_cast<double>(secs) + static_cast<double>(nsec) / 1e9);
 }
+
+namespace {
+
+// Sets the times (UTIME_OMIT leaves one) and reads them back: a file system that stored
+// another time than asked (one before or after the range it keeps) fails with the time it
+// stored. The modified time may differ by the 2 seconds of the coarsest file systems, the
+// accessed time by a day (some keep only its date).
+void SetTimesChecked(const std::string& path, const timespec times[2]) {
+    if (::utimensat(AT_FDCWD, path.c_str(), times, 0) != 0)
+        throw Exception(std::string("Could not change timestamp: ") + std::strerror(errno));
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return;
+    const timespec stored[2] = {st.st_atim, st.st_mtim};
+    const std::int64_t slack[2] = {86400, 2};
+    for (int i = 1; i >= 0; --i) {
+        if (times[i].tv_nsec == UTIME_OMIT) continue;
+        const std::int64_t wanted = times[i].tv_sec, got = stored[i].tv_sec;
+        if (got - wanted <= slack[i] && wanted - got <= slack[i]) continue;
+        throw Exception(std::string("Could not change timestamp: the file system stored ") +
+                        FormatLogDateTime(UnixToLocalDateTime(got, static_cast<std::int32_t>(stored[i].tv_nsec))) + " as the " +
+                        (i == 1 ? "modified" : "accessed") + " time in place of " +
+                        FormatLogDateTime(UnixToLocalDateTime(wanted, static_cast<std::int32_t>(times[i].tv_nsec))));
+    }
+}
+
+}  // namespace
 
 void TPlatformUtils::SetFileTimes(const std::string& Path, TDateTime Created, TDateTime Accessed,
                                   TDateTime Modified) {
     (void)Created;  // Linux keeps no settable creation time
     struct stat st;
     if (::stat(Path.c_str(), &st) != 0) throw Exception("Could not open file");
+    // Dates before 1899-12-30 are negative values and are set like any other; 0 leaves a
+    // time as it is.
     timespec times[2];
-    times[0] = Accessed > 0 ? LocalDateTimeToTimespec(Accessed) : timespec{0, UTIME_OMIT};
-    times[1] = Modified > 0 ? LocalDateTimeToTimespec(Modified) : timespec{0, UTIME_OMIT};
-    if (::utimensat(AT_FDCWD, Path.c_str(), times, 0) != 0) throw Exception("Could not change timestamp");
+    times[0] = Accessed != 0 ? LocalDateTimeToTimespec(Accessed) : timespec{0, UTIME_OMIT};
+    times[1] = Modified != 0 ? LocalDateTimeToTimespec(Modified) : timespec{0, UTIME_OMIT};
+    SetTimesChecked(Path, times);
 }
 
 void TPlatformUtils::SetPathTimes(const std::string& Path, TDateTime Created, TDateTime Modified) {
     (void)Created;  // Linux keeps no settable creation time
     struct stat st;
     if (::stat(Path.c_str(), &st) != 0) throw Exception("Could not open path");
-    if (Modified <= 0) return;
-    timespec times[2] = {timespec{0, UTIME_OMIT}, LocalDateTimeToTimespec(Modified)};
-    if (::utimensat(AT_FDCWD, Path.c_str(), times, 0) != 0) throw Exception("Could not change timestamp");
+    if (Modified == 0) return;  // dates before 1899-12-30 are negative and are set
+    const timespec times[2] = {timespec{0, UTIME_OMIT}, LocalDateTimeToTimespec(Modified)};
+    SetTimesChecked(Path, times);
 }
 
 void TPlatformUtils::MoveToRecycleBin(const std::string& Path) {
@@ -766,6 +908,8 @@ bool TPlatformUtils::RenameFile(const std::string& OldPath, const std::string& N
 }
 
 bool TPlatformUtils::MoveFile(const std::string& OldPath, const std::string& NewPath) {
+    tFailureDetail.clear();
+    tLeftBehind.clear();
     if (RenameFile(OldPath, NewPath)) return true;
     // The system's rename refuses to move a folder into itself; a copy would not (it would
     // copy the copy without end), so that is asked before a move across file systems.
@@ -853,9 +997,9 @@ bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Inf
     Info.Exists = true;
     Info.IsFolder = S_ISDIR(sx.stx_mode);
     Info.Size = Info.IsFolder ? 0 : static_cast<std::int64_t>(sx.stx_size);
-    Info.Modified = UnixToLocalDateTime(sx.stx_mtime.tv_sec, sx.stx_mtime.tv_nsec);
-    Info.Accessed = UnixToLocalDateTime(sx.stx_atime.tv_sec, sx.stx_atime.tv_nsec);
-    Info.Created = (sx.stx_mask & STATX_BTIME) ? UnixToLocalDateTime(sx.stx_btime.tv_sec, sx.stx_btime.tv_nsec)
+    Info.Modified = UnixToLocalDateTime(sx.stx_mtime.tv_sec, static_cast<std::int32_t>(sx.stx_mtime.tv_nsec));
+    Info.Accessed = UnixToLocalDateTime(sx.stx_atime.tv_sec, static_cast<std::int32_t>(sx.stx_atime.tv_nsec));
+    Info.Created = (sx.stx_mask & STATX_BTIME) ? UnixToLocalDateTime(sx.stx_btime.tv_sec, static_cast<std::int32_t>(sx.stx_btime.tv_nsec))
                                                : Info.Modified;
     return true;
 }
@@ -870,6 +1014,12 @@ bool SameFileName(std::string_view Name1, std::string_view Name2) {
 
 bool PathIsValidUtf8(std::string_view s) { return IsValidUtf8(s); }
 
+bool PathHasControlChar(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 32 || c == 127) return true;
+    return false;
+}
+
 std::string PathForDisplay(std::string_view s) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
@@ -880,7 +1030,8 @@ std::string PathForDisplay(std::string_view s) {
         unsigned char c = static_cast<unsigned char>(s[i]);
         size_t want = c < 0x80 ? 1 : (c >= 0xC2 && c <= 0xDF) ? 2 : (c >= 0xE0 && c <= 0xEF) ? 3
                                   : (c >= 0xF0 && c <= 0xF4) ? 4 : 0;
-        if (want && i + want <= s.size() && PathIsValidUtf8(s.substr(i, want))) len = want;
+        if (want && i + want <= s.size() && PathIsValidUtf8(s.substr(i, want)) && !PathHasControlChar(s.substr(i, 1)))
+            len = want;
         if (len) {
             out.append(s.substr(i, len));
             i += len;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "Types.h"
 
@@ -27,8 +28,31 @@ public:
     // Milliseconds since system start.
     static std::uint64_t GetTickCount();
 
+    // SIGPIPE is ignored from now on. SIGINT, SIGTERM and SIGHUP end the process as usual,
+    // except while a TStopDeferral lives: then they only note a stop request, a copy in
+    // progress gives up (EINTR) and removes what it wrote, and the caller stops between
+    // its steps.
+    static void InstallStopSignals();
+    class TStopDeferral {
+    public:
+        TStopDeferral();
+        ~TStopDeferral();
+        TStopDeferral(const TStopDeferral&) = delete;
+        TStopDeferral& operator=(const TStopDeferral&) = delete;
+    };
+    // The signal of the first stop request, 0 while none came.
+    static int StopSignal();
+    // What the last failed copy or move had to say beyond errno (which extended attribute
+    // the target could not keep, a copy that differs from its source); empty otherwise.
+    static const std::string& LastFailureDetail();
+    // After a move of a folder across file systems that failed with ENOTEMPTY: the copy is
+    // complete at the target, and these source entries (full paths) had to stay.
+    static const std::vector<std::string>& MoveLeftBehind();
+
     // Copies a file; false when the target exists (never replaced) or the copy fails.
-    // Contents, permission bits and the modified and accessed times are copied.
+    // Contents, permission bits, the modified and accessed times and what extended
+    // attributes the target can hold are copied, under a temporary name in the target
+    // folder that is checked and then renamed without replacing anything.
     static bool CopyFile(const std::string& Source, const std::string& Target);
 
     // Date-time to file time; with IsLocal the value is converted from local time to UTC
@@ -38,11 +62,14 @@ public:
     static TDateTime FileTimeToDateTime(TFileTime Value, bool ToLocal);
 
     // Sets the times of a file from local date-times. The creation time cannot be set on
-    // Linux and is ignored; a value of 0 or less leaves that time unchanged.
-    // Raises "Could not open file" / "Could not change timestamp".
+    // Linux and is ignored; a value of 0 leaves that time unchanged (dates before 1899-12-30
+    // are negative and are set). The times are read back: one the file system did not
+    // keep raises "Could not change timestamp" with the time it stored.
+    // Raises "Could not open file" / "Could not change timestamp" (with the reason).
     static void SetFileTimes(const std::string& Path, TDateTime Created, TDateTime Accessed, TDateTime Modified);
-    // Sets the modified time of a file or folder when Modified > 0; the accessed time is
-    // kept. Raises "Could not open path" / "Could not change timestamp".
+    // Sets the modified time of a file or folder when Modified is not 0 (read back as by
+    // SetFileTimes); the accessed time is kept. Raises "Could not open path" / "Could not
+    // change timestamp" (with the reason).
     static void SetPathTimes(const std::string& Path, TDateTime Created, TDateTime Modified);
 
     // Moves a file or folder into the user's trash (freedesktop.org trash).
@@ -56,9 +83,10 @@ public:
     // path that is the old one spelled another way (./a, a linked folder) is already done.
     // On failure errno tells why (EEXIST when the target exists, EXDEV across file systems).
     static bool RenameFile(const std::string& OldPath, const std::string& NewPath);
-    // Renames, or across file systems copies, checks and then deletes the source (a folder
-    // with all its content; entries that changed in the source meanwhile stay there, and the
-    // move fails with ENOTEMPTY). Never replaces an existing target; a folder is never moved
+    // Renames, or across file systems copies (with every extended attribute: a target that
+    // cannot keep one fails the move and keeps the source), checks and then deletes the
+    // source (a folder with all its content; entries that changed in the source meanwhile
+    // stay there, and the move fails with ENOTEMPTY, see MoveLeftBehind). Never replaces an existing target; a folder is never moved
     // into itself (EINVAL).
     static bool MoveFile(const std::string& OldPath, const std::string& NewPath);
     // Creates a folder with every missing parent; true when it exists afterwards.
@@ -97,7 +125,12 @@ bool SameFileName(std::string_view Name1, std::string_view Name2);
 
 // A path is listed or added only when it is valid UTF-8.
 bool PathIsValidUtf8(std::string_view Path);
-// The path for messages: bytes that are not valid UTF-8 are shown as \xNN.
+// The path holds a control character (a byte below 32, NUL included, or 127). Such a path
+// is refused like one that is not valid UTF-8: the system would cut it at a NUL, and a
+// line break would split the lists and logs it is written to.
+bool PathHasControlChar(std::string_view Path);
+// The path for messages: bytes that are not valid UTF-8, and control characters, are
+// shown as \xNN.
 std::string PathForDisplay(std::string_view Path);
 
 }  // namespace morv

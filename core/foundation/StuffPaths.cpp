@@ -286,6 +286,41 @@ void CopyFolderRecursive(const std::string& source, const std::string& target, b
     CopyTree(src, dst, keepDatesOff, root.st_dev, root.st_ino);
 }
 
+namespace {
+
+std::string CurrentFolder() {
+    std::vector<char> buf(4096);
+    while (::getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE) return "/";
+        buf.resize(buf.size() * 2);
+    }
+    return std::string(buf.data());
+}
+
+}  // namespace
+
+std::string ResolveRelativeFolder(const std::string& baseFolder, const std::string& relative) {
+    std::string joined = baseFolder;
+    if (joined.empty() || joined[0] != '/') joined = CurrentFolder() + "/" + joined;
+    joined += "/" + relative;
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= joined.size()) {
+        size_t end = joined.find('/', start);
+        if (end == std::string::npos) end = joined.size();
+        const std::string part = joined.substr(start, end - start);
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string out = "/";
+    for (const auto& p : parts) out += p + "/";
+    return out;
+}
+
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home && *home) return home;

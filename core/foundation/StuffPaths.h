@@ -68,5 +68,8 @@ void CopyFolderRecursive(const std::string& source, const std::string& target, b
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 // Creates the folder and any missing parents; true when it exists afterwards.
 bool ForceDirectories(const std::string& path);
+// The absolute folder (with a trailing '/') that `relative` names from `baseFolder` (which
+// counts from the working folder when relative), with "." and ".." parts resolved.
+std::string ResolveRelativeFolder(const std::string& baseFolder, const std::string& relative);
 
 }  // namespace morv

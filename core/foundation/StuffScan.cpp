@@ -157,6 +157,10 @@ public:
                 Report(problems_, SkippedNameText(full));
                 continue;
             }
+            if (PathHasControlChar(name)) {
+                Report(problems_, "Skipped a name that holds a control character: " + PathForDisplay(full));
+                continue;
+            }
             EntryKind kind = KindOf(e, full);
             fn(name, std::move(full), kind);
         }

@@ -297,6 +297,7 @@ void TConfig::SetDefaults() {
     ScriptLoadState = "inactive";
     ScriptLoadAsk = true;
     ScriptStrict = false;
+    ScriptMemoryLimitMB = 256;
 
     ImageDateField = idfDateTaken;
     ImageDontAnalyze = false;
@@ -462,6 +463,7 @@ void TConfig::ExchangeKeys(V& v) {
     v.Str("script.load.state", ScriptLoadState);
     v.Bool("script.load.ask", ScriptLoadAsk);
     v.Bool("script.strict", ScriptStrict);
+    v.Int("script.memorylimit", ScriptMemoryLimitMB);
 
     v.Word("image.datefield", ImageDateFieldToStr(ImageDateField),
            [&](const std::string& s) { ImageDateField = StrToImageDateField(s); },

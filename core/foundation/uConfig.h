@@ -181,6 +181,8 @@ public:
     std::string ScriptLoadState;
     bool ScriptLoadAsk = true;
     bool ScriptStrict = false;
+    // Memory a script run may take, in MB ("script.memorylimit"); 0 or less: the default.
+    int32_t ScriptMemoryLimitMB = 256;
 
     TImageDateField ImageDateField = idfDateTaken;
     bool ImageDontAnalyze = false;

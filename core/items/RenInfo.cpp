@@ -220,6 +220,8 @@ TRenInfo::TRenInfo(const std::string& fullPath, bool isFileFlag) : TRenInfo(std:
 TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
     if (!PathIsValidUtf8(fullPath))
         throw EInvalidFileName("File name is not valid UTF-8: " + PathForDisplay(fullPath));
+    if (PathHasControlChar(fullPath))
+        throw EInvalidFileName("File name holds a control character: " + PathForDisplay(fullPath));
     Filename = std::move(fullPath);
     const std::string_view full(Filename);
     size_t sep = full.rfind(kSep);
@@ -729,7 +731,7 @@ std::string TRenInfo::GetFolderName(int32_t level) const {
     if (parts.empty()) return {};
     int32_t n = static_cast<int32_t>(parts.size());
     if (level >= 1 && level <= n) return parts[n - level];
-    if (level <= -1 && -level <= n) return parts[-level - 1];
+    if (level <= -1 && level >= -n) return parts[static_cast<size_t>(-static_cast<int64_t>(level) - 1)];
     return parts[n - 1];
 }
 

@@ -63,14 +63,9 @@ struct TMorvcResult {
 // The path of the built program.
 inline std::string MorvcPath() { return std::string(MORV_BIN_DIR) + "/morvc"; }
 
-// Runs morvc with the arguments (argument list, no shell). XDG_DATA_HOME is set to
-// dataHome (required, so no test touches the user's data folder), LC_ALL to C.UTF-8 and
-// extraEnv ("NAME=value") added; cwd, when given, is the working folder. Standard input is
-// /dev/null. A run that takes longer than timeoutSeconds is killed (ExitCode -1).
-inline TMorvcResult RunMorvc(const std::vector<std::string>& args, const std::string& dataHome,
-                             const std::string& cwd = "", const std::vector<std::string>& extraEnv = {},
-                             int timeoutSeconds = 120) {
-    if (dataHome.empty()) throw std::runtime_error("RunMorvc needs a data folder");
+// The environment of a morvc run: this process's, with XDG_DATA_HOME set to dataHome,
+// LC_ALL to C.UTF-8 and extraEnv ("NAME=value") added.
+inline std::vector<std::string> MorvcEnvironment(const std::string& dataHome, const std::vector<std::string>& extraEnv) {
     std::vector<std::string> env;
     for (char** e = environ; e && *e; ++e) {
         std::string s(*e);
@@ -80,7 +75,13 @@ inline TMorvcResult RunMorvc(const std::vector<std::string>& args, const std::st
     env.push_back("XDG_DATA_HOME=" + dataHome);
     env.push_back("LC_ALL=C.UTF-8");
     for (const std::string& e : extraEnv) env.push_back(e);
+    return env;
+}
 
+// Starts morvc with the arguments (a list, no shell), the environment and the file actions;
+// posix_spawn's result.
+inline int SpawnMorvc(pid_t& pid, const std::vector<std::string>& args, std::vector<std::string> env,
+                      const posix_spawn_file_actions_t& actions) {
     const std::string program = MorvcPath();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -88,7 +89,17 @@ inline TMorvcResult RunMorvc(const std::vector<std::string>& args, const std::st
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
+    return posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+}
 
+// Runs morvc with the arguments (argument list, no shell). XDG_DATA_HOME is set to
+// dataHome (required, so no test touches the user's data folder), LC_ALL to C.UTF-8 and
+// extraEnv ("NAME=value") added; cwd, when given, is the working folder. Standard input is
+// /dev/null. A run that takes longer than timeoutSeconds is killed (ExitCode -1).
+inline TMorvcResult RunMorvc(const std::vector<std::string>& args, const std::string& dataHome,
+                             const std::string& cwd = "", const std::vector<std::string>& extraEnv = {},
+                             int timeoutSeconds = 120) {
+    if (dataHome.empty()) throw std::runtime_error("RunMorvc needs a data folder");
     int outPipe[2], errPipe[2];
     if (pipe2(outPipe, O_CLOEXEC) != 0 || pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
@@ -98,7 +109,7 @@ inline TMorvcResult RunMorvc(const std::vector<std::string>& args, const std::st
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
     if (!cwd.empty()) posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = SpawnMorvc(pid, args, MorvcEnvironment(dataHome, extraEnv), actions);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -145,6 +156,61 @@ inline TMorvcResult RunMorvc(const std::vector<std::string>& args, const std::st
     if (!killed && WIFEXITED(status)) result.ExitCode = WEXITSTATUS(status);
     return result;
 }
+
+// morvc started in the background, its standard output going to a file (standard error
+// to that name with ".err"), with the environment of RunMorvc.
+class TMorvcProcess {
+public:
+    static constexpr int kClosed = -2;  // as stdoutFd: the program starts with standard output closed
+    // With stdoutFd >= 0 standard output goes there, with kClosed nowhere, else to outFile.
+    TMorvcProcess(const std::vector<std::string>& args, const std::string& dataHome, const std::string& outFile,
+                  int stdoutFd = -1, const std::vector<std::string>& extraEnv = {}) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (stdoutFd >= 0)
+            posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+        else if (stdoutFd == kClosed)
+            posix_spawn_file_actions_addclose(&actions, 1);
+        else
+            posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, (outFile + ".err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (SpawnMorvc(pid_, args, MorvcEnvironment(dataHome, extraEnv), actions) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~TMorvcProcess() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            Wait(10);
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+    void Signal(int sig) const { kill(pid_, sig); }
+    // Waits for the end; false on a time-out.
+    bool Wait(int seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (std::chrono::steady_clock::now() < deadline) {
+            const pid_t r = waitpid(pid_, &status_, WNOHANG);
+            if (r == pid_) {
+                ended_ = true;
+                return true;
+            }
+            usleep(5000);
+        }
+        return false;
+    }
+    bool Ended() {
+        if (!ended_ && waitpid(pid_, &status_, WNOHANG) == pid_) ended_ = true;
+        return ended_;
+    }
+    int ExitCode() const { return WIFEXITED(status_) ? WEXITSTATUS(status_) : -1; }
+    int TermSignal() const { return WIFSIGNALED(status_) ? WTERMSIG(status_) : 0; }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = 0;
+    bool ended_ = false;
+};
 
 // ---- Method-list files ---------------------------------------------------------------
 

@@ -137,4 +137,35 @@ TEST_F(ScriptE2E, StrictModeFollowsTheSettings) {
     EXPECT_NE(r.ResultLines()[0].find("Invalid script: ReferenceError"), std::string::npos) << r.ResultLines()[0];
 }
 
+TEST_F(ScriptE2E, MemoryLimitFailsTheScriptAndTheRunGoesOn) {
+    Touch(In, {"a.txt", "b.txt"});
+    WriteConfig(R"({"script.memorylimit": 64})");
+    WriteMethodList(List, {ScriptMethod("var a = []; while (true) a.push(new Array(1e6).fill(1));"),
+                           NewNameMethod("<Name>_after")});
+    TMorvcResult r = Run({"-e", List, "-p", In});
+    EXPECT_EQ(r.ExitCode, 3) << r.Out << r.Err;
+    EXPECT_EQ(r.ResultLines(), (Lines{Res("Invalid script: out of memory", "a.txt", "a_after.txt"),
+                                      Res("Invalid script: out of memory", "b.txt", "b_after.txt")}));
+    EXPECT_NE(r.Out.find("Batch ended"), std::string::npos) << r.Out;
+    EXPECT_EQ(ListFolder(In), (Lines{"a.txt", "b.txt"}));
+}
+
+TEST_F(ScriptE2E, RelativeNewPathCountsFromTheItemsFolder) {
+    Touch(In, {"a.txt", "b.txt"});
+    const std::string elsewhere = Path("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    WriteMethodList(List, {ScriptMethod("if (item.name == 'a') item.newPath = 'sub/../done';"
+                                        " else item.newPath = 'x\\u0001y'; return item.name;")});
+    TMorvcResult r = Run({"-e", List, "-p", In}, elsewhere);
+    EXPECT_EQ(r.ExitCode, 3) << r.Out << r.Err;
+    EXPECT_EQ(ListFolder(In, true), (Lines{"b.txt", "done/", "done/a.txt"}));
+    EXPECT_EQ(ListFolder(elsewhere), Lines{});
+    ASSERT_EQ(r.ResultLines().size(), 2u) << r.Out;
+    EXPECT_NE(r.ResultLines()[1].find("is not supported in filenames"), std::string::npos) << r.ResultLines()[1];
+    ASSERT_EQ(Journals().size(), 1u);
+    const ordered_json j = ordered_json::parse(ReadFile(Journals()[0]));
+    ASSERT_EQ(j["files"].size(), 1u);
+    EXPECT_EQ(j["files"][0]["newfilename"], In + "/done/a.txt");
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // taken as local times of the zone in TZ.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <gtest/gtest.h>
 
@@ -141,5 +142,31 @@ INSTANTIATE_TEST_SUITE_P(Zones, TimestampE2E, ::testing::ValuesIn(kZones),
                          [](const ::testing::TestParamInfo<TZoneTimes>& info) {
                              return info.index == 0 ? std::string("UTC") : std::string("Berlin");
                          });
+
+// Years before 1900: tmpfs keeps them; ext4 keeps nothing before 1901-12-13, and what it
+// stored instead is reported.
+TEST(TimestampEarlyYears, AreSetOrReportedWithTheStoredDate) {
+    TempDir shm("/dev/shm");
+    TempDir data;
+    const std::string list = shm / "list.morv";
+    WriteMethodList(list, {AbsoluteMethod("modified", 1, 1, 1, 0, 0, 0), AbsoluteMethod("accessed", 1850, 6, 1, 12, 0, 0)});
+    Touch(shm.path(), {"a.txt"});
+    TMorvcResult r = RunMorvc({"-e", list, "-f", shm / "a.txt"}, data.path(), shm.path(), {"TZ=UTC"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Out << r.Err;
+    EXPECT_EQ(ModifiedOf(shm / "a.txt"), -62135596800);  // 0001-01-01 00:00:00 UTC
+    EXPECT_EQ(AccessedOf(shm / "a.txt"), -3773736000);   // 1850-06-01 12:00:00 UTC
+
+    TempDir disk;
+    struct statfs fs {};
+    if (statfs(disk.path().c_str(), &fs) != 0 || fs.f_type != 0xEF53) GTEST_SKIP() << "the temporary folder is not ext4";
+    Touch(disk.path(), {"b.txt"});
+    SetTimes(disk / "b.txt", 1000000000, 1000000000);
+    r = RunMorvc({"-e", list, "-f", disk / "b.txt"}, data.path(), disk.path(), {"TZ=UTC"});
+    EXPECT_EQ(r.ExitCode, 3) << r.Out << r.Err;
+    ASSERT_EQ(r.ResultLines().size(), 1u) << r.Out;
+    EXPECT_NE(r.ResultLines()[0].find("Unknown error: Could not change timestamp: the file system stored 1901-12-13 "),
+              std::string::npos)
+        << r.ResultLines()[0];
+}
 
 }  // namespace

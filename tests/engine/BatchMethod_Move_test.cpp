@@ -31,6 +31,12 @@ INSTANTIATE_TEST_SUITE_P(
         MethodCase{"abcdef", M(R"j("movefrom":"1","movecount":"2","moveto":"6","backwards":true)j"), "efabcd"},
         MethodCase{"abcdef", M(R"j("movefrom":"3","movecount":"2","moveto":"1","backwards":true)j"), "abefcd"},
         MethodCase{"äbc.txt", M(R"j("movefrom":"1","movecount":"1","moveto":"3")j"), "bcä.txt"},
+        // positions and counts as large as the numbers go, without overflow
+        MethodCase{"abcdef", M(R"j("movefrom":"2","movecount":"2147483647","moveto":"2147483647")j"), "abcdef"},
+        MethodCase{"abcdef", M(R"j("movefrom":"1","movecount":"99999999999999999999","moveto":"3")j"), "abcdef"},
+        MethodCase{"abcdef",
+                   M(R"j("movefrom":"2147483647","movecount":"2147483647","moveto":"2147483647","backwards":true)j"),
+                   "abcdef"},
         // positions from texts and expressions
         MethodCase{"ab_cd", M(R"j("movefrom":"\"_\"","movecount":"2","moveto":"1")j"), "cdab_"},
         MethodCase{"ab1cd", M(R"j("movefrom":"\\d","movecount":"1","moveto":"1","regularexpressions":true)j"), "cab1d"},

@@ -133,6 +133,13 @@ INSTANTIATE_TEST_SUITE_P(
         NewCaseCase{"abcdef.txt",
                     NC(R"("newcasetype":"upper","newcaselocation":"position","posstart":"5","poscount":"10")"),
                     "abcdEF.txt", stOk},
+        // positions as large as the numbers go, without overflow
+        NewCaseCase{"abcdef.txt",
+                    NC(R"("newcasetype":"upper","newcaselocation":"position","posstart":"2","poscount":"2147483647")"),
+                    "aBCDEF.txt", stOk},
+        NewCaseCase{"abcdef.txt",
+                    NC(R"("newcasetype":"upper","newcaselocation":"position","posstart":"99999999999999999999","poscount":"99999999999999999999")"),
+                    "abcdef.txt", stOk},
         NewCaseCase{"abcdef.txt",
                     NC(R"("newcasetype":"upper","newcaselocation":"position","posstart":"C","poscount":"2")"),
                     "abcDEf.txt", stOk},

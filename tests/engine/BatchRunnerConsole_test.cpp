@@ -98,7 +98,9 @@ TEST_F(BatchRunnerConsoleTest, RealMoveOfFoldersWithAFailure) {
     ASSERT_EQ(results.size(), 4u);  // the unchecked item has no line
     EXPECT_EQ(results[0], "Result: OK, \"" + f.Path("d1") + "\" -> \"" + f.Path("moved/d1") + "\"");
     EXPECT_EQ(results[1],
-              "Result: Unknown error: Error, \"" + f.Path("d3") + "\" -> \"" + f.Path("moved/d3") + "\"");
+              "Result: Unknown error: Error: \"" + f.Path("d3") +
+                  "\" is no longer there (No such file or directory), so nothing was made for it, \"" + f.Path("d3") +
+                  "\" -> \"" + f.Path("moved/d3") + "\"");
     const std::vector<std::string> tail(f.Lines.end() - 5, f.Lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"", "Batch ended", "OK: 3", "Failed: 1", ""}));
     EXPECT_TRUE(std::filesystem::is_directory(f.Path("moved/d5")));

@@ -639,7 +639,7 @@ TEST_F(BatchRunnerTest, TargetThatAppearsDuringTheBatchIsNotReplaced) {
     };
     f.runner.Run(false);
     EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(2).ErrorMessage, "Error");
+    EXPECT_EQ(f.Item(2).ErrorMessage, "Error: File exists");
     EXPECT_EQ(f.Content("g3"), "someone else");
     EXPECT_EQ(f.Content("f3"), "c3");
     EXPECT_EQ(f.Content("g4"), "c4");
@@ -725,17 +725,13 @@ TEST_F(BatchRunnerTest, JournalOfAnotherBatchInTheSameSecondIsNotReplaced) {
     EXPECT_EQ(env.Journals().size(), 2u);
 }
 
-TEST_F(BatchRunnerTest, JournalInTheTemporaryFolderIsPrivate) {
-    // Neither the undo folder nor the data folder can be made: the journal goes to the
-    // temporary folder, readable by its owner only, and the run says where it is.
-    TFixture f;
-    f.AddFile("a", "A");
-    f.Rename("a", "b");
-    morvtest::TempDir tmp;
+// A real run while the data folder cannot be made (a file stands at its first part) and
+// TMPDIR names `tmp`; the message of the exception the run raised, if any.
+template <class Fixture>
+std::string RunWithoutDataFolder(Fixture& f, const std::string& tmp) {
     const char* oldTmp = std::getenv("TMPDIR");
     const std::string savedTmp = oldTmp ? oldTmp : "";
-    setenv("TMPDIR", tmp.path().c_str(), 1);
-    const std::string data = env.DataFolder();
+    setenv("TMPDIR", tmp.c_str(), 1);
     const std::string blocker = std::string(std::getenv("XDG_DATA_HOME")) + "/Quorbel";
     std::filesystem::remove_all(blocker);
     morvtest::WriteFile(blocker, "not a folder");
@@ -749,6 +745,17 @@ TEST_F(BatchRunnerTest, JournalInTheTemporaryFolderIsPrivate) {
         setenv("TMPDIR", savedTmp.c_str(), 1);
     else
         unsetenv("TMPDIR");
+    return error;
+}
+
+TEST_F(BatchRunnerTest, JournalInTheTemporaryFolderIsPrivate) {
+    // Neither the undo folder nor the data folder can be made: the journal goes to the
+    // temporary folder, readable by its owner only, and the run says where it is.
+    TFixture f;
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    morvtest::TempDir tmp;
+    const std::string error = RunWithoutDataFolder(f, tmp.path());
     ASSERT_EQ(f.runner.JournalFileName.rfind(tmp.path() + "/", 0), 0u) << f.runner.JournalFileName;
     EXPECT_NE(error.find(f.runner.JournalFileName), std::string::npos) << error;
     struct stat st {};
@@ -757,6 +764,23 @@ TEST_F(BatchRunnerTest, JournalInTheTemporaryFolderIsPrivate) {
     TUndoList undo;
     undo.LoadFromFile(f.runner.JournalFileName);
     EXPECT_EQ(undo.Count(), 1);
+}
+
+TEST_F(BatchRunnerTest, NoJournalAnywhereMeansNothingIsRenamed) {
+    // The undo folder, the data folder and the temporary folder all refuse the journal: the
+    // batch must not begin, since nothing could record what it does.
+    TFixture f;
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    morvtest::TempDir tmp;
+    morvtest::WriteFile(tmp / "not-a-folder", "x");
+    const std::string error = RunWithoutDataFolder(f, tmp / "not-a-folder");
+    EXPECT_NE(error.find("The undo journal could not be written to"), std::string::npos) << error;
+    EXPECT_NE(error.find("so the batch did nothing"), std::string::npos) << error;
+    EXPECT_TRUE(f.Has("a"));
+    EXPECT_FALSE(f.Has("b"));
+    EXPECT_TRUE(f.runner.JournalFileName.empty());
+    EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
 }
 
 TEST_F(BatchRunnerTest, MethodExceptionLeavesEverythingAsItWas) {

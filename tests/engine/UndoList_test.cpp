@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <filesystem>
 #include <csignal>
 #include <cmath>
 #include <regex>
@@ -100,6 +101,83 @@ TEST(UndoListTest, JournalTextIsTheJSONFormattersLayout) {
         expected["files"] = files;
         EXPECT_EQ(list.FormatJournal("2024-01-02 03:04:05"), FormatJSON(expected, jfoNone, 2)) << pairs;
     }
+}
+
+// The pairs of the journal file as it is now.
+int32_t PairsInFile(const std::string& path) {
+    TUndoList now;
+    now.LoadFromFile(path);
+    return now.Count();
+}
+
+TEST(UndoListTest, OpenJournalIsAWholeJournalAtEveryMoment) {
+    TempDir dir;
+    TUndoList list;
+    list.BatchMode = TBatchMode::bmMove;
+    const std::string path = dir / "1.json";
+    ASSERT_TRUE(list.OpenJournal(path));
+    EXPECT_TRUE(list.JournalOpen());
+    EXPECT_FALSE(TUndoList().OpenJournal(path));  // never over another journal
+    EXPECT_EQ(PairsInFile(path), 0);
+    // A pair that comes a millisecond after the last write is written at once.
+    for (int i = 0; i < 3; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        list.Append("/old/" + std::to_string(i), "/new/\"" + std::to_string(i) + "\"");
+        EXPECT_EQ(PairsInFile(path), i + 1);
+    }
+    // Pairs that come fast share writes, long ones (one of more than a page) and many of them
+    // (more than the room the file keeps for them) included; the file stays a whole journal.
+    for (int i = 3; i < 3000; ++i) {
+        const std::string name = "/old/" + std::string(i % 97 == 0 ? 5000 : i % 300, 'x') + std::to_string(i);
+        list.Append(name, "/new/" + std::to_string(i));
+        if (i % 250 == 0) {
+            const int32_t now = PairsInFile(path);
+            EXPECT_LE(now, i + 1);
+            EXPECT_GE(now, 3);
+        }
+    }
+    list.CloseJournal();
+    EXPECT_FALSE(list.JournalOpen());
+    // Closed, it has the form of a journal written whole.
+    const std::string text = morvtest::ReadFile(path);
+    EXPECT_EQ(text, list.FormatJournal(TJSON::parse(text)["datetime"]));
+    TUndoList back;
+    back.LoadFromFile(path);
+    ASSERT_EQ(back.Count(), 3000);
+    EXPECT_EQ(back.GetItem(2).NewFileName, "/new/\"2\"");
+    EXPECT_EQ(back.GetItem(2999).NewFileName, "/new/2999");
+}
+
+TEST(UndoListTest, JournalThatCannotTakeAPairSaysSo) {
+    // A file size limit stands for a full disk: the pairs fill the room the journal keeps
+    // for them, and then it cannot grow.
+    TempDir dir;
+    const std::string path = dir / "1.json";
+    TUndoList list;
+    ASSERT_TRUE(list.OpenJournal(path));
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = static_cast<rlim_t>(std::filesystem::file_size(path));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    const std::string longName(2000, 'n');
+    for (int i = 0; i < 1000 && error.empty(); ++i) {
+        if (i % 20 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        error = ErrorOf([&] { list.Append("/old/" + longName + std::to_string(i), "/new/" + std::to_string(i)); });
+        if (error == "(no exception)") error.clear();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_NE(error.find("File too large"), std::string::npos) << error;
+    EXPECT_TRUE(list.JournalFailed());
+    EXPECT_FALSE(list.JournalOpen());
+    // The pairs that could not be written are still in the list, for a journal elsewhere;
+    // the file holds a whole journal of the others.
+    EXPECT_GT(list.Count(), 1);
+    EXPECT_EQ(list.GetItem(list.Count() - 1).NewFileName, "/new/" + std::to_string(list.Count() - 1));
+    EXPECT_LT(PairsInFile(path), list.Count());
 }
 
 TEST(UndoListTest, ReadingJournals) {

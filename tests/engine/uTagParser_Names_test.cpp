@@ -1,3 +1,7 @@
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +184,9 @@ TEST_F(NameTagsTest, FolderNamesAndCounts) {
     item.DirsInDir = 12;
     EXPECT_EQ(Eval1("<Folder Name>", item), "2024");
     EXPECT_EQ(Eval1("<Folder Name:2>", item), "Photos");
+    for (const char* out : {"<Folder Name:-2147483648>", "<Folder Name:2147483647>", "<Folder Name:-3>"})
+        EXPECT_EQ(Eval1(out, item), "2024") << out;  // outside the levels: the item's own folder
+    EXPECT_EQ(Eval1("<Folder Name:-1>", item), "Photos");
     EXPECT_EQ(Eval1("<Dir Name:x>", item), "2024");
     EXPECT_EQ(Eval1("<DirName:1>", item), "2024");
     EXPECT_EQ(Eval1("<Num Files:10>", item), "07");
@@ -286,6 +293,32 @@ TEST_F(NameTagsTest, FileTagsFailOnWhatCannotBeRead) {
         EXPECT_EQ(Eval1(c.Pattern, item), "ab") << c.Pattern;
         EXPECT_EQ(item.ErrorCode, 116) << c.Pattern;
     }
+}
+
+// Only regular files are read: a named pipe would wait for a writer without end, a device
+// would give bytes without end. A child process with an alarm shows a hang as a failure.
+TEST_F(NameTagsTest, FileTagsReadOnlyRegularFiles) {
+    morvtest::TempDir dir;
+    const std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    morvtest::WriteFile(dir / "f.txt", "abc\n");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        int wrong = 0;
+        for (const std::string& source : {pipe, std::string("/dev/zero")}) {
+            for (const std::string& pattern : {"a<File Line:1::" + source + ">b", "a<File Content:0:1000:" + source + ">b"}) {
+                TRenInfo item(dir / "f.txt", true);
+                if (Eval1(pattern, item) != "ab" || item.ErrorCode != 116) ++wrong;
+            }
+        }
+        ::_exit(wrong);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "a file tag hung or crashed (signal " << WTERMSIG(status) << ")";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "file tags that read a pipe or a device";
 }
 
 TEST_F(NameTagsTest, Subfolders) {

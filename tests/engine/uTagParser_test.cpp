@@ -16,7 +16,9 @@ protected:
 
 // The value of a pattern for a file named name + ".txt".
 std::string EvalOnName(const std::string& pattern, const std::string& name) {
-    TRenInfo item("/t/" + name + ".txt", true);
+    // A path with control characters is refused, so such a name is set after the item is made.
+    TRenInfo item("/t/name.txt", true);
+    item.Name = name;
     return EvaluateTagPattern(pattern, item, 0);
 }
 

@@ -251,6 +251,38 @@ TEST_F(PlatformRenameFallback, FileThatAppearsAfterTheCheckIsNotReplaced) {
     EXPECT_EQ(ReadFile(dir / "a.txt"), "mine");
 }
 
+TEST_F(PlatformRenameFallback, FolderAppearingAtTheTargetIsNeverReplaced) {
+    // Another program makes an (empty) folder at the target while the rename is under way.
+    // Its folder must stay: either it could not be made because the name was reserved, or
+    // the rename fails.
+    WriteFile(dir / "tree/in.txt", "I");
+    const std::string target = dir / "tree2";
+    bool made = false;
+    auto plant = [&] {
+        if (!made && ::mkdir(target.c_str(), 0755) == 0) {
+            made = true;
+            WriteFile(target + "/.mark", "theirs");
+            ::unlink((target + "/.mark").c_str());  // empty again, so a rename could go over it
+            WriteFile(dir / "their-inode", std::to_string(StatOf(target).st_ino));
+        }
+    };
+    fshooks::Hooks().AfterLstat = [&](const std::string& path, int r) {
+        if (path == target && r != 0) plant();
+    };
+    fshooks::Hooks().BeforeRename = [&](const std::string& to) {
+        if (to == target) plant();
+    };
+    const bool renamed = TPlatformUtils::RenameFile(dir / "tree", target);
+    if (made) {
+        EXPECT_FALSE(renamed);
+        EXPECT_EQ(std::to_string(StatOf(target).st_ino), ReadFile(dir / "their-inode"));
+        EXPECT_EQ(ReadFile(dir / "tree/in.txt"), "I");
+    } else {
+        EXPECT_TRUE(renamed);
+        EXPECT_EQ(ReadFile(target + "/in.txt"), "I");
+    }
+}
+
 TEST(PlatformSameFile, DecidedByDeviceAndInode) {
     TempDir dir;
     WriteFile(dir / "one", "1");
@@ -317,6 +349,12 @@ TEST(PlatformCopy, SourceThatIsAPipeFailsAtOnce) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
     EXPECT_FALSE(Exists(dir / "copy"));
+}
+
+// The folder copy of a move across file systems, made under a temporary name in `folder`
+// before it gets its own.
+bool IsTopCopyFolder(const std::string& path, const std::string& folder) {
+    return path.rfind(folder + "/.morv-copy-", 0) == 0 && path.find('/', folder.size() + 1) == std::string::npos;
 }
 
 class PlatformCrossDevice : public ::testing::Test {
@@ -386,7 +424,7 @@ TEST_F(PlatformCrossDevice, FolderMoveKeepsWhatChangedInTheSourceDuringTheMove) 
     fshooks::TScope scope;
     bool changed = false;
     fshooks::Hooks().AfterUtimensat = [&](const std::string& path) {
-        if (path != to || changed) return;
+        if (!IsTopCopyFolder(path, shm_.path()) || changed) return;
         changed = true;
         WriteFile(disk_ / "album/new.txt", "written during the move");
         WriteFile(disk_ / "album/b.txt", "second, edited");
@@ -412,7 +450,7 @@ TEST_F(PlatformCrossDevice, TrashedFolderThatCouldNotLeaveWholeKeepsItsTrashInfo
     bool changed = false;
     const std::string copy = disk_ / "data/Trash/files/old";
     fshooks::Hooks().AfterUtimensat = [&](const std::string& path) {
-        if (path != copy || changed) return;
+        if (!IsTopCopyFolder(path, disk_ / "data/Trash/files") || changed) return;
         changed = true;
         WriteFile(shm_ / "old/new.txt", "written during the move");
     };

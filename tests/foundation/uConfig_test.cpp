@@ -166,7 +166,7 @@ TEST_F(ConfigTest, KeysAreWrittenInTheirOrder) {
         "main.panellocation.watch",
         "script.editor.tabsize", "script.editor.fontsize", "script.editor.scrollpasteol",
         "script.editor.suggestions", "script.read_file_extensions", "script.load.state", "script.load.ask",
-        "script.strict",
+        "script.strict", "script.memorylimit",
         "image.datefield", "image.dontanalyze", "video.dontanalyze", "music.dontanalyze",
         "document.dontanalyze", "image.gps.population.min", "image.gps.host",
         "adddir.subfolders", "adddir.path", "adddir.mask", "adddir.regex", "adddir.notmatching",

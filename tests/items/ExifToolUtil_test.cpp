@@ -141,13 +141,10 @@ TEST_F(ExifTool, ItemsThatAreNotPassed) {
         EXPECT_TRUE(i->ExifToolLoaded);
         EXPECT_EQ(i->ErrorCode, stOk);
     }
-    // A path with a line break never reaches the tool's line-based files.
-    auto broken = Item(Jpeg("line\nbreak.jpg", "A"));
-    EXPECT_TRUE(TExifToolUtil::CanRead(*broken));
-    tool.ReadMetaData({broken.get()});
+    // A path with a line break never reaches the tool's line-based files: it becomes no item.
+    const std::string broken = Jpeg("line\nbreak.jpg", "A");
+    EXPECT_THROW(Item(broken), EInvalidFileName);
     EXPECT_EQ(TExifToolUtil::RunCount(), runs);
-    EXPECT_EQ(broken->ErrorCode, stExifToolError);
-    EXPECT_FALSE(broken->ErrorMessage.empty());
 }
 
 TEST_F(ExifTool, LongListsGoThroughAnArgumentFile) {

@@ -16,15 +16,17 @@ std::string TBatchMethodMove::GetDisplayName() const {
 }
 
 std::string TBatchMethodMove::MoveRun(const std::string& text, int from, int count, int to, bool backwards) {
-    if (backwards && to < 2) to = 1;
-    if (from < 1 || count < 1 || to < 1) return text;
-    const int n = backwards ? from - count + 1 : from;
+    // 64-bit arithmetic: positions and counts may be as large as an int holds.
+    int64_t target = to;
+    if (backwards && target < 2) target = 1;
+    if (from < 1 || count < 1 || target < 1) return text;
+    const int64_t n = backwards ? static_cast<int64_t>(from) - count + 1 : from;
     if (n < 1) return text;
-    const std::string run = Utf8Copy(text, n, count);
-    if (backwards) to = to + 1 - count;
-    if (n + count < to) to = to - static_cast<int>(Utf8Length(run)) + 1;
-    std::string rest = Utf8Delete(text, n, count);
-    if (to < static_cast<int>(Utf8Length(rest))) return Utf8Insert(run, rest, to < 1 ? 1 : to);
+    const std::string run = Utf8Copy(text, static_cast<int>(n), count);
+    if (backwards) target = target + 1 - count;
+    if (n + count < target) target = target - static_cast<int64_t>(Utf8Length(run)) + 1;
+    std::string rest = Utf8Delete(text, static_cast<int>(n), count);
+    if (target < static_cast<int64_t>(Utf8Length(rest))) return Utf8Insert(run, rest, target < 1 ? 1 : static_cast<int>(target));
     return rest + run;
 }
 

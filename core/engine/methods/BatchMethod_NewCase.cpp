@@ -208,7 +208,7 @@ void TBatchMethodNewCase::Apply(TBatchList& items, bool /*testMode*/) {
                     const int count = FindTextPositionForward(part, PosCount, start, true);
                     if (count < 1) break;
                     part = Utf8Copy(part, 1, start - 1) + ChangeCase(Utf8Copy(part, start, count), NewCaseType) +
-                           Utf8Copy(part, start + count, static_cast<ptrdiff_t>(part.size()) + 1);
+                           Utf8Copy(part, static_cast<ptrdiff_t>(start) + count, static_cast<ptrdiff_t>(part.size()) + 1);
                     break;
                 }
             }

@@ -52,13 +52,14 @@ void LoadJSONForm(const std::string& bytes, TBatchMethodOwnedList& Methods, std:
         } catch (const TJSON::exception& e) {
             throw EJSONParser(std::string(e.what()) + " in \"" + fileName + "\"");
         }
-        if (!obj.is_object()) throw EJSONInvalidCast("Invalid type cast");
+        if (!obj.is_object()) throw EJSONInvalidCast("Invalid type cast in \"" + fileName + "\"");
     }
 
     if (const TJSON* methods = JSONFind(obj, "methods")) {
-        if (!methods->is_array()) throw EJSONInvalidCast("Invalid type cast");
+        const std::string where = " in \"" + fileName + "\" at \"methods\"";
+        if (!methods->is_array()) throw EJSONInvalidCast("Invalid type cast" + where);
         for (const TJSON& element : *methods) {
-            if (!element.is_object()) throw EJSONInvalidCast("Invalid type cast");
+            if (!element.is_object()) throw EJSONInvalidCast("Invalid type cast" + where);
             std::unique_ptr<TBatchMethod> method =
                 TBatchMethodPersist::CreateMethod(JSONGetStr(element, "methodname", ""));
             if (!method) continue;

@@ -9,43 +9,14 @@
 #include "BatchList.h"
 #include "ItemStatus.h"
 #include "RenInfo.h"
+#include "StuffPaths.h"
 #include "uPreparedTags.h"
 
 namespace morv {
 
-namespace {
-
-std::string WorkingFolder() {
-    std::vector<char> buf(4096);
-    while (::getcwd(buf.data(), buf.size()) == nullptr) {
-        if (errno != ERANGE) return "/";
-        buf.resize(buf.size() * 2);
-    }
-    return std::string(buf.data());
-}
-
-}  // namespace
 
 std::string TBatchMethodOutputFolder::ResolveFolder(const std::string& baseFolder, const std::string& relative) {
-    std::string joined = baseFolder;
-    if (joined.empty() || joined[0] != '/') joined = WorkingFolder() + "/" + joined;
-    joined += "/" + relative;
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= joined.size()) {
-        size_t end = joined.find('/', start);
-        if (end == std::string::npos) end = joined.size();
-        const std::string part = joined.substr(start, end - start);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string out = "/";
-    for (const auto& p : parts) out += p + "/";
-    return out;
+    return ResolveRelativeFolder(baseFolder, relative);
 }
 
 void TBatchMethodOutputFolder::Apply(TBatchList& items, bool /*testMode*/) {

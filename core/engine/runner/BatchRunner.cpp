@@ -337,6 +337,14 @@ bool TBatchRunner::PerformFileOperation(TBatchMode Mode, const std::string& OldP
     // so folder batches make sure of it every time.
     const std::string folder = ParentFolder(NewPath);
     if (!folder.empty() && (!ItemsAreFiles || knownFolders_.count(folder) == 0)) {
+        // A source that is gone (a folder renamed earlier in the batch took it along) gets
+        // no target folder: one made now would stand where nothing was asked for.
+        struct stat source;
+        if (::lstat(OldPath.c_str(), &source) != 0) {
+            const int err = errno;
+            throw Exception("Error: \"" + OldPath + "\" is no longer there (" + std::strerror(err) +
+                            "), so nothing was made for it");
+        }
         if (!TPlatformUtils::ForceDirectories(folder)) {
             const int err = errno;
             throw Exception("Could not create folder \"" + folder + "\": " + std::strerror(err));
@@ -383,8 +391,33 @@ void TBatchRunner::ApplyTimestamps(TRenInfo& Item) {
     }
 }
 
+namespace {
+
+// "Error" with the system's reason for a failed file operation, and what the file layer
+// adds to it.
+std::string OperationError(int err) {
+    std::string text = "Error";
+    if (err != 0) text += std::string(": ") + std::strerror(err);
+    const std::string& detail = TPlatformUtils::LastFailureDetail();
+    if (!detail.empty()) text += " (" + detail + ")";
+    return text;
+}
+
+// The entries a folder move had to leave in its source, for the item's message.
+std::string LeftBehindText(const std::vector<std::string>& left) {
+    constexpr size_t kShown = 5;
+    std::string text = "The folder was copied whole to its target, but its source could not be removed completely; "
+                       "left in the source: ";
+    for (size_t i = 0; i < left.size() && i < kShown; ++i) text += (i ? ", \"" : "\"") + left[i] + "\"";
+    if (left.size() > kShown) text += " and " + std::to_string(left.size() - kShown) + " more";
+    return text;
+}
+
+}  // namespace
+
 void TBatchRunner::PerformItemOperation(TUndoList& Undo, const std::string& Target, TRenInfo& Item) {
     bool done = false;
+    errno = 0;
     try {
         done = PerformFileOperation(BatchMode, Item.Filename, Target);
     } catch (const std::exception& e) {
@@ -393,11 +426,21 @@ void TBatchRunner::PerformItemOperation(TUndoList& Undo, const std::string& Targ
         return;
     }
     if (!done) {
+        const int err = errno;
         Item.SetErrorCode(stUnknownError);
-        Item.ErrorMessage = "Error";
+        // A folder moved across file systems whose source could not go completely: the copy
+        // is whole at the target, so the pair is journaled and the rest named.
+        const std::vector<std::string>& left = TPlatformUtils::MoveLeftBehind();
+        if (BatchMode == TBatchMode::bmMove && err == ENOTEMPTY && !left.empty() &&
+            TPlatformUtils::DirectoryExists(Target)) {
+            Item.ErrorMessage = LeftBehindText(left);
+            Undo.Append(Item.Filename, Target);
+            return;
+        }
+        Item.ErrorMessage = OperationError(err);
         return;
     }
-    Undo.Add(Item.Filename, Target);
+    Undo.Append(Item.Filename, Target);
     if (BatchMode == TBatchMode::bmCopy && Config().RenamePreserveTimestamps) {
         try {
             TPlatformUtils::SetFileTimes(Target, Item.CreatedDate, Item.AccessedDate, Item.ModifiedDate);
@@ -410,19 +453,22 @@ void TBatchRunner::PerformItemOperation(TUndoList& Undo, const std::string& Targ
 
 namespace {
 
-// Writes the journal under the first free name for now in the folder. A name that another
-// program takes between the look and the write is left to it, and the next one is tried.
-std::string SaveJournalIn(TUndoList& undo, const std::string& folder, bool isPrivate) {
+// Writes the journal under the first free name for now in the folder, left open for the
+// pairs to come when keepOpen. A name that another program takes between the look and the
+// write is left to it, and the next one is tried.
+std::string SaveJournalIn(TUndoList& undo, const std::string& folder, bool isPrivate, bool keepOpen,
+                          size_t expectedBytes) {
     for (int attempt = 0; attempt < 1000; ++attempt) {
         const std::string name = TBatchRunner::NewJournalFileName(folder);
-        if (undo.SaveToNewFile(name, isPrivate)) return name;
+        if (keepOpen ? undo.OpenJournal(name, isPrivate, expectedBytes) : undo.SaveToNewFile(name, isPrivate))
+            return name;
     }
     throw EFileCreateError("Unable to create a journal file in \"" + folder + "\"");
 }
 
 }  // namespace
 
-void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem) {
+void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem, bool keepOpen, size_t expectedBytes) {
     undo.BatchMode = BatchMode;
     const std::string undoFolder = GetAppFilePath(TAppFileKind::afkUndoFolder);
     std::string firstError;
@@ -431,7 +477,7 @@ void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             TPlatformUtils::ForceDirectories(undoFolder);
-            JournalFileName = SaveJournalIn(undo, undoFolder, false);
+            JournalFileName = SaveJournalIn(undo, undoFolder, false, keepOpen, expectedBytes);
             return;
         } catch (const std::exception& e) {
             if (firstError.empty()) firstError = e.what();
@@ -443,7 +489,7 @@ void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem) {
         {tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp"), true}};
     for (const auto& [folder, isPrivate] : fallbacks) {
         try {
-            const std::string name = SaveJournalIn(undo, folder, isPrivate);
+            const std::string name = SaveJournalIn(undo, folder, isPrivate, keepOpen, expectedBytes);
             JournalFileName = name;
             problem = "The undo journal could not be written to \"" + undoFolder + "\" (" + firstError +
                       "); it was written to \"" + name + "\"";
@@ -760,9 +806,46 @@ void TBatchRunner::Run(bool testMode) {
             item.ErrorMessage = "The batch stopped before this item: nothing was done to it";
         }
     };
+    // The journal exists before the first file operation and takes each pair as it is
+    // done, so a batch that is stopped or killed leaves the record of what it did. A
+    // journal that cannot be made anywhere stops the batch before it does anything.
+    if (!TestMode) {
+        size_t expectedBytes = 0;  // the pairs to come, with new paths about as long as the old ones
+        for (const TRenInfo* item : all)
+            if (item->Checked && IsStatusOk(item->ErrorCode) && item->ErrorCode != stIgnoreOnDuplicate)
+                expectedBytes += 2 * item->Filename.size() + TUndoList::kJournalPairBytes;
+        SaveJournal(s.undo, journalProblem, true, expectedBytes);
+        if (!s.undo.JournalOpen()) {
+            markUnreached();
+            throw Exception(journalProblem + "; so the batch did nothing");
+        }
+    }
+    // From here a stop request (SIGINT, SIGTERM, SIGHUP) ends the batch between two items.
+    const TPlatformUtils::TStopDeferral stopDeferral;
+    auto stopRequested = [&] {
+        const int sig = TPlatformUtils::StopSignal();
+        if (sig == 0) return;
+        const char* abbrev = sigabbrev_np(sig);
+        throw EBatchStopped("The batch was stopped by " + (abbrev ? "SIG" + std::string(abbrev) : "signal " + std::to_string(sig)) +
+                            " after " + std::to_string(s.undo.Count()) + " of its file operations" +
+                            (TestMode ? std::string() : "; the undo journal holds every one of them"));
+    };
+    // Writes the last pairs and closes the journal; one that could not take them is written
+    // again whole, elsewhere if need be.
+    auto finishJournal = [&] {
+        try {
+            s.undo.CloseJournal();
+        } catch (const std::exception&) {
+        }
+        if (!s.undo.JournalFailed()) return;
+        journalProblem.clear();
+        SaveJournal(s.undo, journalProblem, false);
+        if (journalProblem.empty()) journalProblem = "The undo journal was written again to \"" + JournalFileName + "\"";
+    };
     try {
         std::string target;
         for (TRenInfo* item : all) {
+            stopRequested();
             ++reached;
             if (!item->Checked) continue;
             if (IsStatusOk(item->ErrorCode) && item->ErrorCode != stIgnoreOnDuplicate && !TestMode) {
@@ -776,23 +859,24 @@ void TBatchRunner::Run(bool testMode) {
                 ++ErrorCount;
             ItemProcessed(*item);
         }
+        stopRequested();
     } catch (const std::exception& e) {
-        // What was done so far is still written to the journal.
+        // What was done so far is in the journal already.
         if (TestMode) throw;
         markUnreached();
-        SaveJournal(s.undo, journalProblem);
+        finishJournal();
         if (journalProblem.empty()) throw;
         throw Exception(std::string(e.what()) + ". " + journalProblem);
     } catch (...) {
         if (!TestMode) {
             markUnreached();
-            SaveJournal(s.undo, journalProblem);
+            finishJournal();
         }
         throw;
     }
 
     if (!TestMode) {
-        SaveJournal(s.undo, journalProblem);
+        finishJournal();
         TBatchFileStore::Clear();
     }
     ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick);

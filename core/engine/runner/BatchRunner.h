@@ -24,6 +24,9 @@ class TRenInfo;
 class TBatchRunner;
 class TUndoList;
 
+// A stop request (SIGINT, SIGTERM, SIGHUP) ended the file operations of a batch.
+MORV_DECLARE_EXCEPTION(EBatchStopped)
+
 // The methods of a batch in order; not owned.
 using TBatchMethodList = std::vector<TBatchMethod*>;
 
@@ -93,7 +96,10 @@ private:
     void ApplyTimestamps(TRenInfo& Item);
     void PerformItemOperation(TUndoList& Undo, const std::string& Target, TRenInfo& Item);
     void CheckItems(TRunState& state);
-    void SaveJournal(TUndoList& undo, std::string& problem);
+    // Writes the journal into a new file (the undo folder, else the data folder, else the
+    // temporary folder), kept open for the pairs to come when keepOpen; `problem` tells
+    // when it went elsewhere or nowhere (JournalFileName stays empty then).
+    void SaveJournal(TUndoList& undo, std::string& problem, bool keepOpen, size_t expectedBytes = 0);
 
     std::unordered_set<std::string> knownFolders_;  // target folders known to exist in this run
 };

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "JsonUtil.h"
 #include "PlatformUtils.h"
@@ -27,6 +29,30 @@ TUndoItem::TUndoItem(const std::string& OldFileName, const std::string& NewFileN
 }
 
 // ---- TUndoList ----
+
+TUndoList::~TUndoList() {
+    try {
+        CloseJournal();
+    } catch (...) {
+        // Whoever kept the journal open has asked JournalFailed before.
+    }
+}
+
+TUndoList::TUndoList(const TUndoList& other)
+    : UndoType(other.UndoType), FileName(other.FileName), BatchMode(other.BatchMode), Items(other.Items) {}
+
+TUndoList& TUndoList::operator=(const TUndoList& other) {
+    if (this == &other) return *this;
+    try {
+        CloseJournal();
+    } catch (...) {
+    }
+    UndoType = other.UndoType;
+    FileName = other.FileName;
+    BatchMode = other.BatchMode;
+    Items = other.Items;
+    return *this;
+}
 
 void TUndoList::Add(const std::string& OldFileName, const std::string& NewFileName) {
     Items.emplace_back(OldFileName, NewFileName);
@@ -97,6 +123,18 @@ void AppendJSONString(std::string& out, const std::string& text) {
     out += '"';
 }
 
+// One pair as the journal holds it, without the separator after it.
+void AppendJournalPair(std::string& out, const TUndoItem& item) {
+    out += "    {\n      \"oldfilename\": ";
+    AppendJSONString(out, item.OldFileName);
+    out += ",\n      \"newfilename\": ";
+    AppendJSONString(out, item.NewFileName);
+    out += "\n    }";
+}
+
+constexpr std::string_view kEmptyFilesTail = "[]\n}";
+constexpr std::string_view kFilesTail = "\n  ]\n}";
+
 }  // namespace
 
 std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
@@ -125,11 +163,8 @@ std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
     }
     out += "  \"files\": [\n";
     for (size_t i = 0; i < Items.size(); ++i) {
-        out += "    {\n      \"oldfilename\": ";
-        AppendJSONString(out, Items[i].OldFileName);
-        out += ",\n      \"newfilename\": ";
-        AppendJSONString(out, Items[i].NewFileName);
-        out += i + 1 < Items.size() ? "\n    },\n" : "\n    }\n";
+        AppendJournalPair(out, Items[i]);
+        out += i + 1 < Items.size() ? ",\n" : "\n";
     }
     out += "  ]\n}";
     return out;
@@ -137,28 +172,44 @@ std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
 
 namespace {
 
-// Writes a new file, created exclusively (never through a link, never over another file).
-// False when the name is taken; raises EFileCreateError for other failures, removing what
-// was written.
-bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd < 0) {
-        if (errno == EEXIST) return false;
-        throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(errno));
-    }
+// Writes all of the data at the offset; errno on failure.
+bool WriteAt(int fd, std::string_view data, size_t offset) {
     size_t done = 0;
-    int err = 0;
     while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
         if (n < 0) {
             if (errno == EINTR) continue;
-            err = errno;
-            break;
+            return false;
         }
         done += static_cast<size_t>(n);
     }
-    if (::close(fd) != 0 && err == 0) err = errno;
-    if (err != 0) {
+    return true;
+}
+
+// Writes a new file, created exclusively (never through a link, never over another file),
+// and leaves it open: the descriptor, or -1 when the name is taken. Raises EFileCreateError
+// for other failures, removing what was written.
+int WriteNewFileOpen(const std::string& path, const std::string& data, mode_t mode, int access = O_WRONLY) {
+    const int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd < 0) {
+        if (errno == EEXIST) return -1;
+        throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(errno));
+    }
+    if (!WriteAt(fd, data, 0)) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
+    }
+    return fd;
+}
+
+// The same, closed afterwards: false when the name is taken.
+bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode) {
+    const int fd = WriteNewFileOpen(path, data, mode);
+    if (fd < 0) return false;
+    if (::close(fd) != 0) {
+        const int err = errno;
         ::unlink(path.c_str());
         throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
     }
@@ -167,25 +218,32 @@ bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode)
 
 }  // namespace
 
-void TUndoList::SaveToFile(const std::string& FileName) {
-    // Written beside the journal and then put in its place, so that a write that fails
-    // half-way leaves the journal as it was.
-    const std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
-    // A journal that is replaced keeps its access rights.
+namespace {
+
+// Writes the text beside the file and then puts it in the file's place, so that a write
+// that fails half-way, or a process killed meanwhile, leaves the file as it was. A file
+// that is replaced keeps its access rights.
+void ReplaceFileWith(const std::string& path, const std::string& text) {
     struct stat old;
-    const mode_t mode = ::stat(FileName.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
     static unsigned counter = 0;
     std::string temp;
     for (int attempt = 0;; ++attempt) {
-        temp = FileName + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         if (WriteNewFile(temp, text, mode)) break;
         if (attempt >= 100) throw EFileCreateError("Unable to create file \"" + temp + "\": " + std::strerror(EEXIST));
     }
-    if (::rename(temp.c_str(), FileName.c_str()) != 0) {
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
-        throw EFileCreateError("Unable to create file \"" + FileName + "\": " + std::strerror(err));
+        throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(err));
     }
+}
+
+}  // namespace
+
+void TUndoList::SaveToFile(const std::string& FileName) {
+    ReplaceFileWith(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
     this->FileName = FileName;
 }
 
@@ -193,6 +251,139 @@ bool TUndoList::SaveToNewFile(const std::string& FileName, bool Private) {
     if (!WriteNewFile(FileName, FormatJournal(FormatLogDateTime(NowLocal())), Private ? 0600 : 0666)) return false;
     this->FileName = FileName;
     return true;
+}
+
+// While a journal is open, its file is the finished form with blanks between the last pair
+// and the closing brackets, which stay at the end of the file: "files": [ pairs blanks ] }.
+// Pairs go into the blanks, each write within one page of the file, which the system
+// writes whole even when the process is killed; more blanks, and the finished form at the
+// end, come through a new file put in the journal's place. So the file is a whole journal
+// at every moment.
+namespace {
+
+constexpr size_t kJournalPage = 4096;
+constexpr size_t kJournalBlanks = 256 * 1024;
+constexpr int64_t kJournalWriteIntervalUs = 500;
+
+int64_t NowMicros() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+}  // namespace
+
+void TUndoList::RewriteOpenJournal(size_t blanks, size_t pendingFrom) {
+    // What the file holds up to its last pair, then the pairs not written yet (those from
+    // pendingFrom on).
+    std::string text(journal_.pairsEnd, '\0');
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::pread(journal_.fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw EFileOpenError("Unable to read file \"" + FileName + "\": " + std::strerror(n < 0 ? errno : EIO));
+        got += static_cast<size_t>(n);
+    }
+    text.append(journal_.pending, pendingFrom, std::string::npos);
+    const size_t pairsEnd = text.size();
+    text.append(blanks, ' ');
+    text += kFilesTail;
+    ReplaceFileWith(FileName, text);
+    const int fd = ::open(FileName.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) throw EFileOpenError("Unable to open file \"" + FileName + "\": " + std::strerror(errno));
+    ::close(journal_.fd);
+    journal_.fd = fd;
+    journal_.pairsEnd = pairsEnd;
+    journal_.blanksEnd = pairsEnd + blanks;
+    journal_.pending.clear();
+    journal_.pendingEnds.clear();
+}
+
+bool TUndoList::OpenJournal(const std::string& FileName, bool Private, size_t ExpectedBytes) {
+    CloseJournal();
+    journal_ = TJournalFile();
+    std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
+    text.resize(text.size() - (Items.empty() ? kEmptyFilesTail.size() - 1 : kFilesTail.size()));  // keeps "["
+    const size_t pairsEnd = text.size();
+    // Room for the pairs to come, and for the blanks a pair that starts a new page leaves.
+    const size_t blanks = std::max(kJournalBlanks, ExpectedBytes + ExpectedBytes / 8);
+    text.append(blanks, ' ');
+    text += kFilesTail;
+    const int fd = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666, O_RDWR);
+    if (fd < 0) return false;
+    journal_.fd = fd;
+    journal_.pairsEnd = pairsEnd;
+    journal_.blanksEnd = pairsEnd + blanks;
+    this->FileName = FileName;
+    return true;
+}
+
+void TUndoList::Append(const std::string& OldFileName, const std::string& NewFileName) {
+    const bool first = Items.empty();
+    Add(OldFileName, NewFileName);
+    if (journal_.fd < 0) return;
+    journal_.pending += first ? "\n" : ",\n";
+    AppendJournalPair(journal_.pending, Items.back());
+    journal_.pendingEnds.push_back(journal_.pending.size());
+    // One write per pair costs as much as a rename; pairs that come fast share one.
+    if (NowMicros() - journal_.lastWriteUs >= kJournalWriteIntervalUs) WritePending();
+}
+
+void TUndoList::WritePending() {
+    if (journal_.fd < 0 || journal_.pending.empty()) return;
+    try {
+        size_t from = 0, pair = 0;
+        while (pair < journal_.pendingEnds.size()) {
+            size_t at = journal_.pairsEnd;
+            const size_t pageEnd = (at / kJournalPage + 1) * kJournalPage;
+            // The pairs that fit into the rest of this page; a pair that does not starts the
+            // next page (the blanks before it stay).
+            size_t last = pair;
+            while (last < journal_.pendingEnds.size() && at + (journal_.pendingEnds[last] - from) <= pageEnd) ++last;
+            if (last == pair) {
+                const size_t length = journal_.pendingEnds[pair] - from;
+                if (length > kJournalPage || pageEnd + length > journal_.blanksEnd) {
+                    // A pair longer than a page, or no blanks left: a new file holds them all.
+                    RewriteOpenJournal(std::max(kJournalBlanks, journal_.pairsEnd), from);
+                    break;
+                }
+                journal_.pairsEnd = at = pageEnd;
+                continue;
+            }
+            if (at + (journal_.pendingEnds[last - 1] - from) > journal_.blanksEnd) {
+                RewriteOpenJournal(std::max(kJournalBlanks, journal_.pairsEnd), from);
+                break;
+            }
+            const size_t to = journal_.pendingEnds[last - 1];
+            if (!WriteAt(journal_.fd, std::string_view(journal_.pending).substr(from, to - from), at))
+                throw EFileCreateError("Unable to write file \"" + FileName + "\": " + std::strerror(errno));
+            journal_.pairsEnd = at + (to - from);
+            from = to;
+            pair = last;
+        }
+    } catch (const std::exception&) {
+        journal_.failed = true;
+        ::close(journal_.fd);
+        journal_.fd = -1;
+        journal_.pending.clear();
+        journal_.pendingEnds.clear();
+        throw;
+    }
+    journal_.pending.clear();
+    journal_.pendingEnds.clear();
+    journal_.lastWriteUs = NowMicros();
+}
+
+void TUndoList::CloseJournal() {
+    if (journal_.fd < 0) return;
+    WritePending();
+    ::close(journal_.fd);
+    journal_.fd = -1;
+    // The finished form; should that fail, the open form stays, which is a whole journal too.
+    try {
+        ReplaceFileWith(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    } catch (const std::exception&) {
+    }
 }
 
 void TUndoList::LoadFromFile(const std::string& FileName) {

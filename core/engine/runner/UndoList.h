@@ -25,6 +25,10 @@ enum class TUndoType : int { utFiles = 0, utFolders = 1 };
 class TUndoList {
 public:
     TUndoList() = default;
+    ~TUndoList();
+    // A copy holds the pairs, not the open journal.
+    TUndoList(const TUndoList& other);
+    TUndoList& operator=(const TUndoList& other);
 
     TUndoType UndoType = TUndoType::utFiles;
     std::string FileName;  // the journal last written or read
@@ -43,6 +47,27 @@ public:
     // leaves the old file as it was) and sets FileName. Raises EFileCreateError when it
     // cannot be written.
     void SaveToFile(const std::string& FileName);
+    // Bytes a pair takes in the journal beyond its two paths.
+    static constexpr size_t kJournalPairBytes = 64;
+    // The journal of a batch while it runs: written into a new file like SaveToNewFile
+    // (false, nothing written, when an entry of that name exists) and kept open. Pairs
+    // added with Append reach the file together, at the latest half a millisecond after the
+    // last write (so a pair that took longer than that to do is written at once), and with
+    // CloseJournal, which leaves the form SaveToFile writes. The file is a whole journal at
+    // every moment, also when the process is killed (with blanks before its last brackets
+    // while it is open). Sets FileName; raises
+    // EFileCreateError when it cannot be written.
+    // ExpectedBytes: about how much text the pairs to come take (room is kept for them).
+    bool OpenJournal(const std::string& FileName, bool Private = false, size_t ExpectedBytes = 0);
+    // Add, and with a journal open, the pair written to it as above. Raises
+    // EFileCreateError when the journal cannot be written; the pairs are in the list then,
+    // and JournalFailed is set.
+    void Append(const std::string& OldFileName, const std::string& NewFileName);
+    bool JournalOpen() const { return journal_.fd >= 0; }
+    bool JournalFailed() const { return journal_.failed; }
+    // Writes what is pending and closes the journal; raises like Append.
+    void CloseJournal();
+
     // Writes the journal into a new file: false (and nothing written) when an entry of
     // that name exists, so that no other journal is ever replaced. Private: readable by the
     // owner only. Sets FileName; raises EFileCreateError when it cannot be written.
@@ -62,7 +87,21 @@ public:
     std::string FormatJournal(const std::string& dateTimeText) const;
 
 private:
+    // The open journal: the offset where the next pair goes (the closing brackets after it
+    // are written again each time).
+    struct TJournalFile {
+        int fd = -1;
+        bool failed = false;
+        size_t pairsEnd = 0;    // offset after the last pair written
+        size_t blanksEnd = 0;   // offset of the closing brackets
+        std::string pending;    // pairs not written yet, each with the separator before it
+        std::vector<size_t> pendingEnds;  // where each pending pair ends in `pending`
+        int64_t lastWriteUs = 0;
+    };
+    void WritePending();
+    void RewriteOpenJournal(size_t blanks, size_t pendingFrom);
     std::vector<TUndoItem> Items;
+    TJournalFile journal_;
 };
 
 // Result of reverting pairs of a journal.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "JsonUtil.h"
 
 namespace morv {
 
@@ -39,7 +40,7 @@ public:
 
 class TBatchFileStore {
 public:
-    static constexpr int64_t kMaxFileBytes = 100LL * 1024 * 1024;
+    static constexpr int64_t kMaxFileBytes = kMaxReadFileBytes;
     static constexpr int64_t kMaxCachedBytes = 1024LL * 1024 * 1024;
 
     // With count > 0 the slice of at most count bytes from byte offset index (a slice

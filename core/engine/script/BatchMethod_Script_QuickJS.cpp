@@ -9,7 +9,10 @@
 #include "quickjs.h"
 
 #include "BatchFileStore.h"
+#include "ItemStatus.h"
+#include "PlatformUtils.h"
 #include "StuffDates.h"
+#include "StuffPaths.h"
 #include "StuffPositions.h"
 #include "Utf8.h"
 #include "metadata.h"
@@ -269,7 +272,14 @@ JSValue NativeSetRenInfoProperty(JSContext* ctx, int argc, JSValueConst* argv) {
     if (name == "newname") {
         item->NewName = value;
     } else if (name == "newpath") {
-        item->NewPath = value;
+        // A relative folder counts from the item's own folder, so the checks and the journal
+        // see the absolute path; a control character in it is refused like one in a name.
+        if (PathHasControlChar(value)) {
+            item->SetErrorCode(stInvalidChars);
+            item->ErrorMessage = "The new path holds a control character: " + PathForDisplay(value);
+        } else {
+            item->NewPath = !value.empty() && value[0] == '/' ? value : ResolveRelativeFolder(item->Path, value);
+        }
     } else if (name == "newmodifieddate" || name == "newcreateddate") {
         const TDateTime dt = ScriptDateText(value);
         if (dt > 0) {
@@ -426,6 +436,8 @@ void Evaluate(JSContext* ctx, const std::string& source) {
         return;
     }
     JSValue exc = JS_GetException(ctx);
+    // A run that hit the memory limit may need a little more to tell why.
+    JS_SetMemoryLimit(JS_GetRuntime(ctx), static_cast<size_t>(-1));
     std::string text;
     if (!TryToText(ctx, exc, text)) {
         JSValue inner = JS_GetException(ctx);
@@ -444,6 +456,7 @@ void Evaluate(JSContext* ctx, const std::string& source) {
     }
     JS_FreeValue(ctx, stackValue);
     JS_FreeValue(ctx, exc);
+    if (text == "InternalError: out of memory") text = "out of memory";
     s.ErrorText = text;
     s.ErrorStack = stack;
 }
@@ -523,6 +536,8 @@ void TBatchMethod_Script_QuickJS::Execute() {
     }
     JSContext* ctx = engine.Context;
     JS_SetInterruptHandler(engine.Runtime, &ScriptInterruptHandler, nullptr);
+    const int32_t limitMB = Config().ScriptMemoryLimitMB > 0 ? Config().ScriptMemoryLimitMB : 256;
+    JS_SetMemoryLimit(engine.Runtime, static_cast<size_t>(limitMB) << 20);
 
     JSValue global = JS_GetGlobalObject(ctx);
     for (const TNativeEntry& n : kNatives)

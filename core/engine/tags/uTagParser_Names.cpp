@@ -1,11 +1,16 @@
 // Tags of names, folders, counters, text and files.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <random>
 
 #include "BatchList.h"
+#include "JsonUtil.h"
 #include "RenInfo.h"
 #include "RunContext.h"
 #include "StuffDates.h"
@@ -101,23 +106,24 @@ std::string FolderKey(const TRenInfo& item) {
 
 // A file opened for the file tags. Fails for what cannot be opened, and for a
 // folder, which opens on this platform but cannot be read.
+// A regular file opened for a tag. It is opened without waiting, so a named pipe or a
+// device never blocks the batch: those are refused.
 class TTagFile {
 public:
-    explicit TTagFile(const std::string& path) : F_(std::fopen(path.c_str(), "rb")) {
-        if (!F_) throw Exception("Could not open file");
+    explicit TTagFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) throw Exception(std::string("Could not open file: ") + std::strerror(errno));
         struct stat st;
-        if (fstat(fileno(F_), &st) != 0 || S_ISDIR(st.st_mode)) {
-            std::fclose(F_);
-            throw Exception("Could not open file");
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(F_ = ::fdopen(fd, "rb"))) {
+            ::close(fd);
+            throw Exception("Could not open file: not a regular file");
         }
-        Regular_ = S_ISREG(st.st_mode);
         Size_ = static_cast<int64_t>(st.st_size);
     }
     ~TTagFile() { std::fclose(F_); }
     TTagFile(const TTagFile&) = delete;
     TTagFile& operator=(const TTagFile&) = delete;
     FILE* Get() const { return F_; }
-    bool IsRegular() const { return Regular_; }
     int64_t Size() const { return Size_; }
     // A read that stopped on an error fails the tag.
     void CheckRead() const {
@@ -125,8 +131,7 @@ public:
     }
 
 private:
-    FILE* F_;
-    bool Regular_ = false;
+    FILE* F_ = nullptr;
     int64_t Size_ = 0;
 };
 
@@ -185,10 +190,11 @@ void TTagParser::TagFileContent(std::string& result, const TTagParams& params, T
     const std::string& file = params.size() > 2 ? params[2] : item.Filename;
     TTagFile f(file);
     std::string data;
-    bool ok = pos >= 0 && count > 0 && !(f.IsRegular() && pos + count > f.Size());
+    // At most the engine's read limit, and only what the file holds.
+    bool ok = pos >= 0 && count > 0 && count <= kMaxReadFileBytes && pos <= f.Size() && count <= f.Size() - pos;
     if (ok) ok = std::fseek(f.Get(), static_cast<long>(pos), SEEK_SET) == 0;
     if (ok) {
-        // Read in pieces: a file that is not a regular one has no size to check.
+        // Read in pieces: the file may have become shorter since its size was read.
         char buf[65536];
         while (static_cast<int64_t>(data.size()) < count) {
             const size_t want = static_cast<size_t>(std::min<int64_t>(count - static_cast<int64_t>(data.size()), sizeof buf));
@@ -222,7 +228,10 @@ void TTagParser::TagFileLine(std::string& result, const TTagParams& params, TRen
         bool atStart = true, prevCr = false, found = false;
         char buf[65536];
         size_t got;
-        while (!found && (got = std::fread(buf, 1, sizeof buf, f.Get())) > 0) {
+        // No more than the engine's read limit is read; a longer line is cut there.
+        int64_t read = 0;
+        while (!found && read < kMaxReadFileBytes && (got = std::fread(buf, 1, sizeof buf, f.Get())) > 0) {
+            read += static_cast<int64_t>(got);
             size_t i = 0;
             if (atStart) {
                 atStart = false;

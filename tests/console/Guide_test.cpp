@@ -1,0 +1,190 @@
+// The user's guide (docs/guide.md) against the program: every morvc run it shows gives the
+// output it shows, every method example does what its line says, every method list of
+// examples/ is shown, and the tag table names exactly the registered tags.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "BatchMethodRegistry.h"
+#include "ConsoleTestUtil.h"
+#include "uTagParser.h"
+
+using namespace morvtest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kCheckout = "/path/to/morvane";
+
+std::string GuideText() { return ReadFile(std::string(MORV_SOURCE_DIR) + "/docs/guide.md"); }
+
+std::vector<std::string> GuideLines() { return TMorvcResult::SplitLines(GuideText()); }
+
+// One fenced block of the guide: its info string, its lines and the index of the line after it.
+struct TBlock {
+    std::string Info;
+    std::vector<std::string> Lines;
+    size_t Next = 0;
+};
+
+std::vector<TBlock> FencedBlocks(const std::vector<std::string>& lines) {
+    std::vector<TBlock> blocks;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("```", 0) != 0) continue;
+        TBlock b;
+        b.Info = lines[i].substr(3);
+        size_t j = i + 1;
+        for (; j < lines.size() && lines[j].rfind("```", 0) != 0; ++j) b.Lines.push_back(lines[j]);
+        b.Next = j + 1;
+        blocks.push_back(b);
+        i = j;
+    }
+    return blocks;
+}
+
+// A command line split at blanks; double quotes group.
+std::vector<std::string> SplitCommand(const std::string& text) {
+    std::vector<std::string> args;
+    std::string cur;
+    bool quoted = false, any = false;
+    for (char c : text) {
+        if (c == '"') {
+            quoted = !quoted;
+            any = true;
+        } else if (c == ' ' && !quoted) {
+            if (any) args.push_back(cur);
+            cur.clear();
+            any = false;
+        } else {
+            cur += c;
+            any = true;
+        }
+    }
+    if (any) args.push_back(cur);
+    return args;
+}
+
+void ReplaceAll(std::string& s, const std::string& from, const std::string& to) {
+    for (size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+}
+
+// The date and time of the first line, which changes with every run.
+std::string WithoutRunTime(const std::string& line) {
+    static const std::regex kTime(R"(\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2})");
+    return std::regex_replace(line, kTime, "<run time>");
+}
+
+class GuideTest : public TConsoleTest {
+protected:
+    // A copy of examples/ below the root with the example folders made by its script, so
+    // the guide's relative paths work from the root.
+    void MakeExamples() {
+        const std::string src = std::string(MORV_SOURCE_DIR) + "/examples";
+        fs::copy(src, Path("examples"), fs::copy_options::recursive);
+        const std::string cmd = "'" + src + "/make-examples.sh' '" + Path("examples") + "' >/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    }
+};
+
+TEST_F(GuideTest, EveryRunShownGivesTheOutputShown) {
+    MakeExamples();
+    std::set<std::string> listsRun;
+    int runs = 0;
+    for (const TBlock& b : FencedBlocks(GuideLines())) {
+        if (b.Info != "console" || b.Lines.empty() || b.Lines[0].rfind("$ morvc ", 0) != 0) continue;
+        ++runs;
+        const std::vector<std::string> args = SplitCommand(b.Lines[0].substr(8));
+        for (size_t i = 0; i + 1 < args.size(); ++i)
+            if (args[i] == "-e") listsRun.insert(fs::path(args[i + 1]).filename().string());
+        std::string out = Run(args).Out;
+        ReplaceAll(out, root_.path(), kCheckout);
+        std::vector<std::string> got = TMorvcResult::SplitLines(out);
+        std::vector<std::string> want(b.Lines.begin() + 1, b.Lines.end());
+        if (!got.empty()) got[0] = WithoutRunTime(got[0]);
+        if (!want.empty()) want[0] = WithoutRunTime(want[0]);
+        while (!got.empty() && got.back().empty()) got.pop_back();
+        EXPECT_EQ(got, want) << b.Lines[0];
+    }
+    EXPECT_GE(runs, 7);
+    for (const auto& e : fs::directory_iterator(std::string(MORV_SOURCE_DIR) + "/examples"))
+        if (e.path().extension() == ".morv")
+            EXPECT_TRUE(listsRun.count(e.path().filename().string())) << e.path() << " is not shown in the guide";
+}
+
+// A method example: a json block with one method object, then lines "`old` → `new`".
+TEST_F(GuideTest, EveryMethodExampleDoesWhatItsLineSays) {
+    const std::vector<std::string> lines = GuideLines();
+    static const std::regex kPair("^`([^`]+)` → `([^`]+)`$");
+    std::set<std::string> kinds;
+    int n = 0;
+    for (const TBlock& b : FencedBlocks(lines)) {
+        if (b.Info != "json" || b.Lines.empty() || b.Lines[0].rfind("{\"methodname\"", 0) != 0) continue;
+        std::string text;
+        for (const std::string& l : b.Lines) text += l + "\n";
+        const ordered_json method = ordered_json::parse(text);
+        kinds.insert(method.at("methodname").get<std::string>());
+
+        std::vector<std::pair<std::string, std::string>> pairs;
+        size_t i = b.Next;
+        while (i < lines.size() && lines[i].empty()) ++i;
+        for (std::smatch m; i < lines.size() && std::regex_match(lines[i], m, kPair); ++i) pairs.emplace_back(m[1], m[2]);
+        ASSERT_FALSE(pairs.empty()) << "no `old` → `new` line after " << b.Lines[0];
+
+        const std::string dir = Path("kind" + std::to_string(++n));
+        for (const auto& p : pairs) WriteFile(dir + "/" + p.first, "");
+        WriteMethodList(Path("kind" + std::to_string(n) + ".morv"), {method});
+        const TMorvcResult r = Run({"-v", "-e", Path("kind" + std::to_string(n) + ".morv"), "-p", dir});
+        const std::vector<std::string> results = r.ResultLines();
+        for (const auto& p : pairs) {
+            const std::string tail = "\"" + dir + "/" + p.first + "\" -> \"" + dir + "/" + p.second + "\"";
+            const bool found = std::any_of(results.begin(), results.end(), [&](const std::string& l) {
+                return l.rfind("Result: OK", 0) == 0 && l.size() >= tail.size() &&
+                       l.compare(l.size() - tail.size(), tail.size(), tail) == 0;
+            });
+            EXPECT_TRUE(found) << b.Lines[0] << "\n" << p.first << " -> " << p.second << "\n" << r.Out;
+        }
+    }
+    for (const auto& kind : morv::BatchMethodKinds())
+        EXPECT_TRUE(kinds.count(kind.Id)) << "no example of the method kind " << kind.Id;
+}
+
+// The first cell of every row of the tag table, lower-cased names in backticks.
+std::set<std::string> TagTableNames() {
+    std::set<std::string> names;
+    bool inTable = false;
+    for (const std::string& l : GuideLines()) {
+        if (l == "<!-- tag-table -->") inTable = true;
+        else if (l == "<!-- /tag-table -->") inTable = false;
+        else if (inTable && l.rfind("| `", 0) == 0) {
+            const std::string cell = l.substr(1, l.find('|', 1) - 1);
+            for (size_t p = cell.find('`'); p != std::string::npos; p = cell.find('`', p)) {
+                const size_t e = cell.find('`', p + 1);
+                std::string name = cell.substr(p + 1, e - p - 1);
+                for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+                names.insert(name);
+                p = e + 1;
+            }
+        }
+    }
+    return names;
+}
+
+TEST(GuideTags, TheTagTableNamesExactlyTheRegisteredTags) {
+    const std::set<std::string> table = TagTableNames();
+    ASSERT_FALSE(table.empty());
+    std::set<std::string> registered;
+    for (const morv::TTagMethodDefinition* d : morv::TagParser().TagList()) {
+        registered.insert(d->Name);
+        EXPECT_TRUE(table.count(d->Name)) << "the guide's tag table lacks the tag " << d->Name;
+    }
+    for (const std::string& name : table)
+        EXPECT_TRUE(registered.count(name)) << "the guide's tag table names " << name << ", which is no tag";
+}
+
+}  // namespace

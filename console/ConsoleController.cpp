@@ -109,7 +109,21 @@ void AddFile(TBatchList& list, const std::string& path) { AddItem(list, path, fa
 void AddFolder(TBatchList& list, const std::string& path) { AddItem(list, path, true); }
 
 void AddFiles(TBatchList& list, const std::vector<std::string>& paths) {
-    for (const std::string& p : paths) AddFile(list, p);
+    // All files join the list before any reads its data, so that the files only the
+    // outside tool reads are read by one run of it for the whole list.
+    const size_t first = list.Items().size();
+    try {
+        for (const std::string& p : paths) {
+            auto item = std::make_unique<TRenInfo>(AbsoluteItemPath(p), true);
+            item->ExifToolBatch = &list.Items();
+            list.Add(item.get());
+            item.release();
+        }
+    } catch (...) {
+        for (size_t i = first; i < list.Items().size(); ++i) list.Items()[i]->ReadFileInfo();
+        throw;
+    }
+    for (size_t i = first; i < list.Items().size(); ++i) list.Items()[i]->ReadFileInfo();
 }
 
 void AddFolders(TBatchList& list, const std::vector<std::string>& paths) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer target over all readers of the registry (the extension
 # picks the reader, as for an item) and runs it for a given number of seconds,
-# seeded with image files written by ImageMagick and ExifTool and an XCF file
-# written byte by byte.
+# seeded with image files written by ImageMagick and ExifTool, an XCF file
+# written byte by byte and, when ffmpeg is there, audio and video files.
 #
 #   scripts/fuzz-readers.sh [seconds] [jobs]      (defaults: 600 seconds, 1 job)
 #
@@ -58,6 +58,28 @@ body = b"gimp xcf v011\0" + struct.pack(">IIII", 16, 8, 0, 150)
 body += struct.pack(">II", 17, 1) + b"\1" + struct.pack(">II", 21, len(paras)) + paras + struct.pack(">II", 0, 0)
 open(sys.argv[1], "wb").write(body + b"\0" * 16)
 PY
+  # Audio and video files with tags, cut to their first 16 KiB (the headers).
+  if command -v ffmpeg >/dev/null 2>&1; then
+    AV=(-metadata title=Title -metadata artist=Artist -metadata album=Album -metadata track=3/12
+        -metadata disc=1/2 -metadata date=2019 -metadata genre=Rock)
+    SINE=(-f lavfi -i sine=duration=0.1)
+    PIC=(-f lavfi -i testsrc=size=64x48:rate=25:duration=0.2)
+    ff() { ffmpeg -v error -y "$@"; }
+    ff "${SINE[@]}" "${AV[@]}" -id3v2_version 3 "$F/v23.mp3"
+    ff "${SINE[@]}" "${AV[@]}" -id3v2_version 4 "$F/v24.mp3"
+    ff "${SINE[@]}" "${AV[@]}" "$F/a.flac"
+    ff "${SINE[@]}" "${AV[@]}" -write_id3v2 1 "$F/a.aiff"
+    ff "${SINE[@]}" "${AV[@]}" -c:a libvorbis "$F/a.ogg"
+    ff "${SINE[@]}" "${AV[@]}" -c:a libopus "$F/a.opus"
+    ff "${PIC[@]}" "${AV[@]}" -c:v libtheora "$F/a.ogv"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v mpeg4 -c:a aac -shortest "$F/a.mkv"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v libvpx-vp9 -c:a libopus -shortest "$F/a.webm"
+    ff "${PIC[@]}" -c:v mpeg2video -f mpeg2video "$F/a.m2v"
+    ff "${PIC[@]}" -c:v libvpx "$F/a.ivf"
+    for f in "$F"/*.mp3 "$F"/*.flac "$F"/*.aiff "$F"/*.og? "$F"/*.opus "$F"/*.mkv "$F"/*.webm "$F"/*.m2v "$F"/*.ivf; do
+      truncate -s '<16384' "$f"
+    done
+  fi
   for f in "$F"/*; do
     ext="${f##*.}"
     { printf '%s\n' "$ext"; cat "$f"; } > "$S/$(basename "$f").seed"
@@ -109,6 +131,41 @@ cat > "$OUT/readers.dict" <<'DICT'
 "<x:xmpmeta"
 "<rdf:RDF"
 "<rdf:Description"
+"mp3\x0a"
+"flac\x0a"
+"aiff\x0a"
+"ogg\x0a"
+"mkv\x0a"
+"m2v\x0a"
+"ivf\x0a"
+"ID3\x03\x00"
+"ID3\x04\x00"
+"TIT2"
+"TYER"
+"TCON"
+"\xFF\xFB"
+"fLaC"
+"FORM"
+"AIFF"
+"AIFC"
+"COMM"
+"ID3 "
+"OggS"
+"\x01vorbis"
+"\x03vorbis"
+"\x80theora"
+"OpusHead"
+"OpusTags"
+"\x1A\x45\xDF\xA3"
+"\x18\x53\x80\x67"
+"\x15\x49\xA9\x66"
+"\x16\x54\xAE\x6B"
+"\x12\x54\xC3\x67"
+"\x67\xC8"
+"\x1F\x43\xB6\x75"
+"\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+"\x00\x00\x01\xB3"
+"DKIF"
 DICT
 
 fuzz_run readers_fuzz readers.dict "$SECONDS_TO_RUN" "$JOBS"

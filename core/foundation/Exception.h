@@ -19,6 +19,14 @@ public:
         const char* ClassName() const override { return #Name; }             \
     };
 
+// Error texts that several units raise.
+inline constexpr const char* kInvalidTypeCastText = "Invalid type cast";
+inline constexpr const char* kStreamReadErrorText = "Stream read error";
+inline constexpr const char* kCouldNotOpenFileText = "Could not open file";
+inline constexpr const char* kCouldNotReadFileText = "Could not read file";
+// "List index out of bounds (<index>)"
+std::string ListIndexOutOfBoundsText(long long index);
+
 // A file that cannot be opened, for reading or writing ("Unable to open file \"<path>\"").
 MORV_DECLARE_EXCEPTION(EFileOpenError)
 

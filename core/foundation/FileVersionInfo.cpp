@@ -23,7 +23,7 @@ class TFileBytes {
 public:
     explicit TFileBytes(const std::string& fileName) {
         fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw EVersionInfoError("Could not open file");
+        if (fd_ < 0) throw EVersionInfoError(kCouldNotOpenFileText);
         struct stat st{};
         if (::fstat(fd_, &st) == 0) size_ = st.st_size;
     }

@@ -12,6 +12,7 @@
 
 #include "StuffDates.h"
 #include "TextEncoding.h"
+#include "windownloadfile.h"
 
 namespace morv {
 
@@ -162,7 +163,7 @@ TJSON LoadJSONFile(const std::string& path) {
     } catch (const TJSON::exception& e) {
         throw EJSONParser(std::string(e.what()) + " in \"" + path + "\"");
     }
-    if (!value.is_object()) throw EJSONInvalidCast("Invalid type cast");
+    if (!value.is_object()) throw EJSONInvalidCast(kInvalidTypeCastText);
     return value;
 }
 
@@ -232,6 +233,16 @@ std::string BuildFormBody(const std::vector<std::string>& pairs) {
     }
     return body;
 }
+
+std::string PostForm(const std::string& url, const std::vector<std::string>& pairs) {
+    return PostRequest(url, BuildFormBody(pairs));
+}
+
+std::string PostRequest(const std::string& url, const std::string& body) {
+    return TWinDownloadFile::SendFormPost(url, body);
+}
+
+std::string DownloadFile(const std::string& url) { return TWinDownloadFile::DownloadText(url); }
 
 TJSON StringsToArray(const std::vector<std::string>& list) {
     TJSON arr = TJSON::array();

@@ -1,5 +1,6 @@
 #pragma once
-// JSON files, whole text files, byte ranges and lines of files, and typed JSON getters.
+// JSON files, whole text files, byte ranges and lines of files, typed JSON getters, and
+// the form post and download of the web requests.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -55,6 +56,13 @@ std::string ReadFileLine(const std::string& path, int64_t lineNumber);
 // form-encoded value (UrlEncodeValue), joined by "&". The name is the text before the first
 // '=' (the whole entry when there is none) and is not encoded.
 std::string BuildFormBody(const std::vector<std::string>& pairs);
+
+// Web requests (TWinDownloadFile): a form post of the encoded pairs (BuildFormBody), a
+// post of a ready body, and the content of a URL as text. Network failures give an empty
+// text; a URL that does not start with "https://" raises in the posts.
+std::string PostForm(const std::string& url, const std::vector<std::string>& pairs);
+std::string PostRequest(const std::string& url, const std::string& body);
+std::string DownloadFile(const std::string& url);
 
 // The texts of a list in order, as a JSON array.
 TJSON StringsToArray(const std::vector<std::string>& list);

@@ -22,6 +22,14 @@ namespace morv {
 
 namespace {
 
+std::string SkippedNameText(const std::string& path) {
+    return "Skipped a name that is not valid UTF-8: " + PathForDisplay(path);
+}
+
+}  // namespace
+
+namespace {
+
 enum class EntryKind { File, Folder, Skip };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -146,7 +154,7 @@ public:
             if (name[0] == '.') continue;  // hidden entries, "." and ".."
             std::string full = folderWithSep + name;
             if (!PathIsValidUtf8(name)) {
-                Report(problems_, "Skipped a name that is not valid UTF-8: " + PathForDisplay(full));
+                Report(problems_, SkippedNameText(full));
                 continue;
             }
             EntryKind kind = KindOf(e, full);
@@ -344,7 +352,7 @@ void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std:
                        TScanProblems* Problems) {
     if (Folder.empty()) return;
     if (!PathIsValidUtf8(Folder)) {
-        Report(Problems, "Skipped a name that is not valid UTF-8: " + PathForDisplay(Folder));
+        Report(Problems, SkippedNameText(Folder));
         return;
     }
     std::unique_ptr<TCompiledRegex> regex;
@@ -370,7 +378,7 @@ void ListSubFolders(const std::string& Folder, std::vector<std::string>& Result,
                     TScanProblems* Problems) {
     if (Folder.empty()) return;
     if (!PathIsValidUtf8(Folder)) {
-        Report(Problems, "Skipped a name that is not valid UTF-8: " + PathForDisplay(Folder));
+        Report(Problems, SkippedNameText(Folder));
         return;
     }
     FolderLister lister(Problems);

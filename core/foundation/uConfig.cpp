@@ -304,6 +304,7 @@ void TConfig::SetDefaults() {
     MusicDontAnalyze = false;
     DocumentDontAnalyze = false;
     ImageGpsPopulationMin = 1000;
+    ImageGpsHost.clear();
 
     AddDirSubfolders = true;
     AddDirPath.clear();
@@ -471,6 +472,7 @@ void TConfig::ExchangeKeys(V& v) {
     v.Bool("document.dontanalyze", DocumentDontAnalyze);
     v.Int("image.gps.population.min", ImageGpsPopulationMin);
     v.Check([&] { ImageGpsPopulationMin = std::clamp<int32_t>(ImageGpsPopulationMin, 1000, 1000000); });
+    v.Str("image.gps.host", ImageGpsHost);
 
     v.Bool("adddir.subfolders", AddDirSubfolders);
     v.Str("adddir.path", AddDirPath);

@@ -188,6 +188,7 @@ public:
     bool MusicDontAnalyze = false;
     bool DocumentDontAnalyze = false;
     int32_t ImageGpsPopulationMin = 1000;
+    std::string ImageGpsHost;  // host (and port) of the place-name service; empty: none
 
     bool AddDirSubfolders = true;
     std::string AddDirPath;

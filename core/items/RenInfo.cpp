@@ -16,6 +16,7 @@
 #include "StuffPositions.h"
 #include "StuffScan.h"
 #include "Utf8.h"
+#include "ExifToolUtil.h"
 #include "exiftoolmeta.h"
 #include "lang.h"
 #include "metadata.h"
@@ -323,7 +324,7 @@ void TRenInfo::ReadExifToolForReader() {
     } else {
         list.push_back(this);
     }
-    if (!list.empty() && ExifToolReadHandler()) ExifToolReadHandler()(list);
+    if (!list.empty()) ReadExifToolValues(list);
 }
 
 void TRenInfo::ReadImageFields() {
@@ -705,11 +706,10 @@ std::string TRenInfo::ExifToolValue(const std::string& fieldName) {
 void TRenInfo::ReloadExifToolData() {
     ExifToolLoaded = false;
     ExifToolData().Clear();
-    if (!ExifToolReadHandler()) return;
     if (ExifToolBatch && !ExifToolBatch->empty())
-        ExifToolReadHandler()(*ExifToolBatch);
+        ReadExifToolValues(*ExifToolBatch);
     else
-        ExifToolReadHandler()(TRenInfoList{this});
+        ReadExifToolValues(TRenInfoList{this});
 }
 
 std::string TRenInfo::GetFolderName(int32_t level) const {

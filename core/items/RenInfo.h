@@ -267,8 +267,8 @@ struct TRenInfoPair {
     TRenInfo* FirstItem = nullptr;
 };
 
-// Reads the outside tool's values of the listed items in one run. The unit that
-// runs the tool sets it; while it is unset, nothing is read.
+// Replaces the outside tool's run over the listed items when set (ReadExifToolValues,
+// ExifToolUtil.h); unset, the tool itself is run.
 using TExifToolReadHandler = std::function<void(const TRenInfoList&)>;
 TExifToolReadHandler& ExifToolReadHandler();
 

@@ -10,7 +10,7 @@
 namespace morv {
 
 namespace {
-const char* const kReadError = "Stream read error";
+const char* const kReadError = kStreamReadErrorText;
 const char* const kWriteError = "Stream write error";
 constexpr int64_t kFileBufferSize = 64 * 1024;
 }  // namespace

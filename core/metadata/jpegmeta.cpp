@@ -58,7 +58,7 @@ uint8_t ReadMarker(TStream& stream) {
 // first zero (which is consumed), or all bytes but the last when there is none.
 std::string ReadIdentifier(TMemoryStream& block) {
     const std::string& data = block.Data();
-    if (data.empty()) throw EReadError("Stream read error");
+    if (data.empty()) throw EReadError(kStreamReadErrorText);
     std::size_t zero = data.find('\0');
     std::string id;
     if (zero == std::string::npos) {
@@ -139,7 +139,7 @@ void TJpegMeta::ReadTrailer(TStream& stream) {
     if (stream.Read(tag, 4) != 4 || std::string(tag, 4) != "AXS!") return;
     const int64_t start = static_cast<int64_t>(stream.ReadUInt32BE()) + 12;
     const int64_t count = (size - 12) - start;
-    if (count < 0) throw EReadError("Stream read error");
+    if (count < 0) throw EReadError(kStreamReadErrorText);
     stream.SetPosition(start);
     TMemoryStream block;
     block.CopyFrom(stream, count);

@@ -1,6 +1,7 @@
 #include "metadata.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "StuffDates.h"
 #include "Utf8.h"
@@ -10,6 +11,12 @@ namespace morv {
 // ---- helpers ----
 
 std::string MetaLowerKey(const std::string& key) { return AsciiLowerCase(key); }
+
+int32_t RoundMediaNumber(double value) {
+    const double r = std::nearbyint(value);
+    if (!std::isfinite(r) || r < INT32_MIN || r > INT32_MAX) return 0;
+    return static_cast<int32_t>(r);
+}
 
 namespace {
 

@@ -67,6 +67,11 @@ void RegisterKey(const std::string& lowerKey, const std::string& name, TMetaFile
 // ASCII lower case of a text (other bytes unchanged).
 std::string MetaLowerKey(const std::string& key);
 
+// A number derived from media data rounded to a whole value, halves to the even
+// neighbour; 0 (which readers do not store) when it is not finite or does not
+// fit in 32 bits.
+int32_t RoundMediaNumber(double value);
+
 // Text values by lower-cased key; the first value stored for a key wins.
 class TMetaDataDictionary {
 public:

@@ -46,7 +46,7 @@ public:
 
     std::string ReadSector(uint32_t n) {
         int64_t index = static_cast<int64_t>(n) + 1;
-        if (index > (std::numeric_limits<int64_t>::max() - base_) / sectorSize_) throw EReadError("Stream read error");
+        if (index > (std::numeric_limits<int64_t>::max() - base_) / sectorSize_) throw EReadError(kStreamReadErrorText);
         stream_.SetPosition(base_ + index * sectorSize_);
         return stream_.ReadBytes(sectorSize_);
     }

@@ -24,29 +24,8 @@
 #if __has_include("qtffmeta.h")
 #include "qtffmeta.h"
 #endif
-#if __has_include("mp3meta.h")
-#include "mp3meta.h"
-#endif
-#if __has_include("flacmeta.h")
-#include "flacmeta.h"
-#endif
-#if __has_include("aiffmeta.h")
-#include "aiffmeta.h"
-#endif
 #if __has_include("jpeg2000meta.h")
 #include "jpeg2000meta.h"
-#endif
-#if __has_include("oggmeta.h")
-#include "oggmeta.h"
-#endif
-#if __has_include("matroskameta.h")
-#include "matroskameta.h"
-#endif
-#if __has_include("mpegmeta.h")
-#include "mpegmeta.h"
-#endif
-#if __has_include("ivfmeta.h")
-#include "ivfmeta.h"
 #endif
 #if __has_include("rafmeta.h")
 #include "rafmeta.h"
@@ -82,29 +61,8 @@ class TRiffMeta : public TMetaData {};
 #if !__has_include("qtffmeta.h")
 class TQtffMeta : public TMetaData {};
 #endif
-#if !__has_include("mp3meta.h")
-class TMp3Meta : public TMetaData {};
-#endif
-#if !__has_include("flacmeta.h")
-class TFlacMeta : public TMetaData {};
-#endif
-#if !__has_include("aiffmeta.h")
-class TAiffMeta : public TMetaData {};
-#endif
 #if !__has_include("jpeg2000meta.h")
 class TJpeg2000Meta : public TMetaData {};
-#endif
-#if !__has_include("oggmeta.h")
-class TOggMeta : public TMetaData {};
-#endif
-#if !__has_include("matroskameta.h")
-class TMatroskaMeta : public TMetaData {};
-#endif
-#if !__has_include("mpegmeta.h")
-class TMpegMeta : public TMetaData {};
-#endif
-#if !__has_include("ivfmeta.h")
-class TIvfMeta : public TMetaData {};
 #endif
 #if !__has_include("rafmeta.h")
 class TRafMeta : public TMetaData {};

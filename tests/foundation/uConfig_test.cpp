@@ -168,7 +168,7 @@ TEST_F(ConfigTest, KeysAreWrittenInTheirOrder) {
         "script.editor.suggestions", "script.read_file_extensions", "script.load.state", "script.load.ask",
         "script.strict",
         "image.datefield", "image.dontanalyze", "video.dontanalyze", "music.dontanalyze",
-        "document.dontanalyze", "image.gps.population.min",
+        "document.dontanalyze", "image.gps.population.min", "image.gps.host",
         "adddir.subfolders", "adddir.path", "adddir.mask", "adddir.regex", "adddir.notmatching",
         "inserttag.pageindex", "undo.listview.columns.width", "targetfileactions.listview.columns.width",
         "targetfileactions.move.folder", "targetfileactions.rename.option", "targetfileactions.rename.pattern",

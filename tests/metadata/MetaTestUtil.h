@@ -23,6 +23,15 @@ inline std::string Own(morv::TMetaData& reader, const std::string& key) {
     return reader.Values.TryGetValue(key, v) ? v : "<none>";
 }
 
+// A reader of class T loaded from the bytes.
+template <class T>
+std::unique_ptr<T> LoadAs(const std::string& bytes) {
+    auto r = std::make_unique<T>();
+    morv::TMemoryStream s(bytes);
+    r->LoadFromStream(s);
+    return r;
+}
+
 // True when both exiftool and convert can be run.
 inline bool HaveTools() {
     return std::system("exiftool -ver >/dev/null 2>&1") == 0 && std::system("convert -version >/dev/null 2>&1") == 0;

@@ -175,7 +175,7 @@ public:
     void LinesInArray(const char* key, std::vector<std::string>& field, unsigned forms) override {
         if (!(forms & ffJsonLoad)) return;
         const TJSON* value = JSONFind(obj_, key);
-        if (value && !value->is_array()) throw EJSONInvalidCast("Invalid type cast");
+        if (value && !value->is_array()) throw EJSONInvalidCast(kInvalidTypeCastText);
         TBatchMethod::JSONArrayToStrings(value, field);
     }
     void Word(const char* key, const TSaveWord&, const TLoadWord& load, unsigned forms,

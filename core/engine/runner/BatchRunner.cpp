@@ -18,6 +18,7 @@
 #include "BatchList.h"
 #include "BatchMethod.h"
 #include "BatchMethod_OutputFolder.h"
+#include "ExifToolUtil.h"
 #include "FileNameKey.h"
 #include "ItemStatus.h"
 #include "JsonUtil.h"
@@ -31,6 +32,7 @@
 #include "UndoList.h"
 #include "Utf8.h"
 #include "uConfig.h"
+#include "uGPSCacher.h"
 #include "uPreparedTags.h"
 
 namespace morv {
@@ -359,12 +361,8 @@ void TBatchRunner::ResetItems() {
         item->SetNewCreatedDate(item->CreatedDate);
         item->SetNewModifiedDate(item->ModifiedDate);
         if (!item->ScriptLog().empty()) item->SetScriptLog(std::string());
-        item->OnPlaceLookup = [list](TRenInfo&) {
-            if (const auto& lookup = BatchRunnerServices().LookupGpsPlaces) lookup(*list);
-        };
-        item->OnExifToolLoad = [list](TRenInfo&) {
-            if (const auto& read = ExifToolReadHandler()) read(list->Items());
-        };
+        item->OnPlaceLookup = [list](TRenInfo&) { LookupGpsPlaces(*list); };
+        item->OnExifToolLoad = [list](TRenInfo&) { ReadExifToolValues(list->Items()); };
     }
 }
 

@@ -32,8 +32,6 @@ using TBatchMethodList = std::vector<TBatchMethod*>;
 struct TBatchRunnerServices {
     // Usage statistics: builds and posts the record of a real batch.
     std::function<void(const TBatchRunner&)> SendBatchStatistics;
-    // GPS place lookup over a whole list, run when an item first needs its place names.
-    std::function<void(TBatchList&)> LookupGpsPlaces;
 };
 TBatchRunnerServices& BatchRunnerServices();
 

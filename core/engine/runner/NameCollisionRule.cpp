@@ -191,7 +191,7 @@ int32_t TNameCollisionRuleManager::IndexOfRule(const TNameCollisionRule& Rule) c
 
 const TNameCollisionRuleInfo& TNameCollisionRuleManager::GetRuleInfo(int32_t Index) const {
     if (Index < 0 || Index >= Count())
-        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
+        throw Exception(ListIndexOutOfBoundsText(Index));
     return Rows[static_cast<size_t>(Index)];
 }
 

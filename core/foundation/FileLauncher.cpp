@@ -1,0 +1,194 @@
+#include "FileLauncher.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace morv {
+
+namespace {
+
+constexpr const char* kFailedToOpen = "Failed to open: ";
+
+void CloseFd(int& fd) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+}
+
+// Reads what is waiting on fd into out; false at the end of the stream.
+bool Drain(int fd, std::string& out) {
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<size_t>(n));
+            if (static_cast<size_t>(n) < sizeof buf) return true;
+            continue;
+        }
+        if (n == 0) return false;
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+        return false;
+    }
+}
+
+}  // namespace
+
+bool TFileLauncher::IsExecutable(const std::string& Path) {
+    struct stat st {};
+    return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(Path.c_str(), X_OK) == 0;
+}
+
+std::string TFileLauncher::FindOnPath(const std::string& Name) {
+    const char* path = std::getenv("PATH");
+    if (!path || Name.empty() || Name.find('/') != std::string::npos) return {};
+    const std::string dirs = path;
+    size_t start = 0;
+    while (start <= dirs.size()) {
+        size_t end = dirs.find(':', start);
+        if (end == std::string::npos) end = dirs.size();
+        std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && dir[0] == '/') {
+            if (dir.back() != '/') dir += '/';
+            if (IsExecutable(dir + Name)) return dir + Name;
+        }
+        start = end + 1;
+    }
+    return {};
+}
+
+TProcessResult TFileLauncher::ExecuteProcess(const std::string& ProgramPath, const std::vector<std::string>& Arguments,
+                                             int32_t TimeoutMs) {
+    TProcessResult res;
+    int outPipe[2] = {-1, -1};
+    int errPipe[2] = {-1, -1};
+    if (::pipe2(outPipe, O_CLOEXEC) != 0) return res;
+    if (::pipe2(errPipe, O_CLOEXEC) != 0) {
+        CloseFd(outPipe[0]);
+        CloseFd(outPipe[1]);
+        return res;
+    }
+
+    std::vector<char*> argv;
+    argv.reserve(Arguments.size() + 2);
+    argv.push_back(const_cast<char*>(ProgramPath.c_str()));
+    for (const std::string& a : Arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    // A group of its own, so that the time-out ends the program's children too; default
+    // signal handling, whatever the caller set.
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+    pid_t pid = -1;
+    const int spawnErr = ::posix_spawn(&pid, ProgramPath.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    CloseFd(outPipe[1]);
+    CloseFd(errPipe[1]);
+    if (spawnErr != 0) {
+        CloseFd(outPipe[0]);
+        CloseFd(errPipe[0]);
+        return res;
+    }
+    res.Started = true;
+    ::fcntl(outPipe[0], F_SETFL, O_NONBLOCK);
+    ::fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
+
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs > 0 ? TimeoutMs : 0);
+    while (outPipe[0] >= 0 || errPipe[0] >= 0) {
+        int wait = -1;
+        if (TimeoutMs > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) {
+                res.TimedOut = true;
+                break;
+            }
+            wait = static_cast<int>(left);
+        }
+        pollfd fds[2];
+        nfds_t n = 0;
+        if (outPipe[0] >= 0) fds[n++] = {outPipe[0], POLLIN, 0};
+        if (errPipe[0] >= 0) fds[n++] = {errPipe[0], POLLIN, 0};
+        const int r = ::poll(fds, n, wait);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        for (nfds_t i = 0; i < n; ++i) {
+            if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            int& fd = fds[i].fd == outPipe[0] ? outPipe[0] : errPipe[0];
+            std::string& sink = fds[i].fd == outPipe[0] ? res.StdOut : res.StdErr;
+            if (!Drain(fd, sink)) CloseFd(fd);
+        }
+    }
+    if (res.TimedOut) ::kill(-pid, SIGKILL);
+    CloseFd(outPipe[0]);
+    CloseFd(errPipe[0]);
+
+    int status = 0;
+    for (;;) {
+        // Output closed but the program still runs (it closed its streams): the time-out
+        // still holds.
+        if (!res.TimedOut && TimeoutMs > 0) {
+            pid_t w = ::waitpid(pid, &status, WNOHANG);
+            if (w == pid) break;
+            if (w < 0 && errno != EINTR) break;
+            if (Clock::now() >= deadline) {
+                res.TimedOut = true;
+                ::kill(-pid, SIGKILL);
+                continue;
+            }
+            ::usleep(10000);
+            continue;
+        }
+        pid_t w = ::waitpid(pid, &status, 0);
+        if (w == pid || (w < 0 && errno != EINTR)) break;
+    }
+    if (res.TimedOut)
+        res.ExitCode = 255;
+    else if (WIFEXITED(status))
+        res.ExitCode = WEXITSTATUS(status);
+    else
+        res.ExitCode = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    res.Ok = !res.TimedOut && res.ExitCode == 0;
+    return res;
+}
+
+std::string TFileLauncher::RunProgram(const std::string& ProgramPath, const std::string& Argument) {
+    TProcessResult r = ExecuteProcess(ProgramPath, {Argument}, 0);
+    if (!r.Ok) throw EFileLauncherException(kFailedToOpen + ProgramPath);
+    return r.StdOut;
+}
+
+std::string TFileLauncher::RunProgramWithTimeout(const std::string& ProgramPath,
+                                                 const std::vector<std::string>& Arguments, int32_t TimeoutMs,
+                                                 bool SuppressErrors) {
+    TProcessResult r = ExecuteProcess(ProgramPath, Arguments, TimeoutMs);
+    if (!r.Ok && !SuppressErrors) throw EFileLauncherException(kFailedToOpen + ProgramPath);
+    return r.StdOut;
+}
+
+}  // namespace morv

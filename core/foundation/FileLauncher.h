@@ -1,0 +1,50 @@
+#pragma once
+// Starting outside programs and waiting for them: with captured standard output and a
+// time-out after which the program is ended, or without time-out. Programs are started
+// with an argument list, never through a shell.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Exception.h"
+
+namespace morv {
+
+// "Failed to open: " followed by the program path.
+MORV_DECLARE_EXCEPTION(EFileLauncherException)
+
+// What one run gave.
+struct TProcessResult {
+    bool Ok = false;        // started, ended in time with exit code 0
+    bool Started = false;
+    bool TimedOut = false;  // ended by the runner when its time was up
+    int ExitCode = -1;      // 255 when ended at the time-out
+    std::string StdOut;
+    std::string StdErr;
+};
+
+class TFileLauncher {
+public:
+    // An executable regular file at the path (links followed).
+    static bool IsExecutable(const std::string& Path);
+    // The first executable `Name` in the absolute folders of $PATH, or empty.
+    static std::string FindOnPath(const std::string& Name);
+    // Runs the program with one argument (an empty text is still one argument) and waits
+    // for its end without time-out; returns its standard output. Raises
+    // EFileLauncherException when it cannot be started or its exit code is not 0.
+    static std::string RunProgram(const std::string& ProgramPath, const std::string& Argument);
+    // Runs the program with the arguments in order, capturing standard output (standard
+    // error is read and dropped), and ends it when TimeoutMs milliseconds have passed,
+    // whether or not it is still printing. Fails when it cannot be started, at the
+    // time-out, or with an exit code other than 0: raises EFileLauncherException, or with
+    // SuppressErrors returns the output captured so far.
+    static std::string RunProgramWithTimeout(const std::string& ProgramPath, const std::vector<std::string>& Arguments,
+                                             int32_t TimeoutMs, bool SuppressErrors);
+    // The core of both: TimeoutMs <= 0 waits without limit. Standard input is /dev/null;
+    // the program runs in a process group of its own, which is ended as a whole at the
+    // time-out.
+    static TProcessResult ExecuteProcess(const std::string& ProgramPath, const std::vector<std::string>& Arguments,
+                                         int32_t TimeoutMs);
+};
+
+}  // namespace morv

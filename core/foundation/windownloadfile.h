@@ -1,0 +1,32 @@
+#pragma once
+// The system's network code: HTTPS download of a URL's content and HTTPS form post.
+// TLS certificates are always verified; only https:// is spoken. Network failures are
+// not exceptions but empty replies.
+#include <cstdint>
+#include <string>
+
+namespace morv {
+
+// Time limits and trust of the requests (process-wide).
+struct TNetworkOptions {
+    int32_t ConnectTimeoutMs = 15000;
+    int32_t TotalTimeoutMs = 60000;
+    // A PEM file of certificate authorities trusted instead of the system's store; empty
+    // for the system's store. Verification itself cannot be switched off.
+    std::string CaFile;
+};
+TNetworkOptions& NetworkOptions();
+
+class TWinDownloadFile {
+public:
+    // The bytes of the URL's content (no decoding), or empty when the download fails
+    // (no https:// URL, network or TLS failure, or an HTTP status of 400 or more).
+    static std::string DownloadText(const std::string& Url);
+    // Posts the body as a form (application/x-www-form-urlencoded) and returns the bytes
+    // of the response body, whatever the HTTP status; empty when any step fails. Raises
+    // Exception "URL must start with https://" when the URL does not begin with exactly
+    // "https://".
+    static std::string SendFormPost(const std::string& Url, const std::string& Body);
+};
+
+}  // namespace morv

@@ -1,0 +1,91 @@
+#include "FileLauncher.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <sys/stat.h>
+
+#include "TestUtil.h"
+
+using namespace morv;
+
+namespace {
+
+const std::string kSh = "/bin/sh";
+
+double SecondsOf(const std::function<void()>& f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+TEST(FileLauncher, OutputAndExitCode) {
+    EXPECT_EQ(TFileLauncher::RunProgramWithTimeout(kSh, {"-c", "printf abc"}, 5000, false), "abc");
+    EXPECT_THROW(TFileLauncher::RunProgramWithTimeout(kSh, {"-c", "printf abc; exit 1"}, 5000, false),
+                 EFileLauncherException);
+    EXPECT_EQ(TFileLauncher::RunProgramWithTimeout(kSh, {"-c", "printf abc; exit 1"}, 5000, true), "abc");
+    // Standard error is read and dropped.
+    EXPECT_EQ(TFileLauncher::RunProgramWithTimeout(kSh, {"-c", "echo err >&2; printf out"}, 5000, false), "out");
+}
+
+TEST(FileLauncher, ArgumentsPassAsTheyStand) {
+    // No shell between: blanks, quotes, ';' and '$(...)' reach the program unchanged, and an
+    // empty argument is still one.
+    const std::vector<std::string> args = {"%s|", "a b", "x;$(echo no)", "'q\"", "", "line\nbreak"};
+    EXPECT_EQ(TFileLauncher::RunProgramWithTimeout("/usr/bin/printf", args, 5000, false),
+              "a b|x;$(echo no)|'q\"||line\nbreak|");
+}
+
+TEST(FileLauncher, TimeOutEndsTheProgram) {
+    std::string out;
+    const double quiet = SecondsOf([&] {
+        EXPECT_THROW(TFileLauncher::RunProgramWithTimeout(kSh, {"-c", "printf start; sleep 20"}, 2000, false),
+                     EFileLauncherException);
+    });
+    EXPECT_GE(quiet, 1.9);
+    EXPECT_LT(quiet, 6.0);
+    // Still printing when the time is up: ended all the same, with what it printed so far.
+    const double busy = SecondsOf([&] {
+        out = TFileLauncher::RunProgramWithTimeout("/usr/bin/yes", {}, 1000, true);
+    });
+    EXPECT_LT(busy, 5.0);
+    EXPECT_GT(out.size(), 0u);
+    const TProcessResult r = TFileLauncher::ExecuteProcess(kSh, {"-c", "sleep 20"}, 300);
+    EXPECT_TRUE(r.TimedOut);
+    EXPECT_EQ(r.ExitCode, 255);
+    EXPECT_FALSE(r.Ok);
+    // A program that closes its output but keeps running is ended too, children included.
+    const double closed = SecondsOf([&] {
+        const TProcessResult c = TFileLauncher::ExecuteProcess(kSh, {"-c", "exec >/dev/null 2>&1; sleep 20"}, 500);
+        EXPECT_TRUE(c.TimedOut);
+    });
+    EXPECT_LT(closed, 5.0);
+}
+
+TEST(FileLauncher, MissingProgram) {
+    try {
+        TFileLauncher::RunProgramWithTimeout("/nonexistent/tool", {"x"}, 1000, false);
+        FAIL() << "no exception";
+    } catch (const EFileLauncherException& e) {
+        EXPECT_STREQ(e.what(), "Failed to open: /nonexistent/tool");
+    }
+    EXPECT_EQ(TFileLauncher::RunProgramWithTimeout("/nonexistent/tool", {}, 1000, true), "");
+    EXPECT_THROW(TFileLauncher::RunProgram("/nonexistent/tool", ""), EFileLauncherException);
+}
+
+TEST(FileLauncher, RunProgramWaitsForTheEnd) {
+    morvtest::TempDir dir;
+    const std::string script = dir / "tool.sh";
+    morvtest::WriteFile(script, "#!/bin/sh\nsleep 0.5\ntouch \"$0.done\"\nprintf '[%s]%s' \"$1\" \"$#\"\n");
+    chmod(script.c_str(), 0755);
+    std::string out;
+    const double waited = SecondsOf([&] { out = TFileLauncher::RunProgram(script, ""); });
+    EXPECT_GE(waited, 0.45);
+    EXPECT_TRUE(morvtest::Exists(script + ".done"));
+    EXPECT_EQ(out, "[]1");  // the empty text is one argument
+    morvtest::WriteFile(script, "#!/bin/sh\nexit 3\n");
+    EXPECT_THROW(TFileLauncher::RunProgram(script, "x"), EFileLauncherException);
+}

@@ -33,6 +33,8 @@ song() {  # name, artist, title, album
 song track01.mp3 "The Examples" "First Light" "Test Tones"
 song track02.mp3 "The Examples" "Quiet Hours" "Test Tones"
 song "AUDIO 7.mp3" "Nora Sample" "Slow River" "Demo Reel"
+# A recording without tags.
+ffmpeg -v error -f lavfi -i anullsrc=r=8000:cl=mono -t 0.3 -c:a libmp3lame -b:a 8k "$out/music/voice memo.mp3"
 
 # 3. Documents with a title in their properties.
 fresh documents

@@ -188,3 +188,32 @@ TEST(GuideTags, TheTagTableNamesExactlyTheRegisteredTags) {
 }
 
 }  // namespace
+
+namespace {
+
+// The man page is kept beside the guide: it names every switch and exit code the guide's
+// tables name.
+TEST(GuideManPage, NamesEverySwitchAndExitCodeOfTheGuide) {
+    std::string man = ReadFile(std::string(MORV_SOURCE_DIR) + "/docs/morvc.1");
+    ReplaceAll(man, "\\-", "-");
+    int switches = 0, codes = 0;
+    static const std::regex kSwitchRow("^\\| `(-[a-z]+)`, `(-[a-z]+)` \\|.*");
+    static const std::regex kCodeRow("^\\| ([0-9]) \\| .*");
+    for (const std::string& l : GuideLines()) {
+        std::smatch m;
+        if (std::regex_match(l, m, kSwitchRow)) {
+            for (int g = 1; g <= 2; ++g) {
+                const std::regex word("(^|[^a-z-])" + m[g].str() + "([^a-z]|$)");
+                EXPECT_TRUE(std::regex_search(man, word)) << "the man page lacks " << m[g];
+            }
+            ++switches;
+        } else if (std::regex_match(l, m, kCodeRow)) {
+            EXPECT_NE(man.find(".B " + m[1].str() + "\n"), std::string::npos) << "the man page lacks exit code " << m[1];
+            ++codes;
+        }
+    }
+    EXPECT_EQ(switches, 15);
+    EXPECT_EQ(codes, 4);
+}
+
+}  // namespace

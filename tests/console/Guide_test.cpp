@@ -217,3 +217,94 @@ TEST(GuideManPage, NamesEverySwitchAndExitCodeOfTheGuide) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cells of the rows of the table between "<!-- name -->" and "<!-- /name -->".
+std::vector<std::vector<std::string>> TableRows(const std::string& name) {
+    std::vector<std::vector<std::string>> rows;
+    bool inTable = false;
+    for (const std::string& l : GuideLines()) {
+        if (l == "<!-- " + name + " -->") inTable = true;
+        else if (l == "<!-- /" + name + " -->") inTable = false;
+        else if (inTable && l.rfind("| `", 0) == 0) {
+            std::vector<std::string> cells;
+            size_t p = 1;
+            for (size_t e = l.find(" |", p); e != std::string::npos; p = e + 2, e = l.find(" |", p)) {
+                std::string c = l.substr(p, e - p);
+                if (!c.empty() && c[0] == ' ') c.erase(0, 1);
+                cells.push_back(c);
+            }
+            rows.push_back(cells);
+        }
+    }
+    return rows;
+}
+
+// "`text`" -> text; anything else -> nothing.
+bool Backticked(const std::string& cell, std::string& text) {
+    if (cell.size() < 2 || cell.front() != '`' || cell.back() != '`' || cell.find('`', 1) != cell.size() - 1)
+        return false;
+    text = cell.substr(1, cell.size() - 2);
+    return true;
+}
+
+// The item the tables' examples describe: holiday photo.jpg in Pictures/2024, the first of
+// three items, a photo of 2048 x 1536 pixels taken 2024-07-14 09:12:05, last changed
+// 2024-07-20 18:00:00.
+class GuideTagExamples : public TConsoleTest {
+protected:
+    std::string Folder;
+    void SetUp() override {
+        Folder = Path("Pictures/2024");
+        fs::create_directories(Folder);
+        const std::string photo = Folder + "/holiday photo.jpg";
+        const std::string cmd = "convert -size 2048x1536 xc:gray '" + photo +
+                                "' && exiftool -q -overwrite_original -DateTimeOriginal='2024:07:14 09:12:05' '" +
+                                photo + "' && touch -d '2024-07-20 18:00:00' '" + photo + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        WriteFile(Folder + "/x.txt", "");
+        WriteFile(Folder + "/y.txt", "");
+    }
+    // The new name part that the pattern gives the photo.
+    std::string Evaluate(const std::string& pattern) {
+        WriteMethodList(Path("tag.morv"), {NewNameMethod(pattern)});
+        const TMorvcResult r = Run({"-v", "-e", Path("tag.morv"), "-p", Folder});
+        const std::string head = "\"" + Folder + "/holiday photo.jpg\" -> \"" + Folder + "/";
+        for (const std::string& l : r.ResultLines()) {
+            const size_t p = l.find(head);
+            if (p == std::string::npos) continue;
+            std::string name = l.substr(p + head.size());
+            name.pop_back();  // the closing quote
+            return name.size() >= 4 && name.compare(name.size() - 4, 4, ".jpg") == 0 ? name.substr(0, name.size() - 4)
+                                                                                     : name;
+        }
+        return "(no result line) " + r.Out;
+    }
+};
+
+TEST_F(GuideTagExamples, EveryTableExampleGivesItsResult) {
+    // Rows whose result depends on the run's time, the birth time, the JPEG's exact size,
+    // GPS data, ExifTool or chance.
+    const std::set<std::string> notRepeatable = {"date",          "year",    "date created", "rand",
+                                                 "filesize",      "gps lat", "gps city",     "exiftool"};
+    int checked = 0;
+    for (const auto& row : TableRows("tag-table")) {
+        ASSERT_EQ(row.size(), 4u) << row[0];
+        std::string first = row[0].substr(1, row[0].find('`', 1) - 1), example, result;
+        for (char& c : first) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (notRepeatable.count(first) || !Backticked(row[2], example) || !Backticked(row[3], result)) continue;
+        EXPECT_EQ(Evaluate(example), result) << example;
+        ++checked;
+    }
+    static const std::regex kExample("^`([^`]+)` → `([^`]*)`$");
+    for (const auto& row : TableRows("modifier-table")) {
+        std::smatch m;
+        ASSERT_TRUE(row.size() == 4 && std::regex_match(row[3], m, kExample)) << row[0];
+        EXPECT_EQ(Evaluate(m[1]), m[2].str()) << m[1];
+        ++checked;
+    }
+    EXPECT_GE(checked, 30);
+}
+
+}  // namespace

@@ -308,3 +308,34 @@ TEST_F(GuideTagExamples, EveryTableExampleGivesItsResult) {
 }
 
 }  // namespace
+
+namespace {
+
+// The guide's command that reverts a rename batch from its journal.
+TEST_F(GuideTest, TheRevertCommandUndoesARealBatch) {
+    std::vector<std::string> command;
+    for (const std::string& l : GuideLines()) {
+        if (command.empty() && l.rfind("    perl -MJSON::PP", 0) != 0) continue;
+        command.push_back(l.substr(4));
+        if (l.size() > 6 && l.compare(l.size() - 6, 6, ".json\"") == 0) break;
+    }
+    ASSERT_GE(command.size(), 2u);
+    const std::string in = Path("in");
+    WriteFile(in + "/a.txt", "a");
+    WriteFile(in + "/b.txt", "b");
+    WriteMethodList(Path("up.morv"), {NewCaseMethod("upper")});
+    ASSERT_EQ(Run({"-e", Path("up.morv"), "-p", in}).ExitCode, 0);
+    ASSERT_EQ(ListFolder(in), (std::vector<std::string>{"A.txt", "B.txt"}));
+    ASSERT_EQ(Journals().size(), 1u);
+
+    std::string script;
+    for (const std::string& l : command) script += l + "\n";
+    const size_t q = script.rfind(" \"");
+    ASSERT_NE(q, std::string::npos);
+    script = script.substr(0, q) + " '" + Journals()[0] + "'\n";
+    WriteFile(Path("revert.sh"), script);
+    ASSERT_EQ(std::system(("bash '" + Path("revert.sh") + "'").c_str()), 0) << script;
+    EXPECT_EQ(ListFolder(in), (std::vector<std::string>{"a.txt", "b.txt"}));
+}
+
+}  // namespace

@@ -370,7 +370,7 @@ void TRenInfo::ReadVideoFields() {
     r->AddInteger("Width", Width);
     Height = r->GetFirstInteger({"imageheight", "sourceimageheight", "height"});
     r->AddInteger("Height", Height);
-    SetVideoFrameRate(r->GetFirstValue({"videoframerate", "frametate", "framerate"}));
+    SetVideoFrameRate(r->GetFirstValue({"videoframerate", "framerate"}));
     r->AddValue("FrameRate", VideoFrameRate());
     r->AddValue("DateTaken", r->GetFirstValue({"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"}));
     MediaDate = r->GetDate("DateTaken");

@@ -303,7 +303,7 @@ TEST(RenInfo, AudioAndVideoChannelsAndNames) {
 
     TRenInfo clip("/x/a.mov", true);
     TMetaData& v = GiveReader(clip, {{"SourceImageWidth", "1920"}, {"Height", "1080"},
-                                     {"FrameTate", "25"}, {"CreationTime", "2022:03:04 05:06:07"},
+                                     {"FrameRate", "25"}, {"CreationTime", "2022:03:04 05:06:07"},
                                      {"Channels", "6"}});
     clip.ReadVideoFields();
     EXPECT_EQ(clip.Width, 1920);

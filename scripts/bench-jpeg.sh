@@ -14,52 +14,18 @@ cd "$(dirname "$0")/.."
 bench_morvc jpeg
 COUNT="${COUNT:-10000}"
 RUNS="${RUNS:-1}"
-WORK="${1:-$DEFAULT_WORK}"
-
-for tool in convert exiftool python3; do
-  command -v "$tool" >/dev/null || { echo "$tool is not installed" >&2; exit 1; }
-done
-
-export LC_ALL=C.UTF-8
-rm -rf "$WORK"
-mkdir -p "$WORK"
-trap 'rm -rf "$WORK"' EXIT
-export XDG_DATA_HOME="$WORK/xdg"
+bench_work "${1:-}"
+bench_tools convert exiftool python3
 PHOTOS="$WORK/photos"
 
 echo "== setup: $COUNT JPEG files 64x48 with distinct EXIF dates in $PHOTOS"
 convert -size 64x48 xc:gray "$WORK/base.jpg"
 exiftool -q -overwrite_original '-DateTimeOriginal=2000:01:01 00:00:00' "$WORK/base.jpg"
-# Copies of the one file, each with its date text patched in place (same length, so
-# every offset in the file stays valid): 7 minutes and 1 second apart.
-python3 - "$WORK/base.jpg" "$PHOTOS" "$COUNT" <<'PY'
-import datetime, os, sys
-base = open(sys.argv[1], "rb").read()
-stamp = b"2000:01:01 00:00:00"
-if base.count(stamp) != 1:
-    sys.exit("the date text is not in the file exactly once")
-at = base.index(stamp)
-start = datetime.datetime(2000, 1, 1)
-os.makedirs(sys.argv[2])
-for i in range(int(sys.argv[3])):
-    date = (start + datetime.timedelta(minutes=7 * i, seconds=i)).strftime("%Y:%m:%d %H:%M:%S").encode()
-    with open(os.path.join(sys.argv[2], "IMG_%06d.jpg" % (i + 1)), "wb") as f:
-        f.write(base[:at] + date + base[at + len(stamp):])
-PY
+make_dated_copies "$WORK/base.jpg" "$PHOTOS" jpg
 last=$(printf 'IMG_%06d.jpg' "$COUNT")
 echo "last file: $last, DateTimeOriginal $(exiftool -s3 -DateTimeOriginal "$PHOTOS/$last")"
 
-cat >"$WORK/bench.morv" <<'EOF'
-{
-  "type": "preset",
-  "batchmode": "rename",
-  "namecollision.rule": "fail",
-  "methods": [
-    { "methodname": "newname", "active": true, "mask": "<Img DateOriginal:yyyymmdd_hhnnss>", "applyto": "name" }
-  ]
-}
-EOF
-
+write_newname_preset "$WORK/bench.morv" "<Img DateOriginal:yyyymmdd_hhnnss>"
 
 # Warm the file-system caches for both programs.
 cat "$PHOTOS"/* >/dev/null
@@ -81,8 +47,8 @@ done
 
 # Both must name every file, and name it the same.
 grep -q '^OK: '"$COUNT"'$' "$WORK/morvc.out" || { echo "morvc did not test every item" >&2; tail -5 "$WORK/morvc.out" >&2; exit 1; }
-sed -n 's|^Result: OK, ".*/\([^/"]*\)" -> ".*/\([^/"]*\)"$|\1 \2|p' "$WORK/morvc.out" | sort >"$WORK/morvc.names"
-sed -n "s|^'.*/\([^/']*\)' --> '.*/\([^/']*\)'\$|\1 \2|p" "$WORK/exiftool.out" | sort >"$WORK/exiftool.names"
+morvc_names "$WORK/morvc.out" >"$WORK/morvc.names"
+exiftool_names "$WORK/exiftool.out" >"$WORK/exiftool.names"
 [ "$(wc -l <"$WORK/exiftool.names")" -eq "$COUNT" ] || { echo "exiftool named $(wc -l <"$WORK/exiftool.names") files" >&2; exit 1; }
 cmp -s "$WORK/morvc.names" "$WORK/exiftool.names" || {
   echo "morvc and exiftool disagree on the new names:" >&2

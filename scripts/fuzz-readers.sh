@@ -76,10 +76,19 @@ PY
     ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v libvpx-vp9 -c:a libopus -shortest "$F/a.webm"
     ff "${PIC[@]}" -c:v mpeg2video -f mpeg2video "$F/a.m2v"
     ff "${PIC[@]}" -c:v libvpx "$F/a.ivf"
-    for f in "$F"/*.mp3 "$F"/*.flac "$F"/*.aiff "$F"/*.og? "$F"/*.opus "$F"/*.mkv "$F"/*.webm "$F"/*.m2v "$F"/*.ivf; do
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v libx264 -c:a aac -movflags +faststart -shortest "$F/a.mp4"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v mpeg4 -c:a pcm_s16le -movflags +faststart -shortest \
+      -metadata location=+37.7858-122.4064+012.500/ "$F/a.mov"
+    ff "${SINE[@]}" "${AV[@]}" -c:a aac -movflags +faststart "$F/a.m4a"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v mpeg4 -c:a pcm_s16le -shortest "$F/a.avi"
+    ff "${SINE[@]}" "${AV[@]}" "$F/a.wav"
+    ff "${PIC[@]}" "${SINE[@]}" "${AV[@]}" -c:v wmv2 -c:a wmav2 -shortest "$F/a.wmv"
+    for f in "$F"/*.mp3 "$F"/*.flac "$F"/*.aiff "$F"/*.og? "$F"/*.opus "$F"/*.mkv "$F"/*.webm "$F"/*.m2v "$F"/*.ivf \
+             "$F"/*.mp4 "$F"/*.mov "$F"/*.m4a "$F"/*.avi "$F"/*.wav "$F"/*.wmv; do
       truncate -s '<16384' "$f"
     done
   fi
+  convert -size 9x6 xc:white "$F/a.heic" 2>/dev/null && "${ET[@]}" "${TAGS[@]}" "$F/a.heic" 2>/dev/null || true
   for f in "$F"/*; do
     ext="${f##*.}"
     { printf '%s\n' "$ext"; cat "$f"; } > "$S/$(basename "$f").seed"
@@ -166,6 +175,34 @@ cat > "$OUT/readers.dict" <<'DICT'
 "\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
 "\x00\x00\x01\xB3"
 "DKIF"
+"mp4\x0a"
+"mov\x0a"
+"heic\x0a"
+"avi\x0a"
+"wav\x0a"
+"webp\x0a"
+"wmv\x0a"
+"ftyp"
+"moov"
+"trak"
+"mdia"
+"udta"
+"meta"
+"ilst"
+"keys"
+"iinf"
+"iloc"
+"ipco"
+"ispe"
+"stsd"
+"\x00\x00\x00\x01"
+"RIFF"
+"LIST"
+"strh"
+"fmt "
+"VP8X"
+"\x30\x26\xb2\x75\x8e\x66\xcf\x11\xa6\xd9\x00\xaa\x00\x62\xce\x6c"
+"\x40\xa4\xd0\xd2\x07\xe3\xd2\x11\x97\xf0\x00\xa0\xc9\x5e\xa8\x50"
 DICT
 
 fuzz_run readers_fuzz readers.dict "$SECONDS_TO_RUN" "$JOBS"

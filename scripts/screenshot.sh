@@ -2,6 +2,7 @@
 # Starts Morvane under a virtual X server with a throwaway home and data folders, waits
 # until its window is mapped, saves a PNG of the screen and ends Morvane.
 # Usage: scripts/screenshot.sh [output.png] [colormode]   (default build/screenshot.png, auto)
+# MORVANE_METHODS=list.morv shows that method list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -30,6 +31,9 @@ cat > "$DATA/config.json" <<JSON
   "windowsizes": {"MorvMain": {"width": 1180, "height": 720, "left": 10, "top": 10}}
 }
 JSON
+
+# A method list to show, when one is given.
+if [ -n "${MORVANE_METHODS:-}" ]; then cp "$MORVANE_METHODS" "$DATA/methods.morv"; fi
 
 cat > "$WORK/shot.sh" <<'INNER'
 #!/usr/bin/env bash

@@ -12,7 +12,24 @@ namespace morv {
 namespace {
 const char* const kReadError = kStreamReadErrorText;
 const char* const kWriteError = "Stream write error";
-constexpr int64_t kFileBufferSize = 64 * 1024;
+// Readers jump between small headers: a small buffer keeps each fill cheap.
+constexpr int64_t kFileBufferSize = 16 * 1024;
+
+// The spare read buffer of the thread (see TBufferedFileStream).
+std::unique_ptr<char[]>& SpareFileBuffer() {
+    thread_local std::unique_ptr<char[]> spare;
+    return spare;
+}
+
+// The position a seek from pos moves to in a stream of the given size.
+int64_t SeekTarget(int64_t pos, int64_t size, int64_t offset, TSeekOrigin origin) {
+    switch (origin) {
+        case TSeekOrigin::soBeginning: return offset;
+        case TSeekOrigin::soCurrent: return pos + offset;
+        case TSeekOrigin::soEnd: return size + offset;
+    }
+    return pos;
+}
 }  // namespace
 
 int64_t TStream::Remaining() {
@@ -127,11 +144,7 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-    switch (origin) {
-        case TSeekOrigin::soBeginning: pos_ = offset; break;
-        case TSeekOrigin::soCurrent: pos_ += offset; break;
-        case TSeekOrigin::soEnd: pos_ = GetSize() + offset; break;
-    }
+    pos_ = SeekTarget(pos_, GetSize(), offset, origin);
     return pos_;
 }
 
@@ -160,19 +173,25 @@ TBufferedFileStream::TBufferedFileStream(const std::string& fileName) : fileName
         throw EFileOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
     }
     size_ = st.st_size;
-    // A small file needs no more buffer than its size.
-    buf_.resize(static_cast<std::size_t>(std::clamp<int64_t>(size_, 1, kFileBufferSize)));
+    // A run over many files allocates the buffer once: each stream takes the
+    // thread's spare buffer and gives it back when it closes.
+    bufSize_ = kFileBufferSize;
+    buf_ = std::move(SpareFileBuffer());
+    if (!buf_) buf_.reset(new char[static_cast<std::size_t>(bufSize_)]);
 }
 
 TBufferedFileStream::~TBufferedFileStream() {
     if (fd_ >= 0) ::close(fd_);
+    if (!SpareFileBuffer()) SpareFileBuffer() = std::move(buf_);
 }
 
 bool TBufferedFileStream::Fill(int64_t pos) {
     bufStart_ = pos;
     bufLen_ = 0;
-    while (bufLen_ < static_cast<int64_t>(buf_.size())) {
-        ssize_t r = ::pread(fd_, buf_.data() + bufLen_, buf_.size() - bufLen_, pos + bufLen_);
+    // No more than the file holds from pos, so the end costs no extra call.
+    const int64_t want = std::min(bufSize_, size_ - pos);
+    while (bufLen_ < want) {
+        ssize_t r = ::pread(fd_, buf_.get() + bufLen_, static_cast<std::size_t>(want - bufLen_), pos + bufLen_);
         if (r < 0) {
             if (errno == EINTR) continue;
             break;
@@ -191,7 +210,7 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
         if (pos_ < bufStart_ || pos_ >= bufStart_ + bufLen_) {
             // Large reads go straight to the file.
             int64_t want = count - done;
-            if (want >= static_cast<int64_t>(buf_.size())) {
+            if (want >= bufSize_) {
                 ssize_t r = ::pread(fd_, out + done, static_cast<std::size_t>(want), pos_);
                 if (r < 0 && errno == EINTR) continue;
                 if (r <= 0) break;
@@ -203,7 +222,7 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
         }
         int64_t avail = bufStart_ + bufLen_ - pos_;
         int64_t n = std::min(avail, count - done);
-        std::memcpy(out + done, buf_.data() + (pos_ - bufStart_), static_cast<std::size_t>(n));
+        std::memcpy(out + done, buf_.get() + (pos_ - bufStart_), static_cast<std::size_t>(n));
         done += n;
         pos_ += n;
     }
@@ -213,11 +232,22 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
 int64_t TBufferedFileStream::Write(const void*, int64_t) { return 0; }
 
 int64_t TBufferedFileStream::Seek(int64_t offset, TSeekOrigin origin) {
-    switch (origin) {
-        case TSeekOrigin::soBeginning: pos_ = offset; break;
-        case TSeekOrigin::soCurrent: pos_ += offset; break;
-        case TSeekOrigin::soEnd: pos_ = size_ + offset; break;
-    }
+    pos_ = SeekTarget(pos_, size_, offset, origin);
+    return pos_;
+}
+
+// ---- TStreamWindow ----
+
+int64_t TStreamWindow::Read(void* buffer, int64_t count) {
+    if (count <= 0 || pos_ < 0 || pos_ >= size_) return 0;
+    base_.SetPosition(start_ + pos_);
+    int64_t got = base_.Read(buffer, std::min(count, size_ - pos_));
+    if (got > 0) pos_ += got;
+    return std::max<int64_t>(got, 0);
+}
+
+int64_t TStreamWindow::Seek(int64_t offset, TSeekOrigin origin) {
+    pos_ = SeekTarget(pos_, size_, offset, origin);
     return pos_;
 }
 

@@ -7,6 +7,7 @@
 // EReadError "Stream read error" when fewer bytes remain.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,9 +113,29 @@ private:
     int fd_ = -1;
     int64_t size_ = 0;
     int64_t pos_ = 0;
-    std::vector<char> buf_;
+    std::unique_ptr<char[]> buf_;  // not cleared: only bytes read from the file are used
+    int64_t bufSize_ = 0;
     int64_t bufStart_ = 0;  // file offset of buf_[0]
     int64_t bufLen_ = 0;    // valid bytes in buf_
+};
+
+// A read-only view of size bytes of another stream, starting at a fixed offset
+// of it: positions count from that offset and reads stop at the view's end. Each
+// read moves the other stream's position.
+class TStreamWindow : public TStream {
+public:
+    TStreamWindow(TStream& base, int64_t start, int64_t size) : base_(base), start_(start), size_(size) {}
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void*, int64_t) override { return 0; }
+    int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+    int64_t GetSize() override { return size_; }
+
+private:
+    TStream& base_;
+    int64_t start_;
+    int64_t size_;
+    int64_t pos_ = 0;
 };
 
 }  // namespace morv

@@ -333,6 +333,21 @@ private:
     int64_t pos_;
 };
 
+// Bytes of one value of a field type (1 for unknown types).
+int64_t TypeSize(uint16_t type) {
+    switch (type) {
+        case 3:
+        case 8: return 2;
+        case 4:
+        case 9:
+        case 11: return 4;
+        case 5:
+        case 10:
+        case 12: return 8;
+        default: return 1;
+    }
+}
+
 // count bytes from the position, at most what the stream still holds.
 std::string ReadAvailable(TStream& stream, uint32_t count) {
     std::string bytes;
@@ -615,7 +630,8 @@ void TExif::ReadEntry(TStream& stream, TExifDirKind kind, int depth) {
                 } else if (tag == 700) {
                     LoadEmbeddedXmp(stream, target, count);
                 } else if (tag == 33723) {
-                    LoadEmbeddedIptc(stream, target, count);
+                    // Writers store the block as BYTE, UNDEFINED or LONG values.
+                    LoadEmbeddedIptc(stream, target, static_cast<int64_t>(count) * TypeSize(type));
                 } else {
                     stream.SetPosition(target);
                     ReadMakerNote(stream, count);
@@ -671,7 +687,7 @@ void TExif::LoadEmbeddedXmp(TStream& stream, int64_t pos, uint32_t count) {
     GetOrAddChild<TXmp>(2)->LoadFromStream(block);
 }
 
-void TExif::LoadEmbeddedIptc(TStream& stream, int64_t pos, uint32_t count) {
+void TExif::LoadEmbeddedIptc(TStream& stream, int64_t pos, int64_t count) {
     if (count == 0) return;
     stream.SetPosition(pos);
     TMemoryStream block;

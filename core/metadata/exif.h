@@ -51,7 +51,8 @@ protected:
     uint32_t ReadExifDWord(TStream& stream);
     void ReadMakerNote(TStream& stream, uint32_t count);
     void LoadEmbeddedXmp(TStream& stream, int64_t pos, uint32_t count);
-    void LoadEmbeddedIptc(TStream& stream, int64_t pos, uint32_t count);
+    // count is a byte count.
+    void LoadEmbeddedIptc(TStream& stream, int64_t pos, int64_t count);
     // Clears the record of directories read; called at the start of each load.
     void ResetWalk() { visitedDirs_.clear(); }
 

@@ -150,4 +150,16 @@ void TJpegMeta::ReadTrailer(TStream& stream) {
     GetOrAddChild<TIptc>(5)->LoadFromStream(block);
 }
 
+void ReadPreviewJpeg(TStream& preview, TMetaFileTypes mediaTypes, const std::function<void(TJpegMeta&)>& keep) {
+    TJpegMeta jpeg;
+    jpeg.SetMediaTypes(mediaTypes);
+    try {
+        jpeg.LoadFromStream(preview);
+    } catch (...) {
+        keep(jpeg);
+        throw;
+    }
+    keep(jpeg);
+}
+
 }  // namespace morv

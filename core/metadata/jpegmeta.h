@@ -1,5 +1,7 @@
 #pragma once
 // JPEG reader: frame values and the embedded blocks of the APPn segments.
+#include <functional>
+
 #include "metadata.h"
 
 namespace morv {
@@ -13,5 +15,10 @@ public:
 private:
     void ReadTrailer(TStream& stream);
 };
+
+// Reads the JPEG preview of a raw file with a temporary reader of the given
+// media set; keep then takes what it needs from that reader, also when the read
+// raised, after which the error goes on.
+void ReadPreviewJpeg(TStream& preview, TMetaFileTypes mediaTypes, const std::function<void(TJpegMeta&)>& keep);
 
 }  // namespace morv

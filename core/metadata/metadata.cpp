@@ -123,15 +123,29 @@ TMetaData* TMetaDataList::FindChild(TMetaDataClass cls) const {
 
 TMetaData* TMetaDataList::AddChild(TMetaDataClass cls, int32_t priority) {
     std::unique_ptr<TMetaData> child(cls->Create());
+    child->Priority = priority;
+    child->SetMediaTypes(MediaTypes);
+    return Append(std::move(child));
+}
+
+TMetaData* TMetaDataList::Append(std::unique_ptr<TMetaData> child) {
     TMetaData* raw = child.get();
-    raw->Priority = priority;
-    raw->SetMediaTypes(MediaTypes);
     items_.push_back(std::move(child));
     std::stable_sort(items_.begin(), items_.end(),
                      [](const std::unique_ptr<TMetaData>& a, const std::unique_ptr<TMetaData>& b) {
                          return a->Priority < b->Priority;
                      });
     return raw;
+}
+
+std::unique_ptr<TMetaData> TMetaDataList::Extract(TMetaData* child) {
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (it->get() != child) continue;
+        std::unique_ptr<TMetaData> out = std::move(*it);
+        items_.erase(it);
+        return out;
+    }
+    return nullptr;
 }
 
 TMetaData* TMetaDataList::GetOrAddChild(TMetaDataClass cls, int32_t priority) {

@@ -142,6 +142,10 @@ public:
     // it and sorts the list again.
     TMetaData* AddChild(TMetaDataClass cls, int32_t priority);
     TMetaData* GetOrAddChild(TMetaDataClass cls, int32_t priority);
+    // Appends a reader made elsewhere (its priority kept) and sorts the list again.
+    TMetaData* Append(std::unique_ptr<TMetaData> child);
+    // Takes a child out of the list; the caller owns it. nullptr when it is not here.
+    std::unique_ptr<TMetaData> Extract(TMetaData* child);
 
     std::size_t Count() const { return items_.size(); }
     bool Empty() const { return items_.empty(); }

@@ -1,10 +1,40 @@
 #include "MethodList.h"
 
-#include <QLabel>
+#include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <typeinfo>
 
 #include "BatchMethod.h"
+#include "BatchMethodRegistry.h"
+#include "BatchMethod_Add.h"
+#include "BatchMethod_List.h"
+#include "BatchMethod_ListReplace.h"
+#include "BatchMethod_Move.h"
+#include "BatchMethod_NewCase.h"
+#include "BatchMethod_NewName.h"
+#include "BatchMethod_Remove.h"
+#include "BatchMethod_Renumber.h"
+#include "BatchMethod_Script.h"
+#include "BatchMethod_Swap.h"
+#include "BatchMethod_Timestamp.h"
+#include "BatchMethod_Trim.h"
+#include "Batchmethod_RemovePattern.h"
+#include "Batchmethod_Replace.h"
+#include "Exception.h"
+#include "MethodFrameAddU.h"
+#include "MethodFrameMoveU.h"
+#include "MethodFrameNewCaseU.h"
+#include "MethodFrameNewNameU.h"
+#include "MethodFramePlaceholderU.h"
+#include "MethodFrameRemovePatternU.h"
+#include "MethodFrameRemoveU.h"
+#include "MethodFrameRenumberU.h"
+#include "MethodFrameReplaceU.h"
+#include "MethodFrameSwapU.h"
+#include "MethodFrameTimestampU.h"
+#include "MethodFrameTrimU.h"
+#include "MethodHeaderFrameU.h"
 #include "lang.h"
 #include "uConfig.h"
 
@@ -14,31 +44,87 @@ TMethodUI::TMethodUI(QWidget* container, TBatchMethod* method) : Method(method),
     Panel = new QWidget(container);
     Panel->setObjectName(QStringLiteral("pnlMethod"));
     auto* layout = new QVBoxLayout(Panel);
-    layout->setContentsMargins(4, 2, 4, 2);
-    Header = new QLabel(Panel);
-    Header->setObjectName(QStringLiteral("MethodHeader"));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    Header = new TMethodHeaderFrame(Panel);
     layout->addWidget(Header);
-    UpdateTitle();
+    Header->SetMethod(method);
+    Frame = CreateFrame();
+    Header->Frame = Frame;
+    Header->OnTitleClick = [this](TMethodHeaderFrame*) {
+        if (OnTitleClick) OnTitleClick(this);
+    };
+    Header->OnDelete = [this](TMethodHeaderFrame*) {
+        if (OnDelete) OnDelete(this);
+    };
+    Header->OnChange = [this](TMethodHeaderFrame*) {
+        if (OnChange) OnChange(this);
+    };
+    Frame->OnChange = [this](TMethodFrame*) {
+        if (OnChange) OnChange(this);
+    };
+    Frame->setVisible(false);
+    layout->addWidget(Frame);
+    Frame->InitControls();
+    Header->UpdateTitle();
 }
 
 TMethodUI::~TMethodUI() { delete Panel; }
 
+TMethodFrame* TMethodUI::CreateFrame() {
+    TBatchMethod* m = Method;
+    TMethodFrame* f = nullptr;
+    if (dynamic_cast<TBatchMethodAdd*>(m)) f = new TMethodFrameAdd(Panel);
+    else if (dynamic_cast<TBatchMethodList*>(m)) f = new TMethodFramePlaceholder<TBatchMethodList>(Panel, "method_list");
+    else if (dynamic_cast<TBatchMethodListReplace*>(m))
+        f = new TMethodFramePlaceholder<TBatchMethodListReplace>(Panel, "method_listreplace");
+    else if (dynamic_cast<TBatchMethodMove*>(m)) f = new TMethodFrameMove(Panel);
+    else if (dynamic_cast<TBatchMethodNewCase*>(m)) f = new TMethodFrameNewCase(Panel);
+    else if (dynamic_cast<TBatchMethodNewName*>(m)) f = new TMethodFrameNewName(Panel);
+    else if (dynamic_cast<TBatchMethodRemove*>(m)) f = new TMethodFrameRemove(Panel);
+    else if (dynamic_cast<TBatchMethodReplace*>(m)) f = new TMethodFrameReplace(Panel);
+    else if (dynamic_cast<TBatchMethodRemovePattern*>(m)) f = new TMethodFrameRemovePattern(Panel);
+    else if (dynamic_cast<TBatchMethodTrim*>(m)) f = new TMethodFrameTrim(Panel);
+    else if (dynamic_cast<TBatchMethodRenumber*>(m)) f = new TMethodFrameRenumber(Panel);
+    else if (dynamic_cast<TBatchMethodSwap*>(m)) f = new TMethodFrameSwap(Panel);
+    else if (dynamic_cast<TBatchMethodScript*>(m))
+        f = new TMethodFramePlaceholder<TBatchMethodScript>(Panel, "method_script");
+    else if (dynamic_cast<TBatchMethodTimestamp*>(m)) f = new TMethodFrameTimestamp(Panel);
+    if (!f) throw Exception("Unknown batch method: " + std::string(m ? typeid(*m).name() : "nil"));
+    f->LoadMethod(m);
+    return f;
+}
+
 void TMethodUI::SetExpanded(bool value) {
     Expanded = value;
-    UpdateTitle();
+    Header->SetExpanded(value);
+    Frame->setVisible(value);
 }
 
 void TMethodUI::SetIndex(int value) {
     Index = value;
-    UpdateTitle();
+    Header->SetIndex(value);
 }
 
-void TMethodUI::UpdateTitle() {
-    if (!Method) return;
-    std::string title = std::to_string(Index + 1) + ". " + Method->GetDisplayName();
-    if (!Method->Description.empty()) title += " - " + Method->Description;
-    Header->setText(QString::fromStdString((Expanded ? "- " : "+ ") + title));
-    Header->setEnabled(Method->Active);
+void TMethodUI::RefreshStyle() {
+    Header->pnlTitle->update();
+    Header->pnlButtons->update();
+    Frame->InitControls();
+}
+
+void TMethodUI::Release() {
+    if (Frame) Frame->DropMethod();
+    if (Header) {
+        Header->Method = nullptr;
+        Header->Frame = nullptr;
+    }
+    Method = nullptr;
+    if (Panel) {
+        if (Container && Container->layout()) Container->layout()->removeWidget(Panel);
+        Panel->hide();
+        Panel->deleteLater();
+        Panel = nullptr;
+    }
 }
 
 const std::vector<TMethodIndexEntry>& TMethodList::MethodIndex() {
@@ -64,17 +150,35 @@ const std::vector<TMethodIndexEntry>& TMethodList::MethodIndex() {
 }
 
 TMethodList::~TMethodList() {
+    for (auto& ui : items_) ui->Release();
     items_.clear();
     methods_.clear();
 }
 
+int TMethodList::IndexOf(const TMethodUI* ui) const {
+    for (int i = 0; i < Count(); ++i)
+        if (items_[static_cast<size_t>(i)].get() == ui) return i;
+    return -1;
+}
+
 TMethodUI* TMethodList::InsertMethod(int index, std::unique_ptr<TBatchMethod> method) {
+    if (!Container) throw Exception("Container is not assigned");
     if (index < 0 || index > Count()) index = Count();
     auto ui = std::make_unique<TMethodUI>(Container, method.get());
     TMethodUI* raw = ui.get();
+    raw->OnTitleClick = [this](TMethodUI* u) {
+        if (OnTitleClick) OnTitleClick(u);
+    };
+    raw->OnDelete = [this](TMethodUI* u) {
+        if (OnDelete) OnDelete(u);
+    };
+    raw->OnChange = [this](TMethodUI* u) {
+        if (OnChange) OnChange(u);
+    };
     items_.insert(items_.begin() + index, std::move(ui));
     methods_.insert(methods_.begin() + index, std::move(method));
-    Relayout();
+    if (auto* layout = qobject_cast<QVBoxLayout*>(Container->layout())) layout->insertWidget(index, raw->Panel);
+    raw->Panel->show();
     return raw;
 }
 
@@ -84,16 +188,32 @@ void TMethodList::Move(int fromIndex, int toIndex) {
     auto m = std::move(methods_[static_cast<size_t>(fromIndex)]);
     items_.erase(items_.begin() + fromIndex);
     methods_.erase(methods_.begin() + fromIndex);
+    TMethodUI* raw = ui.get();
     items_.insert(items_.begin() + toIndex, std::move(ui));
     methods_.insert(methods_.begin() + toIndex, std::move(m));
-    Relayout();
+    if (auto* layout = Container ? qobject_cast<QVBoxLayout*>(Container->layout()) : nullptr) {
+        layout->removeWidget(raw->Panel);
+        layout->insertWidget(toIndex, raw->Panel);
+    }
+}
+
+std::unique_ptr<TBatchMethod> TMethodList::Remove(int index) {
+    if (index < 0 || index >= Count()) return nullptr;
+    items_[static_cast<size_t>(index)]->Release();
+    std::unique_ptr<TBatchMethod> m = std::move(methods_[static_cast<size_t>(index)]);
+    items_.erase(items_.begin() + index);
+    methods_.erase(methods_.begin() + index);
+    return m;
 }
 
 void TMethodList::SaveDefaultsAndClear() {
+    const bool any = !items_.empty();
     for (const auto& m : methods_)
         if (m) Config().SetMethodDefaults(m->GetMethodId(), m->SaveToJSON());
-    items_.clear();
+    for (auto& ui : items_) ui->Release();
     methods_.clear();
+    items_.clear();
+    if (any) Config().Save();
 }
 
 int TMethodList::ActiveCount() const {
@@ -106,27 +226,21 @@ int TMethodList::SelectedIndex() const {
     return -1;
 }
 
+void TMethodList::RefreshStyles() {
+    for (auto& ui : items_) ui->RefreshStyle();
+}
+
 void TMethodList::UpdateHeaders() {
-    for (int i = 0; i < Count(); ++i) items_[static_cast<size_t>(i)]->SetIndex(i);
+    for (auto& ui : items_) ui->Frame->SetKindCount(0);
+    for (auto& ui : items_) ui->Frame->SetKindCount(ui->Frame->GetKindCount() + 1);
+    for (auto& ui : items_) ui->Header->UpdateTitle();
 }
 
 std::vector<TBatchMethod*> TMethodList::Methods() const {
     std::vector<TBatchMethod*> out;
+    out.reserve(methods_.size());
     for (const auto& m : methods_) out.push_back(m.get());
     return out;
-}
-
-void TMethodList::Relayout() {
-    auto* layout = Container ? qobject_cast<QVBoxLayout*>(Container->layout()) : nullptr;
-    for (int i = 0; i < Count(); ++i) {
-        TMethodUI* ui = items_[static_cast<size_t>(i)].get();
-        ui->SetIndex(i);
-        if (layout) {
-            layout->removeWidget(ui->Panel);
-            layout->insertWidget(i, ui->Panel);
-        }
-        ui->Panel->show();
-    }
 }
 
 }  // namespace morv

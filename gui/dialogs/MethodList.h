@@ -1,20 +1,19 @@
 #pragma once
-// The methods of the main window in batch order, one panel each. The panels here show the
-// method's number and name; the editor frames of each kind are added on top of this.
+// The methods of the main window in batch order, one panel each: a title bar above the
+// editor frame of the method's kind.
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class QLabel;
-class QVBoxLayout;
-
 namespace morv {
 
 class TBatchMethod;
+class TMethodFrame;
+class TMethodHeaderFrame;
 
-// One method in the list; the method itself is owned by the main window while the panel
-// exists (see TMethodList::SaveDefaultsAndClear).
+// One method in the list. The method is owned by the list.
 class TMethodUI {
 public:
     TMethodUI(QWidget* container, TBatchMethod* method);
@@ -23,9 +22,10 @@ public:
     TMethodUI& operator=(const TMethodUI&) = delete;
 
     TBatchMethod* Method = nullptr;
+    TMethodHeaderFrame* Header = nullptr;
+    TMethodFrame* Frame = nullptr;
     QWidget* Container = nullptr;
     QWidget* Panel = nullptr;
-    QLabel* Header = nullptr;
     bool Expanded = false;
     int Index = 0;
 
@@ -33,7 +33,17 @@ public:
     void SetExpanded(bool value);
     void Expand() { SetExpanded(true); }
     void SetIndex(int value);
-    void UpdateTitle();
+    void RefreshStyle();
+    // The editor frame of the method's kind; raises "Unknown batch method: " + class name.
+    TMethodFrame* CreateFrame();
+    // The method is about to be freed: the frame and header forget it, and the panel is
+    // released after the current event.
+    void Release();
+
+    // Title clicked, delete pressed, a setting changed (header or frame).
+    std::function<void(TMethodUI*)> OnTitleClick;
+    std::function<void(TMethodUI*)> OnDelete;
+    std::function<void(TMethodUI*)> OnChange;
 };
 
 // One row of the method index: a kind's caption and id; both empty for a separator.
@@ -53,27 +63,35 @@ public:
     TMethodList(const TMethodList&) = delete;
     TMethodList& operator=(const TMethodList&) = delete;
 
-    // The panel that holds the method panels, top to bottom (not owned).
+    // The panel that holds the method panels, top to bottom, in a QVBoxLayout (not owned).
     QWidget* Container = nullptr;
+    // Wired into every new TMethodUI.
+    std::function<void(TMethodUI*)> OnTitleClick;
+    std::function<void(TMethodUI*)> OnDelete;
+    std::function<void(TMethodUI*)> OnChange;
 
     int Count() const { return static_cast<int>(items_.size()); }
     TMethodUI* operator[](int index) const { return items_.at(static_cast<size_t>(index)).get(); }
-    // Takes ownership of the method.
+    int IndexOf(const TMethodUI* ui) const;
+    // Takes ownership of the method. Raises "Container is not assigned" without a container.
     TMethodUI* InsertMethod(int index, std::unique_ptr<TBatchMethod> method);
     void Move(int fromIndex, int toIndex);
-    // Every method's settings become the remembered settings of its kind; then all
-    // methods and panels are freed.
+    // Takes the entry out: the method is handed back, its panel released after the event.
+    std::unique_ptr<TBatchMethod> Remove(int index);
+    // Every method's settings become the remembered settings of its kind (the settings
+    // file is saved when there was one); then all methods and panels are freed.
     void SaveDefaultsAndClear();
     int ActiveCount() const;
     int SelectedIndex() const;
+    void RefreshStyles();
+    // Recounts the methods of each kind and rebuilds every title.
     void UpdateHeaders();
-    // The methods in list order (not owned by the caller).
+    // The methods in list order (owned by the list).
     std::vector<TBatchMethod*> Methods() const;
 
 private:
     std::vector<std::unique_ptr<TMethodUI>> items_;
     std::vector<std::unique_ptr<TBatchMethod>> methods_;
-    void Relayout();
 };
 
 }  // namespace morv

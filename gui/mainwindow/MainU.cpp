@@ -69,8 +69,6 @@ TMorvMain*& MainRef() {
 }
 
 constexpr int kPPI = 96;
-constexpr int kMaxMethodsLoaded = 500;
-constexpr size_t kMaxRecentMethodLists = 20;
 constexpr uint16_t kShortcutCtrl = 0x4000;
 
 const char* const kPortableWriteError =
@@ -162,6 +160,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 6. Method list.
         MethodPanels = std::make_unique<TMethodList>();
         MethodPanels->Container = pnlMethodList;
+        WireMethodPanels();
         // 7. Not wider than 80 % of the desktop.
         const TDesktopInfo desk = TAppGuiHelper::CurrentDesktop();
         const int maxWidth = static_cast<int>(std::lround(desk.Width * 0.8));
@@ -600,21 +599,6 @@ void TMorvMain::BuildControls() {
     UpdateItemCount();
 }
 
-void TMorvMain::BuildMethodButtons() {
-    auto* grid = static_cast<QGridLayout*>(MethodBar->layout());
-    int i = 0;
-    for (const TMethodIndexEntry& m : TMethodList::MethodIndex()) {
-        if (m.MethodId.empty()) continue;
-        auto* b = new QPushButton(ToQ(m.Caption), MethodBar);
-        b->setObjectName(QStringLiteral("btnMethod_") + ToQ(m.MethodId));
-        b->setToolTip(b->text());
-        const std::string id = m.MethodId;
-        connect(b, &QPushButton::clicked, this, [this, id] { AddMethod(id); });
-        grid->addWidget(b, i / 3, i % 3);
-        ++i;
-    }
-}
-
 void TMorvMain::ApplyPanelWidths() {
     auto clamp = [this](int stored) {
         const int w = TAppGuiHelper::ScaleForMonitor(stored, kPPI);
@@ -678,6 +662,7 @@ void TMorvMain::ApplyPalette() {
     bp.setColor(QPalette::Button, QColor(0x2F, 0x7D, 0x32));
     bp.setColor(QPalette::ButtonText, Qt::white);
     btnStartBatch->setPalette(bp);
+    if (MethodPanels) MethodPanels->RefreshStyles();
 }
 
 void TMorvMain::ApplyConfig() {
@@ -888,117 +873,6 @@ void TMorvMain::UpdateItemCount() {
     const int n = CurrentItems ? CurrentItems->Count() : 0;
     const int checked = CurrentItems ? CurrentItems->CheckedCount() : 0;
     lblItemCount->setText(ToQ(lang::txtitems() + ": " + std::to_string(checked) + " (" + std::to_string(n) + ")"));
-}
-
-void TMorvMain::BeginMethodUpdate() { ++MethodUpdateCount; }
-
-void TMorvMain::EndMethodUpdate() {
-    if (MethodUpdateCount > 0) --MethodUpdateCount;
-    if (MethodUpdateCount == 0) RefreshMethodListState();
-}
-
-void TMorvMain::ClearMethodList() {
-    if (MethodPanels) MethodPanels->SaveDefaultsAndClear();
-    RefreshMethodListState();
-}
-
-TMethodUI* TMorvMain::InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expanded, int index) {
-    TMethodUI* ui = MethodPanels->InsertMethod(index, std::move(method));
-    if (expanded) {
-        for (int i = 0; i < MethodPanels->Count(); ++i) (*MethodPanels)[i]->SetExpanded(false);
-        ui->Expand();
-    }
-    RefreshMethodListState();
-    return ui;
-}
-
-void TMorvMain::AddMethod(const std::string& methodId) {
-    std::unique_ptr<TBatchMethod> m = CreateBatchMethod(methodId);
-    if (!m) return;
-    if (Config().MainMethodDefaultConfig == mdcLastUsed)
-        if (const TJSON* defaults = Config().GetMethodDefaults(methodId)) m->LoadFromJSON(*defaults);
-    InsertMethodPanel(std::move(m), true, -1);
-}
-
-void TMorvMain::LoadMethodList(const std::string& path, bool fromUser) {
-    BeginMethodUpdate();
-    struct TEnd {
-        TMorvMain* w;
-        ~TEnd() { w->EndMethodUpdate(); }
-    } end{this};
-    TBatchMethodOwnedList methods;
-    std::unique_ptr<TNameCollisionRule> rule;
-    TBatchMode mode = BatchMode;
-    std::string folder = OutputFolderMethod->OutputFolder;
-    bool pairRename = Config().RenamePairRename;
-    // Read first, so a file that cannot be read leaves the current list as it is.
-    TBatchMethodPersist::LoadFromFile(path, methods, rule, mode, folder, pairRename);
-    ClearMethodList();
-    CollisionRule.reset();
-    BatchMode = mode;
-    Config().RenamePairRename = pairRename;
-    OutputFolderMethod->OutputFolder = folder;
-    edtOutputFolder->setText(ToQ(folder));
-    cbBatchMode->setCurrentIndex(std::max(0, cbBatchMode->findData(static_cast<int>(mode))));
-    if (rule) {
-        CollisionRuleManager->Separator = rule->Separator;
-        CollisionRuleManager->Pattern = rule->Pattern;
-        CollisionRuleManager->StartValue = rule->StartValue;
-    }
-    const int row = rule ? CollisionRuleManager->IndexOfRule(*rule) : 0;
-    for (QAction* a : mnNameCollisionRule->actions()) a->setChecked(a->data().toInt() == row);
-    CollisionRule = CollisionRuleManager->CreateRule(CollisionRuleManager->GetRuleInfo(row));
-    if (static_cast<int>(methods.size()) > kMaxMethodsLoaded) {
-        std::string text = lang::msg_warn_toomanymethods();
-        for (int v : {static_cast<int>(methods.size()), kMaxMethodsLoaded}) {
-            const size_t at = text.find("%d");
-            if (at != std::string::npos) text.replace(at, 2, std::to_string(v));
-        }
-        Prompts().MessageBox(this, AppTitle(), text,
-                             TMsgDlgType::mtWarning, mbOK);
-        methods.resize(kMaxMethodsLoaded);
-    }
-    for (size_t i = 0; i < methods.size(); ++i)
-        InsertMethodPanel(std::move(methods[i]), i + 1 == methods.size(), -1);
-    if (fromUser) AddRecentMethodList(path);
-}
-
-void TMorvMain::SaveMethodList(const std::string& path, bool remember) {
-    const TNameCollisionRuleFail fallback;
-    const TNameCollisionRule& rule = CollisionRule ? *CollisionRule : static_cast<const TNameCollisionRule&>(fallback);
-    TBatchMethodPersist::SaveToFile(path, MethodPanels->Methods(), rule,
-                                    BatchMode, OutputFolderMethod->OutputFolder, Config().RenamePairRename);
-    if (remember) AddRecentMethodList(path);
-}
-
-void TMorvMain::AddRecentMethodList(const std::string& path) {
-    auto& recent = Config().MethodsRecent;
-    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
-    recent.insert(recent.begin(), path);
-    if (recent.size() > kMaxRecentMethodLists) recent.resize(kMaxRecentMethodLists);
-    SetMethodListFile(path);
-}
-
-void TMorvMain::SetMethodListFile(const std::string& path) {
-    MethodListFile = path;
-    if (!path.empty()) {
-        if (MethodsTitleCaption.empty()) MethodsTitleCaption = lblRenamingMethods->text().toStdString();
-        const size_t slash = path.rfind('/');
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        const size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0) name.resize(dot);
-        lblRenamingMethods->setText(ToQ(MethodsTitleCaption + ": " + name));
-        lblRenamingMethods->setToolTip(ToQ(path));
-    } else if (!MethodsTitleCaption.empty()) {
-        lblRenamingMethods->setText(ToQ(MethodsTitleCaption));
-        lblRenamingMethods->setToolTip(QString());
-    }
-}
-
-void TMorvMain::RefreshMethodListState() {
-    if (!pnlNoMethodsFound) return;
-    const int count = MethodPanels ? MethodPanels->Count() : 0;
-    pnlNoMethodsFound->setVisible(Config().MainHelpGettingStarted && count == 0);
 }
 
 }  // namespace morv

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "JsonUtil.h"
 #include "StuffBatchMode.h"
 
 class QCheckBox;
@@ -173,16 +174,89 @@ public:
     void ItemsChanged();
     void UpdateItemCount();
 
+    // ---- Method panels and method-list files (MainMethodsU.cpp) ----------------------
+    QWidget* MethodToolBar = nullptr;
+    QToolButton* mniAddBatchMethod = nullptr;
+    QToolButton* mniDeleteBatchMethod = nullptr;
+    QToolButton* mniClearBatchMethods = nullptr;
+    QToolButton* mniBatchMethodsTop = nullptr;
+    QToolButton* mniBatchMethodsUp = nullptr;
+    QToolButton* mniBatchMethodsDown = nullptr;
+    QToolButton* mniBatchMethodsBottom = nullptr;
+    QToolButton* mniBatchMethodsLoad = nullptr;
+    QToolButton* mniBatchMethodsSave = nullptr;
+    QMenu* AddMethodPopup = nullptr;
+    QMenu* PopupMethodsLoad = nullptr;
+    QMenu* PopupMethodsSave = nullptr;
+    QMenu* PopupMethod = nullptr;
+    QMenu* AddMethod1 = nullptr;
+    QMenu* Changeto1 = nullptr;
+    QAction* mniMethodListLoad = nullptr;
+    QAction* mniMethodListAppendTop = nullptr;
+    QAction* mniMethodListAppendBottom = nullptr;
+    QAction* mniMethodListLoadMoreSep = nullptr;
+    QAction* mniMethodListLoadMoreSep2 = nullptr;
+    QAction* mniMethodsListMoreRecent = nullptr;
+    QAction* mniMethodsClearRecent = nullptr;
+    QAction* mniMethodListSave = nullptr;
+    QAction* mniMethodListSaveOverwrite = nullptr;
+    QAction* mniPopupTop = nullptr;
+    QAction* mniPopupUp = nullptr;
+    QAction* mniPopupDown = nullptr;
+    QAction* mniPopupBottom = nullptr;
+    // Set by the auto-test road; counts the restarts until then.
+    int AutoTestRestarts = 0;
+
+    int InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expand, int position);
+    // A new method of the kind, from the given settings, else the kind's remembered ones
+    // (unless "main.methoddefaultconfig" is "blank"); inserted after the selected one.
+    int AddMethodOfKind(const std::string& methodId, bool expand, const TJSON* settings);
+    // An add-method button or menu item: the selected method's settings are remembered first.
+    void AddMethod(const std::string& methodId);
+    void DeleteMethod(int index);
+    void MoveMethod(int fromIndex, int toIndex);
     void BeginMethodUpdate();
     void EndMethodUpdate();
     void ClearMethodList();
-    TMethodUI* InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expanded, int index);
-    void AddMethod(const std::string& methodId);
     void LoadMethodList(const std::string& path, bool fromUser);
+    void AppendMethodList(const std::string& path, int position);
     void SaveMethodList(const std::string& path, bool remember);
     void AddRecentMethodList(const std::string& path);
     void SetMethodListFile(const std::string& path);
-    void RefreshMethodListState();
+    void LoadRecentMethodList(const std::string& path);
+    void UpdateMethodListState();
+    void RefreshMethodListState() { UpdateMethodListState(); }
+    void SetAllMethodsActive(bool value);
+    void ToggleMethodPanel(TMethodUI* ui);
+    void DeleteMethodPanel(TMethodUI* ui);
+    void MethodChange();
+    void RestartAutoTest();
+    void ChangeMethodKind(const std::string& methodId);
+    void mniDuplicateMethodClick();
+    void mniChangeDescriptionClick();
+    void mniMethodHelpClick();
+    void mniDeleteBatchMethodClick();
+    void mniClearBatchMethodsClick();
+    void mniBatchMethodsTopClick();
+    void mniBatchMethodsUpClick();
+    void mniBatchMethodsDownClick();
+    void mniBatchMethodsBottomClick();
+    void PopupMethodOldPopup();
+    void mniMethodListLoadClick();
+    void mniMethodListAppendTopClick();
+    void mniMethodListAppendBottomClick();
+    void mniBatchMethodsSaveClick();
+    void mniMethodListSaveOverwriteClick();
+    void PopupMethodsLoadPopup();
+    void PopupMethodsSavePopup();
+    void mniBatchMethodsLoadMouseDown();
+    void mniMethodsListMoreRecentClick();
+    void mniMethodsClearRecentClick();
+    // The script question of a loaded list with an active Script method:
+    // 1 load active, 2 skip, 0 load inactive. Until its dialog exists, a prompt.
+    static std::function<int(TMorvMain&)>& AskLoadScript();
+    // Runs a user command; an exception reaches the error box.
+    void Guarded(const std::function<void()>& command);
 
     // The settings dialog; true when it ended with OK. Set by the settings unit.
     static std::function<bool(TMorvMain&)>& SettingsDialog();
@@ -197,6 +271,8 @@ protected:
 private:
     void BuildControls();
     void BuildMethodButtons();
+    void BuildMethodToolBar();
+    void WireMethodPanels();
     void InstallWindowProcHook();
     void ApplyPanelWidths();
     void ApplyPalette();

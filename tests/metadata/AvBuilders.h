@@ -13,18 +13,6 @@
 
 namespace morvtest {
 
-inline std::string U16LE(uint16_t v) {
-    std::string s;
-    PutU16(s, v, false);
-    return s;
-}
-
-inline std::string U32LE(uint32_t v) {
-    std::string s;
-    PutU32(s, v, false);
-    return s;
-}
-
 inline std::string U24BE(uint32_t v) {
     return std::string{static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
 }

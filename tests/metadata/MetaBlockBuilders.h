@@ -42,6 +42,18 @@ inline std::string U32BE(uint32_t v) {
     return s;
 }
 
+inline std::string U16LE(uint16_t v) {
+    std::string s;
+    PutU16(s, v, false);
+    return s;
+}
+
+inline std::string U32LE(uint32_t v) {
+    std::string s;
+    PutU32(s, v, false);
+    return s;
+}
+
 // A TIFF structure: header, directories laid out one after the other, then the
 // data that does not fit in a value field. Offsets count from the header.
 class TiffBuilder {
@@ -267,6 +279,65 @@ inline std::string PngHead(uint32_t width, uint32_t height, uint8_t colorType = 
     ihdr += static_cast<char>(colorType);
     ihdr += std::string(3, '\0');
     return std::string("\x89PNG\r\n\x1A\n", 8) + PngChunk("IHDR", ihdr, goodCrc);
+}
+
+}  // namespace morvtest
+
+namespace morvtest {
+
+// One JPEG marker segment: FF, the marker, the 16-bit length, the body.
+inline std::string JpegSeg(uint8_t marker, const std::string& body) {
+    return std::string("\xFF") + static_cast<char>(marker) + U16BE(static_cast<uint16_t>(body.size() + 2)) + body;
+}
+
+// A small JPEG file: an optional APP1 EXIF block, a baseline frame header of
+// the given size, a start of scan with a few bytes and the end marker.
+inline std::string ExifJpeg(const std::string& tiff, uint16_t width = 8, uint16_t height = 8) {
+    std::string out = "\xFF\xD8";
+    if (!tiff.empty()) out += JpegSeg(0xE1, std::string("Exif\0\0", 6) + tiff);
+    std::string sof;
+    sof += '\x08';
+    sof += U16BE(height) + U16BE(width);
+    sof += '\x01';
+    sof += std::string("\x01\x11\x00", 3);
+    out += JpegSeg(0xC0, sof);
+    out += JpegSeg(0xDA, std::string("\x01\x01\x00\x00\x3F\x00", 6));
+    return out + "\x12\x34\xFF\xD9";
+}
+
+// A Fujifilm raw file: the 16-byte signature, the header fields up to the
+// preview's offset and length (bytes 84-91), the CFA fields, then the preview.
+inline std::string RafFile(const std::string& preview, const std::string& signature = "FUJIFILMCCD-RAW ") {
+    std::string out = signature;
+    out += "0201";                     // format version
+    out += "FF383501";                 // camera id
+    std::string name = "X-T2";
+    name.resize(32, '\0');
+    out += name;                       // camera name
+    out += "0100";                     // directory version
+    out += std::string(20, '\0');
+    const uint32_t at = 108;           // header size
+    out += U32BE(preview.empty() ? 0 : at) + U32BE(static_cast<uint32_t>(preview.size()));
+    out += std::string(16, '\0');      // CFA header and CFA offsets and lengths
+    return out + preview;
+}
+
+// One box of the JPEG 2000 family: 32-bit size counting the header, type, content.
+inline std::string J2kBox(const std::string& type, const std::string& content) {
+    return U32BE(static_cast<uint32_t>(content.size() + 8)) + type + content;
+}
+
+// The signature box of JPEG 2000 ("jP  ") or JPEG XL ("JXL ").
+inline std::string J2kSignature(const std::string& type = "jP  ") {
+    return J2kBox(type, "\x0D\x0A\x87\x0A");
+}
+
+// A file type box: brand, minor version 0, one compatible brand (the brand).
+inline std::string FtypBox(const std::string& brand) { return J2kBox("ftyp", brand + U32BE(0) + brand); }
+
+// The image header box: height, width, components, bits, compression, flags.
+inline std::string IhdrBox(uint32_t height, uint32_t width) {
+    return J2kBox("ihdr", U32BE(height) + U32BE(width) + U16BE(3) + std::string("\x07\x07\x00\x00", 4));
 }
 
 }  // namespace morvtest

@@ -78,6 +78,27 @@ TEST(Stream, BufferedFileStreamReadsAcrossItsBuffer) {
     EXPECT_THROW(TBufferedFileStream(dir / "nope"), EFileOpenError);
 }
 
+TEST(Stream, FileStreamsOneAfterAnotherSeeOnlyTheirOwnBytes) {
+    // Each stream takes over the buffer of the one closed before it.
+    morvtest::TempDir dir;
+    const std::string sizes[] = {std::string(100000, 'a'), "bcd", std::string(70000, 'e'), "", "f"};
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(sizes); ++i) {
+            SCOPED_TRACE(i);
+            const std::string path = dir / std::to_string(i);
+            morvtest::WriteFile(path, sizes[i]);
+            TBufferedFileStream f(path);
+            std::string got(sizes[i].size() + 10, 'x');
+            EXPECT_EQ(f.Read(got.data(), static_cast<int64_t>(got.size())), static_cast<int64_t>(sizes[i].size()));
+            EXPECT_EQ(got.substr(0, sizes[i].size()), sizes[i]);
+            EXPECT_EQ(got.substr(sizes[i].size()), std::string(10, 'x'));
+            f.SetPosition(1);
+            char c = 0;
+            EXPECT_EQ(f.Read(&c, 1), sizes[i].size() > 1 ? 1 : 0);
+        }
+    }
+}
+
 TEST(MetaStreamText, SkipBytes) {
     auto s = Mem("abcdef");
     SkipBytes(s, 0);

@@ -116,6 +116,20 @@ inline int OrientationNumber(const std::string& text) {
     return 0;
 }
 
+// Reads bytes with the reader registered for an extension, as an item does: an
+// error ends the read and its message lands in *error; what was read stays.
+inline std::unique_ptr<morv::TMetaData> ReadBytesAs(const std::string& ext, const std::string& bytes,
+                                                    std::string* error = nullptr) {
+    auto reader = morv::TMetaFileFactory::CreateForExtension(ext);
+    morv::TMemoryStream s(bytes);
+    try {
+        reader->LoadFromStream(s);
+    } catch (const std::exception& e) {
+        if (error) *error = e.what();
+    }
+    return reader;
+}
+
 // ExifTool's answer (-j -n) for one file.
 inline nlohmann::json ExifToolJson(const std::string& file) {
     return nlohmann::json::parse(RunCapture("exiftool -j -n '" + file + "'"))[0];

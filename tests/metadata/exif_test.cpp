@@ -414,13 +414,14 @@ TEST(Exif, EmbeddedXmpAndIptcBecomeChildren) {
         "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
         "<rdf:Description xmlns:xmp='http://ns.adobe.com/xap/1.0/' xmp:Label='Second' "
         "xmp:Nickname='Nick'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
-    const std::string iptc = morvtest::IptcDataset(2, 90, "Paris");
+    // Two bytes of padding make the block a whole number of LONG values.
+    const std::string iptc = morvtest::IptcDataset(2, 90, "Paris") + std::string(2, '\0');
     TiffBuilder t(false);
     const int ifd0 = t.AddIfd();
     const int exifIfd = t.AddIfd();
     t.Ascii(ifd0, 0x010F, "Make");
     t.Bytes(ifd0, 700, xmp1);
-    t.Data(ifd0, 33723, 4, static_cast<uint32_t>(iptc.size()), iptc);
+    t.Data(ifd0, 33723, 4, static_cast<uint32_t>(iptc.size() / 4), iptc);
     t.Pointer(ifd0, 34665, exifIfd);
     t.Undefined(exifIfd, 700, xmp2);
     auto exif = LoadExif(t.Build());

@@ -46,12 +46,13 @@ TEST(MetaFileTypes, BitsFollowOrdinals) {
 }
 
 TEST(MetaData, FirstValueWinsAndKeysIgnoreCase) {
+    // A key no other test stores: the registry keeps the first spelling of the process.
     TMetaData r;
-    r.AddValue("Title", "A");
-    r.AddValue("title", "B");
+    r.AddValue("FirstWinsTitle", "A");
+    r.AddValue("firstwinstitle", "B");
     EXPECT_EQ(r.Values.Count(), 1u);
-    EXPECT_EQ(r.GetValue("TITLE"), "A");
-    EXPECT_EQ(MetaKeyRegistry().at("title").Name, "Title");
+    EXPECT_EQ(r.GetValue("FIRSTWINSTITLE"), "A");
+    EXPECT_EQ(MetaKeyRegistry().at("firstwinstitle").Name, "FirstWinsTitle");
 }
 
 TEST(MetaData, SetValueReplacesInPlace) {

@@ -1,2 +1,0 @@
-// The placeholder readers have no code of their own.
-#include "pendingmeta.h"

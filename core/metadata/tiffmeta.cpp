@@ -1,0 +1,15 @@
+#include "tiffmeta.h"
+
+#include "exif.h"
+
+namespace morv {
+
+void TTiffMeta::LoadFromStream(TStream& stream) {
+    TExif* exif = GetOrAddChild<TExif>(4);
+    exif->AltMagic = GetTiffMagic();
+    exif->LoadFromStream(stream);
+    EmbeddedOffset = exif->EmbeddedOffset;
+    EmbeddedLength = exif->EmbeddedLength;
+}
+
+}  // namespace morv

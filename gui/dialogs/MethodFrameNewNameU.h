@@ -1,0 +1,26 @@
+#pragma once
+// Editor frame of the New Name method.
+#include "BatchMethod_NewName.h"
+#include "MethodHeaderFrameU.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QToolButton;
+
+namespace morv {
+
+class TMethodFrameNewName : public TMethodFrameOf<TBatchMethodNewName> {
+public:
+    explicit TMethodFrameNewName(QWidget* parent);
+    std::string GetSummary() const override;
+    QLineEdit* edtNewName = nullptr;
+    QToolButton* btnPatterns = nullptr;
+    QWidget* pnlTags = nullptr;
+protected:
+    void DoLoad() override;
+    void DoWrite() override;
+};
+
+}  // namespace morv

@@ -1,0 +1,40 @@
+#pragma once
+// The compact window in which the batch's name-collision rule and its separator, pattern
+// and start value are chosen. The caller fills it, shows it and reads it back.
+#include <QDialog>
+#include <memory>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace morv {
+
+class TNameCollisionRuleManager;
+
+class TfrmNameCollisionRule : public QDialog {
+public:
+    explicit TfrmNameCollisionRule(QWidget* owner);
+    ~TfrmNameCollisionRule() override;
+
+    QWidget* pnlNameCollisionRule = nullptr;
+    QWidget* pnlSeparator = nullptr;
+    QWidget* pnlPattern = nullptr;
+    QWidget* pnlStart = nullptr;
+    QComboBox* mnNameCollisionRule = nullptr;
+    QLineEdit* mnuNameCollisionRuleSeparator = nullptr;
+    QLineEdit* mnuNameCollisionRulePattern = nullptr;
+    QLineEdit* mnuNameCollisionRuleStart = nullptr;
+    QPushButton* btnOK = nullptr;
+    QPushButton* btnCancel = nullptr;
+
+    void mnNameCollisionRuleChange();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<TNameCollisionRuleManager> manager_;
+};
+
+}  // namespace morv

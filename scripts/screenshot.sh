@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Starts Morvane under a virtual X server with a throwaway home and data folders, waits
 # until its window is mapped, saves a PNG of the screen and ends Morvane.
-# Usage: scripts/screenshot.sh [output.png] [colormode]   (default build/screenshot.png, auto)
+# Usage: scripts/screenshot.sh [output.png] [colormode] [file...]
+#   (default build/screenshot.png, auto; the files are added to the list at start)
 # MORVANE_METHODS=list.morv shows that method list.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
 OUT="${1:-$ROOT/build/screenshot.png}"
 MODE="${2:-auto}"
+shift $(( $# < 2 ? $# : 2 ))
 BIN="${MORVANE_BIN:-$ROOT/build/bin/Morvane}"
 [ -x "$BIN" ] || { echo "no program at $BIN (build first)" >&2; exit 1; }
 case "$OUT" in /*) ;; *) OUT="$ROOT/$OUT" ;; esac
@@ -34,11 +36,14 @@ JSON
 
 # A method list to show, when one is given.
 if [ -n "${MORVANE_METHODS:-}" ]; then cp "$MORVANE_METHODS" "$DATA/methods.morv"; fi
+printf '%s\0' "$@" > "$WORK/files"
 
 cat > "$WORK/shot.sh" <<'INNER'
 #!/usr/bin/env bash
 set -euo pipefail
-"$BIN" >"$WORK/morvane.log" 2>&1 &
+files=()
+while IFS= read -r -d '' f; do [ -n "$f" ] && files+=("$f"); done < "$WORK/files"
+"$BIN" "${files[@]}" >"$WORK/morvane.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do
   if xwininfo -root -tree 2>/dev/null | grep -q '"Morvane 4.25"'; then

@@ -1,6 +1,8 @@
 #include "BatchList.h"
 
 #include <algorithm>
+#include <unordered_set>
+#include <vector>
 
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
@@ -98,6 +100,60 @@ void TBatchList::Delete(TRenInfo* item) {
     delete item;
 }
 
+int32_t TBatchList::DeleteWhere(const std::function<bool(const TRenInfo&)>& chosen) {
+    std::vector<TRenInfo*> gone;
+    for (TRenInfo* item : items_)
+        if (chosen(*item)) gone.push_back(item);
+    if (gone.empty()) return 0;
+    const auto leaveGroup = [this](TRenInfoList& group, TRenInfoList::iterator pos) {
+        group.erase(pos);
+        if (!group.empty()) group.front()->IsPairFollower = false;
+    };
+    if (gone.size() < 64) {
+        // A few items: each group found by its key.
+        for (TRenInfo* item : gone) {
+            auto it = groups_.find(GroupKey(*item));
+            if (it == groups_.end()) continue;
+            auto pos = std::find(it->second.begin(), it->second.end(), item);
+            if (pos == it->second.end()) continue;
+            leaveGroup(it->second, pos);
+            if (it->second.empty()) groups_.erase(it);
+        }
+    } else {
+        // Many: one sweep over the groups, no key compared.
+        const std::unordered_set<const TRenInfo*> goneSet(gone.begin(), gone.end());
+        for (auto it = groups_.begin(); it != groups_.end();) {
+            TRenInfoList& group = it->second;
+            for (auto pos = group.begin(); pos != group.end();) {
+                if (goneSet.count(*pos)) {
+                    const size_t at = static_cast<size_t>(pos - group.begin());
+                    leaveGroup(group, pos);
+                    pos = group.begin() + static_cast<std::ptrdiff_t>(at);
+                } else {
+                    ++pos;
+                }
+            }
+            it = group.empty() ? groups_.erase(it) : std::next(it);
+        }
+    }
+    if (ThumbnailRemoveHandler())
+        for (TRenInfo* item : gone)
+            if (item->ThumbnailNumber > 0) ThumbnailRemoveHandler()(item);
+    // Both lists are in list order: one compaction.
+    size_t at = 0;
+    items_.erase(std::remove_if(items_.begin(), items_.end(),
+                                [&](TRenInfo* item) {
+                                    if (at < gone.size() && gone[at] == item) {
+                                        ++at;
+                                        return true;
+                                    }
+                                    return false;
+                                }),
+                 items_.end());
+    for (TRenInfo* item : gone) delete item;
+    return static_cast<int32_t>(gone.size());
+}
+
 void TBatchList::Clear() {
     for (TRenInfo* item : items_) delete item;
     items_.clear();
@@ -121,26 +177,29 @@ void TBatchList::Move(int32_t from, int32_t to) {
     items_.insert(items_.begin() + to, item);
 }
 
-void TBatchList::CheckByMask(bool unselect, bool invert, const std::string& mask, bool isRegex) {
-    // Case-sensitive, compiled once for the whole list.
-    std::unique_ptr<TCompiledRegex> regex;
-    std::string wildcard = mask;
+TFileNameMatcher::TFileNameMatcher(const std::string& pattern, bool isRegex) {
     if (isRegex)
-        regex = std::make_unique<TCompiledRegex>(mask, false);
-    else if (mask.find('*') == std::string::npos)
-        wildcard = "*" + mask + "*";
+        regex_ = std::make_unique<TCompiledRegex>(pattern, false);
+    else
+        mask_ = pattern.find('*') == std::string::npos ? "*" + pattern + "*" : pattern;
+}
 
+TFileNameMatcher::~TFileNameMatcher() = default;
+
+bool TFileNameMatcher::Matches(const TRenInfo& item) const {
+    const size_t sep = item.Filename.rfind('/');
+    std::string name = (sep == std::string::npos) ? item.Filename : item.Filename.substr(sep + 1);
+    if (regex_) return regex_->Match(name);
+    if (name.find('.') == std::string::npos) name += '.';
+    return MatchesMask(name, mask_);
+}
+
+void TBatchList::CheckByMask(bool unselect, bool invert, const std::string& mask, bool isRegex) {
+    // Compiled once for the whole list.
+    const TFileNameMatcher matcher(mask, isRegex);
     for (TRenInfo* item : items_) {
         if (item->Checked && !unselect) continue;
-        size_t sep = item->Filename.rfind('/');
-        std::string name = (sep == std::string::npos) ? item->Filename : item->Filename.substr(sep + 1);
-        bool match;
-        if (regex) {
-            match = regex->Match(name);
-        } else {
-            if (name.find('.') == std::string::npos) name += '.';
-            match = MatchesMask(name, wildcard);
-        }
+        bool match = matcher.Matches(*item);
         if (invert) match = !match;
         item->Checked = unselect ? !match : match;
     }

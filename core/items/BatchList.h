@@ -12,6 +12,8 @@
 
 namespace morv {
 
+class TCompiledRegex;
+
 // A path already in the list; carries the head of the group it was to join.
 class EAlreadyInListException : public Exception {
 public:
@@ -27,6 +29,23 @@ MORV_DECLARE_EXCEPTION(EListIndexError)
 // Drops the thumbnail of an item that leaves a list (set by the thumbnail cache;
 // called only for items with a ThumbnailNumber above 0).
 std::function<void(TRenInfo*)>& ThumbnailRemoveHandler();
+
+// Matches items by their file name (the part of the full path after the last separator):
+// a regular expression found anywhere in it (case-sensitive), or a wildcard mask matched
+// case-insensitively against the whole name, wrapped in "*" when it holds none, with a
+// "." added to a name that has none. An invalid expression raises on construction.
+class TFileNameMatcher {
+public:
+    TFileNameMatcher(const std::string& pattern, bool isRegex);
+    ~TFileNameMatcher();
+    TFileNameMatcher(const TFileNameMatcher&) = delete;
+    TFileNameMatcher& operator=(const TFileNameMatcher&) = delete;
+    bool Matches(const TRenInfo& item) const;
+
+private:
+    std::unique_ptr<TCompiledRegex> regex_;
+    std::string mask_;
+};
 
 class TBatchList {
 public:
@@ -52,6 +71,9 @@ public:
     void Delete(TRenInfo* item);
     // Frees every item and every group.
     void Clear();
+    // Deletes every item the predicate chooses in one pass over the list (groups and
+    // thumbnails as Delete does); returns how many were deleted.
+    int32_t DeleteWhere(const std::function<bool(const TRenInfo&)>& chosen);
 
     int32_t Count() const { return static_cast<int32_t>(items_.size()); }
     int32_t CheckedCount() const;

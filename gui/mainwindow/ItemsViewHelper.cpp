@@ -1,70 +1,151 @@
 #include "ItemsViewHelper.h"
 
-#include <QComboBox>
-#include <QHeaderView>
-#include <QListWidget>
-#include <QTableWidget>
-
+#include "BatchFileStore.h"
 #include "BatchList.h"
+#include "BatchMethodCondition.h"
+#include "ItemSort.h"
+#include "PromptService.h"
 #include "RenInfo.h"
-#include "column.h"
+#include "StuffBatchMode.h"
+#include "StuffScan.h"
+#include "Utf8.h"
+#include "lang.h"
+#include "uPreparedTags.h"
 
 namespace morv {
 
+std::string JoinClipboardLines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) {
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
 void TItemsViewHelper::ClearItems() {
-    if (Items) Items->Clear();
-    Refresh();
+    if (!Items) return;
+    ClearSelection();
+    if (ThumbnailRemoveHandler())
+        for (TRenInfo* item : Items->Items())
+            if (item->ThumbnailNumber > 0) ThumbnailRemoveHandler()(item);
+    Items->Clear();
+    ClearItemCountCache();
+    TBatchFileStore::Clear();
+    Changed();
 }
 
-TItemsListHelper::~TItemsListHelper() {
-    if (columns_) {
-        columns_->ClearColumns();
-        delete columns_;
-    }
+void TItemsViewHelper::RemoveWhere(const std::function<bool(const TRenInfo&)>& chosen) {
+    if (!Items) return;
+    Items->DeleteWhere(chosen);
+    ClearItemCountCache();
+    Changed();
 }
 
-void TItemsListHelper::SetColumns(const TColumnList& columns) {
-    if (columns_) columns_->ClearColumns();
-    else columns_ = new TColumnList();
-    for (int i = 0; i < columns.Count(); ++i) columns_->Add(TColumn::CreateCopy(columns[i]));
+void TItemsViewHelper::MarkWhere(bool value, const std::function<bool(const TRenInfo&)>& chosen) {
+    if (!Items) return;
+    for (TRenInfo* item : Items->Items())
+        if (chosen(*item)) item->Checked = value;
+    Changed();
 }
 
-void TItemsListHelper::AttachGrid(QTableWidget* grid) { grid_ = grid; }
-
-void TItemsListHelper::RebuildColumns() {
-    if (!grid_ || !columns_) return;
-    grid_->setColumnCount(columns_->Count());
-    QStringList captions;
-    for (int i = 0; i < columns_->Count(); ++i) {
-        captions << QString::fromStdString((*columns_)[i].Caption);
-        grid_->setColumnWidth(i, (*columns_)[i].Width);
-    }
-    grid_->setHorizontalHeaderLabels(captions);
-    if (searchColumn_) {
-        searchColumn_->clear();
-        searchColumn_->addItems(captions);
-    }
-    Refresh();
+void TItemsViewHelper::RemoveMarkedItems() {
+    RemoveWhere([](const TRenInfo& i) { return i.Checked; });
 }
 
-void TItemsListHelper::Refresh() {
-    if (!grid_ || !columns_) return;
-    const int n = Items ? Items->Count() : 0;
-    grid_->setRowCount(n);
-    for (int r = 0; r < n; ++r) {
-        TRenInfo& item = *Items->GetItem(r);
-        for (int c = 0; c < columns_->Count(); ++c) {
-            auto* cell = new QTableWidgetItem(QString::fromStdString((*columns_)[c].GetValue(item)));
-            grid_->setItem(r, c, cell);
+void TItemsViewHelper::RemoveSelected() {
+    RemoveWhere([this](const TRenInfo& i) { return IsSelected(i); });
+}
+
+void TItemsViewHelper::RemoveByCondition(TBatchMethodCondition& condition) {
+    if (!Items) return;
+    condition.Prepare();
+    // Matched first, so a failing expression removes nothing.
+    std::vector<const TRenInfo*> chosen;
+    for (const TRenInfo* item : Items->Items())
+        if (condition.Matches(*item)) chosen.push_back(item);
+    size_t at = 0;
+    RemoveWhere([&](const TRenInfo& i) {
+        if (at < chosen.size() && chosen[at] == &i) {
+            ++at;
+            return true;
+        }
+        return false;
+    });
+}
+
+void TItemsViewHelper::RemoveByPattern(const std::string& pattern, bool isRegex) {
+    if (!Items) return;
+    const TFileNameMatcher matcher(pattern, isRegex);
+    RemoveWhere([&](const TRenInfo& i) { return matcher.Matches(i); });
+}
+
+void TItemsViewHelper::RemoveErrors() {
+    RemoveWhere([](const TRenInfo& i) { return !IsStatusOk(i.ErrorCode); });
+}
+
+void TItemsViewHelper::RemoveUnchanged() {
+    RemoveWhere([](const TRenInfo& i) { return !i.IsChanged(); });
+}
+
+void TItemsViewHelper::RemoveUnmarked() {
+    RemoveWhere([](const TRenInfo& i) { return !i.Checked; });
+}
+
+void TItemsViewHelper::InvertMarks() {
+    if (!Items) return;
+    for (TRenInfo* item : Items->Items()) item->Checked = !item->Checked;
+    Changed();
+}
+
+void TItemsViewHelper::SetMarks(bool value, bool selectedOnly) {
+    MarkWhere(value, [&](const TRenInfo& i) { return !selectedOnly || IsSelected(i); });
+}
+
+void TItemsViewHelper::SetMarksOfErrorItems(bool value) {
+    MarkWhere(value, [](const TRenInfo& i) { return !IsStatusOk(i.ErrorCode); });
+}
+
+void TItemsViewHelper::MarkByCondition(bool value, TBatchMethodCondition& condition) {
+    if (!Items) return;
+    condition.Prepare();
+    std::vector<TRenInfo*> chosen;
+    for (TRenInfo* item : Items->Items())
+        if (condition.Matches(*item)) chosen.push_back(item);
+    for (TRenInfo* item : chosen) item->Checked = value;
+    Changed();
+}
+
+void TItemsViewHelper::MarkByPattern(bool unmark, bool notMatching, const std::string& pattern, bool isRegex) {
+    if (!Items) return;
+    Items->CheckByMask(unmark, notMatching, pattern, isRegex);
+    Changed();
+}
+
+void TItemsViewHelper::Changed() {
+    UpdateView();
+    if (OnChange) OnChange(*this);
+}
+
+void TItemsViewHelper::OpenItem() {
+    if (TRenInfo* item = GetCurrentItem()) Prompts().OpenUrl(item->Filename);
+}
+
+void TItemsViewHelper::OverrideNewName(const std::string& pattern) {
+    TPreparedTags* tags = GetPreparedTags(pattern);
+    if (!tags) throw Exception(lang::err_116());
+    if (Items) {
+        for (int32_t i = 0; i < Items->Count(); ++i) {
+            TRenInfo& item = *Items->GetItem(i);
+            if (!IsSelected(item)) continue;
+            item.SetNewNameOverride(std::string(TrimControls(tags->Evaluate(item, i))));
         }
     }
+    Changed();
 }
 
-void TItemsThumbnailGridHelper::Refresh() {
-    if (!grid_) return;
-    grid_->clear();
-    const int n = Items ? Items->Count() : 0;
-    for (int i = 0; i < n; ++i) grid_->addItem(QString::fromStdString(Items->GetItem(i)->Name));
+bool TItemsViewHelper::NextSortDescending(const TColumn& column) {
+    return LastSortColumn() == &column && !LastSortDescending();
 }
 
 }  // namespace morv

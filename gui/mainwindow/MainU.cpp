@@ -24,7 +24,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -42,7 +42,9 @@
 #include "FirstUseU.h"
 #include "GuiHelper.h"
 #include "IniFile.h"
-#include "ItemsViewHelper.h"
+#include "ItemListCommands.h"
+#include "ItemsListHelper.h"
+#include "ItemsThumbnailGridHelper.h"
 #include "MethodList.h"
 #include "MorvApplication.h"
 #include "NameCollisionRule.h"
@@ -167,18 +169,20 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         if (desk.Width > 0 && width() > maxWidth) resize(maxWidth, height());
         // 8, 9. View helpers.
         listHelper_ = std::make_unique<TItemsListHelper>();
-        listHelper_->SetColumns(Config().ColumnsFiles);
         listHelper_->AttachGrid(lstItems);
-        listHelper_->SetSearchColumnCombo(cbSearchColumn);
-        listHelper_->SetPopupMenus(PopupList, PopupColumns);
-        listHelper_->OnChange = [this] { ItemsChanged(); };
-        listHelper_->OnCheckChanged = [this] { ItemsChanged(); };
+        listHelper_->SearchColumnCombo = cbSearchColumn;
+        listHelper_->ListPopup = PopupList;
+        listHelper_->ColumnsPopup = PopupColumns;
+        listHelper_->SetColumns(&Config().ColumnsFiles);
+        listHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
+        listHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
         thumbHelper_ = std::make_unique<TItemsThumbnailGridHelper>();
         thumbHelper_->AttachGrid(grdItemThumbnails);
-        thumbHelper_->SetPopupMenu(PopupList);
-        thumbHelper_->OnChange = [this] { ItemsChanged(); };
-        thumbHelper_->OnCheckChanged = [this] { ItemsChanged(); };
+        thumbHelper_->ListPopup = PopupList;
+        thumbHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
+        thumbHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
         currentView_ = listHelper_.get();
+        listCommands_ = std::make_unique<TItemListCommands>(*this, *listHelper_, *thumbHelper_, currentView_);
         // 10, 11. Side-panel buttons.
         LeftPanels.fill(nullptr);
         RightPanels.fill(nullptr);
@@ -266,6 +270,7 @@ TMorvMain::~TMorvMain() {
     if (currentView_) currentView_->ClearItems();
     if (FileItems) FileItems->Clear();
     if (FolderItems) FolderItems->Clear();
+    listCommands_.reset();
     listHelper_.reset();
     thumbHelper_.reset();
     MethodPanels.reset();
@@ -487,20 +492,14 @@ void TMorvMain::BuildControls() {
 
     pnlViews = new QStackedWidget(Panel3);
     pnlViews->setObjectName(QStringLiteral("pnlViews"));
-    lstItems = new QTableWidget(pnlViews);
+    // The view helpers set the grids up.
+    lstItems = new QTableView(pnlViews);
     lstItems->setObjectName(QStringLiteral("lstItems"));
-    lstItems->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lstItems->verticalHeader()->setVisible(false);
-    lstItems->horizontalHeader()->setHighlightSections(false);
-    lstItems->horizontalHeader()->setStretchLastSection(true);
-    grdItemThumbnails = new QListWidget(pnlViews);
+    grdItemThumbnails = new QTableView(pnlViews);
     grdItemThumbnails->setObjectName(QStringLiteral("grdItemThumbnails"));
-    grdItemThumbnails->setViewMode(QListView::IconMode);
     pnlViews->addWidget(lstItems);
     pnlViews->addWidget(grdItemThumbnails);
     centerLayout->addWidget(pnlViews, 1);
-    connect(mniSelectAll, &QAction::triggered, lstItems, [this] { lstItems->selectAll(); });
 
     pnlHelpGettingStarted = new QWidget(Panel3);
     pnlHelpGettingStarted->setObjectName(QStringLiteral("pnlHelpGettingStarted"));
@@ -832,9 +831,8 @@ void TMorvMain::SetItemMode(bool files) {
     FileMode = files;
     CurrentItems = files ? FileItems.get() : FolderItems.get();
     if (listHelper_) {
-        listHelper_->SetColumns(files ? Config().ColumnsFiles : Config().ColumnsFolders);
+        listHelper_->SetColumns(files ? &Config().ColumnsFiles : &Config().ColumnsFolders);
         listHelper_->SetItems(CurrentItems);
-        listHelper_->RebuildColumns();
     }
     if (thumbHelper_) thumbHelper_->SetItems(CurrentItems);
     UpdateItemCount();
@@ -863,9 +861,16 @@ void TMorvMain::RunBatch(bool testMode) {
 }
 
 void TMorvMain::ItemsChanged() {
-    if (currentView_) currentView_->Refresh();
+    if (listHelper_) listHelper_->UpdateView();
+    if (thumbHelper_) thumbHelper_->UpdateView();
     const bool empty = FileItems->Count() == 0 && FolderItems->Count() == 0;
     pnlHelpGettingStarted->setVisible(Config().MainHelpGettingStarted && empty);
+    UpdateItemCount();
+}
+
+void TMorvMain::lstItemsCheckboxChanged() {
+    // Numbering then depends on the marks.
+    if (Config().RenameIncNrSkipUnchecked) RunBatch(true);
     UpdateItemCount();
 }
 

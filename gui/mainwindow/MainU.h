@@ -22,7 +22,7 @@ class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QStackedWidget;
-class QTableWidget;
+class QTableView;
 class QTimer;
 class QToolButton;
 class QAction;
@@ -33,6 +33,7 @@ class TBatchList;
 class TBatchMethod;
 class TBatchMethodOutputFolder;
 class TCommandPalette;
+class TItemListCommands;
 class TItemsListHelper;
 class TItemsThumbnailGridHelper;
 class TItemsViewHelper;
@@ -122,8 +123,8 @@ public:
     QComboBox* cbSearchColumn = nullptr;
     QLineEdit* edtCommandPalette = nullptr;
     QStackedWidget* pnlViews = nullptr;
-    QTableWidget* lstItems = nullptr;
-    QListWidget* grdItemThumbnails = nullptr;
+    QTableView* lstItems = nullptr;
+    QTableView* grdItemThumbnails = nullptr;
     QWidget* pnlHelpGettingStarted = nullptr;
     QCheckBox* chkHelpGettingStarted = nullptr;
     QPushButton* btnHelpGettingStarted = nullptr;
@@ -173,6 +174,8 @@ public:
     void RunBatch(bool testMode);
     void ItemsChanged();
     void UpdateItemCount();
+    // A mark was toggled in a view.
+    void lstItemsCheckboxChanged();
 
     // ---- Method panels and method-list files (MainMethodsU.cpp) ----------------------
     QWidget* MethodToolBar = nullptr;
@@ -261,6 +264,12 @@ public:
     // The settings dialog; true when it ended with OK. Set by the settings unit.
     static std::function<bool(TMorvMain&)>& SettingsDialog();
 
+    // The item views and their commands (list menu, column menu, thumbnail modes, search).
+    TItemsViewHelper* CurrentView() const { return currentView_; }
+    TItemsListHelper* ListView() const { return listHelper_.get(); }
+    TItemsThumbnailGridHelper* ThumbnailView() const { return thumbHelper_.get(); }
+    TItemListCommands* ListCommands() const { return listCommands_.get(); }
+
     // The one main window (null when none).
     static TMorvMain* Instance();
 
@@ -280,6 +289,7 @@ private:
     std::unique_ptr<TItemsListHelper> listHelper_;
     std::unique_ptr<TItemsThumbnailGridHelper> thumbHelper_;
     TItemsViewHelper* currentView_ = nullptr;
+    std::unique_ptr<TItemListCommands> listCommands_;
     bool terminated_ = false;
     bool shown_ = false;
     bool startupDone_ = false;

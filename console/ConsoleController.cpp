@@ -117,10 +117,11 @@ namespace {
 
 // The absolute path of an item of the kind asked for: a folder is renamed as a folder and a
 // file as a file, or the journal could not undo it. Raises EInvalidInputParam otherwise.
-std::string ItemPathOfKind(const std::string& path, bool isFolder) {
+// Paths that a folder scan found are of their kind already and are not looked at again.
+std::string ItemPathOfKind(const std::string& path, bool isFolder, bool checkKind) {
     std::string full = AbsoluteItemPath(path);
     struct stat st;
-    if (PathIsValidUtf8(full) && !PathHasControlChar(full) && ::lstat(full.c_str(), &st) == 0 &&
+    if (checkKind && PathIsValidUtf8(full) && !PathHasControlChar(full) && ::lstat(full.c_str(), &st) == 0 &&
         S_ISDIR(st.st_mode) != isFolder)
         throw EInvalidInputParam((isFolder ? "Not a folder: " : "Is a folder: ") + PathForDisplay(full) +
                                  " (folders are renamed with -t folders, files without it)");
@@ -129,8 +130,8 @@ std::string ItemPathOfKind(const std::string& path, bool isFolder) {
 
 }  // namespace
 
-void AddItem(TBatchList& list, const std::string& path, bool isFolder) {
-    auto item = std::make_unique<TRenInfo>(ItemPathOfKind(path, isFolder), !isFolder);
+void AddItem(TBatchList& list, const std::string& path, bool isFolder, bool checkKind) {
+    auto item = std::make_unique<TRenInfo>(ItemPathOfKind(path, isFolder, checkKind), !isFolder);
     item->ReadFileInfo();
     list.Add(item.get());
     item.release();
@@ -139,13 +140,13 @@ void AddItem(TBatchList& list, const std::string& path, bool isFolder) {
 void AddFile(TBatchList& list, const std::string& path) { AddItem(list, path, false); }
 void AddFolder(TBatchList& list, const std::string& path) { AddItem(list, path, true); }
 
-void AddFiles(TBatchList& list, const std::vector<std::string>& paths) {
+void AddFiles(TBatchList& list, const std::vector<std::string>& paths, bool checkKind) {
     // All files join the list before any reads its data, so that the files only the
     // outside tool reads are read by one run of it for the whole list.
     const size_t first = list.Items().size();
     try {
         for (const std::string& p : paths) {
-            auto item = std::make_unique<TRenInfo>(ItemPathOfKind(p, false), true);
+            auto item = std::make_unique<TRenInfo>(ItemPathOfKind(p, false, checkKind), true);
             item->ExifToolBatch = &list.Items();
             list.Add(item.get());
             item.release();
@@ -157,8 +158,8 @@ void AddFiles(TBatchList& list, const std::vector<std::string>& paths) {
     for (size_t i = first; i < list.Items().size(); ++i) list.Items()[i]->ReadFileInfo();
 }
 
-void AddFolders(TBatchList& list, const std::vector<std::string>& paths) {
-    for (const std::string& p : paths) AddFolder(list, p);
+void AddFolders(TBatchList& list, const std::vector<std::string>& paths, bool checkKind) {
+    for (const std::string& p : paths) AddItem(list, p, true, checkKind);
 }
 
 void FilterByRegex(std::vector<std::string>& list, const std::string& expression) {
@@ -288,10 +289,12 @@ void TConsoleController::CollectItems(std::vector<std::string>& Paths) {
 }
 
 void TConsoleController::AddToBatch(const std::vector<std::string>& Paths) {
+    // Paths the user named are checked for their kind; a folder scan's are of their kind.
+    const bool named = !ItemsFile.empty() || !FilesList.empty();
     if (Folders)
-        AddFolders(*items_, Paths);
+        AddFolders(*items_, Paths, named);
     else
-        AddFiles(*items_, Paths);
+        AddFiles(*items_, Paths, named);
 }
 
 TColumn& TConsoleController::FindSortColumn() {

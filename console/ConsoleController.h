@@ -25,11 +25,12 @@ MORV_DECLARE_EXCEPTION(EInvalidInputParam)
 // file data and metadata; a path already in the list raises EAlreadyInListException. A
 // relative path is taken from the working folder, and trailing separators are dropped,
 // so items, result lines and the undo journal hold absolute paths.
-void AddItem(TBatchList& list, const std::string& path, bool isFolder);
+void AddItem(TBatchList& list, const std::string& path, bool isFolder, bool checkKind = true);
 void AddFile(TBatchList& list, const std::string& path);
 void AddFolder(TBatchList& list, const std::string& path);
-void AddFiles(TBatchList& list, const std::vector<std::string>& paths);
-void AddFolders(TBatchList& list, const std::vector<std::string>& paths);
+// checkKind: refuse a path of the other kind (a folder among files and the reverse).
+void AddFiles(TBatchList& list, const std::vector<std::string>& paths, bool checkKind = true);
+void AddFolders(TBatchList& list, const std::vector<std::string>& paths, bool checkKind = true);
 
 // Deletes every entry in which the expression (case-sensitive) finds no match anywhere.
 // A bad expression raises the engine's exception, also for an empty list.

@@ -161,7 +161,9 @@ TEST(TiffMeta, LoopsAndHugeCountsAllocateNothingBeyondTheFile) {
 }
 
 TEST(TiffMeta, LyingExtensionsStoreNothing) {
-    const std::string png("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR\0\0\0\x01\0\0\0\x01\x08\x00\0\0\0", 33);
+    // Signature, then IHDR: length, type, 13 bytes of data and a (wrong) CRC.
+    static const char kPng[] = "\x89PNG\r\n\x1A\n\0\0\0\x0D" "IHDR\0\0\0\x01\0\0\0\x01\x08\x00\0\0\0" "\0\0\0\0";
+    const std::string png(kPng, sizeof kPng - 1);
     for (const char* ext : {".tif", ".rw2", ".orf", ".dng"}) {
         SCOPED_TRACE(ext);
         std::string error;

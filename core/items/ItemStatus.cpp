@@ -12,13 +12,8 @@ TStatusTextTable& Table() {
 }
 
 // The language generation the table was filled for; none at start.
-bool& Loaded() {
-    static bool loaded = false;
-    return loaded;
-}
-
 unsigned& LoadedGeneration() {
-    static unsigned generation = 0;
+    static unsigned generation = ~0u;
     return generation;
 }
 
@@ -51,14 +46,13 @@ void LoadStatusTexts() {
     put(128, lang::Id::err_128);
     put(129, lang::Id::err_129);
     put(130, lang::Id::err_130);
-    Loaded() = true;
     LoadedGeneration() = TLang::Generation();
 }
 
 void RefreshStatusTexts() { LoadStatusTexts(); }
 
 const TStatusTextTable& StatusTexts() {
-    if (!Loaded() || LoadedGeneration() != TLang::Generation()) LoadStatusTexts();
+    if (LoadedGeneration() != TLang::Generation()) LoadStatusTexts();
     return Table();
 }
 

@@ -3,7 +3,8 @@
 # folder must print the same bytes (the first line, with the run's date, aside), and the
 # benchmarks of both are printed side by side.
 #   scripts/compare-builds.sh BASE-REV [work folder]   (builds BASE-REV into build-base/;
-#                                                       the current tree is build/)
+#                                                       the current tree is build/; JOBS
+#                                                       sets the parallel jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -19,8 +20,10 @@ git worktree add --detach "$BASE_SRC" "$BASE_REV" >/dev/null 2>&1
 trap 'git worktree remove --force "$BASE_SRC" >/dev/null 2>&1 || true' EXIT
 cmake -S "$BASE_SRC" -B "$BASE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUICKJS_DIR="$ROOT/.deps/package/deps/quickjs_2021_03_27" >/dev/null
-cmake --build "$BASE_BUILD" -j"$(nproc)" >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+# Only what is compared is built (JOBS sets the parallel jobs).
+TARGETS=(morvc bench_tags bench_runner_test bench_gather)
+cmake --build "$BASE_BUILD" -j"${JOBS:-$(nproc)}" --target "${TARGETS[@]}" >/dev/null
+cmake --build build -j"${JOBS:-$(nproc)}" --target "${TARGETS[@]}" >/dev/null
 
 # A generated folder: names with digits, dots, case and a sub-folder.
 GEN="$WORK/gen"

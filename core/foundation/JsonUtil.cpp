@@ -5,11 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "PlatformUtils.h"
 #include "StuffDates.h"
 #include "TextEncoding.h"
 #include "windownloadfile.h"
@@ -26,65 +24,31 @@ std::string CreateMessage(const std::string& path) {
     return "Unable to create file \"" + path + "\": " + std::strerror(errno);
 }
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        int f = fd_;
-        fd_ = -1;
-        return f;
-    }
-
-private:
-    int fd_;
-};
-
-int OpenForReading(const std::string& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw EFileOpenError(OpenMessage(path));
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
+// Opens a file for reading; a folder is refused (EISDIR).
+TPlatformFile OpenForReading(const std::string& path) {
+    TPlatformFile file;
+    if (!file.OpenRead(path)) throw EFileOpenError(OpenMessage(path));
+    TOpenFileInfo info;
+    if (file.GetInfo(info) && info.IsFolder) {
+        file.Close();
         errno = EISDIR;
         throw EFileOpenError(OpenMessage(path));
     }
-    return fd;
+    return file;
 }
 
 // Reads up to count bytes at the current position; fewer only at the end of the file.
-int64_t ReadFull(int fd, char* buf, int64_t count, const std::string& path) {
-    int64_t done = 0;
-    while (done < count) {
-        ssize_t n = ::read(fd, buf + done, static_cast<size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw EFileOpenError("Unable to read file \"" + path + "\": " + std::strerror(errno));
-        }
-        if (n == 0) break;
-        done += n;
-    }
-    return done;
+int64_t ReadFull(TPlatformFile& file, char* buf, int64_t count, const std::string& path) {
+    size_t done = 0;
+    if (!file.Read(buf, static_cast<size_t>(count), done))
+        throw EFileOpenError("Unable to read file \"" + path + "\": " + std::strerror(errno));
+    return static_cast<int64_t>(done);
 }
 
 void WriteWhole(const std::string& path, std::string_view data) {
-    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (fd.get() < 0) throw EFileCreateError(CreateMessage(path));
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(errno));
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::close(fd.release()) != 0)
+    TPlatformFile file;
+    if (!file.CreateOrTruncate(path)) throw EFileCreateError(CreateMessage(path));
+    if (!file.Write(data) || !file.Close())
         throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(errno));
 }
 
@@ -93,60 +57,38 @@ void WriteWhole(const std::string& path, std::string_view data) {
 // the file it points to is replaced; the permission bits of an existing file are kept.
 void WriteWholeAtomic(const std::string& path, std::string_view data) {
     std::string target = path;
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        if (char* real = ::realpath(path.c_str(), nullptr)) {
-            target = real;
-            std::free(real);
-        }
+    if (TPlatformUtils::IsLink(path)) {
+        const std::string real = TPlatformUtils::RealPath(path);
+        if (!real.empty()) target = real;
     }
-    mode_t mode = 0;
-    bool keepMode = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (keepMode) mode = st.st_mode & 07777;
+    unsigned mode = 0;
+    if (!TPlatformUtils::RegularFilePermissions(target, mode)) mode = TPlatformUtils::NewFilePermissions();
     std::string tmp = target + ".tmp-XXXXXX";
-    Fd fd(::mkostemp(tmp.data(), O_CLOEXEC));
-    if (fd.get() < 0) throw EFileCreateError(CreateMessage(path));
-    auto fail = [&](const std::string& why) {
-        ::close(fd.release());
-        ::unlink(tmp.c_str());
-        throw EFileCreateError("Unable to write file \"" + path + "\": " + why);
+    TPlatformFile file;
+    if (!file.CreateTemporary(tmp)) throw EFileCreateError(CreateMessage(path));
+    auto fail = [&](int err) {
+        file.Close();
+        TPlatformUtils::DeleteFile(tmp);
+        throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
     };
-    if (keepMode) {
-        ::fchmod(fd.get(), mode);
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd.get(), 0666 & ~mask);
-    }
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd.get(), data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            fail(std::strerror(errno));
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd.get()) != 0) fail(std::strerror(errno));
-    if (::close(fd.release()) != 0) {
-        ::unlink(tmp.c_str());
-        throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(errno));
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        int err = errno;
-        ::unlink(tmp.c_str());
+    file.SetPermissions(mode);
+    if (!file.Write(data) || !file.Sync()) fail(errno);
+    if (!file.Close()) {
+        const int err = errno;
+        TPlatformUtils::DeleteFile(tmp);
         throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
     }
+    if (!TPlatformUtils::ReplaceFile(tmp, target)) fail(errno);
 }
 
 }  // namespace
 
 std::string LoadTextFile(const std::string& path) {
-    Fd fd(OpenForReading(path));
+    TPlatformFile file = OpenForReading(path);
     std::string out;
     char buf[65536];
     for (;;) {
-        int64_t n = ReadFull(fd.get(), buf, sizeof buf, path);
+        int64_t n = ReadFull(file, buf, sizeof buf, path);
         out.append(buf, static_cast<size_t>(n));
         if (n < static_cast<int64_t>(sizeof buf)) break;
     }
@@ -186,15 +128,15 @@ void SaveTextFile(const std::string& path, std::string_view text) { WriteWhole(p
 void SaveTextFileAtomic(const std::string& path, std::string_view text) { WriteWholeAtomic(path, text); }
 
 std::string ReadFileTextRange(const std::string& path, int64_t offset, int64_t count) {
-    Fd fd(OpenForReading(path));
+    TPlatformFile file = OpenForReading(path);
     if (offset < 0 || count <= 0) return {};
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (offset > st.st_size || count > st.st_size - offset) return {};
+    TOpenFileInfo info;
+    if (file.GetInfo(info) && info.IsRegular) {
+        if (offset > info.Size || count > info.Size - offset) return {};
     }
-    if (::lseek(fd.get(), static_cast<off_t>(offset), SEEK_SET) < 0) return {};
+    if (!file.Seek(offset)) return {};
     std::string out(static_cast<size_t>(count), '\0');
-    int64_t n = ReadFull(fd.get(), out.data(), count, path);
+    int64_t n = ReadFull(file, out.data(), count, path);
     if (n < count) return {};
     return out;
 }

@@ -77,19 +77,6 @@ std::string NameOf(const std::string& path) {
     return pos == std::string::npos ? p : p.substr(pos + 1);
 }
 
-class FdCloser {
-public:
-    explicit FdCloser(int fd) : fd_(fd) {}
-    ~FdCloser() { if (fd_ >= 0) ::close(fd_); }
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-    int get() const { return fd_; }
-    int release() { int f = fd_; fd_ = -1; return f; }
-
-private:
-    int fd_;
-};
-
 struct DirCloser {
     void operator()(DIR* d) const { if (d) ::closedir(d); }
 };
@@ -352,10 +339,10 @@ bool CopyAttributes(int in, int out) {
 // name; a failed or stopped copy leaves nothing behind.
 bool CopyRegularFile(const std::string& src, const std::string& dst, bool forMove) {
     tFailureDetail.clear();
-    FdCloser in(OpenForReading(src));
-    if (in.get() < 0) return false;
+    TPlatformFile in(OpenForReading(src));
+    if (in.Handle() < 0) return false;
     struct stat st;
-    if (::fstat(in.get(), &st) != 0) return false;
+    if (::fstat(in.Handle(), &st) != 0) return false;
     if (!S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return false;
@@ -374,29 +361,29 @@ bool CopyRegularFile(const std::string& src, const std::string& dst, bool forMov
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    FdCloser out(fd);
-    bool ok = CopyContents(in.get(), out.get());
+    TPlatformFile out(fd);
+    bool ok = CopyContents(in.Handle(), out.Handle());
     if (ok && !SameContents(src, temp)) {
         tFailureDetail = "the copy differs from the source";
         errno = EIO;
         ok = false;
     }
-    if (ok && !CopyAttributes(in.get(), out.get())) {
+    if (ok && !CopyAttributes(in.Handle(), out.Handle())) {
         if (forMove) {
             ok = false;
         } else {
             tFailureDetail.clear();  // a copy keeps what the target can hold
         }
     }
-    if (ok && forMove && ::fchown(out.get(), st.st_uid, st.st_gid) != 0) {
+    if (ok && forMove && ::fchown(out.Handle(), st.st_uid, st.st_gid) != 0) {
         // Not allowed for other users' files; the copy keeps the caller as owner.
     }
-    if (ok) ok = ::fchmod(out.get(), st.st_mode & 07777) == 0;
+    if (ok) ok = ::fchmod(out.Handle(), st.st_mode & 07777) == 0;
     if (ok) {
         timespec times[2] = {st.st_atim, st.st_mtim};
-        ok = ::futimens(out.get(), times) == 0;
+        ok = ::futimens(out.Handle(), times) == 0;
     }
-    if (::close(out.release()) != 0) ok = false;
+    if (::close(out.Release()) != 0) ok = false;
     if (ok && RawRenameNoReplace(temp, dst) != 0) ok = false;
     if (!ok) {
         int err = errno;
@@ -408,23 +395,23 @@ bool CopyRegularFile(const std::string& src, const std::string& dst, bool forMov
 
 // Both files have the same size and the same bytes.
 bool SameContents(const std::string& a, const std::string& b) {
-    FdCloser fa(OpenForReading(a));
-    FdCloser fb(OpenForReading(b));
-    if (fa.get() < 0 || fb.get() < 0) return false;
+    TPlatformFile fa(OpenForReading(a));
+    TPlatformFile fb(OpenForReading(b));
+    if (fa.Handle() < 0 || fb.Handle() < 0) return false;
     struct stat sa, sb;
-    if (::fstat(fa.get(), &sa) != 0 || ::fstat(fb.get(), &sb) != 0) return false;
+    if (::fstat(fa.Handle(), &sa) != 0 || ::fstat(fb.Handle(), &sb) != 0) return false;
     if (!S_ISREG(sa.st_mode) || !S_ISREG(sb.st_mode)) return false;
     if (sa.st_size != sb.st_size) return false;
     std::vector<char> ba(1 << 20), bb(1 << 20);
     for (;;) {
-        ssize_t na = ::read(fa.get(), ba.data(), ba.size());
+        ssize_t na = ::read(fa.Handle(), ba.data(), ba.size());
         if (na < 0) {
             if (errno == EINTR) continue;
             return false;
         }
         ssize_t nb = 0;
         while (nb < na) {
-            ssize_t r = ::read(fb.get(), bb.data() + nb, static_cast<size_t>(na - nb));
+            ssize_t r = ::read(fb.Handle(), bb.data() + nb, static_cast<size_t>(na - nb));
             if (r < 0) {
                 if (errno == EINTR) continue;
                 return false;
@@ -434,7 +421,7 @@ bool SameContents(const std::string& a, const std::string& b) {
         }
         if (na == 0) {
             char extra;
-            return ::read(fb.get(), &extra, 1) == 0;
+            return ::read(fb.Handle(), &extra, 1) == 0;
         }
         if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(na)) != 0) return false;
     }
@@ -540,9 +527,9 @@ bool CopyTree(const std::string& src, const std::string& dst, std::vector<TCopie
         // Not allowed for other users' folders; the copy keeps the caller as owner.
     }
     {
-        FdCloser in(::open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-        FdCloser out(::open(dst.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
-        if (in.get() < 0 || out.get() < 0 || !CopyAttributes(in.get(), out.get())) return false;
+        TPlatformFile in(::open(src.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        TPlatformFile out(::open(dst.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+        if (in.Handle() < 0 || out.Handle() < 0 || !CopyAttributes(in.Handle(), out.Handle())) return false;
     }
     if (::chmod(dst.c_str(), st.st_mode & 07777) != 0) return false;
     timespec times[2] = {st.st_atim, st.st_mtim};
@@ -695,19 +682,6 @@ std::string TrashUrlEncode(const std::string& path) {
     return out;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
 [[noreturn]] void ThrowRecycleError(int err) {
     throw Exception(Format("Failed to move file to recycle bin. Error code: %d", err));
 }
@@ -731,6 +705,147 @@ std::set<std::string, CaseInsensitiveLess>& PathList() {
 }
 
 }  // namespace
+
+// ---- TPlatformFile ----
+
+TPlatformFile::~TPlatformFile() {
+    if (handle_ >= 0) ::close(handle_);
+}
+
+TPlatformFile::TPlatformFile(TPlatformFile&& Other) noexcept : handle_(Other.Release()) {}
+
+TPlatformFile& TPlatformFile::operator=(TPlatformFile&& Other) noexcept {
+    if (this != &Other) {
+        if (handle_ >= 0) ::close(handle_);
+        handle_ = Other.Release();
+    }
+    return *this;
+}
+
+namespace {
+
+// Opens into the file, which closes what it held before.
+bool OpenInto(TPlatformFile& file, int handle) {
+    file = TPlatformFile(handle);
+    return handle >= 0;
+}
+
+}  // namespace
+
+bool TPlatformFile::OpenRead(const std::string& Path, bool NoWait) {
+    int handle;
+    do {
+        handle = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | (NoWait ? O_NONBLOCK : 0));
+    } while (handle < 0 && errno == EINTR);
+    return OpenInto(*this, handle);
+}
+
+bool TPlatformFile::OpenReadWrite(const std::string& Path) {
+    return OpenInto(*this, ::open(Path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+}
+
+bool TPlatformFile::CreateNew(const std::string& Path, unsigned Permissions, bool ReadWrite) {
+    return OpenInto(*this, ::open(Path.c_str(), (ReadWrite ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                  static_cast<mode_t>(Permissions)));
+}
+
+bool TPlatformFile::CreateOrTruncate(const std::string& Path) {
+    return OpenInto(*this, ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+}
+
+bool TPlatformFile::CreateTemporary(std::string& Path) {
+    return OpenInto(*this, ::mkostemp(Path.data(), O_CLOEXEC));
+}
+
+int TPlatformFile::Release() {
+    const int handle = handle_;
+    handle_ = -1;
+    return handle;
+}
+
+bool TPlatformFile::Close() {
+    if (handle_ < 0) return true;
+    return ::close(Release()) == 0;
+}
+
+bool TPlatformFile::GetInfo(TOpenFileInfo& Info) const {
+    Info = TOpenFileInfo{};
+    struct stat st {};
+    if (::fstat(handle_, &st) != 0) return false;
+    Info.IsFolder = S_ISDIR(st.st_mode);
+    Info.IsRegular = S_ISREG(st.st_mode);
+    Info.Size = static_cast<std::int64_t>(st.st_size);
+    return true;
+}
+
+namespace {
+
+// Calls io with the bytes moved so far until Count have moved, going on after an
+// interruption; a call that moves nothing ends it (the end of the file). False, with
+// errno, on a failure.
+template <class TIo>
+bool MoveAll(std::size_t count, std::size_t& done, TIo io) {
+    done = 0;
+    while (done < count) {
+        const ssize_t n = io(done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A write that moved fewer bytes than asked fails.
+bool WrittenWhole(bool ok, std::size_t done, std::size_t count) {
+    if (ok && done < count) errno = EIO;
+    return ok && done == count;
+}
+
+}  // namespace
+
+bool TPlatformFile::Read(void* Buffer, std::size_t Count, std::size_t& Done) {
+    char* out = static_cast<char*>(Buffer);
+    return MoveAll(Count, Done, [&](std::size_t at) { return ::read(handle_, out + at, Count - at); });
+}
+
+bool TPlatformFile::ReadAt(void* Buffer, std::size_t Count, std::int64_t Offset, std::size_t& Done) const {
+    char* out = static_cast<char*>(Buffer);
+    return MoveAll(Count, Done, [&](std::size_t at) {
+        return ::pread(handle_, out + at, Count - at, static_cast<off_t>(Offset + static_cast<std::int64_t>(at)));
+    });
+}
+
+bool TPlatformFile::Seek(std::int64_t Offset) {
+    return ::lseek(handle_, static_cast<off_t>(Offset), SEEK_SET) >= 0;
+}
+
+bool TPlatformFile::Write(std::string_view Data) {
+    std::size_t done = 0;
+    const bool ok = MoveAll(Data.size(), done, [&](std::size_t at) {
+        return ::write(handle_, Data.data() + at, Data.size() - at);
+    });
+    return WrittenWhole(ok, done, Data.size());
+}
+
+bool TPlatformFile::WriteAt(std::string_view Data, std::int64_t Offset) {
+    std::size_t done = 0;
+    const bool ok = MoveAll(Data.size(), done, [&](std::size_t at) {
+        return ::pwrite(handle_, Data.data() + at, Data.size() - at,
+                        static_cast<off_t>(Offset + static_cast<std::int64_t>(at)));
+    });
+    return WrittenWhole(ok, done, Data.size());
+}
+
+bool TPlatformFile::Sync() { return ::fsync(handle_) == 0; }
+
+bool TPlatformFile::SetPermissions(unsigned Permissions) {
+    return ::fchmod(handle_, static_cast<mode_t>(Permissions)) == 0;
+}
+
+// ---- TPlatformUtils ----
 
 void TPlatformUtils::InstallStopSignals() {
     std::signal(SIGPIPE, SIG_IGN);
@@ -756,6 +871,14 @@ std::uint64_t TPlatformUtils::GetTickCount() {
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000000);
 }
+
+std::uint64_t TPlatformUtils::GetTickCountUs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1000000u + static_cast<std::uint64_t>(ts.tv_nsec / 1000);
+}
+
+int TPlatformUtils::ProcessId() { return static_cast<int>(::getpid()); }
 
 bool TPlatformUtils::CopyFile(const std::string& Source, const std::string& Target) {
     tLeftBehind.clear();
@@ -856,13 +979,13 @@ void TPlatformUtils::MoveToRecycleBin(const std::string& Path) {
         const std::string entry = n == 1 ? name : stem + "." + std::to_string(n) + ext;
         const std::string infoPath = infoDir + "/" + entry + ".trashinfo";
         // The info file is made first and exclusively: it reserves the name.
-        int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
+        TPlatformFile file(::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (!file.IsOpen()) {
             if (errno == EEXIST) continue;
             ThrowRecycleError(errno);
         }
-        bool written = WriteAll(fd, info);
-        if (::close(fd) != 0) written = false;
+        bool written = file.Write(info);
+        if (!file.Close()) written = false;
         if (!written) {
             int err = errno;
             ::unlink(infoPath.c_str());
@@ -951,6 +1074,15 @@ bool TPlatformUtils::DeleteFile(const std::string& Path) {
     return ::unlink(Path.c_str()) == 0;
 }
 
+bool TPlatformUtils::ReplaceFile(const std::string& Source, const std::string& Target) {
+    return ::rename(Source.c_str(), Target.c_str()) == 0;
+}
+
+bool TPlatformUtils::EntryExists(const std::string& Path) {
+    struct stat st;
+    return LstatOk(Path, st);
+}
+
 bool TPlatformUtils::FileExists(const std::string& Path) {
     struct stat st;
     return LstatOk(Path, st) && !S_ISDIR(st.st_mode);
@@ -971,6 +1103,21 @@ bool TPlatformUtils::IsOwnEntry(const std::string& Path, const std::string& Othe
 
 bool TPlatformUtils::MovesIntoItself(const std::string& OldPath, const std::string& NewPath) {
     return IntoItself(OldPath, NewPath);
+}
+
+bool TPlatformUtils::OnOtherFileSystem(const std::string& Path, const std::string& Target) {
+    struct stat own, there;
+    if (!LstatOk(Path, own)) return false;
+    // The nearest part of the target that exists.
+    std::string path = Target;
+    while (!path.empty()) {
+        if (::stat(path.c_str(), &there) == 0) return own.st_dev != there.st_dev;
+        if (path == "/") break;
+        const auto slash = path.rfind('/');
+        if (slash == std::string::npos) break;
+        path = slash == 0 ? std::string("/") : path.substr(0, slash);
+    }
+    return false;
 }
 
 bool TPlatformUtils::SameContents(const std::string& Path1, const std::string& Path2) {
@@ -996,11 +1143,49 @@ bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Inf
         return false;
     Info.Exists = true;
     Info.IsFolder = S_ISDIR(sx.stx_mode);
+    Info.IsRegular = S_ISREG(sx.stx_mode);
     Info.Size = Info.IsFolder ? 0 : static_cast<std::int64_t>(sx.stx_size);
     Info.Modified = UnixToLocalDateTime(sx.stx_mtime.tv_sec, static_cast<std::int32_t>(sx.stx_mtime.tv_nsec));
     Info.Accessed = UnixToLocalDateTime(sx.stx_atime.tv_sec, static_cast<std::int32_t>(sx.stx_atime.tv_nsec));
     Info.Created = (sx.stx_mask & STATX_BTIME) ? UnixToLocalDateTime(sx.stx_btime.tv_sec, static_cast<std::int32_t>(sx.stx_btime.tv_nsec))
                                                : Info.Modified;
+    return true;
+}
+
+bool TPlatformUtils::IsLink(const std::string& Path) {
+    struct stat st;
+    return LstatOk(Path, st) && S_ISLNK(st.st_mode);
+}
+
+bool TPlatformUtils::RegularFilePermissions(const std::string& Path, unsigned& Permissions) {
+    struct stat st;
+    if (::stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    Permissions = static_cast<unsigned>(st.st_mode & 07777);
+    return true;
+}
+
+unsigned TPlatformUtils::NewFilePermissions() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return static_cast<unsigned>(0666 & ~mask);
+}
+
+std::string TPlatformUtils::RealPath(const std::string& Path) {
+    char* real = ::realpath(Path.c_str(), nullptr);
+    if (!real) return std::string();
+    std::string out(real);
+    std::free(real);
+    return out;
+}
+
+bool TPlatformUtils::ListFolder(const std::string& Folder, const std::function<bool(std::string_view)>& OnName) {
+    const DirPtr dir(::opendir(Folder.c_str()));
+    if (!dir) return false;
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string_view name = e->d_name;
+        if (name == "." || name == "..") continue;
+        if (!OnName(name)) break;
+    }
     return true;
 }
 

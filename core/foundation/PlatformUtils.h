@@ -1,7 +1,10 @@
 #pragma once
 // File-system and operating-system services: copying and moving without
-// replacing, file times, the recycle bin, tick count, file information.
+// replacing, file times, the recycle bin, tick count, file information, open files and
+// folder listings.
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,16 +20,80 @@ using TFileTime = std::uint64_t;
 struct TPlatformFileInfo {
     bool Exists = false;
     bool IsFolder = false;
+    bool IsRegular = false;     // a regular file (not a folder, pipe or device)
     std::int64_t Size = 0;      // bytes; 0 for folders
     TDateTime Created = 0;      // local time; birth time where the file system keeps one, else the modified time
     TDateTime Modified = 0;     // local time
     TDateTime Accessed = 0;     // local time
 };
 
+// What an open file is.
+struct TOpenFileInfo {
+    bool IsFolder = false;
+    bool IsRegular = false;  // a regular file (not a folder, pipe or device)
+    std::int64_t Size = 0;   // bytes
+};
+
+// An open file, closed with the object. Reads and writes go on after an interruption and
+// move every byte asked for unless the file ends; a call that fails returns false with
+// errno telling why.
+class TPlatformFile {
+public:
+    TPlatformFile() = default;
+    // Takes over a handle of the system (-1 for none).
+    explicit TPlatformFile(int Handle) : handle_(Handle) {}
+    ~TPlatformFile();
+    TPlatformFile(TPlatformFile&& Other) noexcept;
+    TPlatformFile& operator=(TPlatformFile&& Other) noexcept;
+    TPlatformFile(const TPlatformFile&) = delete;
+    TPlatformFile& operator=(const TPlatformFile&) = delete;
+
+    // Opens an existing file for reading (links followed). With NoWait a named pipe or a
+    // device does not make the call wait.
+    bool OpenRead(const std::string& Path, bool NoWait = false);
+    // Opens an existing file for reading and writing; a link is not followed.
+    bool OpenReadWrite(const std::string& Path);
+    // Creates a file that does not exist yet, never through a link, with the permission
+    // bits (less the process's mask). False with EEXIST when the name is taken.
+    bool CreateNew(const std::string& Path, unsigned Permissions, bool ReadWrite = false);
+    // Creates a file for writing, or empties the one that is there.
+    bool CreateOrTruncate(const std::string& Path);
+    // Creates a new file readable by its owner only; the trailing "XXXXXX" of Path is
+    // replaced by what makes the name free.
+    bool CreateTemporary(std::string& Path);
+
+    bool IsOpen() const { return handle_ >= 0; }
+    int Handle() const { return handle_; }
+    // Gives up the handle without closing it.
+    int Release();
+    // Closes the file; false when the system reports a failed write at the close.
+    bool Close();
+
+    bool GetInfo(TOpenFileInfo& Info) const;
+    // Reads Count bytes at the current position, or at Offset; Done tells how many came
+    // (fewer at the end of the file or after a failure).
+    bool Read(void* Buffer, std::size_t Count, std::size_t& Done);
+    bool ReadAt(void* Buffer, std::size_t Count, std::int64_t Offset, std::size_t& Done) const;
+    bool Seek(std::int64_t Offset);
+    // Writes all of the data at the current position, or at Offset.
+    bool Write(std::string_view Data);
+    bool WriteAt(std::string_view Data, std::int64_t Offset);
+    // The data reaches the disk.
+    bool Sync();
+    bool SetPermissions(unsigned Permissions);
+
+private:
+    int handle_ = -1;
+};
+
 class TPlatformUtils {
 public:
     // Milliseconds since system start.
     static std::uint64_t GetTickCount();
+    // Microseconds since system start.
+    static std::uint64_t GetTickCountUs();
+    // The number of the running process.
+    static int ProcessId();
 
     // SIGPIPE is ignored from now on. SIGINT, SIGTERM and SIGHUP end the process as usual,
     // except while a TStopDeferral lives: then they only note a stop request, a copy in
@@ -94,6 +161,12 @@ public:
     // Deletes one file (not a folder).
     static bool DeleteFile(const std::string& Path);
 
+    // Renames a file over Target, which it replaces: only for putting a new version of a
+    // file of the program's own in its place.
+    static bool ReplaceFile(const std::string& Source, const std::string& Target);
+
+    // An entry of any kind exists at the path (links are not followed).
+    static bool EntryExists(const std::string& Path);
     // An entry other than a folder exists at the path (links are not followed).
     static bool FileExists(const std::string& Path);
     // A folder exists at the path (a link to a folder does not count).
@@ -107,6 +180,10 @@ public:
     // OldPath is a folder (not a link) and NewPath would lie inside it (links followed;
     // parts of NewPath that do not exist yet count by the nearest part that does).
     static bool MovesIntoItself(const std::string& OldPath, const std::string& NewPath);
+    // The entry at Path (not followed when a link) lies on another file system than Target,
+    // or than the nearest part of Target that exists (links followed). False when either
+    // is not known.
+    static bool OnOtherFileSystem(const std::string& Path, const std::string& Target);
     // Both are readable files (links followed) with the same size and bytes.
     static bool SameContents(const std::string& Path1, const std::string& Path2);
     // Path (not followed when a link) was made after Reference was last modified: both lie
@@ -115,6 +192,18 @@ public:
 
     // Size, times and kind of a path (links followed). False when nothing is there.
     static bool GetFileInfo(const std::string& Path, TPlatformFileInfo& Info);
+    // A link is at the path.
+    static bool IsLink(const std::string& Path);
+    // The permission bits of the regular file at the path (links followed); false when
+    // there is none.
+    static bool RegularFilePermissions(const std::string& Path, unsigned& Permissions);
+    // The permission bits a new file gets when it asks for 0666 (the process's mask off).
+    static unsigned NewFilePermissions();
+    // The absolute path with links, "." and ".." resolved; empty when it does not resolve.
+    static std::string RealPath(const std::string& Path);
+    // Calls OnName with the name of each entry of the folder ("." and ".." aside) until it
+    // returns false. False, with errno telling why, when the folder cannot be opened.
+    static bool ListFolder(const std::string& Folder, const std::function<bool(std::string_view)>& OnName);
     // The short form of a path; Linux has none, so the path itself.
     static std::string ShortPathName(const std::string& Path);
 };

@@ -1,5 +1,6 @@
 #pragma once
-// Item status codes: 100 to 130 on every item, with one UI text per code.
+// Item status codes: ItemStatusFirst (stOk) to ItemStatusLast (stOkCollisionRule) on every
+// item, with one UI text per code.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -39,23 +40,23 @@ enum ItemStatusCode : int32_t {
 
 constexpr ItemStatus ItemStatusFirst = 100;
 constexpr ItemStatus ItemStatusLast = 130;
-constexpr int ItemStatusCount = 31;  // counters per batch: index code - 100
+constexpr int ItemStatusCount = 31;  // counters per batch: index code - ItemStatusFirst
 
-// True for 100 to 130.
+// True from ItemStatusFirst to ItemStatusLast.
 constexpr bool IsItemStatusCode(ItemStatus code) {
     return code >= ItemStatusFirst && code <= ItemStatusLast;
 }
 
-// The status-text table, index code - 100. Filled from the current UI texts on first
+// The status-text table, index code - ItemStatusFirst. Filled from the current UI texts on first
 // use, after every language switch and by LoadStatusTexts.
 using TStatusTextTable = std::array<std::string, ItemStatusCount>;
 const TStatusTextTable& StatusTexts();
 // Fills the table again from the current UI texts ("lang.err_" + code); codes
-// without a UI text get an empty text; 102 is the forbidden characters, a blank and
+// without a UI text get an empty text; stInvalidChars is the forbidden characters, a blank and
 // its UI text. Called before the first batch and whenever the language changes.
 void LoadStatusTexts();
 void RefreshStatusTexts();
-// Text of a code from the table; empty outside 100-130.
+// Text of a code from the table; empty outside ItemStatusFirst to ItemStatusLast.
 const std::string& GetStatusText(ItemStatus code);
 
 }  // namespace morv

@@ -6,8 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
@@ -585,18 +583,18 @@ std::string TRenInfo::LongitudeStr() const {
 }
 
 std::string TRenInfo::HashFile(bool sha1) {
-    int fd = ::open(Filename.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return {};
+    TPlatformFile file;
+    if (!file.OpenRead(Filename)) return {};
     EVP_MD_CTX* ctx = EVP_MD_CTX_new();
     bool ok = ctx && EVP_DigestInit_ex(ctx, sha1 ? EVP_sha1() : EVP_md5(), nullptr) == 1;
     std::vector<unsigned char> buf(64 * 1024);
     while (ok) {
-        ssize_t n = ::read(fd, buf.data(), buf.size());
-        if (n < 0) { ok = false; break; }
+        size_t n = 0;
+        if (!file.Read(buf.data(), buf.size(), n)) { ok = false; break; }
         if (n == 0) break;
-        ok = EVP_DigestUpdate(ctx, buf.data(), static_cast<size_t>(n)) == 1;
+        ok = EVP_DigestUpdate(ctx, buf.data(), n) == 1;
     }
-    ::close(fd);
+    file.Close();
     unsigned char md[EVP_MAX_MD_SIZE];
     unsigned int len = 0;
     if (ok) ok = EVP_DigestFinal_ex(ctx, md, &len) == 1;

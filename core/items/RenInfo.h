@@ -211,7 +211,8 @@ public:
     std::string GetNewFilename() const;
     // New full path or folder differs from the old one (byte for byte), or a date changes.
     bool IsChanged() const;
-    // Status text, + ": " + ErrorMessage when that is set; empty outside 100-130.
+    // Status text, + ": " + ErrorMessage when that is set; empty for a code that is not a
+    // status (IsItemStatusCode).
     std::string GetErrorText() const;
     // Metadata value of the item's reader, else of the other items of PairGroup.
     std::string MetaDataValue(const std::string& key);

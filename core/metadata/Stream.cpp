@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace morv {
 
@@ -160,19 +157,17 @@ void TMemoryStream::Clear() {
 // ---- TBufferedFileStream ----
 
 TBufferedFileStream::TBufferedFileStream(const std::string& fileName) : fileName_(fileName) {
-    fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
+    if (!file_.OpenRead(fileName)) {
         int err = errno;
         throw EFileOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
     }
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || S_ISDIR(st.st_mode)) {
-        int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
-        ::close(fd_);
-        fd_ = -1;
+    TOpenFileInfo info;
+    if (!file_.GetInfo(info) || info.IsFolder) {
+        int err = info.IsFolder ? EISDIR : errno;
+        file_.Close();
         throw EFileOpenError("Cannot open file \"" + fileName + "\". " + std::strerror(err));
     }
-    size_ = st.st_size;
+    size_ = info.Size;
     // A run over many files allocates the buffer once: each stream takes the
     // thread's spare buffer and gives it back when it closes.
     bufSize_ = kFileBufferSize;
@@ -181,7 +176,6 @@ TBufferedFileStream::TBufferedFileStream(const std::string& fileName) : fileName
 }
 
 TBufferedFileStream::~TBufferedFileStream() {
-    if (fd_ >= 0) ::close(fd_);
     if (!SpareFileBuffer()) SpareFileBuffer() = std::move(buf_);
 }
 
@@ -190,14 +184,10 @@ bool TBufferedFileStream::Fill(int64_t pos) {
     bufLen_ = 0;
     // No more than the file holds from pos, so the end costs no extra call.
     const int64_t want = std::min(bufSize_, size_ - pos);
-    while (bufLen_ < want) {
-        ssize_t r = ::pread(fd_, buf_.get() + bufLen_, static_cast<std::size_t>(want - bufLen_), pos + bufLen_);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            break;
-        }
-        if (r == 0) break;
-        bufLen_ += r;
+    if (want > 0) {
+        std::size_t got = 0;
+        file_.ReadAt(buf_.get(), static_cast<std::size_t>(want), pos, got);
+        bufLen_ = static_cast<int64_t>(got);
     }
     return bufLen_ > 0;
 }
@@ -211,11 +201,11 @@ int64_t TBufferedFileStream::Read(void* buffer, int64_t count) {
             // Large reads go straight to the file.
             int64_t want = count - done;
             if (want >= bufSize_) {
-                ssize_t r = ::pread(fd_, out + done, static_cast<std::size_t>(want), pos_);
-                if (r < 0 && errno == EINTR) continue;
-                if (r <= 0) break;
-                done += r;
-                pos_ += r;
+                std::size_t got = 0;
+                file_.ReadAt(out + done, static_cast<std::size_t>(want), pos_, got);
+                if (got == 0) break;
+                done += static_cast<int64_t>(got);
+                pos_ += static_cast<int64_t>(got);
                 continue;
             }
             if (!Fill(pos_)) break;

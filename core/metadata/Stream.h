@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "PlatformUtils.h"
 
 namespace morv {
 
@@ -110,7 +111,7 @@ private:
     bool Fill(int64_t pos);
 
     std::string fileName_;
-    int fd_ = -1;
+    TPlatformFile file_;
     int64_t size_ = 0;
     int64_t pos_ = 0;
     std::unique_ptr<char[]> buf_;  // not cleared: only bytes read from the file are used

@@ -17,6 +17,77 @@ namespace {
 
 using TTagTable = std::unordered_map<uint16_t, std::string>;
 
+// Field types of a directory entry.
+enum TExifFieldType : uint16_t {
+    eftByte = 1,
+    eftAscii = 2,
+    eftShort = 3,
+    eftLong = 4,
+    eftRational = 5,
+    eftUndefined = 7,
+    eftSShort = 8,
+    eftSLong = 9,
+    eftSRational = 10,
+    eftFloat = 11,
+    eftDouble = 12,
+    eftUtf8 = 129,
+};
+
+// Tag numbers the reader treats by themselves.
+enum TExifTag : uint16_t {
+    // Main directories.
+    etCompression = 0x0103,
+    etOrientation = 0x0112,
+    etResolutionUnit = 0x0128,
+    etThumbnailOffset = 0x0201,  // JPEGInterchangeFormat
+    etThumbnailLength = 0x0202,  // JPEGInterchangeFormatLength
+    etXmp = 0x02BC,
+    etIptc = 0x83BB,
+    etExifDirectory = 0x8769,
+    etExposureProgram = 0x8822,
+    etGpsDirectory = 0x8825,
+    etSensitivityType = 0x8830,
+    etExifVersion = 0x9000,
+    etShutterSpeedValue = 0x9201,
+    etApertureValue = 0x9202,
+    etMeteringMode = 0x9207,
+    etLightSource = 0x9208,
+    etFlash = 0x9209,
+    etMakerNote = 0x927C,
+    etFlashpixVersion = 0xA000,
+    etColorSpace = 0xA001,
+    etFocalPlaneResolutionUnit = 0xA210,
+    etSensingMethod = 0xA217,
+    etFileSource = 0xA300,
+    etExposureMode = 0xA402,
+    etWhiteBalance = 0xA403,
+    etSceneCaptureType = 0xA406,
+    etGainControl = 0xA407,
+    etContrast = 0xA408,
+    etSaturation = 0xA409,
+    etSharpness = 0xA40A,
+    etCompositeImage = 0xA460,
+};
+
+// Tag numbers of the GPS directory.
+enum TGpsTag : uint16_t {
+    gtLatitude = 0x0002,
+    gtLongitude = 0x0004,
+    gtTimeStamp = 0x0007,
+};
+
+// Tag numbers of the first directory of a Panasonic raw file.
+enum TPanasonicRawTag : uint16_t {
+    ptRawVersion = 0x0001,
+    ptJpgFromRaw = 0x002E,
+};
+
+// The TIFF header's magic, and that of a Panasonic raw file.
+constexpr uint16_t kTiffMagic = 42;
+constexpr uint16_t kPanasonicRawMagic = 85;
+// A directory with more entries than this is taken as damaged.
+constexpr uint16_t kMaxDirEntries = 254;
+
 const TTagTable& ExifTagNames() {
     static const TTagTable table = [] {
         TTagTable t(104);
@@ -185,14 +256,14 @@ std::string FlashText(uint32_t n) {
 // True when the tag is enumerated in the main directories; text gets its value.
 bool EnumeratedText(uint16_t tag, uint32_t n, std::string& text) {
     switch (tag) {
-        case 259:
+        case etCompression:
             text = Lookup({{1, "uncompressed"}, {6, "JPEG"}}, n);
             return true;
-        case 296:
-        case 41488:
+        case etResolutionUnit:
+        case etFocalPlaneResolutionUnit:
             text = Lookup({{1, "None"}, {2, "inches"}, {3, "cm"}, {4, "mm"}, {5, "um"}}, n);
             return true;
-        case 40961:
+        case etColorSpace:
             text = Lookup({{1, "sRGB"},
                            {2, "Adobe RGB"},
                            {65533, "Wide Gamut RGB"},
@@ -200,7 +271,7 @@ bool EnumeratedText(uint16_t tag, uint32_t n, std::string& text) {
                            {65535, "Uncalibrated"}},
                           n);
             return true;
-        case 34850:
+        case etExposureProgram:
             text = Lookup({{0, "Not Defined"},
                            {1, "Manual"},
                            {2, "Program AE"},
@@ -213,7 +284,7 @@ bool EnumeratedText(uint16_t tag, uint32_t n, std::string& text) {
                            {9, "Bulb"}},
                           n);
             return true;
-        case 34864:
+        case etSensitivityType:
             text = Lookup(
                 {{0, "Unknown"},
                  {1, "Standard Output Sensitivity"},
@@ -225,7 +296,7 @@ bool EnumeratedText(uint16_t tag, uint32_t n, std::string& text) {
                  {7, "Standard Output Sensitivity, Recommended Exposure Index and ISO Speed"}},
                 n);
             return true;
-        case 37383:
+        case etMeteringMode:
             text = Lookup({{0, "Unknown"},
                            {1, "Average"},
                            {2, "Center-weighted average"},
@@ -236,7 +307,7 @@ bool EnumeratedText(uint16_t tag, uint32_t n, std::string& text) {
                            {255, "Other"}},
                           n);
             return true;
-        case 37384:
+        case etLightSource:
             text = Lookup({{0, "Unknown"},
                            {1, "Daylight"},
                            {2, "Fluorescent"},
@@ -261,10 +332,10 @@ bool EnumeratedText(uint16_t tag, uint32_t n, std::string& text) {
                            {255, "Other"}},
                           n);
             return true;
-        case 37385:
+        case etFlash:
             text = FlashText(n);
             return true;
-        case 41495:
+        case etSensingMethod:
             text = Lookup({{1, "Monochrome area"},
                            {2, "One-chip color area"},
                            {3, "Two-chip color area"},
@@ -275,22 +346,22 @@ bool EnumeratedText(uint16_t tag, uint32_t n, std::string& text) {
                            {8, "Color sequential linear"}},
                           n);
             return true;
-        case 41728:
+        case etFileSource:
             text = Lookup(
                 {{1, "Film Scanner"}, {2, "Reflection Print Scanner"}, {3, "Digital Camera"}}, n);
             return true;
-        case 41986:
+        case etExposureMode:
             text = Lookup({{0, "Auto"}, {1, "Manual"}, {2, "Auto bracket"}}, n);
             return true;
-        case 41987:
+        case etWhiteBalance:
             text = Lookup({{0, "Auto"}, {1, "Manual"}}, n);
             return true;
-        case 41990:
+        case etSceneCaptureType:
             text = Lookup(
                 {{0, "Standard"}, {1, "Landscape"}, {2, "Portrait"}, {3, "Night"}, {4, "Other"}},
                 n);
             return true;
-        case 41991:
+        case etGainControl:
             text = Lookup({{0, "None"},
                            {1, "Low gain up"},
                            {2, "High gain up"},
@@ -298,12 +369,12 @@ bool EnumeratedText(uint16_t tag, uint32_t n, std::string& text) {
                            {4, "High gain down"}},
                           n);
             return true;
-        case 41992:
-        case 41993:
-        case 41994:
+        case etContrast:
+        case etSaturation:
+        case etSharpness:
             text = Lookup({{0, "Normal"}, {1, "Low"}, {2, "High"}}, n);
             return true;
-        case 42080:
+        case etCompositeImage:
             text = Lookup({{0, "unknown"},
                            {1, "non-composite image"},
                            {2, "General composite image"},
@@ -336,14 +407,14 @@ private:
 // Bytes of one value of a field type (1 for unknown types).
 int64_t TypeSize(uint16_t type) {
     switch (type) {
-        case 3:
-        case 8: return 2;
-        case 4:
-        case 9:
-        case 11: return 4;
-        case 5:
-        case 10:
-        case 12: return 8;
+        case eftShort:
+        case eftSShort: return 2;
+        case eftLong:
+        case eftSLong:
+        case eftFloat: return 4;
+        case eftRational:
+        case eftSRational:
+        case eftDouble: return 8;
         default: return 1;
     }
 }
@@ -463,7 +534,7 @@ bool TExif::ReadHeader(TStream& stream, uint32_t& firstDirOffset) {
         return false;
     const uint16_t magic = ReadExifWord(stream);
     firstDirOffset = ReadExifDWord(stream);
-    if (magic != 42 && (AltMagic == 0 || magic != AltMagic)) return false;
+    if (magic != kTiffMagic && (AltMagic == 0 || magic != AltMagic)) return false;
     return firstDirOffset >= 8;
 }
 
@@ -474,7 +545,7 @@ void TExif::LoadFromStream(TStream& stream) {
     uint32_t offset = 0;
     if (!ReadHeader(stream, offset)) return;
     stream.SetPosition(BaseOffset + offset);
-    const TExifDirKind firstKind = AltMagic == 85 ? edkPanasonicRaw : FirstDirKind;
+    const TExifDirKind firstKind = AltMagic == kPanasonicRawMagic ? edkPanasonicRaw : FirstDirKind;
     if (!ReadDirectory(stream, firstKind, 0)) return;
     const uint32_t next = ReadExifDWord(stream);
     if (next > 0 && BaseOffset + next < stream.GetSize()) {
@@ -492,7 +563,7 @@ bool TExif::ReadDirectory(TStream& stream, TExifDirKind kind, int depth) {
 
     const uint16_t count = ReadExifWord(stream);
     if (count == 0) return true;
-    if (count > 254) return false;
+    if (count > kMaxDirEntries) return false;
     static const char* const kAxes[] = {"gpslatitude", "gpslongitude"};
     // A coordinate kept from an earlier block already carries its reference.
     bool hadAxis[2] = {false, false};
@@ -515,164 +586,212 @@ bool TExif::ReadDirectory(TStream& stream, TExifDirKind kind, int depth) {
     return true;
 }
 
-void TExif::ReadEntry(TStream& stream, TExifDirKind kind, int depth) {
-    const uint16_t tag = ReadExifWord(stream);
-    uint16_t type = ReadExifWord(stream);
-    const uint32_t count = ReadExifDWord(stream);
-    const int64_t fieldPos = stream.GetPosition();
-    const int64_t afterField = fieldPos + 4;
-    const std::string name = GetTagName(tag, kind);
+// One directory entry as read: its tag, field type and count, and its value as text, as a
+// number (offsets, counts, enumerations) and as a rational.
+struct TExif::TEntry {
+    uint16_t tag = 0;
+    uint16_t type = 0;
+    uint32_t count = 0;
     std::string value;
     uint32_t number = 0;
     double rational = 0.0;
+};
 
-    if (tag == 700 && type == 1) type = 4;
+void TExif::ReadEntry(TStream& stream, TExifDirKind kind, int depth) {
+    TEntry entry;
+    entry.tag = ReadExifWord(stream);
+    entry.type = ReadExifWord(stream);
+    entry.count = ReadExifDWord(stream);
+    const int64_t afterField = stream.GetPosition() + 4;
+    // XMP stored as BYTE values holds the offset of its block.
+    if (entry.tag == etXmp && entry.type == eftByte) entry.type = eftLong;
+    ReadFieldValue(stream, kind, entry);
+    stream.SetPosition(afterField);
 
-    switch (type) {
-        case 1:  // BYTE
-            number = stream.ReadByte();
-            value = std::to_string(number);
+    if (kind == edkMakerNote || kind == edkGps) {
+        AddValue(GetTagName(entry.tag, kind), entry.value);
+        return;
+    }
+    // Main and Panasonic raw directories.
+    if (kind == edkPanasonicRaw && entry.tag == ptJpgFromRaw) {
+        TakeEmbeddedRange(stream, entry);
+        return;
+    }
+    if (FollowPointerTag(stream, entry, depth)) return;
+    if (kind == edkMain) {
+        if (TakeThumbnailTag(entry)) return;
+        MainValueText(entry);
+    }
+    if (entry.tag == etOrientation) entry.value = OrientationText(entry.number);
+    AddValue(GetTagName(entry.tag, kind), entry.value);
+}
+
+void TExif::ReadFieldValue(TStream& stream, TExifDirKind kind, TEntry& entry) {
+    switch (entry.type) {
+        case eftByte:
+            entry.number = stream.ReadByte();
+            entry.value = std::to_string(entry.number);
             break;
-        case 2:     // ASCII
-        case 129: {  // UTF-8
-            std::string bytes;
-            if (count <= 4) {
-                bytes = ReadAvailable(stream, count);
-            } else {
-                const uint32_t offset = ReadExifDWord(stream);
-                stream.SetPosition(BaseOffset + offset);
-                bytes = ReadAvailable(stream, count);
-            }
-            value = type == 2 ? AsciiToUtf8(bytes) : SanitizeUtf8(bytes);
+        case eftAscii:
+        case eftUtf8:
+            entry.value = ReadTextField(stream, entry);
             break;
-        }
-        case 3:  // SHORT
-            number = ReadExifWord(stream);
-            value = std::to_string(number);
+        case eftShort:
+            entry.number = ReadExifWord(stream);
+            entry.value = std::to_string(entry.number);
             break;
-        case 4:  // LONG
-            number = ReadExifDWord(stream);
-            value = std::to_string(number);
+        case eftLong:
+            entry.number = ReadExifDWord(stream);
+            entry.value = std::to_string(entry.number);
             break;
-        case 9:  // SLONG
-            value = std::to_string(static_cast<int32_t>(ReadExifDWord(stream)));
+        case eftSLong:
+            entry.value = std::to_string(static_cast<int32_t>(ReadExifDWord(stream)));
             break;
-        case 5: {  // RATIONAL
-            const uint32_t offset = ReadExifDWord(stream);
-            stream.SetPosition(BaseOffset + offset);
-            auto next = [&] {
-                const double num = ReadExifDWord(stream);
-                const double den = ReadExifDWord(stream);
-                return num / den;
-            };
-            if (kind == edkGps && (tag == 2 || tag == 4) && count == 3) {
-                const double d = next(), m = next(), s = next();
-                value = ExifFloatText(d) + " deg " + ExifFloatText(m) + "' " + ExifFloatText(s) +
-                        "\"";
-            } else if (kind == edkGps && tag == 7 && count == 3) {
-                const double h = next(), m = next(), s = next();
-                value = ExifFloatText(h) + ":" + ExifFloatText(m) + ":" + ExifFloatText(s);
-            } else {
-                rational = next();
-                value = ExifFormatFloat(rational, 2);
-            }
+        case eftRational:
+            ReadRationalField(stream, kind, entry);
             break;
-        }
-        case 10: {  // SRATIONAL
+        case eftSRational: {
             const uint32_t offset = ReadExifDWord(stream);
             stream.SetPosition(BaseOffset + offset);
             const double num = static_cast<int32_t>(ReadExifDWord(stream));
             const double den = static_cast<int32_t>(ReadExifDWord(stream));
-            rational = num / den;
-            value = ExifFormatFloat(rational, 2);
+            entry.rational = num / den;
+            entry.value = ExifFormatFloat(entry.rational, 2);
             break;
         }
-        case 7:  // UNDEFINED
-            if (count > 4) {
-                number = ReadExifDWord(stream);
-            } else if (tag == 36864 || tag == 40960 || (tag == 1 && kind == edkPanasonicRaw)) {
-                value = AsciiToUtf8(ReadAvailable(stream, count));
-            } else if (count > 0) {
-                number = stream.ReadByte();
-            }
+        case eftUndefined:
+            ReadUndefinedField(stream, kind, entry);
             break;
         default:
             break;
     }
-    stream.SetPosition(afterField);
+}
 
-    if (kind == edkMakerNote || kind == edkGps) {
-        AddValue(name, value);
-        return;
+// Up to four bytes stand in the field itself, longer texts at the offset it holds.
+std::string TExif::ReadTextField(TStream& stream, const TEntry& entry) {
+    std::string bytes;
+    if (entry.count <= 4) {
+        bytes = ReadAvailable(stream, entry.count);
+    } else {
+        const uint32_t offset = ReadExifDWord(stream);
+        stream.SetPosition(BaseOffset + offset);
+        bytes = ReadAvailable(stream, entry.count);
     }
+    return entry.type == eftAscii ? AsciiToUtf8(bytes) : SanitizeUtf8(bytes);
+}
 
-    // Main and Panasonic raw directories.
+// A rational at the offset the field holds; the GPS coordinates and time stamp are three.
+void TExif::ReadRationalField(TStream& stream, TExifDirKind kind, TEntry& entry) {
+    const uint32_t offset = ReadExifDWord(stream);
+    stream.SetPosition(BaseOffset + offset);
+    auto next = [&] {
+        const double num = ReadExifDWord(stream);
+        const double den = ReadExifDWord(stream);
+        return num / den;
+    };
+    const bool gps = kind == edkGps && entry.count == 3;
+    if (gps && (entry.tag == gtLatitude || entry.tag == gtLongitude)) {
+        const double d = next(), m = next(), s = next();
+        entry.value = ExifFloatText(d) + " deg " + ExifFloatText(m) + "' " + ExifFloatText(s) + "\"";
+    } else if (gps && entry.tag == gtTimeStamp) {
+        const double h = next(), m = next(), s = next();
+        entry.value = ExifFloatText(h) + ":" + ExifFloatText(m) + ":" + ExifFloatText(s);
+    } else {
+        entry.rational = next();
+        entry.value = ExifFormatFloat(entry.rational, 2);
+    }
+}
+
+// Longer blocks give their offset; the version tags are short texts, other short values
+// their first byte.
+void TExif::ReadUndefinedField(TStream& stream, TExifDirKind kind, TEntry& entry) {
+    if (entry.count > 4) {
+        entry.number = ReadExifDWord(stream);
+    } else if (entry.tag == etExifVersion || entry.tag == etFlashpixVersion ||
+               (entry.tag == ptRawVersion && kind == edkPanasonicRaw)) {
+        entry.value = AsciiToUtf8(ReadAvailable(stream, entry.count));
+    } else if (entry.count > 0) {
+        entry.number = stream.ReadByte();
+    }
+}
+
+// The preview of a Panasonic raw file, when it lies within the stream.
+void TExif::TakeEmbeddedRange(TStream& stream, const TEntry& entry) {
     const int64_t size = stream.GetSize();
-    const int64_t target = BaseOffset + number;
-    if (kind == edkPanasonicRaw && tag == 46) {
-        if (number > 0 && target < size && count <= size - target) {
-            EmbeddedOffset = target;
-            EmbeddedLength = count;
-        }
-        return;
+    const int64_t target = BaseOffset + entry.number;
+    if (entry.number > 0 && target < size && entry.count <= size - target) {
+        EmbeddedOffset = target;
+        EmbeddedLength = entry.count;
     }
-    switch (tag) {
-        case 34665:
-        case 34853:
-        case 700:
-        case 33723:
-        case 37500:
-            if (target < size) {
-                TPositionGuard guard(stream);
-                if (tag == 34665 || tag == 34853) {
-                    stream.SetPosition(target);
-                    ReadDirectory(stream, tag == 34665 ? edkMain : edkGps, depth + 1);
-                } else if (tag == 700) {
-                    LoadEmbeddedXmp(stream, target, count);
-                } else if (tag == 33723) {
-                    // Writers store the block as BYTE, UNDEFINED or LONG values.
-                    LoadEmbeddedIptc(stream, target, static_cast<int64_t>(count) * TypeSize(type));
-                } else {
-                    stream.SetPosition(target);
-                    ReadMakerNote(stream, count);
-                }
-            }
-            return;
+}
+
+bool TExif::FollowPointerTag(TStream& stream, const TEntry& entry, int depth) {
+    switch (entry.tag) {
+        case etExifDirectory:
+        case etGpsDirectory:
+        case etXmp:
+        case etIptc:
+        case etMakerNote:
+            break;
         default:
+            return false;
+    }
+    const int64_t target = BaseOffset + entry.number;
+    if (target >= stream.GetSize()) return true;
+    TPositionGuard guard(stream);
+    switch (entry.tag) {
+        case etExifDirectory:
+        case etGpsDirectory:
+            stream.SetPosition(target);
+            ReadDirectory(stream, entry.tag == etExifDirectory ? edkMain : edkGps, depth + 1);
+            break;
+        case etXmp:
+            LoadEmbeddedXmp(stream, target, entry.count);
+            break;
+        case etIptc:
+            // Writers store the block as BYTE, UNDEFINED or LONG values.
+            LoadEmbeddedIptc(stream, target, static_cast<int64_t>(entry.count) * TypeSize(entry.type));
+            break;
+        default:
+            stream.SetPosition(target);
+            ReadMakerNote(stream, entry.count);
             break;
     }
+    return true;
+}
 
-    if (kind == edkMain) {
-        if (tag == 513) {
-            EmbeddedOffset = target;
-            return;
-        }
-        if (tag == 514) {
-            EmbeddedLength = number;
-            return;
-        }
-        std::string text;
-        if (EnumeratedText(tag, number, text)) {
-            value = text;
-        } else if (tag == 37377) {
-            const double speed = std::nearbyint(std::pow(2.0, rational));
-            if (std::isfinite(speed) && std::fabs(speed) < 9.0e18)
-                value = "1/" + std::to_string(static_cast<int64_t>(speed));
-            else
-                value.clear();
-        } else if (tag == 37378) {
-            value = ExifFormatFloat(std::pow(std::sqrt(2.0), rational), 1);
-        }
+bool TExif::TakeThumbnailTag(const TEntry& entry) {
+    if (entry.tag == etThumbnailOffset) {
+        EmbeddedOffset = BaseOffset + entry.number;
+        return true;
     }
-    if (tag == 274) value = OrientationText(number);
+    if (entry.tag == etThumbnailLength) {
+        EmbeddedLength = entry.number;
+        return true;
+    }
+    return false;
+}
 
-    AddValue(name, value);
+// Enumerations as their texts, and the APEX values as a shutter speed and an f-number.
+void TExif::MainValueText(TEntry& entry) {
+    std::string text;
+    if (EnumeratedText(entry.tag, entry.number, text)) {
+        entry.value = text;
+    } else if (entry.tag == etShutterSpeedValue) {
+        const double speed = std::nearbyint(std::pow(2.0, entry.rational));
+        if (std::isfinite(speed) && std::fabs(speed) < 9.0e18)
+            entry.value = "1/" + std::to_string(static_cast<int64_t>(speed));
+        else
+            entry.value.clear();
+    } else if (entry.tag == etApertureValue) {
+        entry.value = ExifFormatFloat(std::pow(std::sqrt(2.0), entry.rational), 1);
+    }
 }
 
 void TExif::ReadMakerNote(TStream& stream, uint32_t /*count*/) {
     if (!StartsTextAscii("nikon", GetValue("make"))) return;
     SkipBytes(stream, 10);
-    TMakerNote* note = GetOrAddChild<TMakerNote>(6);
+    TMakerNote* note = GetOrAddChild<TMakerNote>(cpMakerNote);
     note->FirstDirKind = edkMakerNote;
     note->BaseOffset = stream.GetPosition();
     note->LoadFromStream(stream);
@@ -684,7 +803,7 @@ void TExif::LoadEmbeddedXmp(TStream& stream, int64_t pos, uint32_t count) {
     TMemoryStream block;
     block.CopyFrom(stream, count);
     block.SetPosition(0);
-    GetOrAddChild<TXmp>(2)->LoadFromStream(block);
+    GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(block);
 }
 
 void TExif::LoadEmbeddedIptc(TStream& stream, int64_t pos, int64_t count) {
@@ -693,7 +812,7 @@ void TExif::LoadEmbeddedIptc(TStream& stream, int64_t pos, int64_t count) {
     TMemoryStream block;
     block.CopyFrom(stream, count);
     block.SetPosition(0);
-    GetOrAddChild<TIptc>(5)->LoadFromStream(block);
+    GetOrAddChild<TIptc>(cpIptc)->LoadFromStream(block);
 }
 
 }  // namespace morv

@@ -57,6 +57,19 @@ protected:
     void ResetWalk() { visitedDirs_.clear(); }
 
 private:
+    // The steps of ReadEntry, by field type and by tag family.
+    struct TEntry;
+    void ReadFieldValue(TStream& stream, TExifDirKind kind, TEntry& entry);
+    std::string ReadTextField(TStream& stream, const TEntry& entry);
+    void ReadRationalField(TStream& stream, TExifDirKind kind, TEntry& entry);
+    void ReadUndefinedField(TStream& stream, TExifDirKind kind, TEntry& entry);
+    void TakeEmbeddedRange(TStream& stream, const TEntry& entry);
+    // Sub-directories, XMP, IPTC and the maker note; false for other tags.
+    bool FollowPointerTag(TStream& stream, const TEntry& entry, int depth);
+    // The thumbnail's offset and length; false for other tags.
+    bool TakeThumbnailTag(const TEntry& entry);
+    void MainValueText(TEntry& entry);
+
     // Stream positions of the directories read in this load (no directory twice).
     std::vector<int64_t> visitedDirs_;
 };

@@ -15,17 +15,32 @@ namespace {
 const char kXmpId[] = "http://ns.adobe.com/xap/1.0/";
 const char kXmpExtendedId[] = "http://ns.adobe.com/xmp/extension/";
 
+// Marker codes (the byte after 0xFF).
+constexpr uint8_t kStartOfImage = 0xD8;
+constexpr uint8_t kFirstFrame = 0xC0;  // SOF0 to SOF15 ...
+constexpr uint8_t kLastFrame = 0xCF;
+constexpr uint8_t kHuffmanTables = 0xC4;  // ... except these three, which are tables
+constexpr uint8_t kExtensions = 0xC8;
+constexpr uint8_t kArithmeticTables = 0xCC;
+constexpr uint8_t kQuantizationTables = 0xDB;
+constexpr uint8_t kRestartInterval = 0xDD;
+constexpr uint8_t kComment = 0xFE;
+constexpr uint8_t kFirstApp = 0xE0;  // APP0 to APP15
+constexpr uint8_t kLastApp = 0xEF;
+
 enum class TMarkerKind { Frame, Skip, App, Stop };
 
 TMarkerKind Classify(uint8_t code) {
-    if (code >= 0xC0 && code <= 0xCF) return TMarkerKind::Frame;  // C4, C8, CC skipped as tables
-    if (code == 0xDB || code == 0xDD || code == 0xFE) return TMarkerKind::Skip;
-    if (code >= 0xE0 && code <= 0xEF) return TMarkerKind::App;
+    // The three table markers among the frames are skipped like frames of no interest.
+    if (code >= kFirstFrame && code <= kLastFrame) return TMarkerKind::Frame;
+    if (code == kQuantizationTables || code == kRestartInterval || code == kComment) return TMarkerKind::Skip;
+    if (code >= kFirstApp && code <= kLastApp) return TMarkerKind::App;
     return TMarkerKind::Stop;
 }
 
 bool IsFrameHeader(uint8_t code) {
-    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+    return code >= kFirstFrame && code <= kLastFrame && code != kHuffmanTables && code != kExtensions &&
+           code != kArithmeticTables;
 }
 
 const char* EncodingProcessName(uint8_t code) {
@@ -71,11 +86,47 @@ std::string ReadIdentifier(TMemoryStream& block) {
     return SystemAnsiToUtf8(id);
 }
 
+// The reader of an application block, at the block's position after its identifier;
+// blockStart is the block's offset in the file.
+using TBlockReader = void (*)(TJpegMeta& jpeg, TMemoryStream& block, int64_t blockStart);
+
+template <class T, TChildPriority Priority>
+void ReadChildBlock(TJpegMeta& jpeg, TMemoryStream& block, int64_t) {
+    jpeg.GetOrAddChild<T>(Priority)->LoadFromStream(block);
+}
+
+void ReadExifBlock(TJpegMeta& jpeg, TMemoryStream& block, int64_t blockStart) {
+    SkipBytes(block, 1);
+    TExif* exif = jpeg.GetOrAddChild<TExif>(cpExif);
+    // Only a thumbnail found in this block moves the range.
+    exif->EmbeddedOffset = 0;
+    exif->EmbeddedLength = 0;
+    exif->LoadFromStream(block);
+    if (exif->HasEmbeddedData()) {
+        jpeg.EmbeddedOffset = blockStart + exif->EmbeddedOffset;
+        jpeg.EmbeddedLength = exif->EmbeddedLength;
+    }
+}
+
+// The application blocks read, by the identifier they start with; others are skipped.
+struct TJpegBlock {
+    const char* Id;
+    TBlockReader Read;
+};
+const TJpegBlock kJpegBlocks[] = {
+    {"JFIF", ReadChildBlock<TJFIF, cpJfif>},
+    {kXmpId, ReadChildBlock<TXmp, cpXmp>},
+    {kXmpExtendedId, ReadChildBlock<TXmpExtended, cpXmpExtended>},
+    {"Exif", ReadExifBlock},
+    {"Photoshop 3.0", ReadChildBlock<TIptc, cpIptc>},
+    {"_JPSJPS_", ReadChildBlock<TJPS, cpJps>},
+};
+
 }  // namespace
 
 void TJpegMeta::LoadFromStream(TStream& stream) {
     uint8_t sig[2];
-    if (stream.Read(sig, 2) != 2 || sig[0] != 0xFF || sig[1] != 0xD8) return;
+    if (stream.Read(sig, 2) != 2 || sig[0] != 0xFF || sig[1] != kStartOfImage) return;
 
     uint8_t code = ReadMarker(stream);
     TMarkerKind kind = Classify(code);
@@ -86,28 +137,11 @@ void TJpegMeta::LoadFromStream(TStream& stream) {
             block.CopyFrom(stream, length - 2);
             const int64_t blockStart = stream.GetPosition() - block.GetSize();
             block.SetPosition(0);
-            std::string id = ReadIdentifier(block);
-            if (id == "JFIF") {
-                GetOrAddChild<TJFIF>(1)->LoadFromStream(block);
-            } else if (id == kXmpId) {
-                GetOrAddChild<TXmp>(2)->LoadFromStream(block);
-            } else if (id == kXmpExtendedId) {
-                GetOrAddChild<TXmpExtended>(3)->LoadFromStream(block);
-            } else if (id == "Exif") {
-                SkipBytes(block, 1);
-                TExif* exif = GetOrAddChild<TExif>(4);
-                // Only a thumbnail found in this block moves the range.
-                exif->EmbeddedOffset = 0;
-                exif->EmbeddedLength = 0;
-                exif->LoadFromStream(block);
-                if (exif->HasEmbeddedData()) {
-                    EmbeddedOffset = blockStart + exif->EmbeddedOffset;
-                    EmbeddedLength = exif->EmbeddedLength;
-                }
-            } else if (id == "Photoshop 3.0") {
-                GetOrAddChild<TIptc>(5)->LoadFromStream(block);
-            } else if (id == "_JPSJPS_") {
-                GetOrAddChild<TJPS>(6)->LoadFromStream(block);
+            const std::string id = ReadIdentifier(block);
+            for (const TJpegBlock& known : kJpegBlocks) {
+                if (id != known.Id) continue;
+                known.Read(*this, block, blockStart);
+                break;
             }
         } else if (IsFrameHeader(code) && length >= 8) {
             uint8_t precision = stream.ReadByte();
@@ -147,7 +181,7 @@ void TJpegMeta::ReadTrailer(TStream& stream) {
     char id[4];
     if (block.Read(id, 4) != 4 || std::string(id, 4) != "IPTC") return;
     SkipBytes(block, 8);
-    GetOrAddChild<TIptc>(5)->LoadFromStream(block);
+    GetOrAddChild<TIptc>(cpIptc)->LoadFromStream(block);
 }
 
 void ReadPreviewJpeg(TStream& preview, TMetaFileTypes mediaTypes, const std::function<void(TJpegMeta&)>& keep) {

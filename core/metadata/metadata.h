@@ -158,6 +158,18 @@ private:
     Items items_;
 };
 
+// Where the reader of an embedded block stands among its parent's children: values are
+// asked of lower priorities first.
+enum TChildPriority : int32_t {
+    cpJfif = 1,
+    cpXmp = 2,
+    cpXmpExtended = 3,
+    cpExif = 4,
+    cpIptc = 5,
+    cpJps = 6,
+    cpMakerNote = 6,
+};
+
 // Base of every metadata reader.
 class TMetaData {
 public:

@@ -1,8 +1,5 @@
 #include "BatchRunner.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -58,20 +55,6 @@ std::string ParentFolder(const std::string& path) {
     if (slash == std::string::npos) return std::string();
     if (slash == 0) return "/";
     return path.substr(0, slash);
-}
-
-// The device of the path, or of its nearest parent that exists.
-bool DeviceOf(std::string path, dev_t& dev) {
-    struct stat st;
-    while (!path.empty()) {
-        if (::stat(path.c_str(), &st) == 0) {
-            dev = st.st_dev;
-            return true;
-        }
-        if (path == "/") break;
-        path = ParentFolder(path);
-    }
-    return false;
 }
 
 // The name holds one of the nine characters file names may not hold.
@@ -179,10 +162,7 @@ public:
             lastFolder_.assign(folder);
             last_ = &Folder(lastFolder_);
         }
-        if (!last_->listed) {
-            struct stat st;
-            return ::lstat(target.c_str(), &st) == 0;
-        }
+        if (!last_->listed) return TPlatformUtils::EntryExists(target);
         const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
         return last_->names.Find(name) != nullptr;
     }
@@ -217,25 +197,23 @@ private:
     }
 
     static void List(const std::string& folder, int expected, TFolder& f) {
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir) {
-            // A folder that is not there holds nothing; any other failure: ask each path.
-            f.listed = errno == ENOENT || errno == ENOTDIR;
-            return;
-        }
         const size_t limit = static_cast<size_t>(expected) * 4 + 4096;
         f.names.Reserve(static_cast<size_t>(expected) + 16);
         bool complete = true;
-        while (dirent* e = ::readdir(dir)) {
-            const std::string_view name = e->d_name;
-            if (name == "." || name == "..") continue;
+        const bool opened = TPlatformUtils::ListFolder(folder, [&](std::string_view name) {
             if (f.names.Size() >= limit) {
                 complete = false;  // a huge folder for a few targets: asking is cheaper
-                break;
+                return false;
             }
             f.names.Insert(name, 0);
+            return true;
+        });
+        if (!opened) {
+            // A folder that is not there holds nothing; any other failure: ask each path.
+            f.listed = errno == ENOENT || errno == ENOTDIR;
+            f.names = TNames();
+            return;
         }
-        ::closedir(dir);
         if (!complete) {
             f.names = TNames();
             return;
@@ -262,8 +240,7 @@ private:
                 answer = 1;  // both spellings are entries of their own
                 return;
             }
-            struct stat st;
-            answer = ::lstat((folder + "/" + other).c_str(), &st) != 0 ? 1 : 0;
+            answer = TPlatformUtils::EntryExists(folder + "/" + other) ? 0 : 1;
         });
         return answer == 1;  // no entry to test with: not known
     }
@@ -289,23 +266,301 @@ bool SameExtension(const std::string& a, const std::string& b) {
     return Utf8LowerCase(a) == Utf8LowerCase(b);
 }
 
+// The name was given by hand (stOkNameOverride) or needs cleaning: the item takes the
+// cleaned form.
+void TakeOverrideOrClean(TRenInfo& item) {
+    if (IsStatusOk(item.ErrorCode) && item.Checked && NeedsCleaning(item.NewName))
+        item.NewName = CleanFileName(item.NewName);
+    const std::string& override = item.NewNameOverride();
+    if (!override.empty()) {
+        item.NewName = CleanFileName(override);
+        item.SetErrorCode(stOkNameOverride);
+    }
+}
+
+// The checks of the new names of a batch, in two passes over the item list. Pass A files
+// every target and marks those that two items claim; pass B checks each good checked item
+// in list order: the collision rule resolves its clash, then its name, its target on disk
+// and its extension are checked.
+class TNameChecks {
+public:
+    TNameChecks(const TRenInfoList& list, TNameCollisionRule& rule, TBatchMode mode)
+        : list_(list), rule_(rule), mode_(mode) {}
+
+    // Pass A: clean the names, take the overrides, find targets claimed twice.
+    void ClaimTargets();
+    // Pass B for one good checked item at its position in the list.
+    void Check(TRenInfo& item, int32_t index);
+    // An item was given another extension (stExtensionChanged).
+    bool ExtensionChanged() const { return extensionChanged_; }
+
+private:
+    // The steps of pass B, in order.
+    void TakeTarget(const TRenInfo& item);
+    void ResolveClash(TRenInfo& item, int32_t index, const std::string& oldKey);
+    void ClaimFinalTarget(TRenInfo& item);
+    void CheckTarget(TRenInfo& item, int32_t index);
+    void CheckExtension(TRenInfo& item);
+
+    // Clashing items, filed by the key of their current target.
+    void MarkClash(TRenInfo* item);
+    void Refile(TRenInfo* item);
+    TRenInfo* OtherClash(const TRenInfo* item, const std::string& key);
+    void Resolve(TRenInfo& item, int32_t index);
+    // What is on disk at a target.
+    bool FreedByEarlier(int32_t index, const std::string& target);
+    bool TargetTaken(const TRenInfo& item, const std::string& target);
+
+    const TRenInfoList& list_;
+    TNameCollisionRule& rule_;
+    const TBatchMode mode_;
+    TTextTable<TRenInfo*> targets_;  // key of a new full path -> the first item that claimed it
+    // Key of an old full path -> the item's position; built on first need.
+    TTextTable<int32_t> oldPaths_;
+    bool oldPathsBuilt_ = false;
+    // Items whose NameClash is set, by the key of their current new full path.
+    std::unordered_map<std::string, std::vector<TRenInfo*>> clashes_;
+    std::unordered_map<int32_t, std::string> clashKey_;  // by position: the key an item is filed under
+    bool collisionSeen_ = false;
+    bool extensionChanged_ = false;
+    TTargetProbe probe_;
+    // The target of the item being checked: its full path, its key and its name's length.
+    std::string target_, keyBuffer_, oldKeyBuffer_;
+    const std::string* key_ = nullptr;
+    size_t length_ = 0;
+    // The last answer of TargetTaken.
+    const TRenInfo* takenItem_ = nullptr;
+    std::string takenTarget_;
+    bool takenResult_ = false;
+};
+
+void TNameChecks::ClaimTargets() {
+    targets_.Reserve(list_.size());
+    for (TRenInfo* item : list_) {
+        item->NameClash = false;
+        TakeOverrideOrClean(*item);
+        BuildNewFullPath(*item, target_);
+        if (IsStatusOk(item->ErrorCode) && item->Checked) probe_.Expect(target_);
+        auto [holder, added] = targets_.Insert(FileNameKeyOf(target_, keyBuffer_), item);
+        if (!added) {
+            MarkClash(*holder);
+            MarkClash(item);
+        }
+    }
+}
+
+void TNameChecks::Check(TRenInfo& item, int32_t index) {
+    if (item.NewName.empty()) {
+        item.SetErrorCode(stNoFilename);
+        return;
+    }
+    TakeTarget(item);
+    const std::string& oldKey = FileNameKeyOf(item.Filename, oldKeyBuffer_);
+    ResolveClash(item, index, oldKey);
+    ClaimFinalTarget(item);
+    if (*key_ == oldKey) return;  // the item keeps its place
+    CheckTarget(item, index);
+    CheckExtension(item);
+}
+
+void TNameChecks::TakeTarget(const TRenInfo& item) {
+    length_ = item.NewName.size();
+    BuildNewFullPath(item, target_);
+    key_ = &FileNameKeyOf(target_, keyBuffer_);
+}
+
+// A target that something else holds on disk, or that another clashing item has, goes to
+// the collision rule.
+void TNameChecks::ResolveClash(TRenInfo& item, int32_t index, const std::string& oldKey) {
+    if (*key_ != oldKey && TargetTaken(item, target_) && !FreedByEarlier(index, target_)) {
+        Resolve(item, index);
+        TakeTarget(item);
+        MarkClash(&item);
+        Refile(&item);
+        auto [holder, added] = targets_.Insert(*key_, &item);
+        if (!added) MarkClash(*holder);
+    }
+    if (item.NameClash && OtherClash(&item, *key_)) {
+        Resolve(item, index);
+        TakeTarget(item);
+    }
+}
+
+// The final target must not be one that an item checked earlier ended with, also when a
+// rule's name meets a name that was unique before (stPossibleDuplicate).
+void TNameChecks::ClaimFinalTarget(TRenInfo& item) {
+    auto [slot, added] = targets_.Insert(*key_, &item);
+    if (!added && *slot != &item) {
+        TRenInfo* holder = *slot;
+        if (HasSameTarget(*holder, target_)) {
+            MarkClash(holder);
+            MarkClash(&item);
+            Refile(&item);
+            collisionSeen_ = true;
+        } else {
+            *slot = &item;
+        }
+    }
+    if (IsStatusOk(item.ErrorCode) && collisionSeen_ && OtherClash(&item, *key_))
+        item.SetErrorCode(stPossibleDuplicate);
+}
+
+// The new name and what is at its target: stInvalidChars, stNameTooLong, a folder moved
+// into itself (stUnknownError), stFolderOtherDrive, stFileExists.
+void TNameChecks::CheckTarget(TRenInfo& item, int32_t index) {
+    if (HasForbiddenChar(item.NewName)) item.SetErrorCode(stInvalidChars);
+    if (!IsStatusOk(item.ErrorCode)) return;
+    // Longer than the file system allows (255 bytes), which also covers more than 255
+    // UTF-16 code units.
+    if (length_ > kMaxNameBytes) item.SetErrorCode(stNameTooLong);
+    if (IsStatusOk(item.ErrorCode) && !item.isFile && mode_ != TBatchMode::bmCopy &&
+        TPlatformUtils::MovesIntoItself(item.Filename, target_)) {
+        item.SetErrorCode(stUnknownError);
+        item.ErrorMessage = kIntoItself;
+    }
+    if (!IsStatusOk(item.ErrorCode)) return;
+    if (!item.isFile && TPlatformUtils::OnOtherFileSystem(item.Filename, target_))
+        item.SetErrorCode(stFolderOtherDrive);
+    else if (TargetTaken(item, target_) && !FreedByEarlier(index, target_))
+        item.SetErrorCode(stFileExists);
+}
+
+// A file given another extension is stExtensionChanged, which the front end confirms.
+void TNameChecks::CheckExtension(TRenInfo& item) {
+    if (!IsStatusOk(item.ErrorCode) || !item.isFile) return;
+    const std::string ext = ExtractItemExt(item.NewName);
+    if (!ext.empty() && !SameExtension(ext, item.Extension)) {
+        item.SetErrorCode(stExtensionChanged);
+        extensionChanged_ = true;
+    }
+}
+
+// Marks an item as clashing and files it under the key of its current target.
+void TNameChecks::MarkClash(TRenInfo* item) {
+    item->NameClash = true;
+    auto [it, added] = clashKey_.try_emplace(item->Index);
+    if (!added) return;
+    it->second = FileNameKey(item->GetNewFilename());
+    clashes_[it->second].push_back(item);
+}
+
+// Files a clashing item again after its target changed.
+void TNameChecks::Refile(TRenInfo* item) {
+    auto filed = clashKey_.find(item->Index);
+    if (filed == clashKey_.end()) return;
+    std::string key = FileNameKey(item->GetNewFilename());
+    if (key == filed->second) return;
+    auto it = clashes_.find(filed->second);
+    if (it != clashes_.end()) {
+        auto& bucket = it->second;
+        bucket.erase(std::remove(bucket.begin(), bucket.end(), item), bucket.end());
+        if (bucket.empty()) clashes_.erase(it);
+    }
+    clashes_[key].push_back(item);
+    filed->second = std::move(key);
+}
+
+// Another clashing item whose current target has this key.
+TRenInfo* TNameChecks::OtherClash(const TRenInfo* item, const std::string& key) {
+    auto it = clashes_.find(key);
+    if (it == clashes_.end()) return nullptr;
+    for (TRenInfo* other : it->second)
+        if (other != item && other->NameClash) return other;
+    return nullptr;
+}
+
+// The collision rule gives the item (and for some rules later items) a new name.
+void TNameChecks::Resolve(TRenInfo& item, int32_t index) {
+    collisionSeen_ = true;
+    rule_.ResolvedItems.clear();
+    rule_.Resolve(item, index);
+    for (TRenInfo* changed : rule_.ResolvedItems) Refile(changed);
+    rule_.ResolvedItems.clear();
+}
+
+// The entry at the target is the old path of an earlier item that goes away first.
+bool TNameChecks::FreedByEarlier(int32_t index, const std::string& target) {
+    if (mode_ == TBatchMode::bmCopy) return false;  // a copy leaves its source
+    if (!oldPathsBuilt_) {
+        oldPaths_.Reserve(list_.size());
+        std::string buffer;
+        const int32_t count = static_cast<int32_t>(list_.size());
+        for (int32_t i = 0; i < count; ++i) oldPaths_.Insert(FileNameKeyOf(list_[i]->Filename, buffer), i);
+        oldPathsBuilt_ = true;
+    }
+    std::string buffer;
+    const int32_t* at = oldPaths_.Find(FileNameKeyOf(target, buffer));
+    if (!at || *at > index) return false;
+    const TRenInfo& other = *list_[static_cast<size_t>(*at)];
+    return other.Checked && IsStatusOk(other.ErrorCode) && other.ErrorCode != stIgnoreOnDuplicate &&
+           other.GetNewFilename() != other.Filename;
+}
+
+// Something other than the item itself is at the target. The item's own entry spelled
+// another way does not count, except for a copy, which cannot go onto its source; a
+// second hard link of the item's file is an entry of its own.
+bool TNameChecks::TargetTaken(const TRenInfo& item, const std::string& target) {
+    if (takenItem_ == &item && takenTarget_ == target) return takenResult_;
+    bool taken = probe_.Exists(target) && TPlatformUtils::EntryExists(target);
+    if (taken && mode_ != TBatchMode::bmCopy && TPlatformUtils::IsOwnEntry(item.Filename, target)) taken = false;
+    takenItem_ = &item;
+    takenTarget_ = target;
+    takenResult_ = taken;
+    return taken;
+}
+
+// Pair followers take their head's new name with their own extension, its status
+// (stOkFilePair when that is good) and its new dates.
+void ApplyPairNames(const std::vector<TRenInfoPair>& pairs) {
+    for (const TRenInfoPair& pair : pairs) {
+        TRenInfo& f = *pair.Item;
+        const TRenInfo& h = *pair.FirstItem;
+        f.SetErrorCode(IsStatusOk(h.ErrorCode) ? stOkFilePair : h.ErrorCode);
+        f.NewName = h.NewBasename() + f.Extension;
+        f.NewPath = h.NewPath;
+        if (f.ScriptLog() != h.ScriptLog()) f.SetScriptLog(h.ScriptLog());
+        if (h.NewAccessedDate != h.AccessedDate) f.NewAccessedDate = h.NewAccessedDate;
+        if (h.NewCreatedDate != h.CreatedDate) f.SetNewCreatedDate(h.NewCreatedDate);
+        if (h.NewModifiedDate != h.ModifiedDate) f.SetNewModifiedDate(h.NewModifiedDate);
+    }
+}
+
+// The item is one the file operations do (stIgnoreOnDuplicate items are not).
+bool IsToBeDone(const TRenInfo& item) {
+    return item.Checked && IsStatusOk(item.ErrorCode) && item.ErrorCode != stIgnoreOnDuplicate;
+}
+
+// After an exception, the checked items from `reached` on that the file operations did not
+// reach say that they were left.
+void MarkUnreached(const TRenInfoList& all, size_t reached) {
+    for (size_t i = reached; i < all.size(); ++i) {
+        TRenInfo& item = *all[i];
+        if (!IsToBeDone(item)) continue;
+        item.SetErrorCode(stUnknownError);
+        item.ErrorMessage = "The batch stopped before this item: nothing was done to it";
+    }
+}
+
+// Raises EBatchStopped when a stop request (SIGINT, SIGTERM, SIGHUP) came.
+void ThrowIfStopRequested(size_t operationsDone, bool testMode) {
+    const int sig = TPlatformUtils::StopSignal();
+    if (sig == 0) return;
+    const char* abbrev = sigabbrev_np(sig);
+    throw EBatchStopped("The batch was stopped by " + (abbrev ? "SIG" + std::string(abbrev) : "signal " + std::to_string(sig)) +
+                        " after " + std::to_string(operationsDone) + " of its file operations" +
+                        (testMode ? std::string() : "; the undo journal holds every one of them"));
+}
+
 }  // namespace
 
 // Per-run state that lives from the start of the checks to the clean-up.
 struct TBatchRunner::TRunState {
     TBatchList work;  // the items the methods see; does not own them
     std::vector<TRenInfoPair> pairs;
-    TTextTable<TRenInfo*> targets;  // key of a new full path -> the first item that claimed it
-    // Key of an old full path -> the item's position; built on first need.
-    TTextTable<int32_t> oldPaths;
-    bool oldPathsBuilt = false;
-    // Items whose NameClash is set, by the key of their current new full path.
-    std::unordered_map<std::string, std::vector<TRenInfo*>> clashes;
-    std::unordered_map<int32_t, std::string> clashKey;  // by position: the key an item is filed under
-    bool collisionSeen = false;
     bool extensionChanged = false;
     TUndoList undo;
-    TTargetProbe probe;
+    std::string journalProblem;  // where the journal went instead, or why it is missing
+    size_t reached = 0;          // items of the list the file operations have begun
 };
 
 TBatchRunner::TBatchRunner() : StatusCounts(ItemStatusCount, 0) {}
@@ -339,8 +594,7 @@ bool TBatchRunner::PerformFileOperation(TBatchMode Mode, const std::string& OldP
     if (!folder.empty() && (!ItemsAreFiles || knownFolders_.count(folder) == 0)) {
         // A source that is gone (a folder renamed earlier in the batch took it along) gets
         // no target folder: one made now would stand where nothing was asked for.
-        struct stat source;
-        if (::lstat(OldPath.c_str(), &source) != 0) {
+        if (!TPlatformUtils::EntryExists(OldPath)) {
             const int err = errno;
             throw Exception("Error: \"" + OldPath + "\" is no longer there (" + std::strerror(err) +
                             "), so nothing was made for it");
@@ -502,183 +756,116 @@ void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem, bool keepO
 
 void TBatchRunner::CheckItems(TRunState& s) {
     const TRenInfoList& list = Items->Items();
+    TNameChecks checks(list, *CollisionRule, BatchMode);
+    checks.ClaimTargets();
     const int32_t count = static_cast<int32_t>(list.size());
-
-    // Marks an item as clashing and files it under the key of its current target.
-    auto markClash = [&](TRenInfo* item) {
-        item->NameClash = true;
-        auto [it, added] = s.clashKey.try_emplace(item->Index);
-        if (!added) return;
-        it->second = FileNameKey(item->GetNewFilename());
-        s.clashes[it->second].push_back(item);
-    };
-    // Files a clashing item again after its target changed.
-    auto refile = [&](TRenInfo* item) {
-        auto filed = s.clashKey.find(item->Index);
-        if (filed == s.clashKey.end()) return;
-        std::string key = FileNameKey(item->GetNewFilename());
-        if (key == filed->second) return;
-        auto it = s.clashes.find(filed->second);
-        if (it != s.clashes.end()) {
-            auto& bucket = it->second;
-            bucket.erase(std::remove(bucket.begin(), bucket.end(), item), bucket.end());
-            if (bucket.empty()) s.clashes.erase(it);
-        }
-        s.clashes[key].push_back(item);
-        filed->second = std::move(key);
-    };
-    // Another clashing item whose current target has this key.
-    auto otherClash = [&](const TRenInfo* item, const std::string& key) -> TRenInfo* {
-        auto it = s.clashes.find(key);
-        if (it == s.clashes.end()) return nullptr;
-        for (TRenInfo* other : it->second)
-            if (other != item && other->NameClash) return other;
-        return nullptr;
-    };
-    auto resolve = [&](TRenInfo& item, int32_t index) {
-        s.collisionSeen = true;
-        CollisionRule->ResolvedItems.clear();
-        CollisionRule->Resolve(item, index);
-        for (TRenInfo* changed : CollisionRule->ResolvedItems) refile(changed);
-        CollisionRule->ResolvedItems.clear();
-    };
-    // The entry at the target is the old path of an earlier item that goes away first.
-    auto freedByEarlier = [&](int32_t index, const std::string& target) {
-        if (BatchMode == TBatchMode::bmCopy) return false;  // a copy leaves its source
-        if (!s.oldPathsBuilt) {
-            s.oldPaths.Reserve(list.size());
-            std::string buffer;
-            for (int32_t i = 0; i < count; ++i) s.oldPaths.Insert(FileNameKeyOf(list[i]->Filename, buffer), i);
-            s.oldPathsBuilt = true;
-        }
-        std::string buffer;
-        const int32_t* at = s.oldPaths.Find(FileNameKeyOf(target, buffer));
-        if (!at || *at > index) return false;
-        const TRenInfo& other = *list[static_cast<size_t>(*at)];
-        return other.Checked && IsStatusOk(other.ErrorCode) && other.ErrorCode != stIgnoreOnDuplicate &&
-               other.GetNewFilename() != other.Filename;
-    };
-    // Something other than the item itself is at the target. The item's own entry spelled
-    // another way does not count, except for a copy, which cannot go onto its source; a
-    // second hard link of the item's file is an entry of its own.
-    std::string takenTarget;
-    bool takenResult = false;
-    const TRenInfo* takenItem = nullptr;
-    auto targetTaken = [&](const TRenInfo& item, const std::string& target) {
-        if (takenItem == &item && takenTarget == target) return takenResult;
-        struct stat st;
-        bool taken = s.probe.Exists(target) && ::lstat(target.c_str(), &st) == 0;
-        if (taken && BatchMode != TBatchMode::bmCopy && TPlatformUtils::IsOwnEntry(item.Filename, target))
-            taken = false;
-        takenItem = &item;
-        takenTarget = target;
-        takenResult = taken;
-        return taken;
-    };
-
-    // Pass A: clean the names, take the overrides, find targets claimed twice.
-    s.targets.Reserve(list.size());
-    std::string target, keyBuffer, oldKeyBuffer;
-    for (TRenInfo* item : list) {
-        item->NameClash = false;
-        if (IsStatusOk(item->ErrorCode) && item->Checked && NeedsCleaning(item->NewName))
-            item->NewName = CleanFileName(item->NewName);
-        const std::string& override = item->NewNameOverride();
-        if (!override.empty()) {
-            item->NewName = CleanFileName(override);
-            item->SetErrorCode(stOkNameOverride);
-        }
-        BuildNewFullPath(*item, target);
-        if (IsStatusOk(item->ErrorCode) && item->Checked) s.probe.Expect(target);
-        auto [holder, added] = s.targets.Insert(FileNameKeyOf(target, keyBuffer), item);
-        if (!added) {
-            markClash(*holder);
-            markClash(item);
-        }
-    }
-
-    // Pass B: the checks of every good checked item, in list order.
     for (int32_t index = 0; index < count; ++index) {
         TRenInfo& item = *list[static_cast<size_t>(index)];
-        if (IsStatusOk(item.ErrorCode) && item.Checked) {
-            do {
-                size_t length = item.NewName.size();
-                if (length == 0) {
-                    item.SetErrorCode(stNoFilename);
-                    break;
-                }
-                BuildNewFullPath(item, target);
-                const std::string* key = &FileNameKeyOf(target, keyBuffer);
-                const std::string& oldKey = FileNameKeyOf(item.Filename, oldKeyBuffer);
-                auto recompute = [&] {
-                    length = item.NewName.size();
-                    BuildNewFullPath(item, target);
-                    key = &FileNameKeyOf(target, keyBuffer);
-                };
-
-                if (*key != oldKey && targetTaken(item, target) && !freedByEarlier(index, target)) {
-                    resolve(item, index);
-                    recompute();
-                    markClash(&item);
-                    refile(&item);
-                    auto [holder, added] = s.targets.Insert(*key, &item);
-                    if (!added) markClash(*holder);
-                }
-                if (item.NameClash && otherClash(&item, *key)) {
-                    resolve(item, index);
-                    recompute();
-                }
-                // The final target must not be one that an item checked earlier ended with,
-                // also when a rule's name meets a name that was unique before.
-                {
-                    auto [slot, added] = s.targets.Insert(*key, &item);
-                    if (!added && *slot != &item) {
-                        TRenInfo* holder = *slot;
-                        if (HasSameTarget(*holder, target)) {
-                            markClash(holder);
-                            markClash(&item);
-                            refile(&item);
-                            s.collisionSeen = true;
-                        } else {
-                            *slot = &item;
-                        }
-                    }
-                }
-                if (IsStatusOk(item.ErrorCode) && s.collisionSeen && otherClash(&item, *key))
-                    item.SetErrorCode(stPossibleDuplicate);
-                if (*key == oldKey) break;  // the item keeps its place
-                if (HasForbiddenChar(item.NewName)) item.SetErrorCode(stInvalidChars);
-                if (IsStatusOk(item.ErrorCode)) {
-                    // Longer than the file system allows (255 bytes), which also covers more
-                    // than 255 UTF-16 code units.
-                    if (length > kMaxNameBytes) item.SetErrorCode(stNameTooLong);
-                    if (IsStatusOk(item.ErrorCode) && !item.isFile && BatchMode != TBatchMode::bmCopy &&
-                        TPlatformUtils::MovesIntoItself(item.Filename, target)) {
-                        item.SetErrorCode(stUnknownError);
-                        item.ErrorMessage = kIntoItself;
-                    }
-                    if (IsStatusOk(item.ErrorCode)) {
-                        struct stat own;
-                        dev_t newDev = 0;
-                        if (!item.isFile && ::lstat(item.Filename.c_str(), &own) == 0 && DeviceOf(target, newDev) &&
-                            own.st_dev != newDev)
-                            item.SetErrorCode(stFolderOtherDrive);
-                        else if (targetTaken(item, target) && !freedByEarlier(index, target))
-                            item.SetErrorCode(stFileExists);
-                    }
-                }
-                if (IsStatusOk(item.ErrorCode) && item.isFile) {
-                    const std::string ext = ExtractItemExt(item.NewName);
-                    if (!ext.empty() && !SameExtension(ext, item.Extension)) {
-                        item.SetErrorCode(stExtensionChanged);
-                        s.extensionChanged = true;
-                    }
-                }
-            } while (false);
-        }
+        if (IsStatusOk(item.ErrorCode) && item.Checked) checks.Check(item, index);
         if (!IsStatusOk(item.ErrorCode)) ++ErrorCount;
         if (IsItemStatusCode(item.ErrorCode)) ++StatusCounts[static_cast<size_t>(item.ErrorCode - ItemStatusFirst)];
     }
+    if (checks.ExtensionChanged()) s.extensionChanged = true;
+}
+
+void TBatchRunner::BuildWorkList(TRunState& s) {
+    // A follower takes its head's name; every other item goes to the methods, in list order.
+    const TRenInfoList& all = Items->Items();
+    s.work.Items().reserve(all.size());
+    if (!Config().RenamePairRename || !ItemsAreFiles) {
+        s.work.Items() = all;
+        return;
+    }
+    std::vector<char> follower(all.size(), 0);
+    for (const auto& entry : Items->PairGroups()) {
+        const TRenInfoList& group = entry.second;
+        if (group.size() < 2) continue;
+        // The list owns its groups; the head refers to its own group during the run.
+        group.front()->PairGroup = const_cast<TRenInfoList*>(&group);
+        for (size_t i = 1; i < group.size(); ++i) {
+            if (!group[i]->isFile) continue;
+            s.pairs.push_back(TRenInfoPair{group[i], group.front()});
+            follower[static_cast<size_t>(group[i]->Index)] = 1;
+        }
+    }
+    for (TRenInfo* item : all)
+        if (!follower[static_cast<size_t>(item->Index)]) s.work.Items().push_back(item);
+}
+
+void TBatchRunner::ApplyMethods(TRunState& s) {
+    if (BatchMode == TBatchMode::bmMove || BatchMode == TBatchMode::bmCopy) {
+        OutputFolderMethod->Execute(*Items, TestMode);
+        MethodApplied();
+    }
+    for (TBatchMethod* method : Methods) {
+        if (!method) continue;
+        method->Execute(s.work, TestMode);
+        MethodApplied();
+    }
+}
+
+// The journal exists before the first file operation and takes each pair as it is done,
+// so a batch that is stopped or killed leaves the record of what it did. A journal that
+// cannot be made anywhere stops the batch before it does anything.
+void TBatchRunner::OpenJournal(TRunState& s) {
+    const TRenInfoList& all = Items->Items();
+    size_t expectedBytes = 0;  // the pairs to come, with new paths about as long as the old ones
+    for (const TRenInfo* item : all)
+        if (IsToBeDone(*item)) expectedBytes += 2 * item->Filename.size() + TUndoList::kJournalPairBytes;
+    SaveJournal(s.undo, s.journalProblem, true, expectedBytes);
+    if (!s.undo.JournalOpen()) {
+        MarkUnreached(all, s.reached);
+        throw Exception(s.journalProblem + "; so the batch did nothing");
+    }
+}
+
+void TBatchRunner::PerformOperations(TRunState& s) {
+    const TRenInfoList& all = Items->Items();
+    try {
+        std::string target;
+        for (TRenInfo* item : all) {
+            ThrowIfStopRequested(s.undo.Count(), TestMode);
+            ++s.reached;
+            if (!item->Checked) continue;
+            if (IsToBeDone(*item) && !TestMode) {
+                BuildNewFullPath(*item, target);
+                ApplyTimestamps(*item);
+                PerformItemOperation(s.undo, target, *item);
+            }
+            if (IsStatusOk(item->ErrorCode))
+                ++OkCount;
+            else
+                ++ErrorCount;
+            ItemProcessed(*item);
+        }
+        ThrowIfStopRequested(s.undo.Count(), TestMode);
+    } catch (const std::exception& e) {
+        // What was done so far is in the journal already.
+        if (TestMode) throw;
+        MarkUnreached(all, s.reached);
+        FinishJournal(s);
+        if (s.journalProblem.empty()) throw;
+        throw Exception(std::string(e.what()) + ". " + s.journalProblem);
+    } catch (...) {
+        if (!TestMode) {
+            MarkUnreached(all, s.reached);
+            FinishJournal(s);
+        }
+        throw;
+    }
+}
+
+// Writes the last pairs and closes the journal; one that could not take them is written
+// again whole, elsewhere if need be.
+void TBatchRunner::FinishJournal(TRunState& s) {
+    try {
+        s.undo.CloseJournal();
+    } catch (const std::exception&) {
+    }
+    if (!s.undo.JournalFailed()) return;
+    s.journalProblem.clear();
+    SaveJournal(s.undo, s.journalProblem, false);
+    if (s.journalProblem.empty()) s.journalProblem = "The undo journal was written again to \"" + JournalFileName + "\"";
 }
 
 void TBatchRunner::Run(bool testMode) {
@@ -697,28 +884,7 @@ void TBatchRunner::Run(bool testMode) {
     if (PreparedTagsCache().Count() > kPatternCacheLimit) PreparedTagsCache().Clear();
 
     TRunState s;
-    // Work list and pair followers from the pair groups: a follower takes its head's name,
-    // every other item goes to the methods, in list order.
-    const bool pairRename = Config().RenamePairRename && ItemsAreFiles;
-    s.work.Items().reserve(all.size());
-    if (pairRename) {
-        std::vector<char> follower(all.size(), 0);
-        for (const auto& entry : Items->PairGroups()) {
-            const TRenInfoList& group = entry.second;
-            if (group.size() < 2) continue;
-            // The list owns its groups; the head refers to its own group during the run.
-            group.front()->PairGroup = const_cast<TRenInfoList*>(&group);
-            for (size_t i = 1; i < group.size(); ++i) {
-                if (!group[i]->isFile) continue;
-                s.pairs.push_back(TRenInfoPair{group[i], group.front()});
-                follower[static_cast<size_t>(group[i]->Index)] = 1;
-            }
-        }
-        for (TRenInfo* item : all)
-            if (!follower[static_cast<size_t>(item->Index)]) s.work.Items().push_back(item);
-    } else {
-        s.work.Items() = all;
-    }
+    BuildWorkList(s);
 
     StatusCounts.assign(ItemStatusCount, 0);
     ErrorCount = 0;
@@ -763,29 +929,8 @@ void TBatchRunner::Run(bool testMode) {
     }
     BatchStarted();
 
-    if (BatchMode == TBatchMode::bmMove || BatchMode == TBatchMode::bmCopy) {
-        OutputFolderMethod->Execute(*Items, TestMode);
-        MethodApplied();
-    }
-    for (TBatchMethod* method : Methods) {
-        if (!method) continue;
-        method->Execute(s.work, TestMode);
-        MethodApplied();
-    }
-
-    // Pair followers take their head's new name with their own extension.
-    for (const TRenInfoPair& pair : s.pairs) {
-        TRenInfo& f = *pair.Item;
-        const TRenInfo& h = *pair.FirstItem;
-        f.SetErrorCode(IsStatusOk(h.ErrorCode) ? stOkFilePair : h.ErrorCode);
-        f.NewName = h.NewBasename() + f.Extension;
-        f.NewPath = h.NewPath;
-        if (f.ScriptLog() != h.ScriptLog()) f.SetScriptLog(h.ScriptLog());
-        if (h.NewAccessedDate != h.AccessedDate) f.NewAccessedDate = h.NewAccessedDate;
-        if (h.NewCreatedDate != h.CreatedDate) f.SetNewCreatedDate(h.NewCreatedDate);
-        if (h.NewModifiedDate != h.ModifiedDate) f.SetNewModifiedDate(h.NewModifiedDate);
-    }
-
+    ApplyMethods(s);
+    ApplyPairNames(s.pairs);
     CheckItems(s);
 
     if (!TestMode) {
@@ -794,94 +939,21 @@ void TBatchRunner::Run(bool testMode) {
     }
 
     ErrorCount = 0;
-    std::string journalProblem;
-    if (!TestMode) s.undo.Reserve(all.size());
-    size_t reached = 0;  // items of `all` the loop has begun
-    // After an exception, the checked items the loop did not reach say that they were left.
-    auto markUnreached = [&] {
-        for (size_t i = reached; i < all.size(); ++i) {
-            TRenInfo& item = *all[i];
-            if (!item.Checked || !IsStatusOk(item.ErrorCode) || item.ErrorCode == stIgnoreOnDuplicate) continue;
-            item.SetErrorCode(stUnknownError);
-            item.ErrorMessage = "The batch stopped before this item: nothing was done to it";
-        }
-    };
-    // The journal exists before the first file operation and takes each pair as it is
-    // done, so a batch that is stopped or killed leaves the record of what it did. A
-    // journal that cannot be made anywhere stops the batch before it does anything.
     if (!TestMode) {
-        size_t expectedBytes = 0;  // the pairs to come, with new paths about as long as the old ones
-        for (const TRenInfo* item : all)
-            if (item->Checked && IsStatusOk(item->ErrorCode) && item->ErrorCode != stIgnoreOnDuplicate)
-                expectedBytes += 2 * item->Filename.size() + TUndoList::kJournalPairBytes;
-        SaveJournal(s.undo, journalProblem, true, expectedBytes);
-        if (!s.undo.JournalOpen()) {
-            markUnreached();
-            throw Exception(journalProblem + "; so the batch did nothing");
-        }
+        s.undo.Reserve(all.size());
+        OpenJournal(s);
     }
     // From here a stop request (SIGINT, SIGTERM, SIGHUP) ends the batch between two items.
     const TPlatformUtils::TStopDeferral stopDeferral;
-    auto stopRequested = [&] {
-        const int sig = TPlatformUtils::StopSignal();
-        if (sig == 0) return;
-        const char* abbrev = sigabbrev_np(sig);
-        throw EBatchStopped("The batch was stopped by " + (abbrev ? "SIG" + std::string(abbrev) : "signal " + std::to_string(sig)) +
-                            " after " + std::to_string(s.undo.Count()) + " of its file operations" +
-                            (TestMode ? std::string() : "; the undo journal holds every one of them"));
-    };
-    // Writes the last pairs and closes the journal; one that could not take them is written
-    // again whole, elsewhere if need be.
-    auto finishJournal = [&] {
-        try {
-            s.undo.CloseJournal();
-        } catch (const std::exception&) {
-        }
-        if (!s.undo.JournalFailed()) return;
-        journalProblem.clear();
-        SaveJournal(s.undo, journalProblem, false);
-        if (journalProblem.empty()) journalProblem = "The undo journal was written again to \"" + JournalFileName + "\"";
-    };
-    try {
-        std::string target;
-        for (TRenInfo* item : all) {
-            stopRequested();
-            ++reached;
-            if (!item->Checked) continue;
-            if (IsStatusOk(item->ErrorCode) && item->ErrorCode != stIgnoreOnDuplicate && !TestMode) {
-                BuildNewFullPath(*item, target);
-                ApplyTimestamps(*item);
-                PerformItemOperation(s.undo, target, *item);
-            }
-            if (IsStatusOk(item->ErrorCode))
-                ++OkCount;
-            else
-                ++ErrorCount;
-            ItemProcessed(*item);
-        }
-        stopRequested();
-    } catch (const std::exception& e) {
-        // What was done so far is in the journal already.
-        if (TestMode) throw;
-        markUnreached();
-        finishJournal();
-        if (journalProblem.empty()) throw;
-        throw Exception(std::string(e.what()) + ". " + journalProblem);
-    } catch (...) {
-        if (!TestMode) {
-            markUnreached();
-            finishJournal();
-        }
-        throw;
-    }
+    PerformOperations(s);
 
     if (!TestMode) {
-        finishJournal();
+        FinishJournal(s);
         TBatchFileStore::Clear();
     }
     ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick);
     BatchEnded();
-    if (!journalProblem.empty()) throw Exception(journalProblem);
+    if (!s.journalProblem.empty()) throw Exception(s.journalProblem);
 }
 
 }  // namespace morv

@@ -56,7 +56,7 @@ public:
     bool ItemsAreFiles = true;
     int32_t ElapsedMs = 0;
     bool UpdateMainWindow = true;  // read by the windowed program's runner only
-    // Index code - 100: how many items ended the checks with that code.
+    // Index code - ItemStatusFirst: how many items ended the checks with that code.
     std::vector<int32_t> StatusCounts;
     // The journal the last real run wrote (empty after a test or an abort).
     std::string JournalFileName;
@@ -92,10 +92,19 @@ protected:
 
 private:
     struct TRunState;
+    // The steps of Run, in order.
+    void BuildWorkList(TRunState& state);  // the items the methods see, and the pair followers
     void ResetItems();
+    void ApplyMethods(TRunState& state);
+    // The new names' checks; counts the errors and the statuses.
+    void CheckItems(TRunState& state);
+    void OpenJournal(TRunState& state);
+    // The file operations of the good checked items, each with its new dates.
+    void PerformOperations(TRunState& state);
+    void FinishJournal(TRunState& state);
+
     void ApplyTimestamps(TRenInfo& Item);
     void PerformItemOperation(TUndoList& Undo, const std::string& Target, TRenInfo& Item);
-    void CheckItems(TRunState& state);
     // Writes the journal into a new file (the undo folder, else the data folder, else the
     // temporary folder), kept open for the pairs to come when keepOpen; `problem` tells
     // when it went elsewhere or nowhere (JournalFileName stays empty then).

@@ -1,10 +1,5 @@
 #include "UndoList.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -172,45 +167,31 @@ std::string TUndoList::FormatJournal(const std::string& dateTimeText) const {
 
 namespace {
 
-// Writes all of the data at the offset; errno on failure.
-bool WriteAt(int fd, std::string_view data, size_t offset) {
-    size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 // Writes a new file, created exclusively (never through a link, never over another file),
-// and leaves it open: the descriptor, or -1 when the name is taken. Raises EFileCreateError
-// for other failures, removing what was written.
-int WriteNewFileOpen(const std::string& path, const std::string& data, mode_t mode, int access = O_WRONLY) {
-    const int fd = ::open(path.c_str(), access | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
-    if (fd < 0) {
-        if (errno == EEXIST) return -1;
+// and leaves it open; not open when the name is taken. Raises EFileCreateError for other
+// failures, removing what was written.
+TPlatformFile WriteNewFileOpen(const std::string& path, const std::string& data, unsigned mode, bool readWrite = false) {
+    TPlatformFile file;
+    if (!file.CreateNew(path, mode, readWrite)) {
+        if (errno == EEXIST) return file;
         throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(errno));
     }
-    if (!WriteAt(fd, data, 0)) {
+    if (!file.WriteAt(data, 0)) {
         const int err = errno;
-        ::close(fd);
-        ::unlink(path.c_str());
+        file.Close();
+        TPlatformUtils::DeleteFile(path);
         throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
     }
-    return fd;
+    return file;
 }
 
 // The same, closed afterwards: false when the name is taken.
-bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode) {
-    const int fd = WriteNewFileOpen(path, data, mode);
-    if (fd < 0) return false;
-    if (::close(fd) != 0) {
+bool WriteNewFile(const std::string& path, const std::string& data, unsigned mode) {
+    TPlatformFile file = WriteNewFileOpen(path, data, mode);
+    if (!file.IsOpen()) return false;
+    if (!file.Close()) {
         const int err = errno;
-        ::unlink(path.c_str());
+        TPlatformUtils::DeleteFile(path);
         throw EFileCreateError("Unable to write file \"" + path + "\": " + std::strerror(err));
     }
     return true;
@@ -224,18 +205,18 @@ namespace {
 // that fails half-way, or a process killed meanwhile, leaves the file as it was. A file
 // that is replaced keeps its access rights.
 void ReplaceFileWith(const std::string& path, const std::string& text) {
-    struct stat old;
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
+    unsigned mode = 0666;
+    if (TPlatformUtils::RegularFilePermissions(path, mode)) mode &= 0777;
     static unsigned counter = 0;
     std::string temp;
     for (int attempt = 0;; ++attempt) {
-        temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp = path + ".tmp-" + std::to_string(TPlatformUtils::ProcessId()) + "-" + std::to_string(counter++);
         if (WriteNewFile(temp, text, mode)) break;
         if (attempt >= 100) throw EFileCreateError("Unable to create file \"" + temp + "\": " + std::strerror(EEXIST));
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (!TPlatformUtils::ReplaceFile(temp, path)) {
         const int err = errno;
-        ::unlink(temp.c_str());
+        TPlatformUtils::DeleteFile(temp);
         throw EFileCreateError("Unable to create file \"" + path + "\": " + std::strerror(err));
     }
 }
@@ -263,13 +244,9 @@ namespace {
 
 constexpr size_t kJournalPage = 4096;
 constexpr size_t kJournalBlanks = 256 * 1024;
-constexpr int64_t kJournalWriteIntervalUs = 500;
+constexpr uint64_t kJournalWriteIntervalUs = 500;
 
-int64_t NowMicros() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
-}
+uint64_t NowMicros() { return TPlatformUtils::GetTickCountUs(); }
 
 }  // namespace
 
@@ -278,21 +255,17 @@ void TUndoList::RewriteOpenJournal(size_t blanks, size_t pendingFrom) {
     // pendingFrom on).
     std::string text(journal_.pairsEnd, '\0');
     size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::pread(journal_.fd, text.data() + got, text.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EFileOpenError("Unable to read file \"" + FileName + "\": " + std::strerror(n < 0 ? errno : EIO));
-        got += static_cast<size_t>(n);
-    }
+    const bool read = journal_.file.ReadAt(text.data(), text.size(), 0, got);
+    if (got < text.size())
+        throw EFileOpenError("Unable to read file \"" + FileName + "\": " + std::strerror(read ? EIO : errno));
     text.append(journal_.pending, pendingFrom, std::string::npos);
     const size_t pairsEnd = text.size();
     text.append(blanks, ' ');
     text += kFilesTail;
     ReplaceFileWith(FileName, text);
-    const int fd = ::open(FileName.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) throw EFileOpenError("Unable to open file \"" + FileName + "\": " + std::strerror(errno));
-    ::close(journal_.fd);
-    journal_.fd = fd;
+    TPlatformFile file;
+    if (!file.OpenReadWrite(FileName)) throw EFileOpenError("Unable to open file \"" + FileName + "\": " + std::strerror(errno));
+    journal_.file = std::move(file);
     journal_.pairsEnd = pairsEnd;
     journal_.blanksEnd = pairsEnd + blanks;
     journal_.pending.clear();
@@ -309,9 +282,9 @@ bool TUndoList::OpenJournal(const std::string& FileName, bool Private, size_t Ex
     const size_t blanks = std::max(kJournalBlanks, ExpectedBytes + ExpectedBytes / 8);
     text.append(blanks, ' ');
     text += kFilesTail;
-    const int fd = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666, O_RDWR);
-    if (fd < 0) return false;
-    journal_.fd = fd;
+    TPlatformFile file = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666, true);
+    if (!file.IsOpen()) return false;
+    journal_.file = std::move(file);
     journal_.pairsEnd = pairsEnd;
     journal_.blanksEnd = pairsEnd + blanks;
     this->FileName = FileName;
@@ -321,7 +294,7 @@ bool TUndoList::OpenJournal(const std::string& FileName, bool Private, size_t Ex
 void TUndoList::Append(const std::string& OldFileName, const std::string& NewFileName) {
     const bool first = Items.empty();
     Add(OldFileName, NewFileName);
-    if (journal_.fd < 0) return;
+    if (!journal_.file.IsOpen()) return;
     journal_.pending += first ? "\n" : ",\n";
     AppendJournalPair(journal_.pending, Items.back());
     journal_.pendingEnds.push_back(journal_.pending.size());
@@ -330,7 +303,7 @@ void TUndoList::Append(const std::string& OldFileName, const std::string& NewFil
 }
 
 void TUndoList::WritePending() {
-    if (journal_.fd < 0 || journal_.pending.empty()) return;
+    if (!journal_.file.IsOpen() || journal_.pending.empty()) return;
     try {
         size_t from = 0, pair = 0;
         while (pair < journal_.pendingEnds.size()) {
@@ -355,7 +328,8 @@ void TUndoList::WritePending() {
                 break;
             }
             const size_t to = journal_.pendingEnds[last - 1];
-            if (!WriteAt(journal_.fd, std::string_view(journal_.pending).substr(from, to - from), at))
+            if (!journal_.file.WriteAt(std::string_view(journal_.pending).substr(from, to - from),
+                                       static_cast<int64_t>(at)))
                 throw EFileCreateError("Unable to write file \"" + FileName + "\": " + std::strerror(errno));
             journal_.pairsEnd = at + (to - from);
             from = to;
@@ -363,8 +337,7 @@ void TUndoList::WritePending() {
         }
     } catch (const std::exception&) {
         journal_.failed = true;
-        ::close(journal_.fd);
-        journal_.fd = -1;
+        journal_.file.Close();
         journal_.pending.clear();
         journal_.pendingEnds.clear();
         throw;
@@ -375,10 +348,9 @@ void TUndoList::WritePending() {
 }
 
 void TUndoList::CloseJournal() {
-    if (journal_.fd < 0) return;
+    if (!journal_.file.IsOpen()) return;
     WritePending();
-    ::close(journal_.fd);
-    journal_.fd = -1;
+    journal_.file.Close();
     // The finished form; should that fail, the open form stays, which is a whole journal too.
     try {
         ReplaceFileWith(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
@@ -411,26 +383,16 @@ TDateTime TUndoList::ReadDateTime(const std::string& FileName) {
 
 namespace {
 
-bool EntryExists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Reverts one pair; empty text on success, else the reason. Only what the batch made is
 // undone: a copy that changed since stays, and so does an entry at the new path that is
 // not the one the batch renamed (another kind of entry, or one made after the journal).
 std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
     const std::string& current = pair.NewFileName;
     const std::string& previous = pair.OldFileName;
-    if (!EntryExists(current))
+    if (!TPlatformUtils::EntryExists(current))
         return "Cannot revert \"" + current + "\": it is no longer there";
     if (list.BatchMode == TBatchMode::bmCopy) {
-        if (!EntryExists(previous))
+        if (!TPlatformUtils::EntryExists(previous))
             return "Cannot revert \"" + current + "\": the original \"" + previous +
                    "\" is gone, so the copy is kept";
         // The revert itself compares the copy with the original; why it refused is asked
@@ -444,13 +406,13 @@ std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
         return "Cannot revert \"" + current + "\"" + (err ? std::string(": ") + std::strerror(err) : std::string());
     } else {
         const bool folders = list.UndoType == TUndoType::utFolders;
-        if (IsFolder(current) != folders)
+        if (TPlatformUtils::DirectoryExists(current) != folders)
             return "Cannot revert \"" + current + "\": it is a " + (folders ? "file" : "folder") +
                    " now, not the " + (folders ? "folder" : "file") + " the batch renamed";
         if (!list.FileName.empty() && TPlatformUtils::CreatedAfter(current, list.FileName))
             return "Cannot revert \"" + current + "\": it was created after the batch, so it is not the " +
                    (folders ? "folder" : "file") + " the batch renamed";
-        if (EntryExists(previous) && !TPlatformUtils::IsOwnEntry(current, previous))
+        if (TPlatformUtils::EntryExists(previous) && !TPlatformUtils::IsOwnEntry(current, previous))
             return "Cannot revert \"" + current + "\" to \"" + previous + "\": that name is taken by another file";
     }
     errno = 0;

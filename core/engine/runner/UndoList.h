@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Exception.h"
+#include "PlatformUtils.h"
 #include "StuffBatchMode.h"
 #include "Types.h"
 
@@ -63,7 +64,7 @@ public:
     // EFileCreateError when the journal cannot be written; the pairs are in the list then,
     // and JournalFailed is set.
     void Append(const std::string& OldFileName, const std::string& NewFileName);
-    bool JournalOpen() const { return journal_.fd >= 0; }
+    bool JournalOpen() const { return journal_.file.IsOpen(); }
     bool JournalFailed() const { return journal_.failed; }
     // Writes what is pending and closes the journal; raises like Append.
     void CloseJournal();
@@ -90,13 +91,13 @@ private:
     // The open journal: the offset where the next pair goes (the closing brackets after it
     // are written again each time).
     struct TJournalFile {
-        int fd = -1;
+        TPlatformFile file;
         bool failed = false;
         size_t pairsEnd = 0;    // offset after the last pair written
         size_t blanksEnd = 0;   // offset of the closing brackets
         std::string pending;    // pairs not written yet, each with the separator before it
         std::vector<size_t> pendingEnds;  // where each pending pair ends in `pending`
-        int64_t lastWriteUs = 0;
+        uint64_t lastWriteUs = 0;
     };
     void WritePending();
     void RewriteOpenJournal(size_t blanks, size_t pendingFrom);

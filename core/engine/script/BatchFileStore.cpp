@@ -1,9 +1,5 @@
 #include "BatchFileStore.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -13,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "PlatformUtils.h"
 #include "RenInfo.h"
 #include "Stream.h"
 #include "Utf8.h"
@@ -36,21 +33,6 @@ TStoreState& State() {
     return state;
 }
 
-// Closes a file descriptor on every path.
-class TFd {
-public:
-    explicit TFd(int fd) : fd_(fd) {}
-    ~TFd() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    TFd(const TFd&) = delete;
-    TFd& operator=(const TFd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 [[noreturn]] void Fail(const std::string& message) { throw EBatchFileStoreError(message); }
 
 // The absolute path of a name, with "." and ".." resolved and links followed, so no
@@ -58,8 +40,8 @@ private:
 // does not exist) is made absolute and normalised by its text.
 std::string ExpandFileName(const std::string& name) {
     if (name.empty()) return name;
-    char buf[PATH_MAX];
-    if (::realpath(name.c_str(), buf)) return buf;
+    std::string real = TPlatformUtils::RealPath(name);
+    if (!real.empty()) return real;
     std::error_code ec;
     std::filesystem::path p = std::filesystem::absolute(name, ec);
     if (ec) p = name;
@@ -79,43 +61,36 @@ void CheckPath(const std::string& name, const std::string& full) {
 
 // A regular file (following links) with its size; false when there is none.
 bool StatFile(const std::string& path, int64_t& size) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    size = static_cast<int64_t>(st.st_size);
+    TPlatformFileInfo info;
+    if (!TPlatformUtils::GetFileInfo(path, info) || !info.IsRegular) return false;
+    size = info.Size;
     return true;
 }
 
-void ReadExact(int fd, int64_t offset, int64_t length, std::string& out) {
+void ReadExact(const TPlatformFile& file, int64_t offset, int64_t length, std::string& out) {
     out.assign(static_cast<std::size_t>(length), '\0');
-    int64_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd, out.data() + done, static_cast<std::size_t>(length - done), offset + done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            Fail(std::string("Could not read file: ") + std::strerror(errno));
-        }
-        if (n == 0) Fail("Could not read file: it ended early");
-        done += n;
-    }
+    std::size_t done = 0;
+    if (!file.ReadAt(out.data(), out.size(), offset, done)) Fail(std::string("Could not read file: ") + std::strerror(errno));
+    if (done < out.size()) Fail("Could not read file: it ended early");
 }
 
 // Raises "File is binary" when one of the bytes from start (at most length of them)
 // is a zero byte.
-void BinaryTest(int fd, int64_t fileSize, int64_t start, int64_t length) {
+void BinaryTest(const TPlatformFile& file, int64_t fileSize, int64_t start, int64_t length) {
     const int64_t n = std::min(fileSize - start, length);
     if (n <= 0) return;
     std::string buf;
-    ReadExact(fd, start, n, buf);
+    ReadExact(file, start, n, buf);
     if (buf.find('\0') != std::string::npos) Fail("File is binary");
 }
 
-int fdOpen(const std::string& path) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) Fail("Could not open file");
-    return fd;
+// The open file with its size now.
+TPlatformFile OpenFile(const std::string& path, int64_t& fileSize) {
+    TPlatformFile file;
+    if (!file.OpenRead(path)) Fail("Could not open file");
+    TOpenFileInfo info;
+    if (file.GetInfo(info)) fileSize = info.Size;
+    return file;
 }
 
 TBatchStoreEntry* Find(const std::string& key) {
@@ -197,9 +172,7 @@ std::string TBatchFileStore::ReadFileText(const std::string& fileName, int64_t i
 
     int64_t fileSize = 0;
     if (!StatFile(full, fileSize)) Fail("File not found");
-    TFd fd(fdOpen(full));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0) fileSize = static_cast<int64_t>(st.st_size);
+    const TPlatformFile file = OpenFile(full, fileSize);
 
     int64_t size = count > 0 ? std::min(fileSize - index, count) : fileSize;
     if (size < 0) size = 0;  // a slice past the end is empty
@@ -213,10 +186,10 @@ std::string TBatchFileStore::ReadFileText(const std::string& fileName, int64_t i
         if (size > 0) {
             const int64_t start = count > 0 ? index : 0;
             if (count > 0)
-                BinaryTest(fd.get(), fileSize, index, count);
+                BinaryTest(file, fileSize, index, count);
             else
-                BinaryTest(fd.get(), fileSize, 0, kBinaryTestBytes);
-            ReadExact(fd.get(), start, size, text);
+                BinaryTest(file, fileSize, 0, kBinaryTestBytes);
+            ReadExact(file, start, size, text);
             entry->CountedBytes = size;
             State().CachedBytes += size;
         }
@@ -246,9 +219,7 @@ std::string TBatchFileStore::ReadFilePdf(const std::string& fileName, int32_t pa
 
     int64_t fileSize = 0;
     if (!StatFile(full, fileSize)) Fail("File not found");
-    TFd fd(fdOpen(full));
-    struct stat st {};
-    if (::fstat(fd.get(), &st) == 0) fileSize = static_cast<int64_t>(st.st_size);
+    const TPlatformFile file = OpenFile(full, fileSize);
     if (fileSize > kMaxFileBytes) Fail(SizeLimitMessage());
 
     auto* entry = AddEntry<TBatchStoreEntryPages>(key);

@@ -1,8 +1,4 @@
 // Tags of names, folders, counters, text and files.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +7,7 @@
 
 #include "BatchList.h"
 #include "JsonUtil.h"
+#include "PlatformUtils.h"
 #include "RenInfo.h"
 #include "RunContext.h"
 #include "StuffDates.h"
@@ -104,35 +101,33 @@ std::string FolderKey(const TRenInfo& item) {
     return folder;
 }
 
-// A file opened for the file tags. Fails for what cannot be opened, and for a
-// folder, which opens on this platform but cannot be read.
 // A regular file opened for a tag. It is opened without waiting, so a named pipe or a
-// device never blocks the batch: those are refused.
+// device never blocks the batch: those are refused, and so is a folder.
 class TTagFile {
 public:
     explicit TTagFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) throw Exception(std::string("Could not open file: ") + std::strerror(errno));
-        struct stat st;
-        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !(F_ = ::fdopen(fd, "rb"))) {
-            ::close(fd);
-            throw Exception("Could not open file: not a regular file");
-        }
-        Size_ = static_cast<int64_t>(st.st_size);
+        if (!file_.OpenRead(path, true)) throw Exception(std::string("Could not open file: ") + std::strerror(errno));
+        TOpenFileInfo info;
+        if (!file_.GetInfo(info) || !info.IsRegular) throw Exception("Could not open file: not a regular file");
+        Size_ = info.Size;
     }
-    ~TTagFile() { std::fclose(F_); }
-    TTagFile(const TTagFile&) = delete;
-    TTagFile& operator=(const TTagFile&) = delete;
-    FILE* Get() const { return F_; }
     int64_t Size() const { return Size_; }
+    bool Seek(int64_t pos) { return file_.Seek(pos); }
+    // Up to count bytes from the current position; fewer at the end or after an error.
+    size_t Read(char* buf, size_t count) {
+        size_t got = 0;
+        if (!file_.Read(buf, count, got)) failed_ = true;
+        return got;
+    }
     // A read that stopped on an error fails the tag.
     void CheckRead() const {
-        if (std::ferror(F_)) throw Exception("Could not read file");
+        if (failed_) throw Exception("Could not read file");
     }
 
 private:
-    FILE* F_ = nullptr;
+    TPlatformFile file_;
     int64_t Size_ = 0;
+    bool failed_ = false;
 };
 
 std::string JoinParams(const TTagParams& params) {
@@ -192,13 +187,13 @@ void TTagParser::TagFileContent(std::string& result, const TTagParams& params, T
     std::string data;
     // At most the engine's read limit, and only what the file holds.
     bool ok = pos >= 0 && count > 0 && count <= kMaxReadFileBytes && pos <= f.Size() && count <= f.Size() - pos;
-    if (ok) ok = std::fseek(f.Get(), static_cast<long>(pos), SEEK_SET) == 0;
+    if (ok) ok = f.Seek(pos);
     if (ok) {
         // Read in pieces: the file may have become shorter since its size was read.
         char buf[65536];
         while (static_cast<int64_t>(data.size()) < count) {
             const size_t want = static_cast<size_t>(std::min<int64_t>(count - static_cast<int64_t>(data.size()), sizeof buf));
-            const size_t got = std::fread(buf, 1, want, f.Get());
+            const size_t got = f.Read(buf, want);
             data.append(buf, got);
             if (got < want) break;
         }
@@ -230,7 +225,7 @@ void TTagParser::TagFileLine(std::string& result, const TTagParams& params, TRen
         size_t got;
         // No more than the engine's read limit is read; a longer line is cut there.
         int64_t read = 0;
-        while (!found && read < kMaxReadFileBytes && (got = std::fread(buf, 1, sizeof buf, f.Get())) > 0) {
+        while (!found && read < kMaxReadFileBytes && (got = f.Read(buf, sizeof buf)) > 0) {
             read += static_cast<int64_t>(got);
             size_t i = 0;
             if (atStart) {

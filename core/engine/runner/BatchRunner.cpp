@@ -868,13 +868,7 @@ void TBatchRunner::FinishJournal(TRunState& s) {
     if (s.journalProblem.empty()) s.journalProblem = "The undo journal was written again to \"" + JournalFileName + "\"";
 }
 
-void TBatchRunner::Run(bool testMode) {
-    if (!Items) throw Exception("The batch has no item list");
-    if (!CollisionRule) throw Exception("The batch has no collision rule");
-    if (BatchMode != TBatchMode::bmRename && !OutputFolderMethod)
-        throw Exception("The batch has no output folder");
-
-    const std::uint64_t startTick = TPlatformUtils::GetTickCount();
+void TBatchRunner::BeginRun(TRunState& s, bool testMode) {
     TestMode = testMode;
     JournalFileName.clear();
     knownFolders_.clear();
@@ -883,7 +877,6 @@ void TBatchRunner::Run(bool testMode) {
 
     if (PreparedTagsCache().Count() > kPatternCacheLimit) PreparedTagsCache().Clear();
 
-    TRunState s;
     BuildWorkList(s);
 
     StatusCounts.assign(ItemStatusCount, 0);
@@ -897,35 +890,59 @@ void TBatchRunner::Run(bool testMode) {
     RunContext().ClearUsedRandoms();
     TBatchFileStore::MarkAllUnused();
     RunContext().SeedRandom(static_cast<uint32_t>(TPlatformUtils::GetTickCount()));
+}
 
-    bool tagUsage = false;
-    // The clean-up runs however the run ends.
-    struct TCleanup {
-        TBatchRunner& runner;
-        bool& tagUsage;
-        std::uint64_t startTick;
-        ~TCleanup() {
-            if (tagUsage) EndTagUsage();
-            for (TRenInfo* item : runner.Items->Items()) {
-                item->OnPlaceLookup = nullptr;
-                item->PairGroup = nullptr;
-            }
-            RunContext().EndRun();
-            ClearItemCountCache();
-            try {
-                TBatchFileStore::RemoveUnused();
-            } catch (...) {
-            }
-            runner.ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick);
+namespace {
+
+// The clean-up of a run, however the run ends.
+class TRunCleanup {
+public:
+    TRunCleanup(TBatchRunner& runner, TBatchList& items, std::uint64_t startTick)
+        : runner_(runner), items_(items), startTick_(startTick) {}
+    ~TRunCleanup() {
+        if (tagUsage) EndTagUsage();
+        for (TRenInfo* item : items_.Items()) {
+            item->OnPlaceLookup = nullptr;
+            item->PairGroup = nullptr;
         }
-    } cleanup{*this, tagUsage, startTick};
+        RunContext().EndRun();
+        ClearItemCountCache();
+        try {
+            TBatchFileStore::RemoveUnused();
+        } catch (...) {
+        }
+        runner_.ElapsedMs = static_cast<int32_t>(TPlatformUtils::GetTickCount() - startTick_);
+    }
+    TRunCleanup(const TRunCleanup&) = delete;
+    TRunCleanup& operator=(const TRunCleanup&) = delete;
+
+    bool tagUsage = false;  // the run records tag usage (EndTagUsage)
+
+private:
+    TBatchRunner& runner_;
+    TBatchList& items_;
+    std::uint64_t startTick_;
+};
+
+}  // namespace
+
+void TBatchRunner::Run(bool testMode) {
+    if (!Items) throw Exception("The batch has no item list");
+    if (!CollisionRule) throw Exception("The batch has no collision rule");
+    if (BatchMode != TBatchMode::bmRename && !OutputFolderMethod)
+        throw Exception("The batch has no output folder");
+
+    const std::uint64_t startTick = TPlatformUtils::GetTickCount();
+    TRunState s;
+    BeginRun(s, testMode);
+    TRunCleanup cleanup(*this, *Items, startTick);
 
     CollisionRule->Items = Items;
     CollisionRule->Prepare();
     ResetItems();
     if (!TestMode && AnalyticsEnabled()) {
         BeginTagUsage();
-        tagUsage = true;
+        cleanup.tagUsage = true;
     }
     BatchStarted();
 
@@ -940,7 +957,7 @@ void TBatchRunner::Run(bool testMode) {
 
     ErrorCount = 0;
     if (!TestMode) {
-        s.undo.Reserve(all.size());
+        s.undo.Reserve(Items->Items().size());
         OpenJournal(s);
     }
     // From here a stop request (SIGINT, SIGTERM, SIGHUP) ends the batch between two items.

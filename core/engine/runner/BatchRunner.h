@@ -93,6 +93,7 @@ protected:
 private:
     struct TRunState;
     // The steps of Run, in order.
+    void BeginRun(TRunState& state, bool testMode);  // counters, indexes, the run context
     void BuildWorkList(TRunState& state);  // the items the methods see, and the pair followers
     void ResetItems();
     void ApplyMethods(TRunState& state);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -625,4 +626,88 @@ TEST(PlatformUtf8, ValidityAndDisplay) {
         EXPECT_EQ(PathIsValidUtf8(c.text), c.valid) << c.shown;
         EXPECT_EQ(PathForDisplay(c.text), c.shown);
     }
+}
+
+TEST(PlatformFile, CreateNewNeverOpensAnExistingFileOrALink) {
+    TempDir dir;
+    WriteFile(dir / "old", "kept");
+    ASSERT_EQ(::symlink((dir / "missing").c_str(), (dir / "link").c_str()), 0);
+    for (const char* name : {"old", "link"}) {
+        TPlatformFile file;
+        EXPECT_FALSE(file.CreateNew(dir / name, 0600)) << name;
+        EXPECT_EQ(errno, EEXIST) << name;
+        EXPECT_FALSE(file.IsOpen());
+    }
+    EXPECT_EQ(ReadFile(dir / "old"), "kept");
+    EXPECT_FALSE(Exists(dir / "missing"));  // nothing was made through the link
+
+    TPlatformFile file;
+    ASSERT_TRUE(file.CreateNew(dir / "new", 0600, true));
+    EXPECT_TRUE(file.WriteAt("0123456789", 0));
+    EXPECT_TRUE(file.WriteAt("ab", 4));
+    char buf[16];
+    size_t done = 0;
+    EXPECT_TRUE(file.ReadAt(buf, 3, 3, done));
+    EXPECT_EQ(std::string(buf, done), "3ab");
+    // A read past the end brings what there is, and is no failure.
+    EXPECT_TRUE(file.ReadAt(buf, sizeof buf, 8, done));
+    EXPECT_EQ(std::string(buf, done), "89");
+    TOpenFileInfo info;
+    ASSERT_TRUE(file.GetInfo(info));
+    EXPECT_TRUE(info.IsRegular);
+    EXPECT_EQ(info.Size, 10);
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(StatOf(dir / "new").st_mode & 0777, 0600u);
+}
+
+TEST(PlatformFile, ReadsToTheEndFromAnyPosition) {
+    TempDir dir;
+    WriteFile(dir / "f", std::string(100000, 'x') + "end");
+    TPlatformFile file;
+    ASSERT_TRUE(file.OpenRead(dir / "f"));
+    std::string all(200000, '\0');
+    size_t done = 0;
+    EXPECT_TRUE(file.Read(all.data(), all.size(), done));
+    EXPECT_EQ(done, 100003u);
+    EXPECT_TRUE(file.Seek(99999));
+    EXPECT_TRUE(file.Read(all.data(), 4, done));
+    EXPECT_EQ(all.substr(0, done), "xend");
+    EXPECT_FALSE(TPlatformFile().OpenRead(dir / "none"));
+    EXPECT_EQ(errno, ENOENT);
+}
+
+TEST(PlatformEntries, ExistenceListingAndReplacingOwnFiles) {
+    TempDir dir;
+    WriteFile(dir / "a", "1");
+    WriteFile(dir / "b", "2");
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("nowhere", (dir / "dangling").c_str()), 0);
+    EXPECT_TRUE(TPlatformUtils::EntryExists(dir / "dangling"));  // the link itself counts
+    EXPECT_TRUE(TPlatformUtils::IsLink(dir / "dangling"));
+    EXPECT_FALSE(TPlatformUtils::EntryExists(dir / "none"));
+
+    std::vector<std::string> names;
+    EXPECT_TRUE(TPlatformUtils::ListFolder(dir.path(), [&](std::string_view name) {
+        names.emplace_back(name);
+        return true;
+    }));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "dangling", "sub"}));
+    int calls = 0;
+    EXPECT_TRUE(TPlatformUtils::ListFolder(dir.path(), [&](std::string_view) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);  // stopped when asked
+    EXPECT_FALSE(TPlatformUtils::ListFolder(dir / "none", [](std::string_view) { return true; }));
+    EXPECT_EQ(errno, ENOENT);
+
+    EXPECT_FALSE(TPlatformUtils::OnOtherFileSystem(dir / "sub", dir / "sub/x/y"));
+    EXPECT_FALSE(TPlatformUtils::OnOtherFileSystem(dir / "none", dir / "a"));
+
+    unsigned mode = 0;
+    ASSERT_EQ(::chmod((dir / "b").c_str(), 0640), 0);
+    EXPECT_TRUE(TPlatformUtils::RegularFilePermissions(dir / "b", mode));
+    EXPECT_EQ(mode, 0640u);
+    EXPECT_FALSE(TPlatformUtils::RegularFilePermissions(dir / "sub", mode));
+    EXPECT_TRUE(TPlatformUtils::ReplaceFile(dir / "a", dir / "b"));
+    EXPECT_EQ(ReadFile(dir / "b"), "1");
+    EXPECT_FALSE(Exists(dir / "a"));
 }

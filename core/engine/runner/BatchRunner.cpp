@@ -583,20 +583,20 @@ std::string TBatchRunner::NewJournalFileName(const std::string& undoFolder) {
     return GetUniqueFileName(IncludeTrailingPathDelimiter(undoFolder) + std::to_string(number) + ".json");
 }
 
-bool TBatchRunner::PerformFileOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath) {
-    if (Mode != TBatchMode::bmRename && Mode != TBatchMode::bmMove && Mode != TBatchMode::bmCopy)
-        return PerformBatchOperation(Mode, OldPath, NewPath);  // raises for the unknown mode
-    if (!ItemsAreFiles && Mode != TBatchMode::bmCopy && TPlatformUtils::MovesIntoItself(OldPath, NewPath))
+bool TBatchRunner::PerformFileOperation(TBatchMode mode, const std::string& oldPath, const std::string& newPath) {
+    if (mode != TBatchMode::bmRename && mode != TBatchMode::bmMove && mode != TBatchMode::bmCopy)
+        return PerformBatchOperation(mode, oldPath, newPath);  // raises for the unknown mode
+    if (!ItemsAreFiles && mode != TBatchMode::bmCopy && TPlatformUtils::MovesIntoItself(oldPath, newPath))
         throw Exception(kIntoItself);  // before any folder is made inside it
     // The target folder, made once per run. Renaming folders may take a folder away again,
     // so folder batches make sure of it every time.
-    const std::string folder = ParentFolder(NewPath);
+    const std::string folder = ParentFolder(newPath);
     if (!folder.empty() && (!ItemsAreFiles || knownFolders_.count(folder) == 0)) {
         // A source that is gone (a folder renamed earlier in the batch took it along) gets
         // no target folder: one made now would stand where nothing was asked for.
-        if (!TPlatformUtils::EntryExists(OldPath)) {
+        if (!TPlatformUtils::EntryExists(oldPath)) {
             const int err = errno;
-            throw Exception("Error: \"" + OldPath + "\" is no longer there (" + std::strerror(err) +
+            throw Exception("Error: \"" + oldPath + "\" is no longer there (" + std::strerror(err) +
                             "), so nothing was made for it");
         }
         if (!TPlatformUtils::ForceDirectories(folder)) {
@@ -605,8 +605,8 @@ bool TBatchRunner::PerformFileOperation(TBatchMode Mode, const std::string& OldP
         }
         if (ItemsAreFiles) knownFolders_.insert(folder);
     }
-    if (Mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(OldPath, NewPath);
-    return TPlatformUtils::MoveFile(OldPath, NewPath);
+    if (mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(oldPath, newPath);
+    return TPlatformUtils::MoveFile(oldPath, newPath);
 }
 
 void TBatchRunner::ResetItems() {
@@ -628,20 +628,20 @@ void TBatchRunner::ResetItems() {
     }
 }
 
-void TBatchRunner::ApplyTimestamps(TRenInfo& Item) {
-    if (!IsStatusOk(Item.ErrorCode)) return;
-    if (Item.ModifiedDate == Item.NewModifiedDate && Item.AccessedDate == Item.NewAccessedDate &&
-        Item.CreatedDate == Item.NewCreatedDate)
+void TBatchRunner::ApplyTimestamps(TRenInfo& item) {
+    if (!IsStatusOk(item.ErrorCode)) return;
+    if (item.ModifiedDate == item.NewModifiedDate && item.AccessedDate == item.NewAccessedDate &&
+        item.CreatedDate == item.NewCreatedDate)
         return;
     try {
-        if (Item.isFile)
-            TPlatformUtils::SetFileTimes(Item.Filename, Item.NewCreatedDate, Item.NewAccessedDate,
-                                         Item.NewModifiedDate);
+        if (item.isFile)
+            TPlatformUtils::SetFileTimes(item.Filename, item.NewCreatedDate, item.NewAccessedDate,
+                                         item.NewModifiedDate);
         else
-            TPlatformUtils::SetPathTimes(Item.Filename, Item.NewCreatedDate, Item.NewModifiedDate);
+            TPlatformUtils::SetPathTimes(item.Filename, item.NewCreatedDate, item.NewModifiedDate);
     } catch (const std::exception& e) {
-        Item.SetErrorCode(stUnknownError);
-        Item.ErrorMessage = e.what();
+        item.SetErrorCode(stUnknownError);
+        item.ErrorMessage = e.what();
     }
 }
 
@@ -669,38 +669,38 @@ std::string LeftBehindText(const std::vector<std::string>& left) {
 
 }  // namespace
 
-void TBatchRunner::PerformItemOperation(TUndoList& Undo, const std::string& Target, TRenInfo& Item) {
+void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& target, TRenInfo& item) {
     bool done = false;
     errno = 0;
     try {
-        done = PerformFileOperation(BatchMode, Item.Filename, Target);
+        done = PerformFileOperation(BatchMode, item.Filename, target);
     } catch (const std::exception& e) {
-        Item.SetErrorCode(stUnknownError);
-        Item.ErrorMessage = e.what();
+        item.SetErrorCode(stUnknownError);
+        item.ErrorMessage = e.what();
         return;
     }
     if (!done) {
         const int err = errno;
-        Item.SetErrorCode(stUnknownError);
+        item.SetErrorCode(stUnknownError);
         // A folder moved across file systems whose source could not go completely: the copy
         // is whole at the target, so the pair is journaled and the rest named.
         const std::vector<std::string>& left = TPlatformUtils::MoveLeftBehind();
         if (BatchMode == TBatchMode::bmMove && err == ENOTEMPTY && !left.empty() &&
-            TPlatformUtils::DirectoryExists(Target)) {
-            Item.ErrorMessage = LeftBehindText(left);
-            Undo.Append(Item.Filename, Target);
+            TPlatformUtils::DirectoryExists(target)) {
+            item.ErrorMessage = LeftBehindText(left);
+            undo.Append(item.Filename, target);
             return;
         }
-        Item.ErrorMessage = OperationError(err);
+        item.ErrorMessage = OperationError(err);
         return;
     }
-    Undo.Append(Item.Filename, Target);
+    undo.Append(item.Filename, target);
     if (BatchMode == TBatchMode::bmCopy && Config().RenamePreserveTimestamps) {
         try {
-            TPlatformUtils::SetFileTimes(Target, Item.CreatedDate, Item.AccessedDate, Item.ModifiedDate);
+            TPlatformUtils::SetFileTimes(target, item.CreatedDate, item.AccessedDate, item.ModifiedDate);
         } catch (const std::exception& e) {
-            Item.SetErrorCode(stUnknownError);
-            Item.ErrorMessage = e.what();
+            item.SetErrorCode(stUnknownError);
+            item.ErrorMessage = e.what();
         }
     }
 }

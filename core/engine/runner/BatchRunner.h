@@ -64,7 +64,7 @@ public:
     // One batch. Per-item problems become status codes; other exceptions leave Run after
     // the clean-up, and once file operations have begun the journal of what was done is
     // written first.
-    void Run(bool TestMode);
+    void Run(bool testMode);
 
     // The journal path for now: the local time in seconds since 1970 (taken as UTC) with
     // ".json" in the folder, with 2, 3, ... after the number when that name is taken.
@@ -75,20 +75,20 @@ protected:
     // Base: after a real batch with program analytics on, sends the usage record;
     // exceptions from that are ignored.
     virtual void BatchEnded();
-    virtual void ItemProcessed(TRenInfo& /*Item*/) {}
+    virtual void ItemProcessed(TRenInfo& /*item*/) {}
     virtual bool ConfirmExtensionChange() { return true; }
     virtual bool ConfirmContinueWithErrors() { return true; }
     virtual void MethodApplied() {}
     // Not called by Run; for front ends.
-    virtual void ProgressStart(int32_t /*Count*/) {}
+    virtual void ProgressStart(int32_t /*count*/) {}
     virtual void ProgressEnd() {}
-    virtual void ProgressStep(int32_t /*Position*/, bool& /*Cancel*/) {}
+    virtual void ProgressStep(int32_t /*position*/, bool& /*cancel*/) {}
 
     // The file operation of one item, as PerformBatchOperation does it: makes the target
     // folder (once per run for files), then renames, moves or copies without replacing
     // anything. False when it failed (errno tells why); raises with a message when the
     // target folder cannot be made.
-    virtual bool PerformFileOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath);
+    virtual bool PerformFileOperation(TBatchMode mode, const std::string& oldPath, const std::string& newPath);
 
 private:
     struct TRunState;
@@ -104,8 +104,8 @@ private:
     void PerformOperations(TRunState& state);
     void FinishJournal(TRunState& state);
 
-    void ApplyTimestamps(TRenInfo& Item);
-    void PerformItemOperation(TUndoList& Undo, const std::string& Target, TRenInfo& Item);
+    void ApplyTimestamps(TRenInfo& item);
+    void PerformItemOperation(TUndoList& undo, const std::string& target, TRenInfo& item);
     // Writes the journal into a new file (the undo folder, else the data folder, else the
     // temporary folder), kept open for the pairs to come when keepOpen; `problem` tells
     // when it went elsewhere or nowhere (JournalFileName stays empty then).

@@ -17,10 +17,10 @@ namespace morv {
 
 // ---- TUndoItem ----
 
-TUndoItem::TUndoItem(const std::string& OldFileName, const std::string& NewFileName)
-    : NewFileName(NewFileName), OldFileName(OldFileName) {
-    if (OldFileName.empty()) throw Exception("Old filename cannot be blank");
-    if (NewFileName.empty()) throw Exception("New filename cannot be blank");
+TUndoItem::TUndoItem(const std::string& oldFileName, const std::string& newFileName)
+    : NewFileName(newFileName), OldFileName(oldFileName) {
+    if (oldFileName.empty()) throw Exception("Old filename cannot be blank");
+    if (newFileName.empty()) throw Exception("New filename cannot be blank");
 }
 
 // ---- TUndoList ----
@@ -49,20 +49,20 @@ TUndoList& TUndoList::operator=(const TUndoList& other) {
     return *this;
 }
 
-void TUndoList::Add(const std::string& OldFileName, const std::string& NewFileName) {
-    Items.emplace_back(OldFileName, NewFileName);
+void TUndoList::Add(const std::string& oldFileName, const std::string& newFileName) {
+    Items.emplace_back(oldFileName, newFileName);
 }
 
-const TUndoItem& TUndoList::GetItem(int32_t Index) const {
-    if (Index < 0 || Index >= Count())
-        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-    return Items[static_cast<size_t>(Index)];
+const TUndoItem& TUndoList::GetItem(int32_t index) const {
+    if (index < 0 || index >= Count())
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return Items[static_cast<size_t>(index)];
 }
 
-void TUndoList::Delete(int32_t Index) {
-    if (Index < 0 || Index >= Count())
-        throw Exception("List index out of bounds (" + std::to_string(Index) + ")");
-    Items.erase(Items.begin() + Index);
+void TUndoList::Delete(int32_t index) {
+    if (index < 0 || index >= Count())
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    Items.erase(Items.begin() + index);
 }
 
 void TUndoList::Clear() {
@@ -70,18 +70,18 @@ void TUndoList::Clear() {
     Items.clear();
 }
 
-std::string TUndoList::UndoTypeToStr(TUndoType Value) {
-    switch (Value) {
+std::string TUndoList::UndoTypeToStr(TUndoType value) {
+    switch (value) {
         case TUndoType::utFiles: return "files";
         case TUndoType::utFolders: return "folders";
     }
     throw Exception("Unknown undotype");
 }
 
-TUndoType TUndoList::StrToUndoType(const std::string& Text) {
-    if (Text == "files") return TUndoType::utFiles;
-    if (Text == "folders") return TUndoType::utFolders;
-    throw Exception("Unkown undotype: " + Text);
+TUndoType TUndoList::StrToUndoType(const std::string& text) {
+    if (text == "files") return TUndoType::utFiles;
+    if (text == "folders") return TUndoType::utFolders;
+    throw Exception("Unkown undotype: " + text);
 }
 
 namespace {
@@ -223,14 +223,14 @@ void ReplaceFileWith(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-void TUndoList::SaveToFile(const std::string& FileName) {
-    ReplaceFileWith(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
-    this->FileName = FileName;
+void TUndoList::SaveToFile(const std::string& fileName) {
+    ReplaceFileWith(fileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    this->FileName = fileName;
 }
 
-bool TUndoList::SaveToNewFile(const std::string& FileName, bool Private) {
-    if (!WriteNewFile(FileName, FormatJournal(FormatLogDateTime(NowLocal())), Private ? 0600 : 0666)) return false;
-    this->FileName = FileName;
+bool TUndoList::SaveToNewFile(const std::string& fileName, bool isPrivate) {
+    if (!WriteNewFile(fileName, FormatJournal(FormatLogDateTime(NowLocal())), isPrivate ? 0600 : 0666)) return false;
+    this->FileName = fileName;
     return true;
 }
 
@@ -272,28 +272,28 @@ void TUndoList::RewriteOpenJournal(size_t blanks, size_t pendingFrom) {
     journal_.pendingEnds.clear();
 }
 
-bool TUndoList::OpenJournal(const std::string& FileName, bool Private, size_t ExpectedBytes) {
+bool TUndoList::OpenJournal(const std::string& fileName, bool isPrivate, size_t expectedBytes) {
     CloseJournal();
     journal_ = TJournalFile();
     std::string text = FormatJournal(FormatLogDateTime(NowLocal()));
     text.resize(text.size() - (Items.empty() ? kEmptyFilesTail.size() - 1 : kFilesTail.size()));  // keeps "["
     const size_t pairsEnd = text.size();
     // Room for the pairs to come, and for the blanks a pair that starts a new page leaves.
-    const size_t blanks = std::max(kJournalBlanks, ExpectedBytes + ExpectedBytes / 8);
+    const size_t blanks = std::max(kJournalBlanks, expectedBytes + expectedBytes / 8);
     text.append(blanks, ' ');
     text += kFilesTail;
-    TPlatformFile file = WriteNewFileOpen(FileName, text, Private ? 0600 : 0666, true);
+    TPlatformFile file = WriteNewFileOpen(fileName, text, isPrivate ? 0600 : 0666, true);
     if (!file.IsOpen()) return false;
     journal_.file = std::move(file);
     journal_.pairsEnd = pairsEnd;
     journal_.blanksEnd = pairsEnd + blanks;
-    this->FileName = FileName;
+    this->FileName = fileName;
     return true;
 }
 
-void TUndoList::Append(const std::string& OldFileName, const std::string& NewFileName) {
+void TUndoList::Append(const std::string& oldFileName, const std::string& newFileName) {
     const bool first = Items.empty();
-    Add(OldFileName, NewFileName);
+    Add(oldFileName, newFileName);
     if (!journal_.file.IsOpen()) return;
     journal_.pending += first ? "\n" : ",\n";
     AppendJournalPair(journal_.pending, Items.back());
@@ -358,9 +358,9 @@ void TUndoList::CloseJournal() {
     }
 }
 
-void TUndoList::LoadFromFile(const std::string& FileName) {
+void TUndoList::LoadFromFile(const std::string& fileName) {
     Clear();
-    const TJSON obj = LoadJSONFile(FileName);
+    const TJSON obj = LoadJSONFile(fileName);
     UndoType = StrToUndoType(JSONGetStr(obj, "undotype", ""));
     BatchMode = StrToBatchMode(JSONGetStr(obj, "batchmode", "Rename"));
     if (const TJSON* files = JSONFind(obj, "files")) {
@@ -371,11 +371,11 @@ void TUndoList::LoadFromFile(const std::string& FileName) {
             Add(JSONGetStr(element, "oldfilename", ""), JSONGetStr(element, "newfilename", ""));
         }
     }
-    this->FileName = FileName;
+    this->FileName = fileName;
 }
 
-TDateTime TUndoList::ReadDateTime(const std::string& FileName) {
-    const TJSON obj = LoadJSONFile(FileName);
+TDateTime TUndoList::ReadDateTime(const std::string& fileName) {
+    const TJSON obj = LoadJSONFile(fileName);
     return ParseLogDateTime(JSONGetStr(obj, "datetime", ""));
 }
 
@@ -424,18 +424,18 @@ std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
 
 }  // namespace
 
-TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Chosen) {
+TUndoRevertResult RevertUndoList(TUndoList& list, const std::vector<int32_t>& chosen) {
     TUndoRevertResult result;
     std::vector<int32_t> order;
-    for (int32_t i : Chosen)
-        if (i >= 0 && i < List.Count()) order.push_back(i);
+    for (int32_t i : chosen)
+        if (i >= 0 && i < list.Count()) order.push_back(i);
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
     // Last first: a batch that renamed b to c and then a to b is undone as b to a, c to b.
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const std::string error = RevertPair(List, List.GetItem(*it));
+        const std::string error = RevertPair(list, list.GetItem(*it));
         if (error.empty()) {
-            List.Delete(*it);
+            list.Delete(*it);
             ++result.Reverted;
         } else {
             result.Errors.push_back(error);
@@ -443,29 +443,29 @@ TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Ch
         }
     }
     std::reverse(result.Errors.begin(), result.Errors.end());
-    if (!List.FileName.empty()) {
-        if (List.Count() > 0) {
-            List.SaveToFile(List.FileName);
+    if (!list.FileName.empty()) {
+        if (list.Count() > 0) {
+            list.SaveToFile(list.FileName);
         } else {
-            result.JournalDeleted = TPlatformUtils::DeleteFile(List.FileName);
+            result.JournalDeleted = TPlatformUtils::DeleteFile(list.FileName);
         }
     }
     return result;
 }
 
-TUndoRevertResult RevertUndoList(TUndoList& List) {
-    std::vector<int32_t> all(static_cast<size_t>(List.Count()));
-    for (int32_t i = 0; i < List.Count(); ++i) all[static_cast<size_t>(i)] = i;
-    return RevertUndoList(List, all);
+TUndoRevertResult RevertUndoList(TUndoList& list) {
+    std::vector<int32_t> all(static_cast<size_t>(list.Count()));
+    for (int32_t i = 0; i < list.Count(); ++i) all[static_cast<size_t>(i)] = i;
+    return RevertUndoList(list, all);
 }
 
 // ---- TUndoJobList ----
 
-void TUndoJobList::Refresh(const std::string& UndoFolder) {
+void TUndoJobList::Refresh(const std::string& undoFolder) {
     Clear();
     Skipped.clear();
     const TDateTime limit = NowLocal() - 30.0;
-    const std::string folder = UndoFolder.empty() ? GetAppFilePath(TAppFileKind::afkUndoFolder) : UndoFolder;
+    const std::string folder = undoFolder.empty() ? GetAppFilePath(TAppFileKind::afkUndoFolder) : undoFolder;
     std::vector<std::string> files;
     FindFilesInFolder(folder, false, files, {"*.json"});
     for (auto it = files.rbegin(); it != files.rend(); ++it) {

@@ -16,7 +16,7 @@ namespace morv {
 class TUndoItem {
 public:
     // Raises "Old filename cannot be blank", then "New filename cannot be blank".
-    TUndoItem(const std::string& OldFileName, const std::string& NewFileName);
+    TUndoItem(const std::string& oldFileName, const std::string& newFileName);
     std::string NewFileName;  // full path after the batch
     std::string OldFileName;  // full path before the batch
 };
@@ -35,11 +35,11 @@ public:
     std::string FileName;  // the journal last written or read
     TBatchMode BatchMode = TBatchMode::bmRename;
 
-    void Add(const std::string& OldFileName, const std::string& NewFileName);
+    void Add(const std::string& oldFileName, const std::string& newFileName);
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
     // Raises outside 0 to Count - 1.
-    const TUndoItem& GetItem(int32_t Index) const;
-    void Delete(int32_t Index);
+    const TUndoItem& GetItem(int32_t index) const;
+    void Delete(int32_t index);
     // Empties FileName and the pairs.
     void Clear();
     void Reserve(size_t n) { Items.reserve(n); }
@@ -47,7 +47,7 @@ public:
     // Writes the journal (created anew, replacing a file of that name; a write that fails
     // leaves the old file as it was) and sets FileName. Raises EFileCreateError when it
     // cannot be written.
-    void SaveToFile(const std::string& FileName);
+    void SaveToFile(const std::string& fileName);
     // Bytes a pair takes in the journal beyond its two paths.
     static constexpr size_t kJournalPairBytes = 64;
     // The journal of a batch while it runs: written into a new file like SaveToNewFile
@@ -58,31 +58,31 @@ public:
     // every moment, also when the process is killed (with blanks before its last brackets
     // while it is open). Sets FileName; raises
     // EFileCreateError when it cannot be written.
-    // ExpectedBytes: about how much text the pairs to come take (room is kept for them).
-    bool OpenJournal(const std::string& FileName, bool Private = false, size_t ExpectedBytes = 0);
+    // expectedBytes: about how much text the pairs to come take (room is kept for them).
+    bool OpenJournal(const std::string& fileName, bool isPrivate = false, size_t expectedBytes = 0);
     // Add, and with a journal open, the pair written to it as above. Raises
     // EFileCreateError when the journal cannot be written; the pairs are in the list then,
     // and JournalFailed is set.
-    void Append(const std::string& OldFileName, const std::string& NewFileName);
+    void Append(const std::string& oldFileName, const std::string& newFileName);
     bool JournalOpen() const { return journal_.file.IsOpen(); }
     bool JournalFailed() const { return journal_.failed; }
     // Writes what is pending and closes the journal; raises like Append.
     void CloseJournal();
 
     // Writes the journal into a new file: false (and nothing written) when an entry of
-    // that name exists, so that no other journal is ever replaced. Private: readable by the
+    // that name exists, so that no other journal is ever replaced. isPrivate: readable by the
     // owner only. Sets FileName; raises EFileCreateError when it cannot be written.
-    bool SaveToNewFile(const std::string& FileName, bool Private = false);
+    bool SaveToNewFile(const std::string& fileName, bool isPrivate = false);
     // Clear, then reads a journal and sets FileName. Raises for a file that cannot be
     // read, JSON that is no object, a bad undo type or batch mode, a blank name.
-    void LoadFromFile(const std::string& FileName);
+    void LoadFromFile(const std::string& fileName);
     // The "datetime" of a journal (0 when it is not 19 characters long).
-    static TDateTime ReadDateTime(const std::string& FileName);
+    static TDateTime ReadDateTime(const std::string& fileName);
 
     // "files", "folders"; raises "Unknown undotype".
-    static std::string UndoTypeToStr(TUndoType Value);
+    static std::string UndoTypeToStr(TUndoType value);
     // "files" or "folders" exactly; raises "Unkown undotype: " with the text.
-    static TUndoType StrToUndoType(const std::string& Text);
+    static TUndoType StrToUndoType(const std::string& text);
 
     // The journal text SaveToFile writes, with the given "datetime".
     std::string FormatJournal(const std::string& dateTimeText) const;
@@ -122,8 +122,8 @@ struct TUndoRevertResult {
 // on. Reverted pairs are removed from the list.
 // Afterwards the journal named by FileName is written again when pairs remain, or deleted
 // when none remain (nothing is written when FileName is empty).
-TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Chosen);
-TUndoRevertResult RevertUndoList(TUndoList& List);
+TUndoRevertResult RevertUndoList(TUndoList& list, const std::vector<int32_t>& chosen);
+TUndoRevertResult RevertUndoList(TUndoList& list);
 
 class TUndoJob {
 public:
@@ -138,9 +138,9 @@ public:
     // newest name first, and deletes journals that are 30 days old or older (also those
     // without a readable date). A journal that cannot be read at all is skipped and left
     // where it is.
-    void Refresh(const std::string& UndoFolder = std::string());
+    void Refresh(const std::string& undoFolder = std::string());
     int32_t Count() const { return static_cast<int32_t>(Jobs.size()); }
-    const TUndoJob& GetItem(int32_t Index) const { return Jobs.at(static_cast<size_t>(Index)); }
+    const TUndoJob& GetItem(int32_t index) const { return Jobs.at(static_cast<size_t>(index)); }
     // Paths of the journals Refresh skipped because they could not be read.
     std::vector<std::string> Skipped;
 

@@ -266,8 +266,8 @@ bool SameExtension(const std::string& a, const std::string& b) {
     return Utf8LowerCase(a) == Utf8LowerCase(b);
 }
 
-// The name was given by hand (stOkNameOverride) or needs cleaning: the item takes the
-// cleaned form.
+// A good checked item's new name is cleaned where it needs it; a name given by hand takes
+// its place, cleaned, with stOkNameOverride.
 void TakeOverrideOrClean(TRenInfo& item) {
     if (IsStatusOk(item.ErrorCode) && item.Checked && NeedsCleaning(item.NewName))
         item.NewName = CleanFileName(item.NewName);

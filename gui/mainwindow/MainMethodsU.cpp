@@ -249,11 +249,17 @@ void TMorvMain::BuildMethodToolBar() {
 // ---- Panels ---------------------------------------------------------------------------
 
 int TMorvMain::InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expand, int position) {
-    pnlMethodList->setUpdatesEnabled(false);
+    // Inside a method update (a list load) the panel is paused already; resuming it after
+    // every insert would walk all its children each time.
+    const bool pause = pnlMethodList->updatesEnabled();
+    if (pause) pnlMethodList->setUpdatesEnabled(false);
     struct TResume {
         QWidget* w;
-        ~TResume() { w->setUpdatesEnabled(true); }
-    } resume{pnlMethodList};
+        bool on;
+        ~TResume() {
+            if (on) w->setUpdatesEnabled(true);
+        }
+    } resume{pnlMethodList, pause};
     if (position < 0) {
         const int sel = MethodPanels->SelectedIndex();
         position = sel >= 0 ? sel + 1 : MethodPanels->Count();

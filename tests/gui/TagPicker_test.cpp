@@ -33,6 +33,8 @@
 #include "TagConfigFrameU.h"
 #include "metadata.h"
 
+#include <Qsci/qsciscintilla.h>
+
 using namespace morv;
 using morvtest::TGuiSandbox;
 
@@ -584,4 +586,25 @@ TEST(NewNameEditor, PickerWritesThePatternAndThePage) {
     EXPECT_FALSE(numeric);
     EXPECT_FALSE(regex);
     EXPECT_EQ(method->Mask, "<Name>");
+}
+
+TEST(ValueEditor, ACodeEditorTargetIsReadAndReplacedWhole) {
+    TGuiSandbox sandbox;
+    QWidget owner;
+    auto* code = new QsciScintilla(&owner);
+    code->setText("function f() {}\n<Name>");
+    std::string shown;
+    sandbox.Prompts.AnswerModal([&](QDialog& d) {
+        auto& w = static_cast<TInsertTagWnd&>(d);
+        shown = FromQ(w.edtPattern->text());
+        EXPECT_TRUE(w.rbNumericValue->isHidden());
+        w.edtPattern->setText("<Ext>");
+        w.btnOKClick();
+        return mrNone;
+    });
+    TInsertTagWnd w(&owner);
+    w.TargetCodeEditor = code;
+    EXPECT_EQ(Prompts().ShowModal(w), mrOK);
+    EXPECT_EQ(shown, "function f() {}\n<Name>");
+    EXPECT_EQ(FromQ(code->text()), "<Ext>");
 }

@@ -176,6 +176,10 @@ TEST(TextFieldValue, StatusLine) {
         {"<Name", false, false, ""},  // the numeric choice is not checked
         {"", true, true, ""},
     };
+    // A pasted megabyte: one clear message, no hang.
+    const std::string deep(1 << 20, '(');
+    EXPECT_EQ(TTextFieldValue::PatternStatus(deep, true, true).substr(0, 11), "* Error at ");
+    EXPECT_EQ(TTextFieldValue::PatternStatus(std::string(1 << 20, '<'), true, true), invalid);
     for (const TCase& c : cases) {
         const std::string s = TTextFieldValue::PatternStatus(c.Pattern, c.Chosen, c.Regex);
         if (c.Want.empty()) EXPECT_EQ(s, "") << c.Pattern;

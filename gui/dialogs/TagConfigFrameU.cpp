@@ -61,20 +61,23 @@ TTagConfigFrame::TTagConfigFrame(QWidget* owner) : QWidget(owner) {
     h->addStretch(1);
     v->addWidget(pnlBottom);
 
-    pmAddModifier = new QMenu(this);
-    pmAddModifier->setObjectName(QStringLiteral("pmAddModifier"));
-    pmAddFallback = new QMenu(this);
-    pmAddFallback->setObjectName(QStringLiteral("pmAddFallback"));
-    mniAddFallbackTag = pmAddFallback->addAction(UIQ("tagconfigframeu.mniaddfallbacktag", "Fallback tag"));
-    mniAddFallbackTag->setObjectName(QStringLiteral("mniAddFallbackTag"));
-    mniAddFallbackText = pmAddFallback->addAction(UIQ("tagconfigframeu.mniaddfallbacktext", "Fallback text"));
-    mniAddFallbackText->setObjectName(QStringLiteral("mniAddFallbackText"));
-    pmTagConfig = new QMenu(this);
-    pmTagConfig->setObjectName(QStringLiteral("pmTagConfig"));
-    mniDeleteModifier = pmTagConfig->addAction(UIQ("tagconfigframeu.mnideletemodifier", "Delete modifier"));
-    mniDeleteModifier->setObjectName(QStringLiteral("mniDeleteModifier"));
-    mniDeleteFallback = pmTagConfig->addAction(UIQ("tagconfigframeu.mnideletefallback", "Delete fallback"));
-    mniDeleteFallback->setObjectName(QStringLiteral("mniDeleteFallback"));
+    auto menu = [this](const char* name) {
+        auto* m = new QMenu(this);
+        m->setObjectName(QString::fromLatin1(name));
+        return m;
+    };
+    auto item = [](QMenu* m, const char* name, const char* ui, const char* caption) {
+        QAction* a = m->addAction(UIQ(std::string("tagconfigframeu.") + ui, caption));
+        a->setObjectName(QString::fromLatin1(name));
+        return a;
+    };
+    pmAddModifier = menu("pmAddModifier");
+    pmAddFallback = menu("pmAddFallback");
+    mniAddFallbackTag = item(pmAddFallback, "mniAddFallbackTag", "mniaddfallbacktag", "Fallback tag");
+    mniAddFallbackText = item(pmAddFallback, "mniAddFallbackText", "mniaddfallbacktext", "Fallback text");
+    pmTagConfig = menu("pmTagConfig");
+    mniDeleteModifier = item(pmTagConfig, "mniDeleteModifier", "mnideletemodifier", "Delete modifier");
+    mniDeleteFallback = item(pmTagConfig, "mniDeleteFallback", "mnideletefallback", "Delete fallback");
 
     connect(btnAddModifier, &QPushButton::clicked, this, [this] { pmAddModifier->popup(QCursor::pos()); });
     connect(btnAddFallback, &QPushButton::clicked, this, [this] { pmAddFallback->popup(QCursor::pos()); });

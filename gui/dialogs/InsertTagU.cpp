@@ -54,7 +54,14 @@ void TInsertTag::EnsureBuilt() {
 }
 
 void TInsertTag::showEvent(QShowEvent* event) {
-    EnsureBuilt();
+    if (!built_) {
+        Build();
+    } else {
+        // Another picker may have changed the favourites meanwhile.
+        std::vector<std::string> shown;
+        for (TBLabel* l : Labels(TTagCatalogue::FavPage)) shown.push_back(l->InsertText);
+        if (shown != Config().FavTags) RefreshFavorites();
+    }
     QWidget::showEvent(event);
 }
 

@@ -201,6 +201,16 @@ TEST(TagPicker, FavouritesThroughThePopupMenu) {
     EXPECT_FALSE(tabs->isTabVisible(0));
     EXPECT_EQ(tabs->currentIndex(), 1);
     EXPECT_TRUE(h.Picker->Labels(0).empty());
+
+    // A favourite added in another picker shows here the next time this one is shown.
+    TPickerHost other;
+    other.Picker->TagPopupPopup(other.Label(1, "<Ext>"));
+    other.Picker->mniAddToFav->trigger();
+    h.Window.hide();
+    h.Window.show();
+    ASSERT_EQ(h.Picker->Labels(0).size(), 1u);
+    EXPECT_EQ(h.Picker->Labels(0)[0]->InsertText, "<Ext>");
+    EXPECT_TRUE(tabs->isTabVisible(0));
 }
 
 TEST(TagPicker, MoreListsTheKeysOfTheTabsKind) {

@@ -445,6 +445,9 @@ TEST(ValueEditor, SavedPatternsReachTheSettingsOnlyOnOk) {
         w.btnAddClick();
         w.btnAddClick();
         EXPECT_EQ(w.Patterns(), (std::vector<std::string>{"<Name>", "<Ext>"}));
+        w.InsertTag->TagPopupPopup(w.InsertTag->Labels(1)[1]);
+        w.InsertTag->mniAddToFav->trigger();
+        w.InsertTag->PageControl1->tabBar()->setCurrentIndex(4);
         w.btnCancel->click();
         return mrNone;
     });
@@ -454,6 +457,10 @@ TEST(ValueEditor, SavedPatternsReachTheSettingsOnlyOnOk) {
     }
     EXPECT_EQ(Config().Patterns, (std::vector<std::string>{"<Ext>"}));
     EXPECT_EQ(ReadText(sandbox.ConfigFile()), before);
+    // Favourites and the tab are in the settings object already; the file gets them on OK.
+    EXPECT_EQ(Config().FavTags, (std::vector<std::string>{"<Inc NrDir:1>"}));
+    EXPECT_EQ(Config().InsertTagPageIndex, 4);
+    Config().FavTags.clear();
 
     // OK: the list, a favourite and the tab are in config.json.
     sandbox.Prompts.AnswerModal([&](QDialog& d) {

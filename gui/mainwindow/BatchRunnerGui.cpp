@@ -101,10 +101,15 @@ bool TBatchRunnerGUI::ConfirmExtensionChange() {
 
 bool TBatchRunnerGUI::ConfirmContinueWithErrors() {
     QWidget* owner = TProgress::Form() ? static_cast<QWidget*>(TProgress::Form().data()) : nullptr;
-    TProgressError dialog(owner);
-    dialog.Fill(ErrorRows(*Items), Items->Count(), ErrorCount);
-    Prompts().ShowModal(dialog);
-    if (dialog.SkipErrors) return true;
+    bool skip = false;
+    {
+        // Gone before the progress window, its owner, may be freed.
+        TProgressError dialog(owner);
+        dialog.Fill(ErrorRows(*Items), Items->Count(), ErrorCount);
+        Prompts().ShowModal(dialog);
+        skip = dialog.SkipErrors;
+    }
+    if (skip) return true;
     CloseProgressWindow();
     return false;
 }

@@ -21,6 +21,7 @@
 #include <map>
 
 #include "BatchList.h"
+#include "BatchMethod_OutputFolder.h"
 #include "BatchResultFrameU.h"
 #include "BatchRoad.h"
 #include "BatchRunnerGui.h"
@@ -31,6 +32,7 @@
 #include "ItemsListHelper.h"
 #include "JsonUtil.h"
 #include "LinkLabel.h"
+#include "MethodHeaderFrameU.h"
 #include "MainU.h"
 #include "MethodList.h"
 #include "PreRenamingU.h"
@@ -144,6 +146,7 @@ TEST(BatchRoadLogic, StatusBarTextsCountMarkedItemsAndTheirErrors) {
 TEST(BatchRoadLogic, ResultListsFileEachItemByOutcome) {
     TGuiSandbox box;
     TRenInfo failed("/a/f.txt", true), renamed("/a/g.txt", true), kept("/a/h.txt", true);
+    for (TRenInfo* i : {&failed, &renamed, &kept}) i->NewPath = i->Path;
     failed.SetErrorCode(stUnknownError);
     renamed.NewName = "g2.txt";
     kept.NewName = "h.txt";
@@ -201,6 +204,7 @@ TEST(BatchRoadLogic, BlockingTargetsAreTheMarkedItemsThatMeetAnExistingFile) {
     TGuiSandbox box;
     TBatchList list;
     for (const char* n : {"/d/a.txt", "/d/b.txt", "/d/c.txt", "/d/e"}) list.Add(new TRenInfo(n, n[3] != 'e'));
+    for (TRenInfo* i : list.Items()) i->NewPath = i->Path;
     list[0]->SetErrorCode(stFileExists);
     list[0]->NewName = "a2.txt";
     list[1]->SetErrorCode(stFileExists);
@@ -215,8 +219,9 @@ TEST(BatchRoadLogic, BlockingTargetsAreTheMarkedItemsThatMeetAnExistingFile) {
     EXPECT_EQ((*targets)[1]->Filename, "/d/e2");
     EXPECT_FALSE((*targets)[1]->isFile);
     const std::vector<TErrorRow> rows = ErrorRows(list);
-    ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[2].Text, "(105) File already exists");
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].Filename, "/d/a.txt");
+    EXPECT_EQ(rows[2].Text, "(116) Invalid tag");
     targets->Clear();
     list.Clear();
 }
@@ -232,7 +237,7 @@ TEST(BatchRoadWindow, StatusBarAndErrorsPanelAfterATestWithExistingTargets) {
     for (int i = 0; i < 10; ++i) names.push_back("f" + std::to_string(i) + ".txt");
     const auto paths = MakeFiles(dir, names);
     MakeFiles(dir, {"g0.txt", "g1.txt", "g8.txt"});
-    t.Load(MethodFile(R"({"methodname":"replace","replace":"f","replacewith":"g","applyto":"name"})"), box.Dir);
+    t.Load(MethodFile(R"({"methodname":"replace","replace":"f","replacewith":"g","applyto":"name"})"), box.Dir.path());
     w.AddItems(paths, 0);
     for (const char* n : {"f7.txt", "f8.txt", "f9.txt"}) (*w.CurrentItems)[ItemIndex(*w.CurrentItems, n)]->Checked = false;
     w.RunBatch(true);
@@ -283,11 +288,12 @@ TEST(BatchRoadWindow, FiveKeystrokesWithinTheDelayStartOneTest) {
     const int before = w.TestRunCount;
     QElapsedTimer clock;
     clock.start();
+    qint64 lastKey = 0;
     for (const char c : std::string("hello")) {
         QTest::keyClick(edit, c);
+        lastKey = clock.elapsed();
         QTest::qWait(60);
     }
-    const qint64 lastKey = clock.elapsed();
     while (w.TestRunCount == before && clock.elapsed() < 3000) QTest::qWait(5);
     const qint64 ran = clock.elapsed();
     QTest::qWait(600);
@@ -295,7 +301,7 @@ TEST(BatchRoadWindow, FiveKeystrokesWithinTheDelayStartOneTest) {
     EXPECT_GE(ran - lastKey, 390);
     EXPECT_EQ((*w.CurrentItems)[0]->NewName, "hello.txt");
     // With auto test off an edit only updates the status bar; "Test names" tests.
-    w.AutoRefreshClick(w.AutoRefresh);  // not the sender's own toggle: toggled here
+    w.AutoRefresh->click();
     EXPECT_FALSE(w.AutoRefresh->isChecked());
     EXPECT_FALSE(w.mniTestNames->isHidden());
     const int off = w.TestRunCount;
@@ -383,7 +389,7 @@ TEST(BatchRoadWindow, ExistingTargetAsksAndStopLeavesTheDiskAlone) {
     const std::string dir = box.Dir / "items";
     const auto paths = MakeFiles(dir, {"a.txt", "b.txt", "c.txt"});
     MakeFiles(dir, {"B.txt"});
-    t.Load(MethodFile(R"({"methodname":"newcase","newcasetype":"upper","newcaselocation":"firstletter","applyto":"name"})"), box.Dir);
+    t.Load(MethodFile(R"({"methodname":"newcase","newcasetype":"upper","newcaselocation":"firstletter","applyto":"name"})"), box.Dir.path());
     w.AddItems(paths, 0);
     const auto before = Names(dir);
     std::vector<std::string> rows;
@@ -435,7 +441,7 @@ TEST(BatchRoadWindow, NoToTheExtensionQuestionClosesTheProgressWindow) {
     TMorvMain& w = *t.w;
     const std::string dir = box.Dir / "items";
     const auto paths = MakeFiles(dir, {"a.txt"});
-    t.Load(MethodFile(R"({"methodname":"newname","mask":"<Name>.jpg","applyto":"nameandextension"})"), box.Dir);
+    t.Load(MethodFile(R"({"methodname":"newname","mask":"<Name>.jpg","applyto":"nameandextension"})"), box.Dir.path());
     w.AddItems(paths, 0);
     box.Prompts.AnswerMessage(mrNo);
     w.StartBatch();
@@ -455,7 +461,7 @@ TEST(BatchRoadWindow, ResultChoiceAddsItemsBackAndNeverAskAgainIsStored) {
     TWindow t(box, R"("main.skipprerenaming": true, "main.addfilesafterbatch": 1)");
     TMorvMain& w = *t.w;
     const std::string dir = box.Dir / "items";
-    t.Load(MethodFile(R"({"methodname":"add","position":"0","add":"x_","applyto":"name"})"), box.Dir);
+    t.Load(MethodFile(R"({"methodname":"newname","mask":"x_<Name>","applyto":"name"})"), box.Dir.path());
     w.AddItems(MakeFiles(dir, {"a.txt", "b.txt"}), 0);
     // No error and "All items": the window closes at once and the new paths come back.
     w.StartBatch();
@@ -557,7 +563,7 @@ TEST(BatchRoadConsole, EveryRowEqualsTheConsoleResultLine) {
     const std::vector<TCase> cases = {
         {"counters", R"({"methodname":"newname","mask":"<Name>_<Inc Nr:5:2>","applyto":"name"})", "",
          {"b.txt", "a.txt", "c.txt"}, {}},
-        {"regex replace", R"({"methodname":"replace","replace":"(\\d+)-(\\w+)","replacewith":"$2_$1","regularexpressions":true,"applyto":"name"})",
+        {"regex replace", R"x({"methodname":"replace","replace":"(\\d+)-(\\w+)","replacewith":"$2_$1","regularexpressions":true,"applyto":"name"})x",
          "", {"12-ab.txt", "7-x.txt", "plain.txt"}, {}},
         {"list", R"({"methodname":"list","newnames":"one\r\ntwo\r\n","applyto":"name"})", "", {"p.txt", "q.txt", "r.txt"}, {}},
         {"script", R"({"methodname":"script","script":"return item.name.toUpperCase() + '_' + app.currentIndex;","applyto":"name"})",
@@ -565,7 +571,7 @@ TEST(BatchRoadConsole, EveryRowEqualsTheConsoleResultLine) {
         {"append_number clash", R"({"methodname":"newname","mask":"same","applyto":"name"})",
          R"("namecollision.rule": "append_number", "namecollision.separator": "-", "namecollision.startvalue": "3")",
          {"u.txt", "v.txt", "w.txt"}, {}},
-        {"existing target", R"({"methodname":"add","position":"0","add":"old_","applyto":"name"})", "",
+        {"existing target", R"({"methodname":"newname","mask":"old_<Name>","applyto":"name"})", "",
          {"k.txt", "m.txt"}, {"old_k.txt"}},
         {"invalid tag", R"({"methodname":"newname","mask":"<Name>_<NoSuchTag>","applyto":"name"})", "", {"n.txt"}, {}},
     };
@@ -588,7 +594,7 @@ TEST(BatchRoadConsole, EveryRowEqualsTheConsoleResultLine) {
         std::string items;
         for (TRenInfo* i : w.CurrentItems->Items()) items += i->Filename + "\n";
         WriteFile(dir + ".txt", items);
-        const std::string out = RunCommand(kMorvc + " -v -e " + Quote(morv) + " -i " + Quote(dir + ".txt") + " 2>&1");
+        const std::string out = RunCommand(kMorvc + " -v -o index -e " + Quote(morv) + " -i " + Quote(dir + ".txt") + " 2>&1");
         const std::vector<TResultLine> lines = ConsoleResults(out);
         ASSERT_EQ(static_cast<int>(lines.size()), w.CurrentItems->Count()) << out;
         TColumnList* cols = w.ListView()->Columns();
@@ -636,7 +642,7 @@ TEST(BatchRoadConsole, RealBatchesLeaveTheConsolesFilesAndJournal) {
     TGuiSandbox box;
     TWindow t(box, R"("main.skipprerenaming": true)");
     TMorvMain& w = *t.w;
-    const std::string undo = box.DataFolder() + "Undo";
+    const std::string undo = box.DataFolder() + "UndoLists";
     for (const char* mode : {"rename", "move", "copy"}) {
         SCOPED_TRACE(mode);
         std::map<std::string, std::string> journal;
@@ -658,7 +664,7 @@ TEST(BatchRoadConsole, RealBatchesLeaveTheConsolesFilesAndJournal) {
                 std::string items;
                 for (const std::string& p : paths) items += p + "\n";
                 WriteFile(root + "/items.txt", items);
-                RunCommand(kMorvc + " -e " + Quote(morv) + " -i " + Quote(root + "/items.txt") + " >/dev/null 2>&1");
+                RunCommand(kMorvc + " -o index -e " + Quote(morv) + " -i " + Quote(root + "/items.txt") + " >/dev/null 2>&1");
             }
             const auto after = Journals(undo);
             ASSERT_EQ(after.size(), before.size() + 1) << side;

@@ -476,8 +476,8 @@ void TMorvMain::LoadMethodList(const std::string& path, bool fromUser) {
     }
     const int row = rule ? CollisionRuleManager->IndexOfRule(*rule) : 0;
     for (QAction* a : mnNameCollisionRule->actions()) a->setChecked(a->data().toInt() == row);
-    CollisionRule = CollisionRuleManager->CreateRule(CollisionRuleManager->GetRuleInfo(row));
-    UpdateCollisionRuleControls();
+    UpdatePairRenamingControls();
+    mnNameCollisionRuleChange();  // the rule object, its edits and a new test
     if (static_cast<int>(methods.size()) > kMaxMethodsLoaded) {
         Prompts().MessageBox(this, AppTitle(),
                              FormatCounts(lang::msg_warn_toomanymethods(),

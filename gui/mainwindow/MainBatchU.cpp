@@ -183,6 +183,7 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
             [this] { mniStatusPairRenamingDisabledClick(); });
 
     StartBatchTimer->setInterval(kAutoTestDelayMs);
+    StartBatchTimer->setTimerType(Qt::PreciseTimer);  // not early: the delay counts from the last change
     connect(StartBatchTimer, &QTimer::timeout, this, [this] { Guarded([this] { StartBatchTimerTimer(); }); });
     connect(btnStartBatch, &QPushButton::clicked, this, [this] { Guarded([this] { btnStartBatchClick(); }); });
     connect(mniTestNames, &QToolButton::clicked, this, [this] { Guarded([this] { mniTestNamesClick(); }); });

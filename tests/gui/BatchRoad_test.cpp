@@ -259,6 +259,7 @@ TEST(BatchRoadWindow, StatusBarAndErrorsPanelAfterATestWithExistingTargets) {
         for (TRenInfo* i : targets.Items()) handed.push_back(i->Filename);
         return false;
     };
+    w.StartBatchTimer->stop();
     static_cast<TErrorsFrame*>(w.ErrorsFrame)->linkRenameFilesClick();
     TargetFileActions() = saved;
     EXPECT_EQ(action, 3);
@@ -486,6 +487,52 @@ TEST(BatchRoadWindow, ResultChoiceAddsItemsBackAndNeverAskAgainIsStored) {
     EXPECT_EQ(Config().MainAddFilesAfterBatch, 4);
     EXPECT_NE(ReadFile(box.ConfigFile()).find("\"main.addfilesafterbatch\": 4"), std::string::npos);
     EXPECT_EQ(w.CurrentItems->Count(), 0);  // every item changed
+    EXPECT_TRUE(box.Prompts.Unexpected.empty());
+}
+
+TEST(BatchRoadWindow, CleanBatchPanelAndBadOutputFolder) {
+    TGuiSandbox box;
+    TWindow t(box, R"("main.skipprerenaming": true)");
+    TMorvMain& w = *t.w;
+    const std::string dir = box.Dir / "items";
+    t.Load(MethodFile(R"({"methodname":"newname","mask":"<Name>_new","applyto":"name"})"), box.Dir.path());
+    w.AddItems(MakeFiles(dir, {"a.txt", "b.txt"}), 0);
+    // A start while a run is going on is dropped.
+    w.BatchRunning = true;
+    w.StartBatch();
+    w.BatchRunning = false;
+    EXPECT_TRUE(fs::exists(dir + "/a.txt"));
+    w.StartBatch();
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a_new.txt", "b_new.txt"}));
+    auto* result = static_cast<TBatchResultFrame*>(w.ResultFrame);
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(w.pnlLastResult->isVisible());
+    EXPECT_EQ(FromQ(result->lblNumberErrors->text()), "0");
+    EXPECT_NE(result->lblNumberErrors->palette().color(QPalette::WindowText), ItemErrorColor);
+    EXPECT_TRUE(result->btnShowErrors->isHidden());
+    EXPECT_EQ(FromQ(result->linkAddAll->toolTip()), "2 Items");
+    result->linkAddUnchangedItemsClick();  // every item changed: nothing comes back
+    EXPECT_EQ(w.CurrentItems->Count(), 0);
+    result->linkAddSuccessfulItemsClick();
+    EXPECT_EQ(w.CurrentItems->Count(), 2);
+    // Moving into a folder that cannot be made: a clear error, nothing moved, the window usable.
+    const std::string blocked = box.Dir / "plainfile";  // a file where a folder would have to be
+    WriteFile(blocked, "x");
+    w.cbBatchMode->setCurrentIndex(w.cbBatchMode->findData(1));
+    w.edtOutputFolder->setText(ToQ(blocked + "/out"));
+    w.StartBatch();
+    TProgress* p = TProgress::Form();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(p->isVisible());
+    ASSERT_EQ(p->ListView1->topLevelItemCount(), 2);
+    EXPECT_EQ(FromQ(p->ListView1->topLevelItem(0)->text(1)), "101");
+    EXPECT_NE(FromQ(p->ListView1->topLevelItem(0)->text(2)).find("Could not create folder"), std::string::npos);
+    p->btnSeeErrorsClick();
+    EXPECT_TRUE(p->pnlErrors->isVisible());
+    p->btnOK->click();
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"a_new.txt", "b_new.txt"}));
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_FALSE(w.BatchRunning);
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }
 

@@ -507,20 +507,13 @@ void TMorvMain::UpdateCollisionRuleControls() {
         {mnuNameCollisionRuleStart, &CollisionRuleManager->StartValue}};
     for (const auto& [edit, text] : edits)
         if (edit->text() != ToQ(*text)) edit->setText(ToQ(*text));
-    const TNameCollisionRule* r = CollisionRule.get();
-    const bool fail = dynamic_cast<const TNameCollisionRuleFail*>(r);
-    const bool ignore = dynamic_cast<const TNameCollisionRuleIgnore*>(r);
-    const bool newName = dynamic_cast<const TNameCollisionRuleNewName*>(r);
-    const bool pattern = dynamic_cast<const TNameCollisionRuleAppendPattern*>(r);
-    const bool number = dynamic_cast<const TNameCollisionRuleAppendNumber*>(r);
-    const bool character = dynamic_cast<const TNameCollisionRuleAppendCharacter*>(r);
-    const bool separator = r && !fail && !ignore && !newName;
-    lblNameCollisionRuleSeparator->setVisible(separator);
-    mnuNameCollisionRuleSeparator->setVisible(separator);
-    lblNameCollisionRulePattern->setVisible(pattern || newName);
-    mnuNameCollisionRulePattern->setVisible(pattern || newName);
-    lblNameCollisionRuleStart->setVisible(number || character);
-    mnuNameCollisionRuleStart->setVisible(number || character);
+    const TCollisionRuleFields fields = CollisionRuleFields(CollisionRule.get());
+    lblNameCollisionRuleSeparator->setVisible(fields.Separator);
+    mnuNameCollisionRuleSeparator->setVisible(fields.Separator);
+    lblNameCollisionRulePattern->setVisible(fields.Pattern);
+    mnuNameCollisionRulePattern->setVisible(fields.Pattern);
+    lblNameCollisionRuleStart->setVisible(fields.Start);
+    mnuNameCollisionRuleStart->setVisible(fields.Start);
     btnNameCollisionRule->setText(UIQ("mainu.btnnamecollisionrule", "Name collision") + QStringLiteral(": ") +
                                   ToQ(NameCollisionRuleText()));
 }

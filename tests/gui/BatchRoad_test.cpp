@@ -45,6 +45,7 @@
 
 using namespace morv;
 using morvtest::ReadFile;
+using morvtest::RunCommand;
 using morvtest::TGuiSandbox;
 using morvtest::WriteFile;
 namespace fs = std::filesystem;
@@ -56,17 +57,6 @@ const std::string kMorvc = std::string(MORV_BIN_DIR) + "/morvc";
 void StartConfig(TGuiSandbox& box, const std::string& extra = "") {
     box.WriteChosenConfig(extra);
     Config().Load();
-}
-
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-    return out;
 }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }

@@ -526,6 +526,26 @@ TEST(BatchRoadWindow, CleanBatchPanelAndBadOutputFolder) {
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }
 
+TEST(BatchRoadWindow, AddingManyPathsShowsTheWaitingWindow) {
+    TGuiSandbox box;
+    TWindow t(box);
+    TMorvMain& w = *t.w;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 1001; ++i) paths.push_back(box.Dir / ("gone" + std::to_string(i) + ".txt"));
+    bool shown = false, disabled = false;
+    QTimer::singleShot(0, &w, [&] {
+        shown = TProgressAdd::Form() && TProgressAdd::Form()->isVisible();
+        disabled = !w.isEnabled();
+    });
+    w.AddItems(paths, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(disabled);
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_EQ(w.CurrentItems->Count(), 1001);
+    QTest::qWait(10);
+    EXPECT_EQ(TProgressAdd::Form(), nullptr);
+}
+
 TEST(BatchRoadWindow, AnalysisHooksShowTheirWindowAboveTenSteps) {
     TGuiSandbox box;
     TWindow t(box);

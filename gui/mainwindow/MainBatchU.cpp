@@ -244,8 +244,16 @@ void TMorvMain::RunBatch(bool testMode) {
         try {
             runner->Run(testMode);
         } catch (...) {
-            // A real batch that ended early: the progress window goes and the window is usable.
-            if (!testMode) TBatchRunnerGUI::CloseProgressWindow();
+            // A real batch that ended early: the progress window goes and the window is
+            // usable; one that ended and then reports (a journal written elsewhere) keeps
+            // its result.
+            if (!testMode) {
+                TProgress* p = TProgress::Form();
+                if (!p || !p->ResultShown())
+                    TBatchRunnerGUI::CloseProgressWindow();
+                else if (!p->isVisible())
+                    setEnabled(true);
+            }
             UpdateStatusBar();
             throw;
         }

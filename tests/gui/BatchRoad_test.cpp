@@ -546,6 +546,36 @@ TEST(BatchRoadWindow, AddingManyPathsShowsTheWaitingWindow) {
     EXPECT_EQ(TProgressAdd::Form(), nullptr);
 }
 
+TEST(BatchRoadWindow, GoneItemsAndAnUnwritableUndoFolderAreReported) {
+    TGuiSandbox box;
+    TWindow t(box, R"("main.skipprerenaming": true)");
+    TMorvMain& w = *t.w;
+    const std::string dir = box.Dir / "items";
+    t.Load(MethodFile(R"({"methodname":"newname","mask":"<Name>_2","applyto":"name"})"), box.Dir.path());
+    w.AddItems(MakeFiles(dir, {"a.txt", "b.txt"}), 0);
+    // An item gone between the test and the batch fails with the system's reason.
+    fs::remove(dir + "/a.txt");
+    // The undo folder cannot be made: the journal goes elsewhere and the window says where.
+    fs::remove_all(box.DataFolder() + "UndoLists");
+    WriteFile(box.DataFolder() + "UndoLists", "not a folder");
+    box.Prompts.AnswerMessage(mrOK);
+    w.Guarded([&] { w.StartBatch(); });
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{"b_2.txt"}));
+    TProgress* p = TProgress::Form();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(FromQ(p->ListView1->topLevelItem(0)->text(0)), dir + "/a.txt");
+    EXPECT_NE(FromQ(p->ListView1->topLevelItem(0)->text(2)).find("No such file"), std::string::npos)
+        << FromQ(p->ListView1->topLevelItem(0)->text(2));
+    ASSERT_FALSE(box.Prompts.Texts("message").empty());
+    EXPECT_NE(box.Prompts.Texts("message").back().find("undo journal"), std::string::npos)
+        << box.Prompts.Texts("message").back();
+    EXPECT_NE(w.ResultFrame, nullptr);
+    p->btnOK->click();
+    EXPECT_TRUE(w.isEnabled());
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected.front();
+}
+
 TEST(BatchRoadWindow, AnalysisHooksShowTheirWindowAboveTenSteps) {
     TGuiSandbox box;
     TWindow t(box);

@@ -70,6 +70,7 @@ void TBatchRunnerGUI::BatchStarted() {
         p->ListView1->clear();
         p->lblTotalFilesValue->setText(QString::number(count));
         p->show();
+        p->move(main_.geometry().center() - p->rect().center());
         main_.setEnabled(false);
         p->raise();
         p->activateWindow();

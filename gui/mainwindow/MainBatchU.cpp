@@ -142,6 +142,7 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
         row->insertWidget(at++, mniPairRenaming);
         at = row->indexOf(btnNameCollisionRule) + 1;
         row->insertWidget(at++, pnlNameCollisionRuleSettings);
+        row->insertStretch(at++, 0);  // what the hidden output folder leaves
         row->insertWidget(at++, AutoRefresh);
         row->insertWidget(at++, mniTestNames);
     }

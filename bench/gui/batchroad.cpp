@@ -113,6 +113,9 @@ int main(int argc, char** argv) {
         w.LoadMethodList((dir / "test.morv").string(), false);
         w.AddItems(testPaths, TMorvMain::aiSilent);
         QTest::qWait(600);
+        if (w.CurrentItems->Count() != testItems)
+            std::fprintf(stderr, "only %d items in the list (the item limit is %d)\n", w.CurrentItems->Count(),
+                         Config().GetItemLimit());
         std::vector<double> runs;
         for (int i = 0; i < 5; ++i) {
             const auto a = Clock::now();

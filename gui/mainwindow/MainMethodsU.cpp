@@ -339,10 +339,6 @@ void TMorvMain::ToggleMethodPanel(TMethodUI* ui) {
 
 void TMorvMain::MethodChange() { RestartAutoTest(); }
 
-void TMorvMain::RestartAutoTest() {
-    ++AutoTestRestarts;
-    if (AutoRefresh) AutoRefresh->start();
-}
 
 void TMorvMain::UpdateMethodListState() {
     if (MethodUpdateCount > 0 || !pnlNoMethodsFound || !MethodPanels) return;
@@ -486,7 +482,8 @@ void TMorvMain::LoadMethodList(const std::string& path, bool fromUser) {
     }
     const int row = rule ? CollisionRuleManager->IndexOfRule(*rule) : 0;
     for (QAction* a : mnNameCollisionRule->actions()) a->setChecked(a->data().toInt() == row);
-    CollisionRule = CollisionRuleManager->CreateRule(CollisionRuleManager->GetRuleInfo(row));
+    UpdatePairRenamingControls();
+    mnNameCollisionRuleChange();  // the rule object, its edits and a new test
     if (static_cast<int>(methods.size()) > kMaxMethodsLoaded) {
         Prompts().MessageBox(this, AppTitle(),
                              FormatCounts(lang::msg_warn_toomanymethods(),

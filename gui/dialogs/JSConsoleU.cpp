@@ -119,10 +119,12 @@ TfrmJSConsole::TfrmJSConsole(QWidget* owner) : QDialog(owner) {
     top->addWidget(cbFilter);
     top->addSpacing(8);
     top->addWidget(lblMatch);
-    top->addWidget(edtMatch, 1);
+    edtMatch->setMinimumWidth(220);
+    top->addWidget(edtMatch);
     top->addWidget(udMatchNumber);
     top->addSpacing(12);
-    top->addWidget(lblDesc, 1);
+    top->addWidget(lblDesc);
+    top->addStretch(1);
     for (QWidget* w : {static_cast<QWidget*>(lblMatch), static_cast<QWidget*>(edtMatch),
                        static_cast<QWidget*>(udMatchNumber), static_cast<QWidget*>(lblDesc)})
         w->setVisible(false);

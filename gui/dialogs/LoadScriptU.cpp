@@ -41,7 +41,8 @@ TfrmLoadScript::TfrmLoadScript(QWidget* owner) : QDialog(owner) {
     bottom->addStretch(1);
     bottom->addWidget(btnOK);
     layout->addLayout(bottom);
-    setFixedSize(sizeHint().expandedTo(QSize(420, 0)));
+    lblDescription->setMinimumWidth(420);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     TAppGuiHelper::RestoreWindowSize(*this);
     const std::string& state = Config().ScriptLoadState;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -121,6 +122,18 @@ private:
     }
     std::deque<TAnswer> queue_;
 };
+
+// What a shell command prints on its standard output.
+inline std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
 
 // Own HOME, XDG folders and program folder (with the language catalogues), fresh settings,
 // English texts, a light desktop and scripted prompts, for the life of the object.

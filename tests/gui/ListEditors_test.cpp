@@ -12,14 +12,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <Qsci/qsciscintilla.h>
-#include <array>
-#include <cstdio>
 
 #include "BatchList.h"
 #include "BatchMethodRegistry.h"
 #include "CSVImportDataU.h"
 #include "DeferTimer.h"
 #include "FindBar.h"
+#include "FrameHost.h"
 #include "GuiTestUtil.h"
 #include "JsonUtil.h"
 #include "MainU.h"
@@ -32,44 +31,14 @@
 
 using namespace morv;
 using morvtest::ReadFile;
+using morvtest::RunCommand;
+using morvtest::TFrameHost;
 using morvtest::TGuiSandbox;
 using morvtest::WriteFile;
 
 namespace {
 
-struct THost {
-    QWidget Container;
-    TMethodList List;
-    int Changes = 0;
-    THost() {
-        new QVBoxLayout(&Container);
-        List.Container = &Container;
-        List.OnChange = [this](TMethodUI*) { ++Changes; };
-    }
-    template <class FrameT>
-    FrameT* Add(const std::string& id, const std::string& settings = "{}") {
-        auto m = CreateBatchMethod(id);
-        m->LoadFromJSON(TJSON::parse(settings));
-        TMethodUI* ui = List.InsertMethod(List.Count(), std::move(m));
-        ui->Expand();
-        auto* f = dynamic_cast<FrameT*>(ui->Frame);
-        EXPECT_NE(f, nullptr);
-        return f;
-    }
-};
-
 TJSON Json(const TBatchMethod* m) { return m->SaveToJSON(); }
-
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-    return out;
-}
 
 using TPairs = std::vector<TMethodFrameListReplace::TPair>;
 
@@ -100,8 +69,8 @@ TEST(ListEditor, PopulateLinesFollowTheApplyToPart) {
 
 TEST(ListEditor, LoadSaveAndPopulateThroughThePrompts) {
     TGuiSandbox box;
-    THost host;
-    auto* f = host.Add<TMethodFrameList>("list");
+    TFrameHost host;
+    auto* f = host.AddFrame<TMethodFrameList>("list");
     const std::string list = box.Dir / "names.txt";
     WriteFile(list, "C:\\photos\\a.jpg\r\nb.jpg\r\n\r\n");
     box.Prompts.AnswerFiles({list});
@@ -157,8 +126,8 @@ TEST(ListEditor, LoadSaveAndPopulateThroughThePrompts) {
 
 TEST(ListEditor, PairRenamingAdviceAfterATestRun) {
     TGuiSandbox box;
-    THost host;
-    auto* f = host.Add<TMethodFrameList>("list");
+    TFrameHost host;
+    auto* f = host.AddFrame<TMethodFrameList>("list");
     Config().RenamePairRename = true;
     f->RefreshState();
     EXPECT_FALSE(f->pnlMsg->isHidden());
@@ -215,8 +184,8 @@ TEST(ListEditor, PopOutCopiesBackOnlyOnOk) {
 
 TEST(ListReplaceEditor, GridIsWrittenOnce300msAfterTheLastChange) {
     TGuiSandbox box;
-    THost host;
-    auto* f = host.Add<TMethodFrameListReplace>(
+    TFrameHost host;
+    auto* f = host.AddFrame<TMethodFrameListReplace>(
         "listreplace", R"({"replace": ["a", "b", "c"], "replacewith": ["1", "2"]})");
     auto* m = dynamic_cast<TBatchMethodListReplace*>(f->BaseMethod());
     ASSERT_EQ(f->edtReplaceValues->rowCount(), 2);  // the shorter list
@@ -255,8 +224,8 @@ TEST(ListReplaceEditor, CsvPairsReuseAnEmptyLastRow) {
     EXPECT_EQ(TMethodFrameListReplace::CsvPairs(data), (TPairs{{"a", "b"}, {"c", ""}, {"", ""}}));
 
     TGuiSandbox box;
-    THost host;
-    auto* f = host.Add<TMethodFrameListReplace>("listreplace", R"({"replace": ["k"], "replacewith": ["v"]})");
+    TFrameHost host;
+    auto* f = host.AddFrame<TMethodFrameListReplace>("listreplace", R"({"replace": ["k"], "replacewith": ["v"]})");
     f->btnAdd->click();  // an empty last row
     ASSERT_EQ(f->edtReplaceValues->rowCount(), 2);
     const std::string file = box.Dir / "pairs.csv";
@@ -294,8 +263,8 @@ TEST(ListReplaceEditor, FindGoesOnAfterTheCurrentCellWithoutWrapping) {
 
 TEST(ListReplaceEditor, MoveRowsAndPopOut) {
     TGuiSandbox box;
-    THost host;
-    auto* f = host.Add<TMethodFrameListReplace>("listreplace",
+    TFrameHost host;
+    auto* f = host.AddFrame<TMethodFrameListReplace>("listreplace",
                                                 R"({"replace": ["1", "2", "3"], "replacewith": ["a", "b", "c"]})");
     TBatchMethod* m = f->BaseMethod();
     const TJSON before = Json(m);

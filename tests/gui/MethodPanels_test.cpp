@@ -10,8 +10,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
-#include <array>
-#include <cstdio>
 #include <sys/stat.h>
 
 #include "BatchMethod.h"
@@ -27,6 +25,7 @@
 
 using namespace morv;
 using morvtest::ReadFile;
+using morvtest::RunCommand;
 using morvtest::TGuiSandbox;
 using morvtest::WriteFile;
 
@@ -48,17 +47,6 @@ void SetEdit(TMethodUI* ui, const char* name, const std::string& text) {
     auto* e = ui->Frame->findChild<QLineEdit*>(QString::fromLatin1(name));
     ASSERT_NE(e, nullptr) << name;
     e->setText(ToQ(text));
-}
-
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-    return out;
 }
 
 // The load-script question answered with a choice and OK.

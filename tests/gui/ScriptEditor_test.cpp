@@ -17,6 +17,7 @@
 #include "BatchMethod_Script_QuickJS.h"
 #include "DeferTimer.h"
 #include "FindBar.h"
+#include "FrameHost.h"
 #include "GuiTestUtil.h"
 #include "JSConsoleU.h"
 #include "JSScriptU.h"
@@ -32,22 +33,12 @@ using morvtest::TGuiSandbox;
 
 namespace {
 
-struct THost {
-    QWidget Container;
-    TMethodList List;
-    int Changes = 0;
+struct THost : morvtest::TFrameHost {
     TMethodFrameScript* Frame = nullptr;
     TBatchMethodScript* Method = nullptr;
     explicit THost(const std::string& settings = "{}") {
-        new QVBoxLayout(&Container);
-        List.Container = &Container;
-        List.OnChange = [this](TMethodUI*) { ++Changes; };
-        auto m = CreateBatchMethod("script");
-        m->LoadFromJSON(TJSON::parse(settings));
-        TMethodUI* ui = List.InsertMethod(0, std::move(m));
-        ui->Expand();
-        Frame = dynamic_cast<TMethodFrameScript*>(ui->Frame);
-        Method = dynamic_cast<TBatchMethodScript*>(ui->Method);
+        Frame = AddFrame<TMethodFrameScript>("script", settings);
+        Method = dynamic_cast<TBatchMethodScript*>(List[0]->Method);
         Container.show();
     }
 };

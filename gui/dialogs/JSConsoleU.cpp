@@ -77,16 +77,23 @@ std::string TfrmJSConsole::FilterText(int choice, const std::string& numberText,
                 }
     } else if (!matchText.empty()) {
         TRegex regex(matchText, true);
+        bool compiled = true;
         try {
-            for (TRenInfo* item : items)
-                if (regex.Exec(item->Filename)) {
-                    AddEntry(text, LogEntry(item->ScriptLog()));
-                    ++matches;
-                }
+            regex.Compile();
         } catch (const std::exception&) {
-            // An expression that does not compile matches nothing.
-            text.clear();
-            matches = 0;
+            compiled = false;  // an expression that does not compile matches nothing
+        }
+        for (TRenInfo* item : items) {
+            if (!compiled) break;
+            bool found = false;
+            try {
+                found = regex.Exec(item->Filename);
+            } catch (const std::exception&) {
+                // A match the engine cannot finish (its match limit) is no match.
+            }
+            if (!found) continue;
+            AddEntry(text, LogEntry(item->ScriptLog()));
+            ++matches;
         }
     }
     desc = std::to_string(matches) + " " + Utf8LowerCase(lang::txtmatches());

@@ -205,10 +205,22 @@ TEST(ListReplaceEditor, GridIsWrittenOnce300msAfterTheLastChange) {
     FlushDeferTimers();
     EXPECT_EQ(m->Replace, (std::vector<std::string>{"xyz", ""}));
 
+    // Moving down past the last row opens a new one.
+    f->edtReplaceValues->setCurrentCell(1, 1);
+    QTest::keyClick(f->edtReplaceValues, Qt::Key_Down);
+    EXPECT_EQ(f->edtReplaceValues->rowCount(), 3);
+    EXPECT_EQ(f->edtReplaceValues->currentRow(), 2);
+    QTest::keyClick(f->edtReplaceValues, Qt::Key_Tab);
+    QTest::keyClick(f->edtReplaceValues, Qt::Key_Tab);
+    EXPECT_EQ(f->edtReplaceValues->rowCount(), 4);
+    f->mniRemoveRowClick();
+    FlushDeferTimers();
+    EXPECT_EQ(m->Replace, (std::vector<std::string>{"xyz", "", ""}));
+
     // Clear asks; No keeps the rows, Yes writes both lists empty.
     box.Prompts.AnswerMessage(mrNo);
     f->mniClear->trigger();
-    EXPECT_EQ(f->edtReplaceValues->rowCount(), 2);
+    EXPECT_EQ(f->edtReplaceValues->rowCount(), 3);
     box.Prompts.AnswerMessage(mrYes);
     f->mniClear->trigger();
     EXPECT_EQ(f->edtReplaceValues->rowCount(), 0);

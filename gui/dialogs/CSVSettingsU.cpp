@@ -17,7 +17,10 @@ namespace morv {
 
 namespace {
 
-std::string FirstCharacter(const QString& text) { return text.isEmpty() ? std::string() : FromQ(text.left(text.at(0).isHighSurrogate() ? 2 : 1)); }
+std::string FirstCharacter(const QString& text) {
+    if (text.isEmpty()) return {};
+    return FromQ(text.left(text.at(0).isHighSurrogate() ? 2 : 1));
+}
 
 }  // namespace
 
@@ -68,7 +71,9 @@ TfrmCSVSettings::TfrmCSVSettings(QWidget* owner) : QDialog(owner) {
     chkQuoteAll->setChecked(cfg.CsvSettingsQuoteAll);
 }
 
-TCsvEncoding TfrmCSVSettings::GetEncoding() const { return CsvEncodingFromIndex(std::max(0, cbEncoding->currentIndex())); }
+TCsvEncoding TfrmCSVSettings::GetEncoding() const {
+    return CsvEncodingFromIndex(std::max(0, cbEncoding->currentIndex()));
+}
 
 std::string TfrmCSVSettings::GetDelimiter() const { return CsvSeparator(FromQ(edtDelimiter->text())); }
 

@@ -69,7 +69,8 @@ TMethodFrameListReplace::TMethodFrameListReplace(QWidget* parent) : TMethodFrame
     checkRow->setContentsMargins(0, 0, 0, 0);
     chkRegularExpressions = NewCheck(checks, "chkRegularExpressions",
                                      UIQ("methodframelistreplaceu.chkregularexpressions", "Use regular expressions"));
-    chkCaseSensitive = NewCheck(checks, "chkCaseSensitive", UIQ("methodframelistreplaceu.chkcasesensitive", "Case sensitive"));
+    chkCaseSensitive =
+        NewCheck(checks, "chkCaseSensitive", UIQ("methodframelistreplaceu.chkcasesensitive", "Case sensitive"));
     checkRow->addWidget(chkRegularExpressions);
     checkRow->addWidget(chkCaseSensitive);
     checkRow->addStretch(1);
@@ -89,9 +90,12 @@ TMethodFrameListReplace::TMethodFrameListReplace(QWidget* parent) : TMethodFrame
     auto* moves = new QHBoxLayout(pnlMoveControls);
     moves->setContentsMargins(0, 0, 0, 0);
     moves->setSpacing(2);
-    mniListTop = MoveButton(pnlMoveControls, "mniListTop", QString::fromUtf8("\u2912"), UIQ("methodframelistreplaceu.mnilisttop", "Top"));
-    mniListUp = MoveButton(pnlMoveControls, "mniListUp", QString::fromUtf8("\u2191"), UIQ("methodframelistreplaceu.mnilistup", "Up"));
-    mniListDown = MoveButton(pnlMoveControls, "mniListDown", QString::fromUtf8("\u2193"), UIQ("methodframelistreplaceu.mnilistdown", "Down"));
+    mniListTop = MoveButton(pnlMoveControls, "mniListTop", QString::fromUtf8("\u2912"),
+                            UIQ("methodframelistreplaceu.mnilisttop", "Top"));
+    mniListUp = MoveButton(pnlMoveControls, "mniListUp", QString::fromUtf8("\u2191"),
+                           UIQ("methodframelistreplaceu.mnilistup", "Up"));
+    mniListDown = MoveButton(pnlMoveControls, "mniListDown", QString::fromUtf8("\u2193"),
+                             UIQ("methodframelistreplaceu.mnilistdown", "Down"));
     mniListBottom = MoveButton(pnlMoveControls, "mniListBottom", QString::fromUtf8("\u2913"),
                                UIQ("methodframelistreplaceu.mnilistbottom", "Bottom"));
     for (QToolButton* b : {mniListTop, mniListUp, mniListDown, mniListBottom}) moves->addWidget(b);

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <Qsci/qscilexerjavascript.h>
 #include <Qsci/qsciscintilla.h>
 
 #include "BatchList.h"
@@ -17,6 +18,7 @@
 #include "BatchMethod_Script_QuickJS.h"
 #include "DeferTimer.h"
 #include "FindBar.h"
+#include "GuiHelper.h"
 #include "FrameHost.h"
 #include "GuiTestUtil.h"
 #include "JSConsoleU.h"
@@ -133,6 +135,20 @@ TEST(ScriptEditor, CompletionAfterADotFollowsTheSetting) {
     f->CompletionChosen("log(str)");
     EXPECT_EQ(f->Editor->text(), QStringLiteral("app.log()"));
     EXPECT_FALSE(f->OpenCompletion("nothing", ""));
+}
+
+TEST(ScriptEditor, DarkSchemeDrawsEveryOtherStyleInTheTextColour) {
+    TGuiSandbox box;
+    THost host;
+    TAppGuiHelper::SetDarkMode(true);
+    host.Frame->InitControls();
+    const QsciLexerJavaScript* js = host.Frame->JSHighlighter;
+    const QColor text = js->color(QsciLexerJavaScript::Default);
+    EXPECT_EQ(js->color(QsciLexerJavaScript::Operator), text);
+    EXPECT_EQ(js->color(QsciLexerJavaScript::Number), text);
+    EXPECT_EQ(js->color(QsciLexerJavaScript::Comment), QColor(0xC6, 0xF0, 0xBF));
+    EXPECT_EQ(js->color(QsciLexerJavaScript::Keyword), QColor(0x96, 0xB7, 0xDB));
+    TAppGuiHelper::SetDarkMode(false);
 }
 
 TEST(ScriptEditor, LogButtonCountsLinesAndTheError) {

@@ -289,6 +289,7 @@ void TAppGuiHelper::ApplyCodeEditorTheme(QsciScintilla& editor) {
     editor.setColor(text);
     editor.setMarginsBackgroundColor(back);
     editor.setMarginsForegroundColor(text);
+    editor.setCaretForegroundColor(text);
     if (auto* js = qobject_cast<QsciLexerJavaScript*>(editor.lexer())) {
         const bool dark = IsDarkMode();
         js->setDefaultPaper(back);

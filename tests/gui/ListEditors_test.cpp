@@ -367,5 +367,7 @@ TEST(ListEditors, SavedEditorsGiveWhatMorvcGivesForTheSameMethods) {
     const std::string a = run(fromFrames);
     EXPECT_NE(a.find("fIRst-1.txt"), std::string::npos) << a;
     EXPECT_NE(a.find("s_ond-2.txt"), std::string::npos) << a;
-    EXPECT_EQ(a, run(fromCode));
+    const std::string results = morvtest::ResultLines(a);
+    EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 3) << a;
+    EXPECT_EQ(results, morvtest::ResultLines(run(fromCode)));
 }

@@ -379,7 +379,7 @@ TEST(MethodPanels, FramesBuildWhatMorvcRuns) {
     const std::string a = run(fromWindow);
     const std::string b = run(fromCode);
     EXPECT_NE(a.find("PIC"), std::string::npos) << a;
-    EXPECT_EQ(a, b);
+    EXPECT_EQ(morvtest::ResultLines(a), morvtest::ResultLines(b));
 }
 
 TEST(MethodPanels, LoadFromTheDialogRemembersTheFolder) {

@@ -626,7 +626,7 @@ void TExif::ReadEntry(TStream& stream, TExifDirKind kind, int depth) {
     AddValue(GetTagName(entry.tag, kind), entry.value);
 }
 
-void TExif::ReadFieldValue(TStream& stream, TExifDirKind kind, TEntry& entry) {
+inline void TExif::ReadFieldValue(TStream& stream, TExifDirKind kind, TEntry& entry) {
     switch (entry.type) {
         case eftByte:
             entry.number = stream.ReadByte();
@@ -668,7 +668,7 @@ void TExif::ReadFieldValue(TStream& stream, TExifDirKind kind, TEntry& entry) {
 }
 
 // Up to four bytes stand in the field itself, longer texts at the offset it holds.
-std::string TExif::ReadTextField(TStream& stream, const TEntry& entry) {
+inline std::string TExif::ReadTextField(TStream& stream, const TEntry& entry) {
     std::string bytes;
     if (entry.count <= 4) {
         bytes = ReadAvailable(stream, entry.count);
@@ -681,7 +681,7 @@ std::string TExif::ReadTextField(TStream& stream, const TEntry& entry) {
 }
 
 // A rational at the offset the field holds; the GPS coordinates and time stamp are three.
-void TExif::ReadRationalField(TStream& stream, TExifDirKind kind, TEntry& entry) {
+inline void TExif::ReadRationalField(TStream& stream, TExifDirKind kind, TEntry& entry) {
     const uint32_t offset = ReadExifDWord(stream);
     stream.SetPosition(BaseOffset + offset);
     auto next = [&] {
@@ -704,7 +704,7 @@ void TExif::ReadRationalField(TStream& stream, TExifDirKind kind, TEntry& entry)
 
 // Longer blocks give their offset; the version tags are short texts, other short values
 // their first byte.
-void TExif::ReadUndefinedField(TStream& stream, TExifDirKind kind, TEntry& entry) {
+inline void TExif::ReadUndefinedField(TStream& stream, TExifDirKind kind, TEntry& entry) {
     if (entry.count > 4) {
         entry.number = ReadExifDWord(stream);
     } else if (entry.tag == etExifVersion || entry.tag == etFlashpixVersion ||
@@ -716,7 +716,7 @@ void TExif::ReadUndefinedField(TStream& stream, TExifDirKind kind, TEntry& entry
 }
 
 // The preview of a Panasonic raw file, when it lies within the stream.
-void TExif::TakeEmbeddedRange(TStream& stream, const TEntry& entry) {
+inline void TExif::TakeEmbeddedRange(TStream& stream, const TEntry& entry) {
     const int64_t size = stream.GetSize();
     const int64_t target = BaseOffset + entry.number;
     if (entry.number > 0 && target < size && entry.count <= size - target) {
@@ -725,7 +725,7 @@ void TExif::TakeEmbeddedRange(TStream& stream, const TEntry& entry) {
     }
 }
 
-bool TExif::FollowPointerTag(TStream& stream, const TEntry& entry, int depth) {
+inline bool TExif::FollowPointerTag(TStream& stream, const TEntry& entry, int depth) {
     switch (entry.tag) {
         case etExifDirectory:
         case etGpsDirectory:
@@ -760,7 +760,7 @@ bool TExif::FollowPointerTag(TStream& stream, const TEntry& entry, int depth) {
     return true;
 }
 
-bool TExif::TakeThumbnailTag(const TEntry& entry) {
+inline bool TExif::TakeThumbnailTag(const TEntry& entry) {
     if (entry.tag == etThumbnailOffset) {
         EmbeddedOffset = BaseOffset + entry.number;
         return true;
@@ -773,7 +773,7 @@ bool TExif::TakeThumbnailTag(const TEntry& entry) {
 }
 
 // Enumerations as their texts, and the APEX values as a shutter speed and an f-number.
-void TExif::MainValueText(TEntry& entry) {
+inline void TExif::MainValueText(TEntry& entry) {
     std::string text;
     if (EnumeratedText(entry.tag, entry.number, text)) {
         entry.value = text;

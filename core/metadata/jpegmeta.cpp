@@ -1,5 +1,7 @@
 #include "jpegmeta.h"
 
+#include <string_view>
+
 #include "MetaStreamText.h"
 #include "exif.h"
 #include "iptc.h"
@@ -110,7 +112,7 @@ void ReadExifBlock(TJpegMeta& jpeg, TMemoryStream& block, int64_t blockStart) {
 
 // The application blocks read, by the identifier they start with; others are skipped.
 struct TJpegBlock {
-    const char* Id;
+    std::string_view Id;
     TBlockReader Read;
 };
 const TJpegBlock kJpegBlocks[] = {

@@ -74,7 +74,12 @@ std::string NewSessionId() {
     return text;
 }
 
-std::string Pair(const char* name, const std::string& value) { return std::string(name) + "=" + value; }
+std::string Pair(const char* name, const std::string& value) {
+    std::string pair(name);
+    pair += '=';
+    pair += value;
+    return pair;
+}
 
 }  // namespace
 

@@ -193,14 +193,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         }
         pnlRight->setMinimumWidth(pnlLeft->minimumWidth());
         // 12. Side-panel frames.
-        ItemDetailsFrame = new TfrmItemDetails(FileInfoPanel);
-        ItemPreviewFrame = new TfrmItemPreview(PreviewPanel);
-        WatchFolderFrame = new TfrmWatchFolder(FolderWatchPanel);
-        FileInfoPanel->layout()->addWidget(ItemDetailsFrame);
-        PreviewPanel->layout()->addWidget(ItemPreviewFrame);
-        FolderWatchPanel->layout()->addWidget(WatchFolderFrame);
-        ItemDetailsFrame->SetNoItem();
-        ItemPreviewFrame->SetNoItem();
+        InstallSidePanels(*this);
         // 13.
         setWindowTitle(ToQ(kProgramName));
         // 14.
@@ -443,9 +436,6 @@ void TMorvMain::BuildControls() {
     FileInfoPanel = panel("FileInfoPanel");
     PreviewPanel = panel("PreviewPanel");
     pnlFolderPanel = panel("pnlFolderPanel");
-    pnlFolderPanelFav = new QWidget(pnlFolderPanel);
-    pnlFolderPanelFav->setObjectName(QStringLiteral("pnlFolderPanelFav"));
-    pnlFolderPanel->layout()->addWidget(pnlFolderPanelFav);
     FolderWatchPanel = panel("FolderWatchPanel");
 
     // Item views.
@@ -664,6 +654,7 @@ void TMorvMain::ApplyConfig() {
     pnlNoMethodsFound->setVisible(cfg.MainHelpGettingStarted && (!MethodPanels || MethodPanels->Count() == 0));
     // 5.-9. Start button, side panels, batch mode, favourites, shortcuts, code editors and
     // the method list's state follow their own units.
+    SidePanelsApplyConfig(*this);
     if (Palette) Palette->ApplyShortcuts();
     RefreshMethodListState();
 }
@@ -763,6 +754,7 @@ bool TMorvMain::FormDestroy() {
     if (MethodPanels)
         for (TBatchMethod* m : MethodPanels->Methods()) cfg.SetMethodDefaults(m->GetMethodId(), m->SaveToJSON());
     if (OutputFolderMethod) cfg.SetMethodDefaults(OutputFolderMethod->GetMethodId(), OutputFolderMethod->SaveToJSON());
+    SaveSidePanelState(*this);
     // 4.
     if (Palette) Palette->SaveRecent();
     // 5.

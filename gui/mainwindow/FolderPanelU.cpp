@@ -161,6 +161,11 @@ void TfrmFolderPanel::BuildModel() {
     treeAddFolderTree->setRootIndex(treeModel->index(QStringLiteral("/")));
     connect(treeAddFolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { treeAddFolderTreeChange(); });
+    // Folders are read in the background: the current one is brought into view once read.
+    connect(treeModel, &QFileSystemModel::directoryLoaded, this, [this] {
+        const QModelIndex current = treeAddFolderTree->currentIndex();
+        if (current.isValid()) treeAddFolderTree->scrollTo(current);
+    });
     delete old;
 }
 

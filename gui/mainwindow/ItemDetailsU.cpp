@@ -26,6 +26,7 @@
 #include "PromptService.h"
 #include "QtText.h"
 #include "RenInfo.h"
+#include "SidePanelHost.h"
 #include "Utf8.h"
 #include "lang.h"
 #include "uConfig.h"
@@ -82,13 +83,14 @@ void SetLinkLook(TLinkLabel* label, bool link) {
 TfrmItemDetails::TfrmItemDetails(QWidget* parent)
     : TSidePanelFrame(QStringLiteral("frmItemDetails"), parent), FTagParser(std::make_unique<TTagParser>()) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 4, 4, 4);
+    layout->setContentsMargins(0, 0, 0, 4);
     layout->setSpacing(4);
+    layout->addWidget(PanelTitleBar(this, "lblFileInfoPanelTitle", UIQ("mainu.lblfileinfopaneltitle", "Item details")));
 
     pnlFileInfoDetails = new QWidget(this);
     pnlFileInfoDetails->setObjectName(QStringLiteral("pnlFileInfoDetails"));
     auto* info = new QVBoxLayout(pnlFileInfoDetails);
-    info->setContentsMargins(0, 0, 0, 0);
+    info->setContentsMargins(8, 0, 4, 0);
     info->setSpacing(2);
     FileInfoFilename = new TLinkLabel(QStringLiteral("..."), pnlFileInfoDetails);
     FileInfoFilename->setObjectName(QStringLiteral("FileInfoFilename"));
@@ -112,7 +114,7 @@ TfrmItemDetails::TfrmItemDetails(QWidget* parent)
     pnlFileInfoMetdata = new QWidget(this);
     pnlFileInfoMetdata->setObjectName(QStringLiteral("pnlFileInfoMetdata"));
     auto* meta = new QVBoxLayout(pnlFileInfoMetdata);
-    meta->setContentsMargins(0, 0, 0, 0);
+    meta->setContentsMargins(8, 0, 4, 0);
     auto* groupRow = new QHBoxLayout();
     auto* lblGroup = new QLabel(UIQ("itemdetailsu.lblgroup", "Group:"), pnlFileInfoMetdata);
     cbGroup = new QComboBox(pnlFileInfoMetdata);
@@ -162,7 +164,7 @@ TfrmItemDetails::TfrmItemDetails(QWidget* parent)
     pnlExifTool = new QWidget(this);
     pnlExifTool->setObjectName(QStringLiteral("pnlExifTool"));
     auto* tool = new QVBoxLayout(pnlExifTool);
-    tool->setContentsMargins(0, 0, 0, 0);
+    tool->setContentsMargins(8, 0, 4, 0);
     lblExifToolWebsite = new TLinkLabel(UIQ("itemdetailsu.lblexiftoolwebsite", "ExifTool website"), pnlExifTool);
     lblExifToolWebsite->setObjectName(QStringLiteral("lblExifToolWebsite"));
     lblExifToolWebsite->OnClick = [this] { lblExifToolWebsiteClick(); };
@@ -178,7 +180,7 @@ TfrmItemDetails::TfrmItemDetails(QWidget* parent)
     pnlTag = new QWidget(this);
     pnlTag->setObjectName(QStringLiteral("pnlTag"));
     auto* tagRow = new QHBoxLayout(pnlTag);
-    tagRow->setContentsMargins(0, 0, 0, 0);
+    tagRow->setContentsMargins(8, 0, 4, 0);
     edtTag = new QLineEdit(pnlTag);
     edtTag->setObjectName(QStringLiteral("edtTag"));
     edtTag->setReadOnly(true);

@@ -10,6 +10,7 @@
 #include "PromptService.h"
 #include "QtText.h"
 #include "RenInfo.h"
+#include "SidePanelHost.h"
 #include "uThumbnailManager.h"
 
 namespace morv {
@@ -18,6 +19,7 @@ TfrmItemPreview::TfrmItemPreview(QWidget* parent) : TSidePanelFrame(QStringLiter
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(PanelTitleBar(this, "lblPreviewPanelTitle", UIQ("mainu.lblpreviewpaneltitle", "Preview")));
     pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     auto* top = new QVBoxLayout(pnlTop);

@@ -202,19 +202,10 @@ void TfrmFolderPanel::SelectPaths(const std::vector<std::string>& paths) {
 }
 
 void TfrmFolderPanel::mniFolderPanelAddSelectedClick() {
-    std::vector<std::string> paths, refused;
-    for (const QModelIndex& i : treeAddFolderTree->selectionModel()->selectedRows(0)) {
-        const QString path = treeModel->filePath(i);
-        // A name the toolkit could not decode (not UTF-8) comes back changed.
-        if (path.contains(QChar::ReplacementCharacter) && !TPlatformUtils::FileExists(FromQ(path)) &&
-            !TPlatformUtils::DirectoryExists(FromQ(path)))
-            refused.push_back(FromQ(path));
-        else
-            paths.push_back(FromQ(path));
-    }
-    if (!refused.empty()) ShowRefusedNames(this, refused);
+    // The tree lists no name that is not UTF-8; the contents of a chosen folder go through
+    // the add road, which names such entries.
     std::vector<std::string> files, folders;
-    SplitSelection(paths, files, folders);
+    SplitSelection(SelectedPaths(), files, folders);
     if ((!files.empty() || !folders.empty()) && main_) main_->AddFilesAndFolders(files, folders);
 }
 

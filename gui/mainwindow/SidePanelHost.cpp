@@ -16,7 +16,6 @@
 #include "ItemPreviewU.h"
 #include "ItemsViewHelper.h"
 #include "MainU.h"
-#include "PlatformUtils.h"
 #include "PromptService.h"
 #include "QtText.h"
 #include "WatchFolderU.h"
@@ -133,16 +132,6 @@ QWidget* PanelTitleBar(QWidget* parent, const char* name, const QString& caption
     h->addWidget(l);
     h->addStretch(1);
     return bar;
-}
-
-void ShowRefusedNames(QWidget* parent, const std::vector<std::string>& names) {
-    std::string text = "These names are not valid UTF-8 and were not added:";
-    for (size_t i = 0; i < names.size() && i < 20; ++i) {
-        text += '\n';
-        text += PathForDisplay(names[i]);
-    }
-    if (names.size() > 20) text += "\n...";
-    Prompts().MessageBox(parent, AppTitle(), text, TMsgDlgType::mtWarning, mbOK);
 }
 
 }  // namespace morv

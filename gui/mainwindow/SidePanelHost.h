@@ -28,7 +28,5 @@ void SidePanelsCurrentItemChanged(TMorvMain& main);
 // A panel title bar like the main window's (a bar named name + "Title" holding the bold
 // label name).
 QWidget* PanelTitleBar(QWidget* parent, const char* name, const QString& caption);
-// One message naming the paths that are not UTF-8 and were not added.
-void ShowRefusedNames(QWidget* parent, const std::vector<std::string>& names);
 
 }  // namespace morv

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <zlib.h>
 
+#include "AddFolderChoiceU.h"
 #include "BatchList.h"
 #include "ExifToolUtil.h"
 #include "FolderPanelU.h"
@@ -468,4 +470,30 @@ TEST(GpsValuesWindow, RowsOnceAnEmptiedNameAndASwap) {
     EXPECT_EQ(c->GpsCity(), "Paris");
     EXPECT_EQ(d->GpsCity(), "London");
     list.Clear();
+}
+
+TEST(FolderPanel, AFolderWithNamesThatAreNotUtf8AddsTheRestAndNamesThem) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const std::string sub = box.Dir / "sub";
+    WriteFile(sub + "/bad\xff.txt", "x");
+    WriteFile(sub + "/good.txt", "x");
+    box.Prompts.AnswerModal([](QDialog& d) {
+        dynamic_cast<TfrmAddFolderChoice&>(d).rbAddFiles->setChecked(true);
+        return mrOK;
+    });
+    box.Prompts.AnswerMessage(mrOK);
+    std::vector<std::string> items;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  TfrmFolderPanel& f = *FolderPanelFrame(w);
+                  f.NavigateTo(sub);
+                  f.SelectPaths({sub});
+                  f.mniFolderPanelAddSelectedClick();
+                  items = Paths(*w.CurrentItems);
+              }),
+              0);
+    EXPECT_EQ(items, std::vector<std::string>{sub + "/good.txt"});
+    const auto texts = box.Prompts.Texts("message");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("bad"), std::string::npos);
 }

@@ -158,7 +158,8 @@ void TfrmFolderPanel::BuildModel() {
     treeModel->setRootPath(QStringLiteral("/"));
     treeAddFolderTree->setModel(treeModel);
     for (int c = 1; c < treeModel->columnCount(); ++c) treeAddFolderTree->hideColumn(c);
-    treeAddFolderTree->setRootIndex(treeModel->index(QStringLiteral("/")));
+    // The file system's root is the tree's one top node.
+    treeAddFolderTree->setRootIndex(QModelIndex());
     connect(treeAddFolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { treeAddFolderTreeChange(); });
     // Folders are read in the background: the current one is brought into view once read.

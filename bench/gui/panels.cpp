@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "BatchList.h"
+#include "BenchBox.h"
 #include "FolderPanelU.h"
 #include "ItemDetailsU.h"
 #include "ItemPreviewU.h"
@@ -80,19 +81,8 @@ bool MakeRowJpeg(const std::string& path, int rows, int seed) {
 
 int main(int argc, char** argv) {
     const std::string grab = argc > 1 ? argv[1] : "";
-    char tmpl[] = "/tmp/morv-bench-panels.XXXXXX";
-    const std::string box = mkdtemp(tmpl);
-    for (const char* d : {"/home", "/data", "/run", "/w", "/files"}) std::filesystem::create_directories(box + d);
-    std::filesystem::permissions(box + "/run", std::filesystem::perms::owner_all);
-    setenv("HOME", (box + "/home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (box + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (box + "/run").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::filesystem::create_directories(box + "/data/Quorbel/Morvane 4/Data");
-    {
-        std::ofstream f(box + "/data/Quorbel/Morvane 4/Data/config.json");
-        f << "{\"language\": \"en\", \"program.analytics\": \"false\", \"main.list.limit\": 200000}";
-    }
+    const std::string box = morvbench::MakeWindowBox("morv-bench-panels");
+    for (const char* d : {"/w", "/files"}) std::filesystem::create_directories(box + d);
     QApplication app(argc, argv);
     constexpr int kFiles = 10000;
     double lastToAllMs = -1, idleCpu = -1, previewMs = 0, fullMs = 0, detailsMs = 0, filterMs = 0;

@@ -113,19 +113,8 @@ QWidget* MenuGroup(QWidget* parent, const char* name, const QString& caption, st
 }
 
 QWidget* PanelTitle(QWidget* parent, const char* name, const QString& caption, QLabel** label = nullptr) {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QString::fromLatin1(name) + QStringLiteral("Title"));
-    bar->setAutoFillBackground(true);
-    auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(8, 4, 8, 4);
-    auto* l = new QLabel(caption, bar);
-    l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    h->addWidget(l);
-    h->addStretch(1);
-    if (label) *label = l;
+    QWidget* bar = PanelTitleBar(parent, name, caption);
+    if (label) *label = bar->findChild<QLabel*>(QString::fromLatin1(name));
     return bar;
 }
 

@@ -81,6 +81,22 @@ std::string Capture(const std::string& command) {
     return out;
 }
 
+// A sandbox with a chosen configuration and the folder T/w.
+struct TWatchBox {
+    TGuiSandbox Box;
+    std::string Folder = Box.Dir / "w";
+    TWatchBox() {
+        Box.WriteChosenConfig();
+        std::filesystem::create_directories(Folder);
+    }
+};
+
+void StartWatching(TfrmWatchFolder& f, const std::string& folder) {
+    f.edtFolder->setText(QString::fromStdString(folder));
+    f.btnStart->click();
+    QTest::qWait(50);
+}
+
 int GroupIndex(const TfrmItemDetails& d, const std::string& text) {
     return d.cbGroup->findText(QString::fromStdString(text));
 }
@@ -97,10 +113,9 @@ int RowOf(const TfrmItemDetails& d, const std::string& name) {
 // ---- Watching -----------------------------------------------------------------------------
 
 TEST(WatchFolderPanel, RefusesRootsAndMissingFoldersAndStoresItsSettingsOnStart) {
-    TGuiSandbox box;
-    box.WriteChosenConfig();
-    const std::string folder = box.Dir / "w";
-    std::filesystem::create_directories(folder);
+    TWatchBox wb;
+    TGuiSandbox& box = wb.Box;
+    const std::string folder = wb.Folder;
     box.Prompts.AnswerMessage(mrOK);
     box.Prompts.AnswerMessage(mrOK);
     bool watching = false;
@@ -133,18 +148,14 @@ TEST(WatchFolderPanel, RefusesRootsAndMissingFoldersAndStoresItsSettingsOnStart)
 }
 
 TEST(WatchFolderPanel, NewFilesJoinTheListDeletedOnesLeaveItAndOwnBatchFilesStayOut) {
-    TGuiSandbox box;
-    box.WriteChosenConfig();
-    const std::string folder = box.Dir / "w";
-    std::filesystem::create_directories(folder);
+    TWatchBox wb;
+    const std::string folder = wb.Folder;
     std::vector<std::string> first, afterDelete;
     TfrmWatchFolder::IsOwnBatchFile() = [&](const std::string& p) { return p == folder + "/renamed.txt"; };
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   Activate(w);
                   TfrmWatchFolder& f = *w.WatchFolderFrame;
-                  f.edtFolder->setText(QString::fromStdString(folder));
-                  f.btnStart->click();
-                  QTest::qWait(50);
+                  StartWatching(f, folder);
                   for (const char* n : {"b10.txt", "b9.txt", "a.txt", "renamed.txt"}) WriteFile(folder + "/" + n, "x");
                   WaitFor([&] { return w.CurrentItems->Count() >= 3; });
                   QTest::qWait(150);
@@ -161,17 +172,14 @@ TEST(WatchFolderPanel, NewFilesJoinTheListDeletedOnesLeaveItAndOwnBatchFilesStay
 }
 
 TEST(WatchFolderPanel, DeletingTheWatchedFolderStopsThePanelWithAMessage) {
-    TGuiSandbox box;
-    box.WriteChosenConfig();
-    const std::string folder = box.Dir / "w";
-    std::filesystem::create_directories(folder);
+    TWatchBox wb;
+    TGuiSandbox& box = wb.Box;
+    const std::string folder = wb.Folder;
     box.Prompts.AnswerMessage(mrOK);
     bool stopped = false;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   TfrmWatchFolder& f = *w.WatchFolderFrame;
-                  f.edtFolder->setText(QString::fromStdString(folder));
-                  f.btnStart->click();
-                  QTest::qWait(50);
+                  StartWatching(f, folder);
                   std::filesystem::remove_all(folder);
                   stopped = WaitFor([&] { return !f.IsWatching(); }) && f.btnStart->isEnabled();
               }),
@@ -183,18 +191,15 @@ TEST(WatchFolderPanel, DeletingTheWatchedFolderStopsThePanelWithAMessage) {
 }
 
 TEST(WatchFolderPanel, NamesThatAreNotUtf8AreRefusedInOneMessage) {
-    TGuiSandbox box;
-    box.WriteChosenConfig();
-    const std::string folder = box.Dir / "w";
-    std::filesystem::create_directories(folder);
+    TWatchBox wb;
+    TGuiSandbox& box = wb.Box;
+    const std::string folder = wb.Folder;
     box.Prompts.AnswerMessage(mrOK);
     std::vector<std::string> items;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   Activate(w);
                   TfrmWatchFolder& f = *w.WatchFolderFrame;
-                  f.edtFolder->setText(QString::fromStdString(folder));
-                  f.btnStart->click();
-                  QTest::qWait(50);
+                  StartWatching(f, folder);
                   WriteFile(folder + "/bad\xff.txt", "x");
                   WriteFile(folder + "/good.txt", "x");
                   WaitFor([&] { return !box.Prompts.Records.empty(); });

@@ -32,7 +32,7 @@ public:
 
     void SetItem(TRenInfo* item);
     void SetNoItem() override { SetItem(nullptr); }
-    void SetCurrentItem(TRenInfo* item) override { SetItem(item); }
+    void ShowItem(TRenInfo* item) override { SetItem(item); }
     TRenInfo* ShownItem() const override { return FItem; }
 
     // Handlers.

@@ -15,9 +15,8 @@ class TfrmItemPreview : public TSidePanelFrame {
 public:
     explicit TfrmItemPreview(QWidget* parent);
 
-    void ShowItem(TRenInfo* item);
+    void ShowItem(TRenInfo* item) override;
     void SetNoItem() override { ShowItem(nullptr); }
-    void SetCurrentItem(TRenInfo* item) override { ShowItem(item); }
     void lblFilenameClick();
     void lblPathClick();
 

@@ -14,8 +14,10 @@ public:
     TSidePanelFrame(const QString& name, QWidget* parent) : QFrame(parent) { setObjectName(name); }
     // Nothing is selected: the frame shows its empty state.
     virtual void SetNoItem() {}
-    // The item selected in the list (null for none); frames that show no item ignore it.
-    virtual void SetCurrentItem(TRenInfo* item) { (void)item; }
+    // The current item of the window's view (null: none); frames that show no item ignore it.
+    virtual void ShowItem(TRenInfo* item) { (void)item; }
+    // The panel is about to be shown by its button.
+    virtual void PrepareShow() {}
     // The item shown, for the check that it is still in the list (null when none).
     virtual TRenInfo* ShownItem() const { return nullptr; }
 

@@ -29,6 +29,7 @@ public:
     bool IsWatching() const;
     void StopWatching() { btnStopClick(); }
     void UpdateControls();
+    void PrepareShow() override { UpdateControls(); }
 
     // The panel's change handler (also after a resync): drops the last batch's own new
     // files, adds the rest, removes the deleted ones.

@@ -71,10 +71,12 @@ std::string NamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Links are blue and underlined (the text colour in the dark scheme); plain labels take
+// the frame's text colour.
 void SetLinkLook(TLinkLabel* label, bool link) {
-    QFont f = label->font();
-    f.setUnderline(link);
-    label->setFont(f);
+    const QColor text = label->parentWidget()->palette().color(QPalette::WindowText);
+    if (!link) label->SetLinkColor(text, false);
+    else label->SetLinkColor(TAppGuiHelper::IsDarkMode() ? text : QColor(Qt::blue), true);
     label->setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
@@ -109,6 +111,7 @@ TfrmItemDetails::TfrmItemDetails(QWidget* parent)
     FileInfoFilename->OnClick = [this] { FileInfoFilenameClick(); };
     FileInfoDirectory->OnClick = [this] { FileInfoDirectoryClick(); };
     FileInfoFiletype->OnClick = [this] { FileInfoFiletypeClick(); };
+    FileInfoFiletype->SetLinkColor(palette().color(QPalette::WindowText), false);
     layout->addWidget(pnlFileInfoDetails);
 
     pnlFileInfoMetdata = new QWidget(this);
@@ -176,6 +179,8 @@ TfrmItemDetails::TfrmItemDetails(QWidget* parent)
     tool->addWidget(lblExifToolDescription);
     pnlExifTool->setVisible(false);
     layout->addWidget(pnlExifTool);
+    // Takes the room while no item is shown.
+    layout->addStretch(0);
 
     pnlTag = new QWidget(this);
     pnlTag->setObjectName(QStringLiteral("pnlTag"));

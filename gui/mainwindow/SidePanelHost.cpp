@@ -122,6 +122,7 @@ QWidget* PanelTitleBar(QWidget* parent, const char* name, const QString& caption
     auto* bar = new QWidget(parent);
     bar->setObjectName(QString::fromLatin1(name) + QStringLiteral("Title"));
     bar->setAutoFillBackground(true);
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* h = new QHBoxLayout(bar);
     h->setContentsMargins(8, 4, 8, 4);
     auto* l = new QLabel(caption, bar);

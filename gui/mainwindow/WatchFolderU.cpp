@@ -8,14 +8,17 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <unordered_set>
 
 #include "AddDirU.h"
+#include "BatchRoad.h"
 #include "BatchFileStore.h"
 #include "BatchList.h"
 #include "DirectoryWatch.h"
 #include "GuiHelper.h"
 #include "MainU.h"
 #include "PlatformUtils.h"
+#include "ProgressU.h"
 #include "PromptService.h"
 #include "QtText.h"
 #include "RenInfo.h"
@@ -35,11 +38,6 @@ constexpr int kWatchingPicture = 5;
 constexpr unsigned kWatchAddFlags = 7;
 
 }  // namespace
-
-std::function<bool(const std::string&)>& TfrmWatchFolder::IsOwnBatchFile() {
-    static std::function<bool(const std::string&)> check;
-    return check;
-}
 
 TfrmWatchFolder::TfrmWatchFolder(TMorvMain* main, QWidget* parent)
     : TSidePanelFrame(QStringLiteral("frmWatchFolder"), parent), main_(main) {
@@ -192,9 +190,12 @@ void TfrmWatchFolder::btnStopClick() {
 
 void TfrmWatchFolder::TakeChanges(const std::vector<std::string>& added, const std::vector<std::string>& deleted) {
     if (!main_) return;
+    std::unordered_set<std::string> own;
+    if (const TProgress* progress = TProgress::Form())
+        own.insert(progress->Lists.ItemsWithoutErrors.begin(), progress->Lists.ItemsWithoutErrors.end());
     std::vector<std::string> add;
     for (const std::string& p : added)
-        if (!IsOwnBatchFile() || !IsOwnBatchFile()(p)) add.push_back(p);
+        if (!own.count(p)) add.push_back(p);
     if (!add.empty()) {
         main_->AddItems(add, kWatchAddFlags);
         if (!main_->LastAddProblems.empty()) {

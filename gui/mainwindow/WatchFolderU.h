@@ -31,11 +31,9 @@ public:
     void UpdateControls();
     void PrepareShow() override { UpdateControls(); }
 
-    // The panel's change handler (also after a resync): drops the last batch's own new
-    // files, adds the rest, removes the deleted ones.
+    // The panel's change handler (also after a resync): drops the files the last real
+    // batch made (its progress window's new paths), adds the rest, removes the deleted ones.
     void TakeChanges(const std::vector<std::string>& added, const std::vector<std::string>& deleted);
-    // New file names of the last real batch, which the watch does not add.
-    static std::function<bool(const std::string&)>& IsOwnBatchFile();
 
     std::unique_ptr<TDirectoryWatch> Watch;
 

@@ -29,6 +29,7 @@
 #include "ItemPreviewU.h"
 #include "LinkLabel.h"
 #include "MainU.h"
+#include "ProgressU.h"
 #include "RenInfo.h"
 #include "SidePanelHost.h"
 #include "TestUtil.h"
@@ -151,7 +152,9 @@ TEST(WatchFolderPanel, NewFilesJoinTheListDeletedOnesLeaveItAndOwnBatchFilesStay
     TWatchBox wb;
     const std::string folder = wb.Folder;
     std::vector<std::string> first, afterDelete;
-    TfrmWatchFolder::IsOwnBatchFile() = [&](const std::string& p) { return p == folder + "/renamed.txt"; };
+    // The last real batch made renamed.txt.
+    TProgress::Form() = new TProgress();
+    TProgress::Form()->Lists.ItemsWithoutErrors = {folder + "/renamed.txt"};
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   Activate(w);
                   TfrmWatchFolder& f = *w.WatchFolderFrame;
@@ -166,7 +169,7 @@ TEST(WatchFolderPanel, NewFilesJoinTheListDeletedOnesLeaveItAndOwnBatchFilesStay
                   f.btnStop->click();
               }),
               0);
-    TfrmWatchFolder::IsOwnBatchFile() = nullptr;
+    delete TProgress::Form().data();
     EXPECT_EQ(first, (std::vector<std::string>{folder + "/a.txt", folder + "/b9.txt", folder + "/b10.txt"}));
     EXPECT_EQ(afterDelete, (std::vector<std::string>{folder + "/a.txt", folder + "/b10.txt"}));
 }

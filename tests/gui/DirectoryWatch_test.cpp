@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <deque>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -243,4 +244,24 @@ TEST(DirectoryWatch, LostEventsHandOverTheFilteredScan) {
     // A path in both kinds counts once, as the first seen.
     EXPECT_EQ(rig.Added, TPathList{rig.Path("a.txt")});
     EXPECT_TRUE(rig.Deleted.empty());
+}
+
+TEST(DirectoryWatch, AQueueThatRanOverIsScannedAgain) {
+    std::ifstream limitFile("/proc/sys/fs/inotify/max_queued_events");
+    int limit = 0;
+    limitFile >> limit;
+    if (limit <= 0 || limit > 40000) GTEST_SKIP() << "queue limit " << limit;
+    TWatchRig rig;
+    TPathList resynced;
+    rig.Watch.OnResync = [&](const TPathList& existing) { resynced = existing; };
+    rig.Idle = false;  // the worker waits with its first batch, the system queue fills
+    rig.Start();
+    WriteFile(rig.Path("first.txt"), "x");
+    rig.Main.Pump(100);
+    const int files = limit / 2 + 500;  // a made file gives two events
+    for (int i = 0; i < files; ++i) WriteFile(rig.Path("f" + std::to_string(i)), "");
+    rig.Idle = true;
+    ASSERT_TRUE(rig.Main.PumpUntil([&] { return !resynced.empty(); }, 10000));
+    EXPECT_EQ(resynced.size(), static_cast<size_t>(files) + 1);
+    EXPECT_EQ(resynced.front(), rig.Path("f0"));
 }

@@ -57,6 +57,7 @@
 #include "StartupServices.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
+#include "UndoBatchU.h"
 #include "lang.h"
 #include "uConfig.h"
 #include "uVersion.h"
@@ -285,6 +286,9 @@ void TMorvMain::BuildControls() {
     mniSettings = mnProgram->addAction(UIQ("mainu.mnisettings", "Settings..."));
     mniSettings->setObjectName(QStringLiteral("mniSettings"));
     connect(mniSettings, &QAction::triggered, this, [this] { mniSettingsClick(); });
+    mniUndoBatch = mnProgram->addAction(UIQ("mainu.mniundobatch", "Undo batch"));
+    mniUndoBatch->setObjectName(QStringLiteral("mniUndoBatch"));
+    connect(mniUndoBatch, &QAction::triggered, this, [this] { mniUndoBatchClick(); });
     mnProgram->addSeparator();
     mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "About..."));
     mniAbout->setObjectName(QStringLiteral("mniAbout"));
@@ -805,6 +809,8 @@ void TMorvMain::mniAboutClick() {
     if (!TAbout::Form()) TAbout::Form() = new TAbout(this);
     Prompts().ShowModal(*TAbout::Form());
 }
+
+void TMorvMain::mniUndoBatchClick() { ShowUndoBatch(this); }
 
 void TMorvMain::TBItem6Click() {
     AnalyzeItems();

@@ -99,6 +99,7 @@ public:
     QMenu* mnProgram = nullptr;
     QAction* mniSettings = nullptr;
     QAction* mniAbout = nullptr;
+    QAction* mniUndoBatch = nullptr;
     QAction* mniSearch = nullptr;
     QAction* mniSelectAll = nullptr;
     QWidget* pnlLeftButtons = nullptr;
@@ -158,6 +159,7 @@ public:
     void AppException(const std::string& message);
     void mniSettingsClick();
     void mniAboutClick();
+    void mniUndoBatchClick();
     void TBItem6Click();
 
     // The first-use dialog was declined: the program ends without saving.

@@ -39,7 +39,11 @@ TUndoList::~TUndoList() {
 }
 
 TUndoList::TUndoList(const TUndoList& other)
-    : UndoType(other.UndoType), FileName(other.FileName), BatchMode(other.BatchMode), Items(other.Items) {}
+    : UndoType(other.UndoType),
+      FileName(other.FileName),
+      BatchMode(other.BatchMode),
+      DateTimeText(other.DateTimeText),
+      Items(other.Items) {}
 
 TUndoList& TUndoList::operator=(const TUndoList& other) {
     if (this == &other) return *this;
@@ -50,6 +54,7 @@ TUndoList& TUndoList::operator=(const TUndoList& other) {
     UndoType = other.UndoType;
     FileName = other.FileName;
     BatchMode = other.BatchMode;
+    DateTimeText = other.DateTimeText;
     Items = other.Items;
     return *this;
 }
@@ -72,6 +77,7 @@ void TUndoList::Delete(int32_t Index) {
 
 void TUndoList::Clear() {
     FileName.clear();
+    DateTimeText.clear();
     Items.clear();
 }
 
@@ -220,19 +226,25 @@ bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode)
 
 namespace {
 
-// Writes the text beside the file and then puts it in the file's place, so that a write
-// that fails half-way, or a process killed meanwhile, leaves the file as it was. A file
-// that is replaced keeps its access rights.
-void ReplaceFileWith(const std::string& path, const std::string& text) {
+// Writes the text into a new file beside the file (with the file's access rights when it
+// is there) and returns its name. Raises EFileCreateError, leaving nothing behind.
+std::string WriteBeside(const std::string& path, const std::string& text) {
     struct stat old;
     const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
     static unsigned counter = 0;
     std::string temp;
     for (int attempt = 0;; ++attempt) {
         temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        if (WriteNewFile(temp, text, mode)) break;
+        if (WriteNewFile(temp, text, mode)) return temp;
         if (attempt >= 100) throw EFileCreateError("Unable to create file \"" + temp + "\": " + std::strerror(EEXIST));
     }
+}
+
+// Writes the text beside the file and then puts it in the file's place, so that a write
+// that fails half-way, or a process killed meanwhile, leaves the file as it was. A file
+// that is replaced keeps its access rights.
+void ReplaceFileWith(const std::string& path, const std::string& text) {
+    const std::string temp = WriteBeside(path, text);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
@@ -243,8 +255,13 @@ void ReplaceFileWith(const std::string& path, const std::string& text) {
 }  // namespace
 
 void TUndoList::SaveToFile(const std::string& FileName) {
-    ReplaceFileWith(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    ReplaceFileWith(FileName, FormatJournal(DateTimeText.empty() ? FormatLogDateTime(NowLocal()) : DateTimeText));
     this->FileName = FileName;
+}
+
+void TUndoList::CheckCanSave(const std::string& FileName) const {
+    const std::string temp = WriteBeside(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    ::unlink(temp.c_str());
 }
 
 bool TUndoList::SaveToNewFile(const std::string& FileName, bool Private) {
@@ -390,6 +407,7 @@ void TUndoList::LoadFromFile(const std::string& FileName) {
     Clear();
     const TJSON obj = LoadJSONFile(FileName);
     UndoType = StrToUndoType(JSONGetStr(obj, "undotype", ""));
+    DateTimeText = JSONGetStr(obj, "datetime", "");
     BatchMode = StrToBatchMode(JSONGetStr(obj, "batchmode", "Rename"));
     if (const TJSON* files = JSONFind(obj, "files")) {
         if (!files->is_array()) throw EJSONInvalidCast("Invalid type cast");
@@ -469,23 +487,44 @@ TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Ch
         if (i >= 0 && i < List.Count()) order.push_back(i);
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
+    // The journal must be writable before anything changes; its file time tells which
+    // entries were made after the batch, so it is kept over the rewrite.
+    struct stat journal {};
+    const bool hasJournal = !List.FileName.empty();
+    if (hasJournal) {
+        List.CheckCanSave(List.FileName);
+        if (::stat(List.FileName.c_str(), &journal) != 0) journal.st_mtim.tv_nsec = UTIME_OMIT;
+    }
     // Last first: a batch that renamed b to c and then a to b is undone as b to a, c to b.
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const std::string error = RevertPair(List, List.GetItem(*it));
-        if (error.empty()) {
-            List.Delete(*it);
+    result.Pairs.resize(order.size());
+    for (size_t k = order.size(); k-- > 0;) {
+        const int32_t index = order[k];
+        TUndoPairOutcome& outcome = result.Pairs[k];
+        outcome.Index = index;
+        outcome.Error = RevertPair(List, List.GetItem(index));
+        outcome.Reverted = outcome.Error.empty();
+        if (outcome.Reverted) {
+            List.Delete(index);
             ++result.Reverted;
         } else {
-            result.Errors.push_back(error);
             ++result.Failed;
         }
     }
-    std::reverse(result.Errors.begin(), result.Errors.end());
-    if (!List.FileName.empty()) {
+    for (const TUndoPairOutcome& outcome : result.Pairs)
+        if (!outcome.Reverted) result.Errors.push_back(outcome.Error);
+    if (hasJournal) {
         if (List.Count() > 0) {
-            List.SaveToFile(List.FileName);
+            try {
+                List.SaveToFile(List.FileName);
+                const timespec times[2] = {{0, UTIME_OMIT}, journal.st_mtim};
+                ::utimensat(AT_FDCWD, List.FileName.c_str(), times, 0);
+            } catch (const std::exception& e) {
+                result.JournalError = e.what();
+            }
         } else {
             result.JournalDeleted = TPlatformUtils::DeleteFile(List.FileName);
+            if (!result.JournalDeleted)
+                result.JournalError = "Unable to delete file \"" + List.FileName + "\": " + std::strerror(errno);
         }
     }
     return result;

@@ -1,0 +1,79 @@
+#pragma once
+// The work of the target-file actions dialog without its widgets: the files that block a
+// batch because they sit at its new names, and what is done to them: a small rename or
+// move batch of their own through the runner, or the trash.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace morv {
+
+class TBatchList;
+class TBatchRunner;
+class TRenInfo;
+
+enum TTargetAction : int { taNone = 0, taMoveToFolder = 1, taRecycleBin = 2, taRename = 3 };
+enum class TTargetRenameOption { Prefix, Surfix, NewName };
+
+// A file (or folder) at the new name of a marked item with status 105.
+struct TTargetFile {
+    std::string Path;
+    bool IsFile = true;
+};
+
+// The blocking files of a list: every marked item whose status is 105, in list order, by
+// its new full path.
+std::vector<TTargetFile> BlockingTargetFiles(const TBatchList& items);
+
+// "prefix", "newname", else surfix; and back.
+TTargetRenameOption RenameOptionFromText(const std::string& text);
+std::string RenameOptionText(TTargetRenameOption option);
+// The New Name pattern of a rename: text + "<Name>", "<Name>" + text, or the text alone.
+std::string TargetRenamePattern(TTargetRenameOption option, const std::string& text);
+// "%d files was successfully %s.\n%d files could not be %s." with the word in lower case.
+std::string FileActionResultText(int32_t done, int32_t failed, const std::string& word);
+
+// Makes the runner of the small batch; the window's runner can take the place of the
+// engine's (the default), so the batch shows its progress.
+std::function<std::unique_ptr<TBatchRunner>()>& TargetFilesActionRunner();
+
+class TTargetFilesAction {
+public:
+    TTargetFilesAction();
+    ~TTargetFilesAction();
+
+    int ActionType = taNone;
+    TBatchList* TargetItems = nullptr;  // not owned
+    std::string OutputFolder;           // action 1; may hold tags
+    bool RenameChosen = true;           // a rename option is chosen
+    TTargetRenameOption RenameOption = TTargetRenameOption::Surfix;
+    std::string RenameText = "_old";
+
+    // The question before a real batch whose test left errors: true for OK.
+    std::function<bool(const std::string& text)> Confirm;
+    // The information at the end of a real action.
+    std::function<void(const std::string& text)> Inform;
+
+    // The action can be carried out with these settings.
+    bool CanExecute() const;
+    // Resets every item's new name and folder, then previews (test) or carries out the
+    // action on the checked items. True when a real action was carried out.
+    bool Execute(bool test);
+
+    // After a real action: items done and items failed.
+    int32_t Done = 0;
+    int32_t Failed = 0;
+
+    // "<< Recyle bin >>": the new folder the trash preview shows.
+    static std::string RecycleBinFolder();
+    // The New Filename column of an item.
+    std::string NewFileNameText(const TRenInfo& item) const;
+
+private:
+    bool RunBatch(bool test);
+    bool RecycleStep(bool test);
+};
+
+}  // namespace morv

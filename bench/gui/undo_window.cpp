@@ -23,6 +23,7 @@
 #include "PromptService.h"
 #include "RenInfo.h"
 #include "UndoBatchU.h"
+#include "UndoList.h"
 #include "uConfig.h"
 
 using namespace morv;
@@ -66,6 +67,12 @@ int main(int argc, char** argv) {
     SetPromptService(&prompts);
 
     const std::string folder = box + "/files/";
+    TBatchMethodNewName newName;
+    newName.Mask = "<Name>_x";
+    TBatchMethodOutputFolder outputFolder;
+    TNameCollisionRuleFail rule;
+    std::string journal;
+    auto renameAll = [&] {
     TBatchList items;
     for (int i = 0; i < count; ++i) {
         const std::string path = folder + "file" + std::to_string(i) + ".txt";
@@ -76,25 +83,25 @@ int main(int argc, char** argv) {
         item->ReadFileInfo();
         items.Add(item);
     }
-    TBatchMethodNewName newName;
-    newName.Mask = "<Name>_x";
-    TBatchMethodOutputFolder outputFolder;
-    TNameCollisionRuleFail rule;
     TBatchRunner runner;
     runner.Items = &items;
     runner.Methods.push_back(&newName);
     runner.CollisionRule = &rule;
     runner.OutputFolderMethod = &outputFolder;
-    auto t = std::chrono::steady_clock::now();
+    const auto t = std::chrono::steady_clock::now();
     runner.Run(false);
-    const double batch = Seconds(t);
+    const double seconds = Seconds(t);
     items.Clear();
-    if (runner.ErrorCount != 0 || runner.JournalFileName.empty()) {
+    journal = runner.JournalFileName;
+    if (runner.ErrorCount != 0 || journal.empty()) {
         std::fprintf(stderr, "the batch failed (%d errors)\n", runner.ErrorCount);
-        return 1;
+        std::exit(1);
     }
+    return seconds;
+    };
+    const double batch = renameAll();
 
-    t = std::chrono::steady_clock::now();
+    auto t = std::chrono::steady_clock::now();
     auto* form = new TUndoBatchForm(nullptr);
     form->show();
     form->listUndoJobs->setCurrentItem(form->listUndoJobs->topLevelItem(0));
@@ -106,16 +113,26 @@ int main(int argc, char** argv) {
     form->btnUndoList->click();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const double revert = Seconds(t);
-    const bool journalGone = !std::filesystem::exists(runner.JournalFileName);
+    const bool journalGone = !std::filesystem::exists(journal);
     const bool filesBack = std::filesystem::exists(folder + "file0.txt") &&
                            std::filesystem::exists(folder + "file" + std::to_string(count - 1) + ".txt");
     delete form;
     SetPromptService(nullptr);
 
+    // The same batch again, reverted by the engine alone.
+    const double batch2 = renameAll();
+    TUndoList undo;
+    undo.LoadFromFile(journal);
+    t = std::chrono::steady_clock::now();
+    const TUndoRevertResult engine = RevertUndoList(undo);
+    const double engineRevert = Seconds(t);
+
     std::printf("pairs: %d (rows listed: %d)\n", count, rows);
     std::printf("batch (rename):        %8.1f ms\n", batch * 1000);
     std::printf("undo window opened:    %8.1f ms (creation, journal list, pairs with their checks)\n", open * 1000);
     std::printf("undo this list:        %8.1f ms (%.2fx of the batch)\n", revert * 1000, revert / batch);
+    std::printf("batch again:           %8.1f ms; reverted by the engine alone: %8.1f ms (%.2fx, %d failed)\n",
+                batch2 * 1000, engineRevert * 1000, engineRevert / batch2, engine.Failed);
     std::printf("message: %s; journal gone: %s; files back: %s\n", prompts.Last.c_str(), journalGone ? "yes" : "no",
                 filesBack ? "yes" : "no");
     std::filesystem::remove_all(box);

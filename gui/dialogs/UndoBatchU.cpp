@@ -221,7 +221,10 @@ void TUndoBatchForm::LoadJobs() {
                                  "%d undo journals could not be read; they were left in the undo folder."),
                           static_cast<int32_t>(skipped.size()))));
         std::string names;
-        for (const std::string& path : skipped) names += (names.empty() ? "" : "\n") + PathForDisplay(path);
+        for (const std::string& path : skipped) {
+            if (!names.empty()) names += '\n';
+            names += PathForDisplay(path);
+        }
         lblSkippedJobs->setToolTip(ToQ(names));
     }
 }
@@ -315,7 +318,8 @@ void TUndoBatchForm::btnUndoListClick() {
             TMorvApplication::ShowErrorBox(e.what());
             return;
         }
-        PaintRows();
+        // After a revert without errors the journals are loaded again at once.
+        if (errors > 0) PaintRows();
     }
     if (!journalError.empty()) TMorvApplication::ShowErrorBox(journalError);
     if (errors == 0) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "JsonUtil.h"
@@ -434,18 +435,14 @@ bool EntryExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Reverts one pair; empty text on success, else the reason. Only what the batch made is
 // undone: a copy that changed since stays, and so does an entry at the new path that is
 // not the one the batch renamed (another kind of entry, or one made after the journal).
-std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
+std::string RevertPair(const TUndoList& list, const TUndoItem& pair, TPlatformUtils::TCreatedAfterTest* madeLater) {
     const std::string& current = pair.NewFileName;
     const std::string& previous = pair.OldFileName;
-    if (!EntryExists(current))
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0)
         return "Cannot revert \"" + current + "\": it is no longer there";
     if (list.BatchMode == TBatchMode::bmCopy) {
         if (!EntryExists(previous))
@@ -460,20 +457,21 @@ std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
             return "Cannot revert \"" + current + "\": it is no longer the same as the original \"" + previous +
                    "\", so the copy is kept";
         return "Cannot revert \"" + current + "\"" + (err ? std::string(": ") + std::strerror(err) : std::string());
-    } else {
-        const bool folders = list.UndoType == TUndoType::utFolders;
-        if (IsFolder(current) != folders)
-            return "Cannot revert \"" + current + "\": it is a " + (folders ? "file" : "folder") +
-                   " now, not the " + (folders ? "folder" : "file") + " the batch renamed";
-        if (!list.FileName.empty() && TPlatformUtils::CreatedAfter(current, list.FileName))
-            return "Cannot revert \"" + current + "\": it was created after the batch, so it is not the " +
-                   (folders ? "folder" : "file") + " the batch renamed";
-        if (EntryExists(previous) && !TPlatformUtils::IsOwnEntry(current, previous))
-            return "Cannot revert \"" + current + "\" to \"" + previous + "\": that name is taken by another file";
     }
+    const bool folders = list.UndoType == TUndoType::utFolders;
+    if (S_ISDIR(st.st_mode) != folders)
+        return "Cannot revert \"" + current + "\": it is a " + (folders ? "file" : "folder") + " now, not the " +
+               (folders ? "folder" : "file") + " the batch renamed";
+    if (madeLater && (*madeLater)(current))
+        return "Cannot revert \"" + current + "\": it was created after the batch, so it is not the " +
+               (folders ? "folder" : "file") + " the batch renamed";
+    // The move back never replaces anything: an old name taken by another entry makes it
+    // fail, and why is asked only then.
     errno = 0;
     if (RevertBatchOperation(list.BatchMode, current, previous)) return std::string();
     const int err = errno;
+    if (err == EEXIST || (EntryExists(previous) && !TPlatformUtils::IsOwnEntry(current, previous)))
+        return "Cannot revert \"" + current + "\" to \"" + previous + "\": that name is taken by another file";
     return "Cannot revert \"" + current + "\" to \"" + previous + "\"" +
            (err ? std::string(": ") + std::strerror(err) : std::string());
 }
@@ -495,13 +493,15 @@ TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Ch
         List.CheckCanSave(List.FileName);
         if (::stat(List.FileName.c_str(), &journal) != 0) journal.st_mtim.tv_nsec = UTIME_OMIT;
     }
+    std::optional<TPlatformUtils::TCreatedAfterTest> madeLater;
+    if (hasJournal) madeLater.emplace(List.FileName);
     // Last first: a batch that renamed b to c and then a to b is undone as b to a, c to b.
     result.Pairs.resize(order.size());
     for (size_t k = order.size(); k-- > 0;) {
         const int32_t index = order[k];
         TUndoPairOutcome& outcome = result.Pairs[k];
         outcome.Index = index;
-        outcome.Error = RevertPair(List, List.GetItem(index));
+        outcome.Error = RevertPair(List, List.GetItem(index), madeLater ? &*madeLater : nullptr);
         outcome.Reverted = outcome.Error.empty();
         if (outcome.Reverted) {
             List.Delete(index);

@@ -223,6 +223,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
             a->setChecked(row == 0);
             a->setData(row++);
         }
+        InitBatchRoad();
         // 20. Panel sizes.
         ApplyPanelWidths();
         // 21. Wider toolbar groups for longer texts.
@@ -313,16 +314,18 @@ void TMorvMain::BuildControls() {
     btnAddFolders = MenuButton(pnlMenu, "btnAddFolders", UIQ("mainu.btnaddfolders", "Add folders"));
     TBItem6 = MenuButton(pnlMenu, "TBItem6", UIQ("mainu.tbitem6", "Refresh"));
     btnClearList = MenuButton(pnlMenu, "btnClearList", UIQ("mainu.btnclearlist", "Clear"));
+    mniImport = MenuButton(pnlMenu, "mniImport", UIQ("mainu.mniimport", "Import"));
     btnSettings = MenuButton(pnlMenu, "btnSettings", UIQ("mainu.btnsettings", "Settings"));
     btnAbout = MenuButton(pnlMenu, "btnAbout", UIQ("mainu.btnabout", "About"));
     pnlMenuAdd = MenuGroup(pnlMenu, "pnlMenuAdd", UIQ("mainu.pnlmenuadd", "Add"), {btnAddFiles, btnAddFolders});
-    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"), {TBItem6, btnClearList});
+    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"), {TBItem6, btnClearList, mniImport});
     pnlMenuOptions = MenuGroup(pnlMenu, "pnlMenuOptions", UIQ("mainu.pnlmenuoptions", "Options"), {btnSettings});
     pnlMenuTools = MenuGroup(pnlMenu, "pnlMenuTools", UIQ("mainu.pnlmenutools", "Tools"), {btnAbout});
     for (QWidget* g : {pnlMenuAdd, pnlMenuList, pnlMenuOptions, pnlMenuTools}) menuRow->addWidget(g);
     menuRow->addStretch(1);
     connect(TBItem6, &QToolButton::clicked, this, [this] { TBItem6Click(); });
     connect(btnClearList, &QToolButton::clicked, this, [this] { ClearItemList(); });
+    BuildImportMenu();
     connect(btnSettings, &QToolButton::clicked, this, [this] { mniSettingsClick(); });
     connect(btnAbout, &QToolButton::clicked, this, [this] { mniAboutClick(); });
     connect(btnAddFiles, &QToolButton::clicked, this, [this] { mniAddFilesClick(); });
@@ -554,36 +557,22 @@ void TMorvMain::BuildControls() {
     btnStartBatch->setObjectName(QStringLiteral("btnStartBatch"));
     btnStartBatch->setMinimumWidth(140);
     btnStartBatch->setDefault(true);
-    connect(btnStartBatch, &QPushButton::clicked, this, [this] { RunBatch(false); });
-    connect(cbBatchMode, &QComboBox::currentIndexChanged, this, [this](int) {
-        BatchMode = static_cast<TBatchMode>(cbBatchMode->currentData().toInt());
-        edtOutputFolder->setEnabled(BatchMode != TBatchMode::bmRename);
-    });
-    edtOutputFolder->setEnabled(false);
     batchRow->addWidget(cbBatchMode);
     batchRow->addWidget(edtOutputFolder, 1);
     batchRow->addWidget(btnNameCollisionRule);
     batchRow->addWidget(btnStartBatch);
     mainLayout->addWidget(pnlBatch);
 
-    lblItemCount = new QLabel(this);
-    lblItemCount->setObjectName(QStringLiteral("lblItemCount"));
-    statusBar()->addWidget(lblItemCount);
 
     StartupTimer = new QTimer(this);
     StartupTimer->setObjectName(QStringLiteral("StartupTimer"));
     StartupTimer->setInterval(5);
     StartupTimer->setSingleShot(true);
     connect(StartupTimer, &QTimer::timeout, this, [this] { StartupTimerTimer(); });
-    AutoRefresh = new QTimer(this);
-    AutoRefresh->setObjectName(QStringLiteral("AutoRefresh"));
-    AutoRefresh->setInterval(400);
-    AutoRefresh->setSingleShot(true);
-    connect(AutoRefresh, &QTimer::timeout, this, [this] { RunBatch(true); });
     StartBatchTimer = new QTimer(this);
     StartBatchTimer->setObjectName(QStringLiteral("StartBatchTimer"));
     StartBatchTimer->setSingleShot(true);
-    UpdateItemCount();
+    BuildBatchControls(Panel3);
 }
 
 void TMorvMain::ApplyPanelWidths() {
@@ -713,6 +702,8 @@ void TMorvMain::FormShow() {
     }
     // 6. Update check.
     StartupServices().StartUpdateCheck();
+    // 7.
+    UpdateBatchModeControls();
     // 8.
     StartupTimer->start();
 }
@@ -817,28 +808,18 @@ void TMorvMain::TBItem6Click() {
     RunBatch(true);
 }
 
-void TMorvMain::RunBatch(bool testMode) {
-    (void)testMode;
-}
-
 void TMorvMain::ItemsChanged() {
     if (listHelper_) listHelper_->UpdateView();
     if (thumbHelper_) thumbHelper_->UpdateView();
     const bool empty = FileItems->Count() == 0 && FolderItems->Count() == 0;
     pnlHelpGettingStarted->setVisible(Config().MainHelpGettingStarted && empty);
-    UpdateItemCount();
+    RefreshItems(false, false, -1, -1);
 }
 
 void TMorvMain::lstItemsCheckboxChanged() {
     // Numbering then depends on the marks.
     if (Config().RenameIncNrSkipUnchecked) RunBatch(true);
     UpdateItemCount();
-}
-
-void TMorvMain::UpdateItemCount() {
-    const int n = CurrentItems ? CurrentItems->Count() : 0;
-    const int checked = CurrentItems ? CurrentItems->CheckedCount() : 0;
-    lblItemCount->setText(ToQ(lang::txtitems() + ": " + std::to_string(checked) + " (" + std::to_string(n) + ")"));
 }
 
 }  // namespace morv

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
+#include <array>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,18 @@
 #include "uConfig.h"
 
 namespace morvtest {
+
+// The standard output of a shell command (the caller quotes its arguments).
+inline std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    pclose(p);
+    return out;
+}
 
 struct TPromptRecord {
     std::string Kind;  // "message", "input", "openfiles", "savefile", "folder", "modal", "url"
@@ -121,6 +135,18 @@ private:
     }
     std::deque<TAnswer> queue_;
 };
+
+// The "Result: " lines of morvc's output (its header carries the time of the run).
+inline std::string ResultLines(const std::string& output) {
+    std::string out;
+    for (size_t start = 0; start < output.size();) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        if (output.compare(start, 8, "Result: ") == 0) out.append(output, start, end - start).push_back('\n');
+        start = end + 1;
+    }
+    return out;
+}
 
 // Own HOME, XDG folders and program folder (with the language catalogues), fresh settings,
 // English texts, a light desktop and scripted prompts, for the life of the object.

@@ -14,6 +14,7 @@
 
 #include "AddDirU.h"
 #include "BatchList.h"
+#include "BatchRunnerGui.h"
 #include "GuiHelper.h"
 #include "ItemListCommands.h"
 #include "ItemStatus.h"
@@ -269,6 +270,11 @@ bool TfrmTargetFilesAction::Execute(bool test) {
     if (!items) return false;
     for (int32_t i = 0; i < items->Count() && i < listFiles->topLevelItemCount(); ++i)
         items->GetItem(i)->Checked = listFiles->topLevelItem(i)->checkState(colFilename) == Qt::Checked;
+    // The window's runner shows the progress of the real batch and leaves the list alone.
+    Work.MakeRunner = []() -> std::unique_ptr<TBatchRunner> {
+        if (TMorvMain* main = TMorvMain::Instance()) return std::make_unique<TBatchRunnerGUI>(*main);
+        return std::make_unique<TBatchRunner>();
+    };
     Work.Confirm = [this](const std::string& text) {
         return Prompts().MessageBox(this, AppTitle(), text, TMsgDlgType::mtConfirmation, mbOK | mbCancel) == mrOK;
     };
@@ -348,27 +354,14 @@ void TfrmTargetFilesAction::SaveChoices() {
     }
 }
 
-bool ShowTargetFileActions(QWidget* parent, int actionType, const std::vector<TTargetFile>& targets) {
-    TBatchList items;
-    for (const TTargetFile& target : targets) {
-        try {
-            auto item = std::make_unique<TRenInfo>(target.Path, target.IsFile);
-            item->ReadFileInfo();
-            items.Add(item.get());
-            item.release();
-        } catch (const std::exception&) {
-            // A path given twice is one file; a name that is not UTF-8 was never an item.
-        }
-    }
-    bool ok = false;
-    {
-        TfrmTargetFilesAction dialog(parent);
-        dialog.SetActionType(actionType);
-        dialog.SetTargetItems(&items);
-        ok = Prompts().ShowModal(dialog) == mrOK;
-    }
-    items.Clear();
-    return ok;
+bool ShowTargetFileActions(QWidget* parent, int actionType, TBatchList& targets) {
+    // The files as they are now (their names alone decide a rename; sizes and dates are read
+    // as for every item).
+    for (int32_t i = 0; i < targets.Count(); ++i) targets.GetItem(i)->ReadFileInfo();
+    TfrmTargetFilesAction dialog(parent);
+    dialog.SetActionType(actionType);
+    dialog.SetTargetItems(&targets);
+    return Prompts().ShowModal(dialog) == mrOK;
 }
 
 }  // namespace morv

@@ -4,7 +4,6 @@
 // and, on OK, the action itself.
 #include <QDialog>
 #include <string>
-#include <vector>
 
 #include "TargetFilesAction.h"
 
@@ -78,9 +77,10 @@ private:
     bool shown_ = false;
 };
 
-// The dialog over the parent for the files at the paths (in order; a file or a folder
-// each): actionType 1 move to a folder, 2 move to the trash, 3 rename. True when the
-// action was carried out (the caller then tests the names again).
-bool ShowTargetFileActions(QWidget* parent, int actionType, const std::vector<TTargetFile>& targets);
+// The dialog over the parent for the blocking files, one item each (a file or a folder,
+// made by the caller, which keeps them; their marks and new names change): actionType 1
+// move to a folder, 2 move to the trash, 3 rename. True when the action was carried out
+// (the caller then tests the names again).
+bool ShowTargetFileActions(QWidget* parent, int actionType, TBatchList& targets);
 
 }  // namespace morv

@@ -13,15 +13,6 @@
 
 namespace morv {
 
-std::vector<TTargetFile> BlockingTargetFiles(const TBatchList& items) {
-    std::vector<TTargetFile> out;
-    for (int32_t i = 0; i < items.Count(); ++i) {
-        const TRenInfo& item = *items.GetItem(i);
-        if (item.Checked && item.ErrorCode == stFileExists) out.push_back({item.GetNewFilename(), item.isFile});
-    }
-    return out;
-}
-
 TTargetRenameOption RenameOptionFromText(const std::string& text) {
     if (text == "prefix") return TTargetRenameOption::Prefix;
     if (text == "newname") return TTargetRenameOption::NewName;
@@ -63,11 +54,6 @@ std::string FileActionResultText(int32_t done, int32_t failed, const std::string
     return text;
 }
 
-std::function<std::unique_ptr<TBatchRunner>()>& TargetFilesActionRunner() {
-    static std::function<std::unique_ptr<TBatchRunner>()> make = [] { return std::make_unique<TBatchRunner>(); };
-    return make;
-}
-
 TTargetFilesAction::TTargetFilesAction() = default;
 TTargetFilesAction::~TTargetFilesAction() = default;
 
@@ -107,7 +93,7 @@ bool TTargetFilesAction::Execute(bool test) {
 
 bool TTargetFilesAction::RunBatch(bool test) {
     if (!CanExecute()) return false;
-    std::unique_ptr<TBatchRunner> runner = TargetFilesActionRunner()();
+    std::unique_ptr<TBatchRunner> runner = MakeRunner ? MakeRunner() : std::make_unique<TBatchRunner>();
     TBatchMethodNewName newName;
     TBatchMethodOutputFolder outputFolder;
     TNameCollisionRuleFail rule;

@@ -1,12 +1,11 @@
 #pragma once
-// The work of the target-file actions dialog without its widgets: the files that block a
-// batch because they sit at its new names, and what is done to them: a small rename or
-// move batch of their own through the runner, or the trash.
+// The work of the target-file actions dialog without its widgets: what is done to the files
+// that block a batch because they sit at its new names (a small rename or move batch of
+// their own through the runner, or the trash), and the texts around it.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace morv {
 
@@ -17,16 +16,6 @@ class TRenInfo;
 enum TTargetAction : int { taNone = 0, taMoveToFolder = 1, taRecycleBin = 2, taRename = 3 };
 enum class TTargetRenameOption { Prefix, Surfix, NewName };
 
-// A file (or folder) at the new name of a marked item with status 105.
-struct TTargetFile {
-    std::string Path;
-    bool IsFile = true;
-};
-
-// The blocking files of a list: every marked item whose status is 105, in list order, by
-// its new full path.
-std::vector<TTargetFile> BlockingTargetFiles(const TBatchList& items);
-
 // "prefix", "newname", else surfix; and back.
 TTargetRenameOption RenameOptionFromText(const std::string& text);
 std::string RenameOptionText(TTargetRenameOption option);
@@ -34,10 +23,6 @@ std::string RenameOptionText(TTargetRenameOption option);
 std::string TargetRenamePattern(TTargetRenameOption option, const std::string& text);
 // "%d files was successfully %s.\n%d files could not be %s." with the word in lower case.
 std::string FileActionResultText(int32_t done, int32_t failed, const std::string& word);
-
-// Makes the runner of the small batch; the window's runner can take the place of the
-// engine's (the default), so the batch shows its progress.
-std::function<std::unique_ptr<TBatchRunner>()>& TargetFilesActionRunner();
 
 class TTargetFilesAction {
 public:
@@ -51,6 +36,9 @@ public:
     TTargetRenameOption RenameOption = TTargetRenameOption::Surfix;
     std::string RenameText = "_old";
 
+    // Makes the runner of the small batch (the engine's unless set): the window's runner
+    // shows the progress of the real one.
+    std::function<std::unique_ptr<TBatchRunner>()> MakeRunner;
     // The question before a real batch whose test left errors: true for OK.
     std::function<bool(const std::string& text)> Confirm;
     // The information at the end of a real action.

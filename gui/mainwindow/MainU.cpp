@@ -57,7 +57,6 @@
 #include "StartupServices.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
-#include "UndoBatchU.h"
 #include "lang.h"
 #include "uConfig.h"
 #include "uVersion.h"
@@ -800,8 +799,6 @@ void TMorvMain::mniAboutClick() {
     if (!TAbout::Form()) TAbout::Form() = new TAbout(this);
     Prompts().ShowModal(*TAbout::Form());
 }
-
-void TMorvMain::mniUndoBatchClick() { ShowUndoBatch(this); }
 
 void TMorvMain::TBItem6Click() {
     AnalyzeItems();

@@ -158,7 +158,6 @@ public:
     void AppException(const std::string& message);
     void mniSettingsClick();
     void mniAboutClick();
-    void mniUndoBatchClick();
     void TBItem6Click();
 
     // The first-use dialog was declined: the program ends without saving.

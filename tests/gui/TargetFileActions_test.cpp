@@ -58,33 +58,20 @@ protected:
             items.Add(item);
         }
     }
+    // The caller's list of blocking files: new items, not read yet.
+    TBatchList& Targets(std::initializer_list<const char*> names) {
+        items.Clear();
+        for (const char* n : names) items.Add(new TRenInfo(P(n), true));
+        return items;
+    }
     ~TargetFiles() override { items.Clear(); }
     TGuiSandbox box;
     TempDir files;
     TBatchList items;
 };
 
-TEST(TargetFilesRules, BlockingFilesPatternsAndTexts) {
+TEST(TargetFilesRules, PatternsTextsAndWhenOkIsPossible) {
     TGuiSandbox box;
-    TBatchList list;
-    const char* paths[] = {"/t/a.jpg", "/t/b.jpg", "/t/c.jpg", "/t/d"};
-    for (const char* p : paths) list.Add(new TRenInfo(p, p[3] != 'd'));
-    for (int i = 0; i < 4; ++i) {
-        TRenInfo& item = *list.GetItem(i);
-        item.NewPath = "/target/";
-        item.NewName = std::string(1, static_cast<char>('w' + i)) + ".jpg";
-        item.SetErrorCode(stFileExists);
-    }
-    list.GetItem(1)->Checked = false;               // unmarked: skipped
-    list.GetItem(2)->SetErrorCode(stPossibleDuplicate);  // another status: skipped
-    const std::vector<TTargetFile> blocking = BlockingTargetFiles(list);
-    ASSERT_EQ(blocking.size(), 2u);
-    EXPECT_EQ(blocking[0].Path, "/target/w.jpg");
-    EXPECT_TRUE(blocking[0].IsFile);
-    EXPECT_EQ(blocking[1].Path, "/target/z.jpg");
-    EXPECT_FALSE(blocking[1].IsFile);
-    list.Clear();
-
     EXPECT_EQ(TargetRenamePattern(TTargetRenameOption::Prefix, "old_"), "old_<Name>");
     EXPECT_EQ(TargetRenamePattern(TTargetRenameOption::Surfix, "_old"), "<Name>_old");
     EXPECT_EQ(TargetRenamePattern(TTargetRenameOption::NewName, "x<Inc Nr>"), "x<Inc Nr>");
@@ -189,7 +176,7 @@ TEST_F(TargetFiles, DialogRenameWithDefaults) {
         dialog.btnOK->click();
         return mrNone;
     });
-    EXPECT_TRUE(ShowTargetFileActions(nullptr, taRename, {{P("photo.jpg"), true}}));
+    EXPECT_TRUE(ShowTargetFileActions(nullptr, taRename, Targets({"photo.jpg"})));
     EXPECT_EQ(box.Prompts.Texts("message"),
               std::vector<std::string>{"1 files was successfully renamed.\n0 files could not be renamed."});
     EXPECT_EQ(ReadFile(P("photo_old.jpg")), "photo");
@@ -222,7 +209,7 @@ TEST_F(TargetFiles, DialogUncheckedRowsAndTheQuestionOnErrors) {
         dialog.btnOK->click();
         return mrNone;
     });
-    EXPECT_TRUE(ShowTargetFileActions(nullptr, taRename, {{P("a.jpg"), true}, {P("b.jpg"), true}}));
+    EXPECT_TRUE(ShowTargetFileActions(nullptr, taRename, Targets({"a.jpg", "b.jpg"})));
     EXPECT_EQ(box.Prompts.Texts("message"),
               (std::vector<std::string>{"Some files cannot be renamed. Continue and skip files with errors?",
                                         "1 files was successfully renamed.\n0 files could not be renamed."}));
@@ -245,7 +232,7 @@ TEST_F(TargetFiles, DialogCancelKeepsTheChoices) {
         dialog.btnCancel->click();
         return mrNone;
     });
-    EXPECT_FALSE(ShowTargetFileActions(nullptr, taMoveToFolder, {{P("a.jpg"), true}}));
+    EXPECT_FALSE(ShowTargetFileActions(nullptr, taMoveToFolder, Targets({"a.jpg"})));
     EXPECT_TRUE(Exists(P("a.jpg")));
     const TJSON saved = LoadJSONFile(box.ConfigFile());
     EXPECT_EQ(JSONGetStr(saved, "targetfileactions.move.folder", ""), P("elsewhere"));
@@ -264,7 +251,7 @@ TEST_F(TargetFiles, DialogCancelKeepsTheChoices) {
         dialog.btnCancel->click();
         return mrNone;
     });
-    EXPECT_FALSE(ShowTargetFileActions(nullptr, taRecycleBin, {{P("a.jpg"), true}}));
+    EXPECT_FALSE(ShowTargetFileActions(nullptr, taRecycleBin, Targets({"a.jpg"})));
     EXPECT_TRUE(Exists(P("a.jpg")));
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }

@@ -31,8 +31,6 @@ namespace {
 
 enum { colFilename, colNewFilename, colPath, colNewPath, colError, colCount };
 
-const QColor kGoodTextColor(0, 128, 0);
-
 std::string NameOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -310,7 +308,6 @@ void TfrmTargetFilesAction::RefillList() {
             row->setCheckState(colFilename, Qt::Checked);
         }
     }
-    const QBrush text = palette().brush(QPalette::Text);
     for (int32_t i = 0; i < items->Count(); ++i) {
         const TRenInfo& item = *items->GetItem(i);
         QTreeWidgetItem* row = listFiles->topLevelItem(i);
@@ -321,8 +318,7 @@ void TfrmTargetFilesAction::RefillList() {
         row->setText(colNewPath, checked ? ToQ(item.NewPath) : QString());
         row->setText(colError, checked ? ToQ(item.GetErrorText()) : QString());
         const bool good = item.ErrorCode == 0 || item.ErrorCode == stOk || item.ErrorCode == stOkFilePair;
-        for (int c = 0; c < colCount; ++c)
-            row->setForeground(c, good ? (c == colError ? QBrush(kGoodTextColor) : text) : QBrush(ItemErrorColor));
+        TAppGuiHelper::PaintStatusRow(*row, good, colError);
     }
     listFiles->setUpdatesEnabled(true);
     filling_ = false;

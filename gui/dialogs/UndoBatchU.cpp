@@ -32,8 +32,6 @@ namespace {
 
 enum { colOldName, colNewName, colError, colOldFolder, colNewFolder, colCount };
 
-const QColor kGoodTextColor(0, 128, 0);
-
 // The hourglass until the end of the scope.
 class TWaitCursor {
 public:
@@ -281,11 +279,7 @@ void TUndoBatchForm::ApplyRow(QTreeWidgetItem& item, const TUndoFileRow& row) {
     item.setCheckState(0, row.Checked ? Qt::Checked : Qt::Unchecked);
     item.setText(colError, ToQ(row.Status));
     item.setToolTip(colError, ToQ(row.Detail));
-    // Good rows in the text colour with their status in green, the others in the error colour.
-    const bool good = FileRows->IsGood(row);
-    const QBrush text = palette().brush(QPalette::Text);
-    for (int c = 0; c < colCount; ++c)
-        item.setForeground(c, good ? (c == colError ? QBrush(kGoodTextColor) : text) : QBrush(ItemErrorColor));
+    TAppGuiHelper::PaintStatusRow(item, FileRows->IsGood(row), colError);
     filling_ = wasFilling;
 }
 

@@ -47,6 +47,7 @@ protected:
     TargetFiles() {
         box.WriteChosenConfig();
         Config().Load();
+        TAppGuiHelper::ApplyColorScheme();
     }
     std::string P(const std::string& name) const { return files.path() + "/" + name; }
     // Files with their names as content, made into items.
@@ -192,6 +193,7 @@ TEST_F(TargetFiles, DialogUncheckedRowsAndTheQuestionOnErrors) {
         auto& dialog = dynamic_cast<TfrmTargetFilesAction&>(d);
         WaitForTimer(*dialog.StartBatchTimer);
         EXPECT_EQ(Column(*dialog.listFiles, 4)[1], "File already exists");
+        EXPECT_TRUE(ItemErrorColor.isValid());
         EXPECT_EQ(dialog.listFiles->topLevelItem(1)->foreground(0).color(), ItemErrorColor);
         // Cancel to the question: the dialog stays and nothing changes.
         box.Prompts.AnswerMessage(mrCancel);

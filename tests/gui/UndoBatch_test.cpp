@@ -90,6 +90,7 @@ protected:
     UndoWindow() {
         box.WriteChosenConfig();
         Config().Load();
+        TAppGuiHelper::ApplyColorScheme();
     }
     std::string Undo() const { return GetAppFilePath(TAppFileKind::afkUndoFolder); }
     std::string P(const std::string& name) const { return files.path() + "/" + name; }
@@ -119,6 +120,7 @@ TEST_F(UndoWindow, APairRenamedAgainFailsAndStaysInTheJournal) {
     EXPECT_EQ(Column(list, 2), (std::vector<std::string>{"Renamed file could not be found", "OK", "OK"}));
     EXPECT_EQ(Column(list, 3)[0], files.path() + "/");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(list.topLevelItem(i)->checkState(0), Qt::Checked);
+    ASSERT_TRUE(ItemErrorColor.isValid());
     EXPECT_EQ(list.topLevelItem(0)->foreground(0).color(), ItemErrorColor);
     EXPECT_EQ(list.topLevelItem(0)->foreground(2).color(), ItemErrorColor);
     EXPECT_EQ(list.topLevelItem(1)->foreground(2).color(), QColor(0, 128, 0));

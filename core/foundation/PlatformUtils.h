@@ -167,6 +167,8 @@ public:
 
     // An entry of any kind exists at the path (links are not followed).
     static bool EntryExists(const std::string& Path);
+    // The same, and whether that entry is a folder, in one look.
+    static bool EntryExists(const std::string& Path, bool& IsFolder);
     // An entry other than a folder exists at the path (links are not followed).
     static bool FileExists(const std::string& Path);
     // A folder exists at the path (a link to a folder does not count).
@@ -190,10 +192,35 @@ public:
     // on local file systems and Path's file system keeps birth times. False when unknown.
     static bool CreatedAfter(const std::string& Path, const std::string& Reference);
 
+    // CreatedAfter for many paths against one reference, which is read once; the file
+    // system of the paths is asked once for each folder in a row.
+    class TCreatedAfterTest {
+    public:
+        explicit TCreatedAfterTest(const std::string& Reference);
+        bool operator()(const std::string& Path);
+
+    private:
+        bool usable_ = false;  // the reference has a modified time on a local file system
+        std::int64_t sec_ = 0;
+        std::uint32_t nsec_ = 0;
+        std::string folder_;   // the folder last asked about, and its answer
+        bool folderLocal_ = false;
+    };
+
     // Size, times and kind of a path (links followed). False when nothing is there.
     static bool GetFileInfo(const std::string& Path, TPlatformFileInfo& Info);
     // A link is at the path.
     static bool IsLink(const std::string& Path);
+    // The modified time of a file (links followed) exactly as the file system keeps it,
+    // so that it can be put back after a rewrite; an empty stamp when there is none.
+    struct TModifiedStamp {
+        bool Known = false;
+        std::int64_t Seconds = 0;
+        std::int64_t Nanoseconds = 0;
+    };
+    static TModifiedStamp GetModifiedStamp(const std::string& Path);
+    // Puts the stamp back (the accessed time is kept); an empty stamp changes nothing.
+    static bool SetModifiedStamp(const std::string& Path, const TModifiedStamp& Stamp);
     // The permission bits of the regular file at the path (links followed); false when
     // there is none.
     static bool RegularFilePermissions(const std::string& Path, unsigned& Permissions);

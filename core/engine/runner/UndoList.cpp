@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "JsonUtil.h"
@@ -34,7 +35,11 @@ TUndoList::~TUndoList() {
 }
 
 TUndoList::TUndoList(const TUndoList& other)
-    : UndoType(other.UndoType), FileName(other.FileName), BatchMode(other.BatchMode), Items(other.Items) {}
+    : UndoType(other.UndoType),
+      FileName(other.FileName),
+      BatchMode(other.BatchMode),
+      DateTimeText(other.DateTimeText),
+      Items(other.Items) {}
 
 TUndoList& TUndoList::operator=(const TUndoList& other) {
     if (this == &other) return *this;
@@ -45,6 +50,7 @@ TUndoList& TUndoList::operator=(const TUndoList& other) {
     UndoType = other.UndoType;
     FileName = other.FileName;
     BatchMode = other.BatchMode;
+    DateTimeText = other.DateTimeText;
     Items = other.Items;
     return *this;
 }
@@ -67,6 +73,7 @@ void TUndoList::Delete(int32_t index) {
 
 void TUndoList::Clear() {
     FileName.clear();
+    DateTimeText.clear();
     Items.clear();
 }
 
@@ -201,19 +208,25 @@ bool WriteNewFile(const std::string& path, const std::string& data, unsigned mod
 
 namespace {
 
-// Writes the text beside the file and then puts it in the file's place, so that a write
-// that fails half-way, or a process killed meanwhile, leaves the file as it was. A file
-// that is replaced keeps its access rights.
-void ReplaceFileWith(const std::string& path, const std::string& text) {
+// Writes the text into a new file beside the file (with the file's access rights when it
+// is there) and returns its name. Raises EFileCreateError, leaving nothing behind.
+std::string WriteBeside(const std::string& path, const std::string& text) {
     unsigned mode = 0666;
     if (TPlatformUtils::RegularFilePermissions(path, mode)) mode &= 0777;
     static unsigned counter = 0;
     std::string temp;
     for (int attempt = 0;; ++attempt) {
         temp = path + ".tmp-" + std::to_string(TPlatformUtils::ProcessId()) + "-" + std::to_string(counter++);
-        if (WriteNewFile(temp, text, mode)) break;
+        if (WriteNewFile(temp, text, mode)) return temp;
         if (attempt >= 100) throw EFileCreateError("Unable to create file \"" + temp + "\": " + std::strerror(EEXIST));
     }
+}
+
+// Writes the text beside the file and then puts it in the file's place, so that a write
+// that fails half-way, or a process killed meanwhile, leaves the file as it was. A file
+// that is replaced keeps its access rights.
+void ReplaceFileWith(const std::string& path, const std::string& text) {
+    const std::string temp = WriteBeside(path, text);
     if (!TPlatformUtils::ReplaceFile(temp, path)) {
         const int err = errno;
         TPlatformUtils::DeleteFile(temp);
@@ -224,8 +237,13 @@ void ReplaceFileWith(const std::string& path, const std::string& text) {
 }  // namespace
 
 void TUndoList::SaveToFile(const std::string& fileName) {
-    ReplaceFileWith(fileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    ReplaceFileWith(fileName, FormatJournal(DateTimeText.empty() ? FormatLogDateTime(NowLocal()) : DateTimeText));
     this->FileName = fileName;
+}
+
+void TUndoList::CheckCanSave(const std::string& fileName) const {
+    const std::string temp = WriteBeside(fileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    TPlatformUtils::DeleteFile(temp);
 }
 
 bool TUndoList::SaveToNewFile(const std::string& fileName, bool isPrivate) {
@@ -362,6 +380,7 @@ void TUndoList::LoadFromFile(const std::string& fileName) {
     Clear();
     const TJSON obj = LoadJSONFile(fileName);
     UndoType = StrToUndoType(JSONGetStr(obj, "undotype", ""));
+    DateTimeText = JSONGetStr(obj, "datetime", "");
     BatchMode = StrToBatchMode(JSONGetStr(obj, "batchmode", "Rename"));
     if (const TJSON* files = JSONFind(obj, "files")) {
         if (!files->is_array()) throw EJSONInvalidCast("Invalid type cast");
@@ -386,10 +405,11 @@ namespace {
 // Reverts one pair; empty text on success, else the reason. Only what the batch made is
 // undone: a copy that changed since stays, and so does an entry at the new path that is
 // not the one the batch renamed (another kind of entry, or one made after the journal).
-std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
+std::string RevertPair(const TUndoList& list, const TUndoItem& pair, TPlatformUtils::TCreatedAfterTest* madeLater) {
     const std::string& current = pair.NewFileName;
     const std::string& previous = pair.OldFileName;
-    if (!TPlatformUtils::EntryExists(current))
+    bool isFolder = false;
+    if (!TPlatformUtils::EntryExists(current, isFolder))
         return "Cannot revert \"" + current + "\": it is no longer there";
     if (list.BatchMode == TBatchMode::bmCopy) {
         if (!TPlatformUtils::EntryExists(previous))
@@ -404,20 +424,21 @@ std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
             return "Cannot revert \"" + current + "\": it is no longer the same as the original \"" + previous +
                    "\", so the copy is kept";
         return "Cannot revert \"" + current + "\"" + (err ? std::string(": ") + std::strerror(err) : std::string());
-    } else {
-        const bool folders = list.UndoType == TUndoType::utFolders;
-        if (TPlatformUtils::DirectoryExists(current) != folders)
-            return "Cannot revert \"" + current + "\": it is a " + (folders ? "file" : "folder") +
-                   " now, not the " + (folders ? "folder" : "file") + " the batch renamed";
-        if (!list.FileName.empty() && TPlatformUtils::CreatedAfter(current, list.FileName))
-            return "Cannot revert \"" + current + "\": it was created after the batch, so it is not the " +
-                   (folders ? "folder" : "file") + " the batch renamed";
-        if (TPlatformUtils::EntryExists(previous) && !TPlatformUtils::IsOwnEntry(current, previous))
-            return "Cannot revert \"" + current + "\" to \"" + previous + "\": that name is taken by another file";
     }
+    const bool folders = list.UndoType == TUndoType::utFolders;
+    if (isFolder != folders)
+        return "Cannot revert \"" + current + "\": it is a " + (folders ? "file" : "folder") + " now, not the " +
+               (folders ? "folder" : "file") + " the batch renamed";
+    if (madeLater && (*madeLater)(current))
+        return "Cannot revert \"" + current + "\": it was created after the batch, so it is not the " +
+               (folders ? "folder" : "file") + " the batch renamed";
+    // The move back never replaces anything: an old name taken by another entry makes it
+    // fail, and why is asked only then.
     errno = 0;
     if (RevertBatchOperation(list.BatchMode, current, previous)) return std::string();
     const int err = errno;
+    if (err == EEXIST || (TPlatformUtils::EntryExists(previous) && !TPlatformUtils::IsOwnEntry(current, previous)))
+        return "Cannot revert \"" + current + "\" to \"" + previous + "\": that name is taken by another file";
     return "Cannot revert \"" + current + "\" to \"" + previous + "\"" +
            (err ? std::string(": ") + std::strerror(err) : std::string());
 }
@@ -431,23 +452,45 @@ TUndoRevertResult RevertUndoList(TUndoList& list, const std::vector<int32_t>& ch
         if (i >= 0 && i < list.Count()) order.push_back(i);
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
+    // The journal must be writable before anything changes; its file time tells which
+    // entries were made after the batch, so it is kept over the rewrite.
+    TPlatformUtils::TModifiedStamp journal;
+    const bool hasJournal = !list.FileName.empty();
+    if (hasJournal) {
+        list.CheckCanSave(list.FileName);
+        journal = TPlatformUtils::GetModifiedStamp(list.FileName);
+    }
+    std::optional<TPlatformUtils::TCreatedAfterTest> madeLater;
+    if (hasJournal) madeLater.emplace(list.FileName);
     // Last first: a batch that renamed b to c and then a to b is undone as b to a, c to b.
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const std::string error = RevertPair(list, list.GetItem(*it));
-        if (error.empty()) {
-            list.Delete(*it);
+    result.Pairs.resize(order.size());
+    for (size_t k = order.size(); k-- > 0;) {
+        const int32_t index = order[k];
+        TUndoPairOutcome& outcome = result.Pairs[k];
+        outcome.Index = index;
+        outcome.Error = RevertPair(list, list.GetItem(index), madeLater ? &*madeLater : nullptr);
+        outcome.Reverted = outcome.Error.empty();
+        if (outcome.Reverted) {
+            list.Delete(index);
             ++result.Reverted;
         } else {
-            result.Errors.push_back(error);
             ++result.Failed;
         }
     }
-    std::reverse(result.Errors.begin(), result.Errors.end());
-    if (!list.FileName.empty()) {
+    for (const TUndoPairOutcome& outcome : result.Pairs)
+        if (!outcome.Reverted) result.Errors.push_back(outcome.Error);
+    if (hasJournal) {
         if (list.Count() > 0) {
-            list.SaveToFile(list.FileName);
+            try {
+                list.SaveToFile(list.FileName);
+                TPlatformUtils::SetModifiedStamp(list.FileName, journal);
+            } catch (const std::exception& e) {
+                result.JournalError = e.what();
+            }
         } else {
             result.JournalDeleted = TPlatformUtils::DeleteFile(list.FileName);
+            if (!result.JournalDeleted)
+                result.JournalError = "Unable to delete file \"" + list.FileName + "\": " + std::strerror(errno);
         }
     }
     return result;

@@ -1,0 +1,54 @@
+#pragma once
+// CSV text: the one rule that joins fields into a line when the system writes a file, the
+// strict delimited-text rule that splits a line into fields, and the lines of a CSV file
+// read in one of the dialogs' encodings.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "TextEncoding.h"
+
+namespace morv {
+
+// How fields are joined. Quote 0: no field is ever enclosed.
+struct TCsvFormat {
+    char Delimiter = ';';
+    char Quote = '"';
+    bool QuoteAll = false;
+};
+
+// A field is enclosed in the quote character when QuoteAll is set, or when it holds a byte
+// from 0 to 32, the quote character or the delimiter; inside, each quote is doubled. Bytes
+// from 128 up never cause quoting. A line of exactly one empty field is two quote
+// characters (so it is not read as no line at all).
+std::string CsvJoinLine(const std::vector<std::string>& fields, const TCsvFormat& format);
+// Appends the joined line to `out` (the fast form of CsvJoinLine).
+void CsvAppendLine(std::string& out, const std::vector<std::string>& fields, const TCsvFormat& format);
+
+// Lines of a text broken at CR LF, CR or LF; a break at the very end opens no further line,
+// so "" gives none and "a\r\n" gives one.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// The separator a field of the dialogs gives: its first character, ";" when it is empty.
+std::string CsvSeparator(std::string_view fieldText);
+
+// One line into fields. An empty line gives none. A field that starts with the quote runs
+// to the next quote not followed by another one (a doubled quote stands for one; without a
+// closing quote it runs to the end); any other field runs to the next separator, blanks
+// kept. After a field one separator is skipped; text right after a closing quote starts a
+// new field; a separator at the end gives one more, empty field.
+std::vector<std::string> SplitDelimitedLine(std::string_view line, std::string_view separator,
+                                            char quote = '"');
+
+// One line of a file read in an encoding: its UTF-8 text (bytes not valid in the encoding
+// as U+FFFD) and whether every byte of it was valid.
+struct TCsvLine {
+    std::string Text;
+    bool Valid = true;
+};
+// A file's bytes as lines: a byte-order mark of the chosen encoding is skipped, the bytes
+// are broken into lines at CR LF, CR or LF (UTF-16 code units for UTF-16) and each line is
+// decoded on its own, so one bad line does not spoil the others.
+std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TFileEncoding encoding);
+
+}  // namespace morv

@@ -187,6 +187,13 @@ public:
     void mniAddFilesClick();
     void mniAddFoldersClick();
     void ListLoadClick();
+    // ---- Export and CSV import of new names (MainExportImport.cpp) --------------------
+    QToolButton* btnExport = nullptr;
+    QToolButton* mniImport = nullptr;
+    QMenu* PopupImport = nullptr;
+    QAction* mniImportFilesCSVFile = nullptr;
+    void ListSaveClick();
+    void mniImportFilesCSVFileClick();
     // Paths handed over by the file manager (pieces of one message).
     void HandOverReceived(const std::vector<std::string>& pieces);
     // Scan problems of the last add (names that are not UTF-8, unreadable folders).
@@ -371,6 +378,7 @@ protected:
 
 private:
     void BuildControls();
+    void BuildExportImportMenu();
     void BuildMethodButtons();
     void BuildMethodToolBar();
     void WireMethodPanels();

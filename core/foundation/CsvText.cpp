@@ -1,10 +1,23 @@
 #include "CsvText.h"
 
+#include "JsonUtil.h"
+#include "TextEncoding.h"
 #include "Utf8.h"
+#include "lang.h"
 
 namespace morv {
 
 namespace {
+
+constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
+
+std::size_t CountReplacements(std::string_view text) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(kReplacementChar); at != std::string_view::npos;
+         at = text.find(kReplacementChar, at + kReplacementChar.size()))
+        ++n;
+    return n;
+}
 
 bool NeedsQuotes(std::string_view field, const TCsvFormat& f) {
     for (char ch : field) {
@@ -35,24 +48,24 @@ bool IsValidUtf16LE(std::string_view bytes) {
     return true;
 }
 
-TCsvLine DecodeLine(std::string_view raw, TFileEncoding encoding) {
+TCsvLine DecodeLine(std::string_view raw, TCsvEncoding encoding) {
     const std::string bytes(raw);
     TCsvLine line;
     switch (encoding) {
-        case TFileEncoding::feUtf16LE:
+        case TCsvEncoding::utf16le:
             line.Valid = IsValidUtf16LE(raw);
             line.Text = Utf16LEToUtf8(bytes);
             break;
-        case TFileEncoding::feAnsi:
+        case TCsvEncoding::ansi:
             line.Text = SystemAnsiToUtf8(bytes);
             // Windows-1252 has no U+FFFD of its own: one in the text is an unmapped byte.
             line.Valid = line.Text.find("\xEF\xBF\xBD") == std::string::npos;
             break;
-        case TFileEncoding::feAscii:
+        case TCsvEncoding::ascii:
             line.Text = AsciiToUtf8(bytes);
             line.Valid = line.Text.size() == bytes.size();
             break;
-        case TFileEncoding::feUtf8:
+        case TCsvEncoding::utf8:
             line.Valid = IsValidUtf8(raw);
             line.Text = line.Valid ? bytes : SanitizeUtf8(bytes);
             break;
@@ -62,31 +75,46 @@ TCsvLine DecodeLine(std::string_view raw, TFileEncoding encoding) {
 
 }  // namespace
 
-void CsvAppendLine(std::string& out, const std::vector<std::string>& fields, const TCsvFormat& f) {
-    if (fields.size() == 1 && fields[0].empty() && f.Quote != 0) {
-        out.append(2, f.Quote);
-        return;
-    }
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out += f.Delimiter;
-        const std::string& field = fields[i];
-        if (f.Quote == 0 || !(f.QuoteAll || NeedsQuotes(field, f))) {
-            out += field;
-            continue;
-        }
-        out += f.Quote;
-        for (char ch : field) {
-            if (ch == f.Quote) out += f.Quote;
-            out += ch;
-        }
-        out += f.Quote;
+TCsvEncoding CsvEncodingFromIndex(int index) {
+    switch (index) {
+        case 1: return TCsvEncoding::utf16le;
+        case 2: return TCsvEncoding::ansi;
+        case 3: return TCsvEncoding::ascii;
+        default: return TCsvEncoding::utf8;
     }
 }
 
-std::string CsvJoinLine(const std::vector<std::string>& fields, const TCsvFormat& format) {
-    std::string line;
-    CsvAppendLine(line, fields, format);
-    return line;
+std::string DecodeCsvBytes(const std::string& bytes, TCsvEncoding encoding, bool* replaced) {
+    const TByteOrderMark mark = SniffByteOrderMark(bytes);
+    auto body = [&](TByteOrderMark own) {
+        return mark == own ? bytes.substr(ByteOrderMarkLength(own)) : bytes;
+    };
+    std::string text;
+    std::string raw;
+    switch (encoding) {
+        case TCsvEncoding::utf16le:
+            raw = body(TByteOrderMark::utf16le);
+            text = Utf16LEToUtf8(raw);
+            break;
+        case TCsvEncoding::ansi:
+            raw = bytes;
+            text = SystemAnsiToUtf8(raw);
+            break;
+        case TCsvEncoding::ascii:
+            raw = bytes;
+            text = AsciiToUtf8(raw);
+            break;
+        case TCsvEncoding::utf8:
+            raw = body(TByteOrderMark::utf8);
+            text = SanitizeUtf8(raw);
+            break;
+    }
+    if (replaced) {
+        // UTF-16 text holds no UTF-8 replacement bytes of its own.
+        const std::size_t before = encoding == TCsvEncoding::utf16le ? 0 : CountReplacements(raw);
+        *replaced = CountReplacements(text) > before;
+    }
+    return text;
 }
 
 std::vector<std::string> SplitTextLines(std::string_view text) {
@@ -101,6 +129,10 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
         start = end;
     }
     return lines;
+}
+
+std::vector<std::string> LoadCsvLines(const std::string& path, TCsvEncoding encoding, bool* replaced) {
+    return SplitTextLines(DecodeCsvBytes(LoadTextFile(path), encoding, replaced));
 }
 
 std::string CsvSeparator(std::string_view fieldText) {
@@ -158,14 +190,32 @@ std::vector<std::string> SplitDelimitedLine(std::string_view line, std::string_v
     return fields;
 }
 
-std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TFileEncoding encoding) {
+void ParseCsvData(const std::vector<std::string>& lines, std::string_view separator, bool header, TCsvData& data) {
+    data.Clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::vector<std::string> fields = SplitDelimitedLine(lines[i], separator);
+        if (fields.size() > static_cast<std::size_t>(kMaxCsvColumns)) {
+            const int count = static_cast<int>(fields.size());
+            throw ECsvTooManyColumns(FormatCounts(lang::msg_error_toomanycolumns(), {count, kMaxCsvColumns}), count);
+        }
+        if (i == 0) {
+            data.Columns.reserve(fields.size());
+            for (std::size_t c = 0; c < fields.size(); ++c)
+                data.Columns.push_back(std::to_string(c + 1) + (header ? ": " + fields[c] : std::string()));
+            if (header) continue;
+        }
+        data.Rows.push_back(std::move(fields));
+    }
+}
+
+std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TCsvEncoding encoding) {
     std::vector<TCsvLine> lines;
     const TByteOrderMark mark = SniffByteOrderMark(bytes);
-    if ((encoding == TFileEncoding::feUtf8 && mark == TByteOrderMark::utf8) ||
-        (encoding == TFileEncoding::feUtf16LE && mark == TByteOrderMark::utf16le))
+    if ((encoding == TCsvEncoding::utf8 && mark == TByteOrderMark::utf8) ||
+        (encoding == TCsvEncoding::utf16le && mark == TByteOrderMark::utf16le))
         bytes.remove_prefix(ByteOrderMarkLength(mark));
     // A line break is the byte CR or LF, or in UTF-16 the code unit 13 or 10.
-    const std::size_t step = encoding == TFileEncoding::feUtf16LE ? 2 : 1;
+    const std::size_t step = encoding == TCsvEncoding::utf16le ? 2 : 1;
     const std::size_t n = bytes.size();
     auto breakAt = [&](std::size_t i) -> char {
         if (i + step > n) return 0;
@@ -183,6 +233,33 @@ std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TFileEncoding encod
         start = end;
     }
     return lines;
+}
+
+void CsvAppendLine(std::string& out, const std::vector<std::string>& fields, const TCsvFormat& f) {
+    if (fields.size() == 1 && fields[0].empty() && f.Quote != 0) {
+        out.append(2, f.Quote);
+        return;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += f.Delimiter;
+        const std::string& field = fields[i];
+        if (f.Quote == 0 || !(f.QuoteAll || NeedsQuotes(field, f))) {
+            out += field;
+            continue;
+        }
+        out += f.Quote;
+        for (char ch : field) {
+            if (ch == f.Quote) out += f.Quote;
+            out += ch;
+        }
+        out += f.Quote;
+    }
+}
+
+std::string CsvJoinLine(const std::vector<std::string>& fields, const TCsvFormat& format) {
+    std::string line;
+    CsvAppendLine(line, fields, format);
+    return line;
 }
 
 }  // namespace morv

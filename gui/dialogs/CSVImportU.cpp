@@ -280,7 +280,7 @@ void TfrmCSVImport::LoadFileTimerTimer() {
     const std::string path = FromQ(edtFilename->text());
     if (!path.empty() && TPlatformUtils::FileExists(path)) {
         try {
-            Lines = DecodeCsvLines(LoadTextFile(path), FileEncodingFromIndex(cbEncoding->currentIndex()));
+            Lines = DecodeCsvLines(LoadTextFile(path), CsvEncodingFromIndex(cbEncoding->currentIndex()));
         } catch (const std::exception&) {
             Lines.clear();  // an unreadable file previews as empty, like a missing one
         }

@@ -16,15 +16,13 @@
 
 namespace morv {
 
+// After BuildImportMenu: "Files from CSV" comes first in the import menu.
 void TMorvMain::BuildExportImportMenu() {
-    PopupImport = new QMenu(this);
-    PopupImport->setObjectName(QStringLiteral("PopupImport"));
-    mniImportFilesCSVFile = PopupImport->addAction(UIQ("mainu.mniimportfilescsvfile", "Files from CSV"));
+    mniImportFilesCSVFile = new QAction(UIQ("mainu.mniimportfilescsvfile", "Files from CSV"), PopupImport);
     mniImportFilesCSVFile->setObjectName(QStringLiteral("mniImportFilesCSVFile"));
+    PopupImport->insertAction(PopupImport->actions().value(0), mniImportFilesCSVFile);
     connect(mniImportFilesCSVFile, &QAction::triggered, this,
             [this] { Guarded([this] { mniImportFilesCSVFileClick(); }); });
-    connect(mniImport, &QToolButton::clicked, this,
-            [this] { PopupImport->popup(mniImport->mapToGlobal(QPoint(0, mniImport->height() + 4))); });
     connect(btnExport, &QToolButton::clicked, this, [this] { Guarded([this] { ListSaveClick(); }); });
 }
 

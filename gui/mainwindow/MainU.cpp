@@ -310,11 +310,11 @@ void TMorvMain::BuildControls() {
     btnAddFolders = MenuButton(pnlMenu, "btnAddFolders", UIQ("mainu.btnaddfolders", "Add folders"));
     TBItem6 = MenuButton(pnlMenu, "TBItem6", UIQ("mainu.tbitem6", "Refresh"));
     btnClearList = MenuButton(pnlMenu, "btnClearList", UIQ("mainu.btnclearlist", "Clear"));
+    mniImport = MenuButton(pnlMenu, "mniImport", UIQ("mainu.mniimport", "Import"));
     btnSettings = MenuButton(pnlMenu, "btnSettings", UIQ("mainu.btnsettings", "Settings"));
     btnAbout = MenuButton(pnlMenu, "btnAbout", UIQ("mainu.btnabout", "About"));
     pnlMenuAdd = MenuGroup(pnlMenu, "pnlMenuAdd", UIQ("mainu.pnlmenuadd", "Add"), {btnAddFiles, btnAddFolders});
     btnExport = MenuButton(pnlMenu, "btnExport", UIQ("mainu.btnexport", "Export"));
-    mniImport = MenuButton(pnlMenu, "mniImport", UIQ("mainu.mniimport", "Import"));
     pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"),
                             {TBItem6, btnClearList, btnExport, mniImport});
     pnlMenuOptions = MenuGroup(pnlMenu, "pnlMenuOptions", UIQ("mainu.pnlmenuoptions", "Options"), {btnSettings});
@@ -323,6 +323,7 @@ void TMorvMain::BuildControls() {
     menuRow->addStretch(1);
     connect(TBItem6, &QToolButton::clicked, this, [this] { TBItem6Click(); });
     connect(btnClearList, &QToolButton::clicked, this, [this] { ClearItemList(); });
+    BuildImportMenu();
     connect(btnSettings, &QToolButton::clicked, this, [this] { mniSettingsClick(); });
     connect(btnAbout, &QToolButton::clicked, this, [this] { mniAboutClick(); });
     connect(btnAddFiles, &QToolButton::clicked, this, [this] { mniAddFilesClick(); });

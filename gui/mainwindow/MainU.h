@@ -187,13 +187,16 @@ public:
     void mniAddFilesClick();
     void mniAddFoldersClick();
     void ListLoadClick();
-    // ---- Export and CSV import of new names (MainExportImport.cpp) --------------------
-    QToolButton* btnExport = nullptr;
+    // "Import": new names and the CSV data of the items (MainImportCsv.cpp,
+    // MainExportImport.cpp); "Export": the list into a file.
     QToolButton* mniImport = nullptr;
     QMenu* PopupImport = nullptr;
     QAction* mniImportFilesCSVFile = nullptr;
-    void ListSaveClick();
+    QAction* mniImportCsvData = nullptr;
+    QToolButton* btnExport = nullptr;
     void mniImportFilesCSVFileClick();
+    void mniImportCsvDataClick();
+    void ListSaveClick();
     // Paths handed over by the file manager (pieces of one message).
     void HandOverReceived(const std::vector<std::string>& pieces);
     // Scan problems of the last add (names that are not UTF-8, unreadable folders).
@@ -353,7 +356,7 @@ public:
     void mniMethodsListMoreRecentClick();
     void mniMethodsClearRecentClick();
     // The script question of a loaded list with an active Script method:
-    // 1 load active, 2 skip, 0 load inactive. Until its dialog exists, a prompt.
+    // 1 load active, 2 skip, 0 load inactive (the load-script dialog unless replaced).
     static std::function<int(TMorvMain&)>& AskLoadScript();
     // Runs a user command; an exception reaches the error box.
     void Guarded(const std::function<void()>& command);
@@ -381,6 +384,7 @@ private:
     void BuildExportImportMenu();
     void BuildMethodButtons();
     void BuildMethodToolBar();
+    void BuildImportMenu();
     void WireMethodPanels();
     void InstallWindowProcHook();
     THandOverReceiver* handOver_ = nullptr;

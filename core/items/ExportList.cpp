@@ -67,32 +67,6 @@ void WriteFile(const std::string& fileName, const std::string& utf8, TFileEncodi
 
 // ---- JSON, written by hand so members read `"name" : value` and no name is doubled ----
 
-void AppendJsonString(std::string& out, std::string_view s) {
-    static const char* const hex = "0123456789abcdef";
-    out += '"';
-    for (char ch : s) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
-
 class TJsonWriter {
 public:
     TJsonWriter(std::string& out, bool compact, int indentation)
@@ -115,13 +89,13 @@ public:
             if (n == name) throw EDuplicateJSONMember("Duplicate object member: \"" + name + "\"");
         seen.push_back(name);
         Element();
-        AppendJsonString(out_, name);
+        AppendJSONString(out_, name);
         out_ += compact_ ? ":" : " : ";
         afterName_ = true;
     }
     void String(std::string_view value) {
         Element();
-        AppendJsonString(out_, value);
+        AppendJSONString(out_, std::string(value));
     }
 
 private:

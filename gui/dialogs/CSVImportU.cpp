@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "AddDirU.h"
+#include "DeferTimer.h"
 #include "GuiHelper.h"
 #include "JsonUtil.h"
 #include "PlatformUtils.h"
@@ -32,11 +33,6 @@ namespace {
 QString T(const char* control, const char* english) { return UIQ(std::string("csvimportu.") + control, english); }
 
 constexpr int kDeferMs = 250;
-
-void Restart(QTimer& timer) {
-    timer.stop();
-    timer.start();
-}
 
 }  // namespace
 
@@ -167,12 +163,8 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    LoadFileTimer = new QTimer(this);
-    ParseFileTimer = new QTimer(this);
-    for (QTimer* t : {LoadFileTimer, ParseFileTimer}) {
-        t->setInterval(kDeferMs);
-        t->setSingleShot(true);
-    }
+    LoadFileTimer = new TDeferTimer(this, kDeferMs, [this] { LoadFileTimerTimer(); });
+    ParseFileTimer = new TDeferTimer(this, kDeferMs, [this] { ParseFileTimerTimer(); });
 
     // FormCreate
     resize(640, 520);
@@ -186,15 +178,13 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     udNewFilenameColumn->setValue(cfg.CsvImportColumnNew);
     cbEncoding->setCurrentIndex(cfg.CsvImportEncoding >= 0 && cfg.CsvImportEncoding < 4 ? cfg.CsvImportEncoding : 0);
 
-    connect(LoadFileTimer, &QTimer::timeout, this, [this] { LoadFileTimerTimer(); });
-    connect(ParseFileTimer, &QTimer::timeout, this, [this] { ParseFileTimerTimer(); });
-    connect(edtFilename, &QLineEdit::textChanged, this, [this] { Restart(*LoadFileTimer); });
-    connect(cbEncoding, &QComboBox::currentIndexChanged, this, [this] { Restart(*LoadFileTimer); });
+    connect(edtFilename, &QLineEdit::textChanged, this, [this] { LoadFileTimer->Restart(); });
+    connect(cbEncoding, &QComboBox::currentIndexChanged, this, [this] { LoadFileTimer->Restart(); });
     for (QLineEdit* e : {edtColumnSeparator, edtBaseFolder})
-        connect(e, &QLineEdit::textChanged, this, [this] { Restart(*ParseFileTimer); });
+        connect(e, &QLineEdit::textChanged, this, [this] { ParseFileTimer->Restart(); });
     for (QSpinBox* s : {udOrginalFilenameColumn, udNewFilenameColumn})
-        connect(s, &QSpinBox::valueChanged, this, [this] { Restart(*ParseFileTimer); });
-    connect(chkFirstLineHeader, &QCheckBox::toggled, this, [this] { Restart(*ParseFileTimer); });
+        connect(s, &QSpinBox::valueChanged, this, [this] { ParseFileTimer->Restart(); });
+    connect(chkFirstLineHeader, &QCheckBox::toggled, this, [this] { ParseFileTimer->Restart(); });
     connect(btnFilename, &QPushButton::clicked, this, [this] { btnFilenameClick(); });
     connect(btnBaseFolder, &QPushButton::clicked, this, [this] { btnBaseFolderClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });

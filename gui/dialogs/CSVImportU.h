@@ -13,12 +13,12 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
-class QTimer;
 class QTreeView;
 
 namespace morv {
 
 class TCsvImportModel;
+class TDeferTimer;
 
 class TfrmCSVImport : public QDialog {
 public:
@@ -39,8 +39,8 @@ public:
     QTreeView* lstCSV = nullptr;
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
-    QTimer* LoadFileTimer = nullptr;
-    QTimer* ParseFileTimer = nullptr;
+    TDeferTimer* LoadFileTimer = nullptr;
+    TDeferTimer* ParseFileTimer = nullptr;
 
     std::string StatusFound;
     std::string StatusNotFound;

@@ -19,6 +19,7 @@
 #include "BatchMethod.h"
 #include "BatchMethod_List.h"
 #include "CSVImportU.h"
+#include "DeferTimer.h"
 #include "ExportU.h"
 #include "GuiTestUtil.h"
 #include "MainU.h"

@@ -13,6 +13,7 @@
 #include <QValidator>
 #include <QToolButton>
 #include <QAction>
+#include <QMenu>
 #include <QTreeView>
 
 #include "BatchList.h"
@@ -241,6 +242,9 @@ TEST(MainWindowExportImport, FilesFromCsvAddsTheFoundFilesAndAListMethodInStep) 
         return mrNone;
     });
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  const QList<QAction*> menu = w.PopupImport->actions();
+                  EXPECT_EQ(menu.value(0), w.mniImportFilesCSVFile);
+                  EXPECT_EQ(menu.value(1), w.mniImportCsvData);
                   w.mniImportFilesCSVFile->trigger();
                   for (TRenInfo* i : w.CurrentItems->Items()) paths.push_back(i->Filename);
                   auto* list = dynamic_cast<TBatchMethodList*>(w.MethodPanels->Methods().back());

@@ -123,6 +123,92 @@ std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage
     return out;
 }
 
+TFileEncoding FileEncodingFromIndex(int index) {
+    switch (index) {
+        case 1: return TFileEncoding::feUtf16LE;
+        case 2: return TFileEncoding::feAnsi;
+        case 3: return TFileEncoding::feAscii;
+        default: return TFileEncoding::feUtf8;
+    }
+}
+
+namespace {
+
+// One code point at a time, so an unmappable one becomes '?' alone. An empty code page
+// keeps ASCII only.
+std::string Utf8ToCodePage(std::string_view text, const std::string& codePage) {
+    const iconv_t none = reinterpret_cast<iconv_t>(-1);
+    iconv_t cd = codePage.empty() ? none : iconv_open(codePage.c_str(), "UTF-8");
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        const char32_t cp = Utf8Decode(text, i, len);
+        std::string one(text.substr(i, static_cast<std::size_t>(len)));
+        i += static_cast<std::size_t>(len);
+        char buf[8];
+        char* inp = one.data();
+        std::size_t inleft = one.size();
+        char* outp = buf;
+        std::size_t outleft = sizeof buf;
+        if (cp == 0xFFFD || cd == none || iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1) ||
+            inleft != 0) {
+            out += '?';
+            if (cd != none) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            out.append(buf, static_cast<std::size_t>(outp - buf));
+        }
+    }
+    if (cd != none) iconv_close(cd);
+    return out;
+}
+
+std::string Utf8ToUtf16LE(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    auto unit = [&out](uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            unit(c);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        uint32_t cp = Utf8Decode(text, i, len);
+        i += static_cast<std::size_t>(len);
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string EncodeUtf8Text(std::string_view text, TFileEncoding encoding) {
+    switch (encoding) {
+        case TFileEncoding::feUtf16LE: return Utf8ToUtf16LE(text);
+        case TFileEncoding::feAnsi: return Utf8ToCodePage(text, SystemAnsiCodePage());
+        case TFileEncoding::feAscii: return Utf8ToCodePage(text, "");
+        case TFileEncoding::feUtf8: break;
+    }
+    return SanitizeUtf8(std::string(text));
+}
+
 std::string AnsiCodePageForName(const std::string& name) {
     std::string key;
     for (char c : name) {

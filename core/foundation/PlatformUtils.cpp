@@ -990,9 +990,13 @@ bool TPlatformUtils::CreatedAfter(const std::string& Path, const std::string& Re
 }
 
 bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Info) {
+    return GetFileInfoAt(AT_FDCWD, Path.c_str(), Info);
+}
+
+bool TPlatformUtils::GetFileInfoAt(int FolderFd, const char* Name, TPlatformFileInfo& Info) {
     Info = TPlatformFileInfo{};
     struct statx sx {};
-    if (::statx(AT_FDCWD, Path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (::statx(FolderFd, Name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
     Info.Exists = true;
     Info.IsFolder = S_ISDIR(sx.stx_mode);

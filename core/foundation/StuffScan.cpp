@@ -188,104 +188,6 @@ std::unique_ptr<TCompiledRegex> CompileRegex(const std::string& expr) {
     }
 }
 
-struct TCompiledMask;
-bool MatchesCompiled(const std::string& name, const TCompiledMask& mask);
-TCompiledMask CompileMaskOnce(const std::string& mask);
-
-struct FileScan {
-    std::vector<TCompiledMask> masks;
-    TCompiledRegex* regex;
-    bool invert;
-    bool recurse;
-    FolderLister lister;
-    TGatheredFiles* gathered = nullptr;  // with file information and folder counts
-};
-
-bool AcceptFile(const FileScan& scan, const char* name) {
-    std::string copy = name;
-    if (copy.find('.') == std::string::npos) copy += '.';  // so "*.*" matches names without extension
-    for (const auto& mask : scan.masks) {
-        if (!MatchesCompiled(copy, mask)) continue;
-        if (!scan.regex) return true;
-        return scan.regex->Match(name) != scan.invert;
-    }
-    return false;
-}
-
-// The order in which a folder's files are listed: by NaturalCompare of their full paths.
-// The common folder part cannot change the result unless it holds a run of digits too
-// long to be a number, so the names alone are compared then.
-std::vector<uint32_t> NaturalOrder(const std::vector<std::string>& files, const std::string& folder) {
-    size_t skip = folder.size();
-    for (size_t i = 0; i < folder.size();) {
-        if (!IsDigit(folder[i])) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < folder.size() && IsDigit(folder[j])) ++j;
-        if (j - i > 18) skip = 0;
-        i = j;
-    }
-    std::vector<TNaturalKey> keys;
-    keys.reserve(files.size());
-    for (const std::string& f : files) keys.push_back(MakeNaturalKey(std::string_view(f).substr(skip)));
-    std::vector<uint32_t> order(files.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return NaturalCompareKeyed(std::string_view(files[a]).substr(skip), keys[a],
-                                   std::string_view(files[b]).substr(skip), keys[b]) < 0;
-    });
-    return order;
-}
-
-void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
-    std::vector<std::string> files, folders;
-    std::vector<TPlatformFileInfo> infos;
-    TItemCount count;
-    const bool listed = scan.lister.List(folder, [&](const char* name, EntryKind kind, const TFolderReader& reader) {
-        if (scan.gathered) CountEntry(count, reader, name, kind);
-        if (kind == EntryKind::Folder) {
-            if (scan.recurse) folders.push_back(folder + name);
-        } else if (kind == EntryKind::File && !IsShortcutFile(name) && AcceptFile(scan, name)) {
-            files.push_back(folder + name);
-            if (scan.gathered) {
-                infos.emplace_back();
-                reader.EntryInfo(name, infos.back());
-            }
-        }
-    });
-    if (scan.gathered && listed) scan.gathered->Counts.emplace_back(WithoutSeparator(folder), count);
-    const std::vector<uint32_t> order = NaturalOrder(files, folder);
-    result.reserve(result.size() + files.size());
-    for (uint32_t i : order) result.push_back(std::move(files[i]));
-    if (scan.gathered) {
-        auto& out = scan.gathered->Infos;
-        out.reserve(out.size() + infos.size());
-        for (uint32_t i : order) out.push_back(infos[i]);
-    }
-    if (!scan.recurse) return;
-    files.clear();
-    files.shrink_to_fit();
-    infos.clear();
-    infos.shrink_to_fit();
-    std::sort(folders.begin(), folders.end(), ListingLess);
-    for (const auto& sub : folders) ScanFolder(sub + "/", scan, result);
-}
-
-void ListFolders(const std::string& folder, FolderLister& lister, std::vector<std::string>& result, bool recurse,
-                 bool namesOnly) {
-    std::vector<std::pair<std::string, std::string>> found;  // name, full path
-    lister.List(folder, [&](const char* name, EntryKind kind, const TFolderReader&) {
-        if (kind == EntryKind::Folder) found.emplace_back(name, folder + name);
-    });
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return ListingLess(a.first, b.first); });
-    for (auto& [name, full] : found) {
-        result.push_back(namesOnly ? name : full);
-        if (recurse) ListFolders(full + "/", lister, result, true, false);
-    }
-}
-
 // ---- Masks ------------------------------------------------------------------------
 // Masks are matched by characters (code points), without regard to case (simple Unicode
 // case folding), with no escape character. Written here rather than with fnmatch: in the
@@ -437,6 +339,100 @@ std::vector<TCompiledMask> CompileMasks(const std::vector<std::string>& masks) {
     out.reserve(masks.size());
     for (const std::string& m : masks) out.push_back(CompileMaskOnce(m));
     return out;
+}
+
+struct FileScan {
+    std::vector<TCompiledMask> masks;
+    TCompiledRegex* regex;
+    bool invert;
+    bool recurse;
+    FolderLister lister;
+    TGatheredFiles* gathered = nullptr;  // with file information and folder counts
+};
+
+bool AcceptFile(const FileScan& scan, const char* name) {
+    std::string copy = name;
+    if (copy.find('.') == std::string::npos) copy += '.';  // so "*.*" matches names without extension
+    for (const auto& mask : scan.masks) {
+        if (!MatchesCompiled(copy, mask)) continue;
+        if (!scan.regex) return true;
+        return scan.regex->Match(name) != scan.invert;
+    }
+    return false;
+}
+
+// The order in which a folder's files are listed: by NaturalCompare of their full paths.
+// The common folder part cannot change the result unless it holds a run of digits too
+// long to be a number, so the names alone are compared then.
+std::vector<uint32_t> NaturalOrder(const std::vector<std::string>& files, const std::string& folder) {
+    size_t skip = folder.size();
+    for (size_t i = 0; i < folder.size();) {
+        if (!IsDigit(folder[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < folder.size() && IsDigit(folder[j])) ++j;
+        if (j - i > 18) skip = 0;
+        i = j;
+    }
+    std::vector<TNaturalKey> keys;
+    keys.reserve(files.size());
+    for (const std::string& f : files) keys.push_back(MakeNaturalKey(std::string_view(f).substr(skip)));
+    std::vector<uint32_t> order(files.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        return NaturalCompareKeyed(std::string_view(files[a]).substr(skip), keys[a],
+                                   std::string_view(files[b]).substr(skip), keys[b]) < 0;
+    });
+    return order;
+}
+
+void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
+    std::vector<std::string> files, folders;
+    std::vector<TPlatformFileInfo> infos;
+    TItemCount count;
+    const bool listed = scan.lister.List(folder, [&](const char* name, EntryKind kind, const TFolderReader& reader) {
+        if (scan.gathered) CountEntry(count, reader, name, kind);
+        if (kind == EntryKind::Folder) {
+            if (scan.recurse) folders.push_back(folder + name);
+        } else if (kind == EntryKind::File && !IsShortcutFile(name) && AcceptFile(scan, name)) {
+            files.push_back(folder + name);
+            if (scan.gathered) {
+                infos.emplace_back();
+                reader.EntryInfo(name, infos.back());
+            }
+        }
+    });
+    if (scan.gathered && listed) scan.gathered->Counts.emplace_back(WithoutSeparator(folder), count);
+    const std::vector<uint32_t> order = NaturalOrder(files, folder);
+    result.reserve(result.size() + files.size());
+    for (uint32_t i : order) result.push_back(std::move(files[i]));
+    if (scan.gathered) {
+        auto& out = scan.gathered->Infos;
+        out.reserve(out.size() + infos.size());
+        for (uint32_t i : order) out.push_back(infos[i]);
+    }
+    if (!scan.recurse) return;
+    files.clear();
+    files.shrink_to_fit();
+    infos.clear();
+    infos.shrink_to_fit();
+    std::sort(folders.begin(), folders.end(), ListingLess);
+    for (const auto& sub : folders) ScanFolder(sub + "/", scan, result);
+}
+
+void ListFolders(const std::string& folder, FolderLister& lister, std::vector<std::string>& result, bool recurse,
+                 bool namesOnly) {
+    std::vector<std::pair<std::string, std::string>> found;  // name, full path
+    lister.List(folder, [&](const char* name, EntryKind kind, const TFolderReader&) {
+        if (kind == EntryKind::Folder) found.emplace_back(name, folder + name);
+    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return ListingLess(a.first, b.first); });
+    for (auto& [name, full] : found) {
+        result.push_back(namesOnly ? name : full);
+        if (recurse) ListFolders(full + "/", lister, result, true, false);
+    }
 }
 
 void ScanFiles(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,

@@ -17,6 +17,7 @@
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "Utf8.h"
+#include "WorkerThreads.h"
 
 namespace morv {
 
@@ -141,6 +142,11 @@ public:
     // not be listed (reported unless it is simply not there).
     template <typename Fn>
     bool List(const std::string& folderWithSep, Fn&& fn) {
+        return List(folderWithSep, fn, [](const TFolderReader&) {});
+    }
+    // The same; then done(reader) before the folder is closed.
+    template <typename Fn, typename Done>
+    bool List(const std::string& folderWithSep, Fn&& fn, Done&& done) {
         TFolderReader reader(folderWithSep);
         if (!reader.IsOpen()) {
             const int err = reader.OpenError();
@@ -169,6 +175,7 @@ public:
             }
             fn(name, KindOf(reader, name, listed), reader);
         }
+        done(reader);
         return true;
     }
 
@@ -376,34 +383,51 @@ std::vector<uint32_t> NaturalOrder(const std::vector<std::string>& files, const 
         if (j - i > 18) skip = 0;
         i = j;
     }
-    std::vector<TNaturalKey> keys;
-    keys.reserve(files.size());
-    for (const std::string& f : files) keys.push_back(MakeNaturalKey(std::string_view(f).substr(skip)));
-    std::vector<uint32_t> order(files.size());
-    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        return NaturalCompareKeyed(std::string_view(files[a]).substr(skip), keys[a],
-                                   std::string_view(files[b]).substr(skip), keys[b]) < 0;
+    // Keys, texts and positions side by side, so that the sort reads one array.
+    struct TEntry {
+        TNaturalKey key;
+        std::string_view text;
+        uint32_t index;
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(files.size());
+    for (uint32_t i = 0; i < files.size(); ++i) {
+        const std::string_view text = std::string_view(files[i]).substr(skip);
+        entries.push_back(TEntry{MakeNaturalKey(text), text, i});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        return NaturalCompareKeyed(a.text, a.key, b.text, b.key) < 0;
     });
+    std::vector<uint32_t> order;
+    order.reserve(entries.size());
+    for (const TEntry& e : entries) order.push_back(e.index);
     return order;
 }
+
+// Files in a folder from which their information is asked on worker threads.
+constexpr size_t kParallelInfoFrom = 2048;
 
 void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
     std::vector<std::string> files, folders;
     std::vector<TPlatformFileInfo> infos;
     TItemCount count;
-    const bool listed = scan.lister.List(folder, [&](const char* name, EntryKind kind, const TFolderReader& reader) {
-        if (scan.gathered) CountEntry(count, reader, name, kind);
-        if (kind == EntryKind::Folder) {
-            if (scan.recurse) folders.push_back(folder + name);
-        } else if (kind == EntryKind::File && !IsShortcutFile(name) && AcceptFile(scan, name)) {
-            files.push_back(folder + name);
-            if (scan.gathered) {
-                infos.emplace_back();
-                reader.EntryInfo(name, infos.back());
+    // The information of the accepted files is asked while the folder is open.
+    const bool listed = scan.lister.List(
+        folder,
+        [&](const char* name, EntryKind kind, const TFolderReader& reader) {
+            if (scan.gathered) CountEntry(count, reader, name, kind);
+            if (kind == EntryKind::Folder) {
+                if (scan.recurse) folders.push_back(folder + name);
+            } else if (kind == EntryKind::File && !IsShortcutFile(name) && AcceptFile(scan, name)) {
+                files.push_back(folder + name);
             }
-        }
-    });
+        },
+        [&](const TFolderReader& reader) {
+            if (!scan.gathered) return;
+            infos.resize(files.size());
+            RunOnWorkers(files.size(), 512, files.size() < kParallelInfoFrom ? 1 : 0,
+                         [&](size_t i) { reader.EntryInfo(files[i].c_str() + folder.size(), infos[i]); });
+        });
     if (scan.gathered && listed) scan.gathered->Counts.emplace_back(WithoutSeparator(folder), count);
     const std::vector<uint32_t> order = NaturalOrder(files, folder);
     result.reserve(result.size() + files.size());
@@ -558,12 +582,18 @@ TNaturalKey MakeNaturalKey(std::string_view Text) {
     while (e < Text.size() && IsDigit(Text[e])) ++e;
     key.RunEnd = e;
     key.HasNumber = RunValue(Text.substr(p, e - p), key.Number);
+    if (p <= 8)
+        for (size_t i = 0; i < p; ++i) key.Head = key.Head << 8 | static_cast<unsigned char>(Text[i]);
     return key;
 }
 
 int NaturalCompareKeyed(std::string_view S1, const TNaturalKey& K1, std::string_view S2, const TNaturalKey& K2) {
-    // NaturalCompareView's first step, on the parts computed before.
+    // NaturalCompareView's first step, on the parts computed before. Most pairs of a
+    // folder differ in the number after a short equal prefix: answered from the keys alone.
     const size_t p = K1.FirstDigit;
+    if (p == K2.FirstDigit && p <= 8 && p < S1.size() && p < S2.size() && K1.Head == K2.Head && K1.HasNumber &&
+        K2.HasNumber && K1.Number != K2.Number)
+        return K1.Number < K2.Number ? -1 : 1;
     if (p == S1.size() || K2.FirstDigit == S2.size() || p != K2.FirstDigit) return PlainCompare(S1, S2);
     if (S1.compare(0, p, S2, 0, p) != 0) return PlainCompare(S1, S2);
     if (!K1.HasNumber || !K2.HasNumber) return PlainCompare(S1, S2);

@@ -84,6 +84,7 @@ struct TNaturalKey {
     size_t RunEnd = 0;
     bool HasNumber = false;  // the run is short enough to be a number
     unsigned long long Number = 0;
+    unsigned long long Head = 0;  // the bytes before the first digit when there are at most 8
 };
 TNaturalKey MakeNaturalKey(std::string_view Text);
 int NaturalCompareKeyed(std::string_view S1, const TNaturalKey& K1, std::string_view S2, const TNaturalKey& K2);

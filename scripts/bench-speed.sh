@@ -47,12 +47,6 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'
 verdict() { awk "BEGIN { print ($1) ? \"PASS\" : \"MISS\" }"; }
 peak_kb() { { /usr/bin/time -f '%M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1; }
 
-# Empty files IMG_000001.EXT ... in a folder: folder, count, extension.
-make_files() {
-  mkdir -p "$1"
-  (cd "$1" && seq -f "IMG_%06g.$3" 1 "$2" | xargs touch)
-}
-perl_expr() { printf 'our $n; s{(\\.[^./]*)?\\z}{"_" . sprintf("%%0%dd", ++$n) . ($1 // "")}e' "${#1}"; }
 ok_count() { sed -n 's/^OK: //p' "$1"; }
 
 write_newname_preset "$WORK/incnr.morv" "<Name>_<Inc Nr>"
@@ -64,7 +58,7 @@ declare -a SUMMARY=()
 if [[ " $PARTS " == *" 1 "* ]]; then
   BIG=100000
   echo "== 1. test run over $BIG empty files: morvc -v, mmv -n, rename -n (median of $RUNS)"
-  make_files "$WORK/big" "$BIG" txt
+  make_empty_files "$WORK/big" "$BIG" txt
   find "$WORK/big" -type f >/dev/null
   m=(); v=(); p=()
   for i in $(seq "$RUNS"); do
@@ -73,7 +67,7 @@ if [[ " $PARTS " == *" 1 "* ]]; then
       case $who in
         m) m+=("$(timed "$WORK/morvc.out" "$MORVC" -v -e "$WORK/incnr.morv" -p "$WORK/big")") ;;
         v) v+=("$(cd "$WORK/big" && timed "$WORK/mmv.out" mmv -n '*.txt' '#1_x.txt')") ;;
-        p) p+=("$(timed "$WORK/perl.out" bash -c 'find "$1" -type f -print0 | xargs -0 rename -n "$2"' _ "$WORK/big" "$(perl_expr $BIG)")") ;;
+        p) p+=("$(timed "$WORK/perl.out" bash -c 'find "$1" -type f -print0 | xargs -0 rename -n "$2"' _ "$WORK/big" "$(perl_incnr_expr $BIG)")") ;;
       esac
     done
     echo "run $i: morvc ${m[-1]} s, mmv ${v[-1]} s, rename ${p[-1]} s"
@@ -138,8 +132,8 @@ if [[ " $PARTS " == *" 4 "* ]]; then
   echo "== 4. real rename of $REAL empty files: morvc (journal written), renameat2 loop (median of $RUNS)"
   m=(); l=()
   for i in $(seq "$RUNS"); do
-    make_files "$WORK/real-m" "$REAL" jpg
-    make_files "$WORK/real-l" "$REAL" jpg
+    make_empty_files "$WORK/real-m" "$REAL" jpg
+    make_empty_files "$WORK/real-l" "$REAL" jpg
     find "$WORK/real-m" "$WORK/real-l" -type f >/dev/null
     for who in $(if ((i % 2)); then echo m l; else echo l m; fi); do
       case $who in
@@ -165,7 +159,7 @@ if [[ " $PARTS " == *" 5 "* ]]; then
   per=()
   line="5. time per item:"
   for n in 10000 100000 1000000; do
-    make_files "$WORK/grow" "$n" txt
+    make_empty_files "$WORK/grow" "$n" txt
     find "$WORK/grow" -type f >/dev/null
     t=()
     for _ in $(seq "$RUNS"); do t+=("$(timed "$WORK/grow.out" "$MORVC" -v -e "$WORK/incnr.morv" -p "$WORK/grow")"); done

@@ -35,7 +35,8 @@ void ReadItemsMetaData(const TRenInfoList& items, size_t first, size_t last) {
     size_t loads = 0;
     for (size_t i = first; i < last; ++i) {
         const TRenInfo& item = *items[i];
-        if (item.ReadsWithExifTool() && item.HasMetaDataToRead()) {
+        // The outside tool's run for the first of them fills the others' values too.
+        if (item.ReadsWithExifTool()) {
             own.push_back(i);
             continue;
         }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "CustomApplication.h"
 #include "PlatformUtils.h"
 
 namespace morv {
@@ -40,13 +41,7 @@ void TConsoleWriter::SetLogFile(int fd, const std::string& name) {
 }
 
 void TConsoleWriter::Line(std::string_view line) {
-    if (!PathIsValidUtf8(line)) {
-        const std::string shown = PathForDisplay(line);
-        Line(shown);
-        return;
-    }
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
+    WriteStdOutLine(line);
     LogLine(line);
 }
 

@@ -13,7 +13,8 @@
 #   5. growth: test runs over 10,000, 100,000 and 1,000,000 files.  Goal: the time per
 #      item stays within 1.3x.
 #
-#   scripts/bench-speed.sh [work folder]   (BUILD_DIR selects the build, default build;
+#   scripts/bench-speed.sh [work folder]   (BUILD_DIR selects the build of morvc, default
+#                                           build, e.g. build-base of compare-builds.sh;
 #                                           RUNS the runs per figure, default 5; PARTS the
 #                                           parts to run, default "1 3 4 5"; part 2 comes
 #                                           with part 1; BIG_JPEGS, TINY_JPEGS the counts)
@@ -27,9 +28,12 @@ RUNS="${RUNS:-5}"
 PARTS="${PARTS:-1 3 4 5}"
 BIG_JPEGS="${BIG_JPEGS:-2000}"
 TINY_JPEGS="${TINY_JPEGS:-10000}"
-READHEAD="$ROOT/$BUILD_DIR/bin/bench_readhead"
-RENAMELOOP="$ROOT/$BUILD_DIR/bin/bench_rename_loop"
-for b in "$READHEAD" "$RENAMELOOP"; do [ -x "$b" ] || ninja -C "$BUILD_DIR" "$(basename "$b")"; done
+# The floors come from the current tree's build (FLOOR_BUILD_DIR), also when BUILD_DIR
+# names the build of an earlier revision.
+FLOOR_BUILD_DIR="${FLOOR_BUILD_DIR:-build}"
+READHEAD="$ROOT/$FLOOR_BUILD_DIR/bin/bench_readhead"
+RENAMELOOP="$ROOT/$FLOOR_BUILD_DIR/bin/bench_rename_loop"
+for b in "$READHEAD" "$RENAMELOOP"; do [ -x "$b" ] || ninja -C "$FLOOR_BUILD_DIR" "$(basename "$b")"; done
 bench_work "${1:-/tmp/morv-bench-speed}"
 bench_tools mmv rename exiv2 exiftool convert python3
 

@@ -49,7 +49,7 @@ timed() {
 median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 verdict() { awk "BEGIN { ok = ($1); print (ok ? \"PASS\" : \"MISS\") }"; }
-peak_kb() { { /usr/bin/time -f '%M' "$@" >/dev/null 2>/dev/null; } 2>&1 | tail -1; }
+peak_kb() { /usr/bin/time -f '%M' -o "$WORK/time.out" "$@" >/dev/null 2>&1 || true; tail -1 "$WORK/time.out"; }
 
 ok_count() { sed -n 's/^OK: //p' "$1"; }
 

@@ -67,13 +67,25 @@ std::unordered_map<std::string, TMetaKey>& MetaKeyRegistry() {
 
 void RegisterKey(const std::string& lowerKey, const std::string& name, TMetaFileTypes types) {
     auto& reg = MetaKeyRegistry();
+    // What this thread saw of keys registered already: their kinds and place. A key's
+    // kinds only grow and its place only falls, so what was seen still holds.
+    struct TSeen {
+        uint8_t kinds;
+        uint64_t order;
+    };
+    thread_local std::unordered_map<std::string, TSeen> seen;
+    if (auto k = seen.find(lowerKey); k != seen.end() && (k->second.kinds | types.Bits()) == k->second.kinds &&
+        (tPlace == 0 || k->second.order <= tPlace))
+        return;
     {
         // Most keys are known already, with these kinds and an earlier spelling.
         std::shared_lock<std::shared_mutex> lock(RegistryMutex());
         auto it = reg.find(lowerKey);
         if (it != reg.end() && (it->second.MediaTypes | types) == it->second.MediaTypes &&
-            (tPlace == 0 || it->second.Order <= tPlace))
+            (tPlace == 0 || it->second.Order <= tPlace)) {
+            seen[lowerKey] = TSeen{it->second.MediaTypes.Bits(), it->second.Order};
             return;
+        }
     }
     const uint64_t place = tPlace != 0 ? tPlace : gNextPlace.fetch_add(1);
     std::unique_lock<std::shared_mutex> lock(RegistryMutex());
@@ -104,10 +116,8 @@ TKeyRegistrationOrder::~TKeyRegistrationOrder() {
 // ---- TMetaDataDictionary ----
 
 void TMetaDataDictionary::AddValue(const std::string& key, const std::string& value) {
-    std::string lower = MetaLowerKey(key);
-    auto [it, added] = items_.emplace(lower, value);
-    (void)it;
-    if (added) RegisterKey(lower, key, MediaTypes);
+    auto [it, added] = items_.try_emplace(MetaLowerKey(key), value);
+    if (added) RegisterKey(it->first, key, MediaTypes);
 }
 
 void TMetaDataDictionary::SetValue(const std::string& key, const std::string& value) {
@@ -218,7 +228,10 @@ void TMetaData::AddValue(const std::string& key, const std::string& value) {
     std::size_t len = value.size();
     while (len > 0 && IsBlankOrControl(value[len - 1])) --len;
     if (len == 0 || key.empty()) return;
-    Values.AddValue(key, value.substr(0, len));
+    if (len == value.size())
+        Values.AddValue(key, value);
+    else
+        Values.AddValue(key, value.substr(0, len));
 }
 
 void TMetaData::AddInteger(const std::string& key, int32_t value) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QWidget>
 #include <Qsci/qsciapis.h>
 #include <Qsci/qscicommand.h>
@@ -289,12 +290,16 @@ void TAppGuiHelper::ApplyCodeEditorTheme(QsciScintilla& editor) {
     editor.setColor(text);
     editor.setMarginsBackgroundColor(back);
     editor.setMarginsForegroundColor(text);
+    editor.setCaretForegroundColor(text);
     if (auto* js = qobject_cast<QsciLexerJavaScript*>(editor.lexer())) {
         const bool dark = IsDarkMode();
         js->setDefaultPaper(back);
         js->setPaper(back);
         js->setDefaultColor(text);
-        js->setColor(text, QsciLexerJavaScript::Default);
+        // Every other style (operators, identifiers, numbers...) in the text colour, so
+        // none stays black on a dark background.
+        for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style)
+            if (!js->description(style).isEmpty()) js->setColor(text, style);
         const QColor comment = dark ? QColor(0xC6, 0xF0, 0xBF) : QColor(0x00, 0x80, 0x00);
         const QColor keyword = dark ? QColor(0x96, 0xB7, 0xDB) : QColor(0x00, 0x00, 0xFF);
         const QColor str = dark ? QColor(0xF0, 0xC2, 0xC1) : QColor(0x80, 0x00, 0x00);
@@ -379,6 +384,14 @@ void TAppGuiHelper::FillEncodingCombo(QComboBox& combo, const std::string& name)
         if (combo.itemText(i) == ToQ(name)) found = i;
     if (found >= 0) combo.setCurrentIndex(found);
     if (combo.currentIndex() < 0) combo.setCurrentIndex(0);
+}
+
+void TAppGuiHelper::PaintStatusRow(QTreeWidgetItem& row, bool good, int statusColumn) {
+    static const QBrush kGood(QColor(0, 128, 0));
+    const QTreeWidget* list = row.treeWidget();
+    const QBrush text = list ? list->palette().brush(QPalette::Text) : QApplication::palette().brush(QPalette::Text);
+    for (int c = 0; c < row.columnCount(); ++c)
+        row.setForeground(c, good ? (c == statusColumn ? kGood : text) : QBrush(ItemErrorColor));
 }
 
 void TAppGuiHelper::SetColumnWidths(QTreeView& view, const std::string& text) {

@@ -1,3 +1,6 @@
+#include "BatchRunner.h"
+#include "UsageStatistics.h"
+#include "BackgroundTasks.h"
 #include "MainU.h"
 
 #include <QAction>
@@ -113,19 +116,8 @@ QWidget* MenuGroup(QWidget* parent, const char* name, const QString& caption, st
 }
 
 QWidget* PanelTitle(QWidget* parent, const char* name, const QString& caption, QLabel** label = nullptr) {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QString::fromLatin1(name) + QStringLiteral("Title"));
-    bar->setAutoFillBackground(true);
-    auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(8, 4, 8, 4);
-    auto* l = new QLabel(caption, bar);
-    l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    h->addWidget(l);
-    h->addStretch(1);
-    if (label) *label = l;
+    QWidget* bar = PanelTitleBar(parent, name, caption);
+    if (label) *label = bar->findChild<QLabel*>(QString::fromLatin1(name));
     return bar;
 }
 
@@ -143,6 +135,8 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
     resize(1200, 760);
     MainRef() = this;
     TAppGuiHelper::SetMainForm(this);
+    RestartBackgroundTasks();
+    BatchRunnerServices().SendBatchStatistics = &TUsageStatistics::SendBatchStatistics;
     try {
         // 1. The application's exception handler.
         if (TMorvApplication* app = TMorvApplication::Instance())
@@ -193,14 +187,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         }
         pnlRight->setMinimumWidth(pnlLeft->minimumWidth());
         // 12. Side-panel frames.
-        ItemDetailsFrame = new TfrmItemDetails(FileInfoPanel);
-        ItemPreviewFrame = new TfrmItemPreview(PreviewPanel);
-        WatchFolderFrame = new TfrmWatchFolder(FolderWatchPanel);
-        FileInfoPanel->layout()->addWidget(ItemDetailsFrame);
-        PreviewPanel->layout()->addWidget(ItemPreviewFrame);
-        FolderWatchPanel->layout()->addWidget(WatchFolderFrame);
-        ItemDetailsFrame->SetNoItem();
-        ItemPreviewFrame->SetNoItem();
+        InstallSidePanels(*this);
         // 13.
         setWindowTitle(ToQ(kProgramName));
         // 14.
@@ -267,6 +254,9 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMorvMain::~TMorvMain() {
+    // Workers get no window after this; their transfers end within a second.
+    if (updateGuard_) updateGuard_->Release();
+    StopBackgroundTasks(1000);
     if (TMorvApplication* app = TMorvApplication::Instance()) app->OnException = nullptr;
     // 8. Views, item lists, methods and the window's own objects.
     if (currentView_) currentView_->ClearItems();
@@ -286,6 +276,12 @@ void TMorvMain::BuildControls() {
     mniSettings = mnProgram->addAction(UIQ("mainu.mnisettings", "Settings..."));
     mniSettings->setObjectName(QStringLiteral("mniSettings"));
     connect(mniSettings, &QAction::triggered, this, [this] { mniSettingsClick(); });
+    mniUndoBatch = mnProgram->addAction(UIQ("mainu.mniundobatch", "Undo batch"));
+    mniUndoBatch->setObjectName(QStringLiteral("mniUndoBatch"));
+    connect(mniUndoBatch, &QAction::triggered, this, [this] { mniUndoBatchClick(); });
+    mniCheckNewVersion = mnProgram->addAction(UIQ("mainu.michecknewversion", "Check for &new version..."));
+    mniCheckNewVersion->setObjectName(QStringLiteral("mniCheckNewVersion"));
+    connect(mniCheckNewVersion, &QAction::triggered, this, [this] { mniCheckNewVersionClick(); });
     mnProgram->addSeparator();
     mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "About..."));
     mniAbout->setObjectName(QStringLiteral("mniAbout"));
@@ -310,16 +306,18 @@ void TMorvMain::BuildControls() {
     btnAddFolders = MenuButton(pnlMenu, "btnAddFolders", UIQ("mainu.btnaddfolders", "Add folders"));
     TBItem6 = MenuButton(pnlMenu, "TBItem6", UIQ("mainu.tbitem6", "Refresh"));
     btnClearList = MenuButton(pnlMenu, "btnClearList", UIQ("mainu.btnclearlist", "Clear"));
+    mniImport = MenuButton(pnlMenu, "mniImport", UIQ("mainu.mniimport", "Import"));
     btnSettings = MenuButton(pnlMenu, "btnSettings", UIQ("mainu.btnsettings", "Settings"));
     btnAbout = MenuButton(pnlMenu, "btnAbout", UIQ("mainu.btnabout", "About"));
     pnlMenuAdd = MenuGroup(pnlMenu, "pnlMenuAdd", UIQ("mainu.pnlmenuadd", "Add"), {btnAddFiles, btnAddFolders});
-    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"), {TBItem6, btnClearList});
+    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"), {TBItem6, btnClearList, mniImport});
     pnlMenuOptions = MenuGroup(pnlMenu, "pnlMenuOptions", UIQ("mainu.pnlmenuoptions", "Options"), {btnSettings});
     pnlMenuTools = MenuGroup(pnlMenu, "pnlMenuTools", UIQ("mainu.pnlmenutools", "Tools"), {btnAbout});
     for (QWidget* g : {pnlMenuAdd, pnlMenuList, pnlMenuOptions, pnlMenuTools}) menuRow->addWidget(g);
     menuRow->addStretch(1);
     connect(TBItem6, &QToolButton::clicked, this, [this] { TBItem6Click(); });
     connect(btnClearList, &QToolButton::clicked, this, [this] { ClearItemList(); });
+    BuildImportMenu();
     connect(btnSettings, &QToolButton::clicked, this, [this] { mniSettingsClick(); });
     connect(btnAbout, &QToolButton::clicked, this, [this] { mniAboutClick(); });
     connect(btnAddFiles, &QToolButton::clicked, this, [this] { mniAddFilesClick(); });
@@ -430,6 +428,7 @@ void TMorvMain::BuildControls() {
     MethodBar->layout()->setSpacing(2);
     addLayout->addWidget(MethodBar);
     methodsLayout->addWidget(pnlMethodsAdd);
+    BuildUpdateNotice(*methodsLayout);
     leftLayout->addWidget(pnlMethods);
 
     auto panel = [this](const char* name) {
@@ -444,9 +443,6 @@ void TMorvMain::BuildControls() {
     FileInfoPanel = panel("FileInfoPanel");
     PreviewPanel = panel("PreviewPanel");
     pnlFolderPanel = panel("pnlFolderPanel");
-    pnlFolderPanelFav = new QWidget(pnlFolderPanel);
-    pnlFolderPanelFav->setObjectName(QStringLiteral("pnlFolderPanelFav"));
-    pnlFolderPanel->layout()->addWidget(pnlFolderPanelFav);
     FolderWatchPanel = panel("FolderWatchPanel");
 
     // Item views.
@@ -651,6 +647,7 @@ void TMorvMain::ApplyConfig() {
     pnlNoMethodsFound->setVisible(cfg.MainHelpGettingStarted && (!MethodPanels || MethodPanels->Count() == 0));
     // 5.-9. Start button, side panels, batch mode, favourites, shortcuts, code editors and
     // the method list's state follow their own units.
+    SidePanelsApplyConfig(*this);
     if (Palette) Palette->ApplyShortcuts();
     RefreshMethodListState();
 }
@@ -695,7 +692,7 @@ void TMorvMain::FormShow() {
                            pnlRight->isVisible() ? rightWidth_ : 0});
     }
     // 6. Update check.
-    StartupServices().StartUpdateCheck();
+    CheckForUpdatesAtStart();
     // 7.
     UpdateBatchModeControls();
     // 8.
@@ -752,6 +749,7 @@ bool TMorvMain::FormDestroy() {
     if (MethodPanels)
         for (TBatchMethod* m : MethodPanels->Methods()) cfg.SetMethodDefaults(m->GetMethodId(), m->SaveToJSON());
     if (OutputFolderMethod) cfg.SetMethodDefaults(OutputFolderMethod->GetMethodId(), OutputFolderMethod->SaveToJSON());
+    SaveSidePanelState(*this);
     // 4.
     if (Palette) Palette->SaveRecent();
     // 5.

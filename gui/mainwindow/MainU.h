@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "QueuedCall.h"
 #include "JsonUtil.h"
 #include "StuffBatchMode.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
@@ -100,6 +102,12 @@ public:
     QMenu* mnProgram = nullptr;
     QAction* mniSettings = nullptr;
     QAction* mniAbout = nullptr;
+    QAction* mniUndoBatch = nullptr;
+    QAction* mniCheckNewVersion = nullptr;
+    QWidget* pnlUpgrade = nullptr;
+    QLabel* lblUpgradeNow = nullptr;
+    QLabel* lblUpdateCloseBtn = nullptr;
+    std::string ClientId;  // the installation's client identifier of the update check
     QAction* mniSearch = nullptr;
     QAction* mniSelectAll = nullptr;
     QWidget* pnlLeftButtons = nullptr;
@@ -157,6 +165,14 @@ public:
     void AppException(const std::string& message);
     void mniSettingsClick();
     void mniAboutClick();
+    // ---- Update check (MainUpdate.cpp) --------------------------------------------
+    void BuildUpdateNotice(QBoxLayout& methodsLayout);
+    void CheckForUpdatesAtStart();
+    void UpdateCheckDone(bool hasUpdate, const std::string& newVersion);
+    void ShowUpdateNotice(const std::string& version);
+    void mniCheckNewVersionClick();
+    void lblUpgradeNowClick();
+    void lblUpdateCloseBtnClick();
     void TBItem6Click();
 
     // The first-use dialog was declined: the program ends without saving.
@@ -187,6 +203,11 @@ public:
     void mniAddFilesClick();
     void mniAddFoldersClick();
     void ListLoadClick();
+    // "Import": the CSV data of the items (MainImportCsv.cpp).
+    QToolButton* mniImport = nullptr;
+    QMenu* PopupImport = nullptr;
+    QAction* mniImportCsvData = nullptr;
+    void mniImportCsvDataClick();
     // Paths handed over by the file manager (pieces of one message).
     void HandOverReceived(const std::vector<std::string>& pieces);
     // Scan problems of the last add (names that are not UTF-8, unreadable folders).
@@ -346,7 +367,7 @@ public:
     void mniMethodsListMoreRecentClick();
     void mniMethodsClearRecentClick();
     // The script question of a loaded list with an active Script method:
-    // 1 load active, 2 skip, 0 load inactive. Until its dialog exists, a prompt.
+    // 1 load active, 2 skip, 0 load inactive (the load-script dialog unless replaced).
     static std::function<int(TMorvMain&)>& AskLoadScript();
     // Runs a user command; an exception reaches the error box.
     void Guarded(const std::function<void()>& command);
@@ -373,6 +394,7 @@ private:
     void BuildControls();
     void BuildMethodButtons();
     void BuildMethodToolBar();
+    void BuildImportMenu();
     void WireMethodPanels();
     void InstallWindowProcHook();
     THandOverReceiver* handOver_ = nullptr;
@@ -382,6 +404,7 @@ private:
     void ApplyPalette();
 
     std::unique_ptr<TItemsListHelper> listHelper_;
+    TQueuedCallGuardPtr updateGuard_;
     std::unique_ptr<TItemsThumbnailGridHelper> thumbHelper_;
     TItemsViewHelper* currentView_ = nullptr;
     std::unique_ptr<TItemListCommands> listCommands_;

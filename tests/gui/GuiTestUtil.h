@@ -23,6 +23,7 @@
 #include "TestUtil.h"
 #include "lang.h"
 #include "uConfig.h"
+#include "windownloadfile.h"
 
 namespace morvtest {
 
@@ -136,6 +137,18 @@ private:
     std::deque<TAnswer> queue_;
 };
 
+// The "Result: " lines of morvc's output (its header carries the time of the run).
+inline std::string ResultLines(const std::string& output) {
+    std::string out;
+    for (size_t start = 0; start < output.size();) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        if (output.compare(start, 8, "Result: ") == 0) out.append(output, start, end - start).push_back('\n');
+        start = end + 1;
+    }
+    return out;
+}
+
 // Own HOME, XDG folders and program folder (with the language catalogues), fresh settings,
 // English texts, a light desktop and scripted prompts, for the life of the object.
 class TGuiSandbox {
@@ -160,6 +173,9 @@ public:
         morv::SetSystemDarkThemeQuery([this] { return SystemDark; });
         morv::SetPreferredAppMode(morv::TPreferredAppMode::pamAllowDark);
         morv::SetPromptService(&Prompts);
+        // No request leaves the machine; tests of the network parts opt in.
+        morv::NetworkOptions() = morv::TNetworkOptions();
+        morv::NetworkOptions().Offline = true;
     }
     ~TGuiSandbox() {
         std::vector<QPointer<QWidget>> left;
@@ -167,6 +183,7 @@ public:
             if (!w->parentWidget()) left.emplace_back(w);
         for (auto& w : left) delete w.data();
         morv::SetPromptService(nullptr);
+        morv::NetworkOptions() = morv::TNetworkOptions();
         morv::SetSystemDarkThemeQuery({});
         morv::SetProgramFolderOverride("");
         morv::ClearDataFolderCache();
@@ -183,7 +200,9 @@ public:
     void WriteConfig(const std::string& json) const { WriteFile(ConfigFile(), json); }
     // A config.json with the first choices made, so no first-use dialog comes.
     void WriteChosenConfig(const std::string& extraMembers = "") const {
-        WriteConfig("{\"language\": \"en\", \"program.analytics\": \"false\"" +
+        // Programs started by a test reach no outside service.
+        WriteConfig("{\"language\": \"en\", \"program.analytics\": \"false\", "
+                    "\"update.host\": \"127.0.0.1:1\", \"usagestatistics.host\": \"127.0.0.1:1\"" +
                     (extraMembers.empty() ? std::string() : ", " + extraMembers) + "}");
     }
     void WriteGlobalSettings(const std::string& text) const { WriteFile(Program + "globalsettings", text); }

@@ -231,6 +231,8 @@ public:
     // Calls OnName with the name of each entry of the folder ("." and ".." aside) until it
     // returns false. False, with errno telling why, when the folder cannot be opened.
     static bool ListFolder(const std::string& Folder, const std::function<bool(std::string_view)>& OnName);
+    // The same for a name relative to an open folder (FolderFd).
+    static bool GetFileInfoAt(int FolderFd, const char* Name, TPlatformFileInfo& Info);
     // The short form of a path; Linux has none, so the path itself.
     static std::string ShortPathName(const std::string& Path);
 };

@@ -123,6 +123,98 @@ std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage
     return out;
 }
 
+TFileEncoding FileEncodingFromIndex(int index) {
+    switch (index) {
+        case 1: return TFileEncoding::feUtf16LE;
+        case 2: return TFileEncoding::feAnsi;
+        case 3: return TFileEncoding::feAscii;
+        default: return TFileEncoding::feUtf8;
+    }
+}
+
+namespace {
+
+// One code point at a time through iconv, so an unmappable one becomes '?' alone.
+std::string Utf8ToCodePage(std::string_view text, const std::string& codePage) {
+    iconv_t cd = iconv_open(codePage.c_str(), "UTF-8");
+    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("ISO-8859-1", "UTF-8");
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        int len = 0;
+        const char32_t cp = Utf8Decode(text, i, len);
+        std::string one(text.substr(i, static_cast<std::size_t>(len)));
+        i += static_cast<std::size_t>(len);
+        char buf[8];
+        char* inp = one.data();
+        std::size_t inleft = one.size();
+        char* outp = buf;
+        std::size_t outleft = sizeof buf;
+        if (cp == 0xFFFD || cd == reinterpret_cast<iconv_t>(-1) ||
+            iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1) || inleft != 0) {
+            out += '?';
+            if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        } else {
+            out.append(buf, static_cast<std::size_t>(outp - buf));
+        }
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    return out;
+}
+
+}  // namespace
+
+std::string EncodeUtf8Text(std::string_view text, TFileEncoding encoding) {
+    switch (encoding) {
+        case TFileEncoding::feUtf16LE: {
+            std::string out;
+            out.reserve(text.size() * 2);
+            auto unit = [&out](uint32_t u) {
+                out += static_cast<char>(u & 0xFF);
+                out += static_cast<char>(u >> 8);
+            };
+            for (std::size_t i = 0; i < text.size();) {
+                int len = 0;
+                uint32_t cp = Utf8Decode(text, i, len);
+                i += static_cast<std::size_t>(len);
+                if (cp >= 0x10000) {
+                    cp -= 0x10000;
+                    unit(0xD800 + (cp >> 10));
+                    unit(0xDC00 + (cp & 0x3FF));
+                } else {
+                    unit(cp);
+                }
+            }
+            return out;
+        }
+        case TFileEncoding::feAnsi: return Utf8ToCodePage(text, SystemAnsiCodePage());
+        case TFileEncoding::feAscii: {
+            std::string out;
+            out.reserve(text.size());
+            for (std::size_t i = 0; i < text.size();) {
+                const unsigned char c = static_cast<unsigned char>(text[i]);
+                if (c < 0x80) {
+                    out += static_cast<char>(c);
+                    ++i;
+                    continue;
+                }
+                int len = 0;
+                Utf8Decode(text, i, len);
+                i += static_cast<std::size_t>(len);
+                out += '?';
+            }
+            return out;
+        }
+        default: return SanitizeUtf8(std::string(text));
+    }
+}
+
 std::string AnsiCodePageForName(const std::string& name) {
     std::string key;
     for (char c : name) {

@@ -68,7 +68,8 @@ void RunFromPalette(TMorvMain& w, const std::string& caption) {
     OpenPalette(w);
     w.edtCommandPalette->setText(QString::fromStdString(caption));
     QTest::keyClick(w.edtCommandPalette, Qt::Key_Return);
-    QApplication::processEvents();
+    // The exit timer closes the palette once the focus has left it.
+    QTest::qWait(150);
 }
 
 TCommand* CommandNamed(TMorvMain& w, const std::string& name) {
@@ -530,7 +531,7 @@ TEST(SettingsDialog, ProgramFolderChoiceCopiesTheDataFolder) {
     bool radiosShown = false;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   AnswerSettings(box, [&](TSettings& s) {
-                      radiosShown = s.rbProgramFolder->isVisibleTo(&s);
+                      radiosShown = !s.rbProgramFolder->isHidden();
                       s.rbProgramFolder->setChecked(true);
                       box.Prompts.AnswerMessage(mrYes);
                   }, true);
@@ -549,7 +550,7 @@ TEST(SettingsDialog, WithoutGlobalSettingsTheFolderChoiceIsHidden) {
     box.WriteChosenConfig();
     bool shown = true;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
-                  AnswerSettings(box, [&](TSettings& s) { shown = s.rbPersonalFolder->isVisibleTo(&s); }, false);
+                  AnswerSettings(box, [&](TSettings& s) { shown = !s.rbPersonalFolder->isHidden(); }, false);
                   w.mniSettingsClick();
               }),
               0);

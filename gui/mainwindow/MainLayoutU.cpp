@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QPointer>
 #include <QToolButton>
@@ -182,6 +183,30 @@ std::array<QWidget*, kSidePanelCount> TMainLayout::Panels() const {
 
 void TMainLayout::BuildCompactMenus() {
     auto* row = qobject_cast<QBoxLayout*>(main_.pnlMenu->layout());
+    // The groups move into a scroll box, so they never make the window wider.
+    pnlListMenuScrollBox = new QScrollArea(main_.pnlMenu);
+    pnlListMenuScrollBox->setObjectName(QStringLiteral("pnlListMenuScrollBox"));
+    pnlListMenuScrollBox->setFrameShape(QFrame::NoFrame);
+    pnlListMenuScrollBox->setWidgetResizable(true);
+    pnlListMenuScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pnlListMenuScrollBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* groups = new QWidget(pnlListMenuScrollBox);
+    groups->setObjectName(QStringLiteral("pnlListMenuGroups"));
+    auto* groupRow = new QHBoxLayout(groups);
+    groupRow->setContentsMargins(0, 0, 0, 0);
+    if (row) {
+        groupRow->setSpacing(row->spacing());
+        while (QLayoutItem* item = row->takeAt(0)) {
+            if (QWidget* w = item->widget()) {
+                groupRow->addWidget(w);
+                delete item;
+            } else {
+                groupRow->addItem(item);
+            }
+        }
+        row->addWidget(pnlListMenuScrollBox, 1);
+    }
+    pnlListMenuScrollBox->setWidget(groups);
     pnlSmallMenu = new QWidget(main_.pnlMenu);
     pnlSmallMenu->setObjectName(QStringLiteral("pnlSmallMenu"));
     auto* smallRow = new QHBoxLayout(pnlSmallMenu);
@@ -322,6 +347,14 @@ void TMainLayout::ApplyMenuLayout() {
         else if (c.MainMenuSizing == "normal" && main_.MenuScale < 1.0) ScaleMenuButtons(1.111);
         ApplyGroupNames();
     }
+    UpdateToolbarHeight();
+}
+
+void TMainLayout::UpdateToolbarHeight() {
+    if (!pnlListMenuScrollBox || !pnlListMenuScrollBox->widget()) return;
+    QWidget* groups = pnlListMenuScrollBox->widget();
+    groups->adjustSize();
+    pnlListMenuScrollBox->setFixedHeight(groups->sizeHint().height());
 }
 
 void TMainLayout::ScaleMenuButtons(double factor) {
@@ -343,6 +376,7 @@ void TMainLayout::ApplyGroupNames() {
     for (QWidget* group : ToolbarGroups())
         if (auto* title = group ? group->findChild<QLabel*>(group->objectName() + QStringLiteral("Title")) : nullptr)
             title->setVisible(Config().MainMenuGroupNames);
+    UpdateToolbarHeight();
 }
 
 void TMainLayout::UpdateMethodButtonBar() { main_.pnlMethodsAdd->setVisible(Config().MainMethodQuickAdd); }

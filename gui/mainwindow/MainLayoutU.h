@@ -10,6 +10,7 @@
 class QAction;
 class QLabel;
 class QMenu;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -39,6 +40,8 @@ class TMainLayout : public QObject {
 public:
     explicit TMainLayout(TMorvMain& main);
 
+    // The normal toolbar's groups, scrolled when the window is narrow.
+    QScrollArea* pnlListMenuScrollBox = nullptr;
     // The super-compact toolbar.
     QWidget* pnlSmallMenu = nullptr;
     QWidget* pnlSmallMenuToolbar = nullptr;
@@ -98,6 +101,7 @@ public:
 
 private:
     std::array<QWidget*, 4> ToolbarGroups() const;
+    void UpdateToolbarHeight();
     TMorvMain& main_;
     std::string layoutText_;
     bool captionsDone_ = false;

@@ -134,10 +134,15 @@ TFileEncoding FileEncodingFromIndex(int index) {
 
 namespace {
 
-// One code point at a time through iconv, so an unmappable one becomes '?' alone.
+// One code point at a time through iconv, so an unmappable one becomes '?' alone. An
+// empty code page keeps ASCII only.
 std::string Utf8ToCodePage(std::string_view text, const std::string& codePage) {
-    iconv_t cd = iconv_open(codePage.c_str(), "UTF-8");
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = iconv_open("ISO-8859-1", "UTF-8");
+    const iconv_t none = reinterpret_cast<iconv_t>(-1);
+    iconv_t cd = none;
+    if (!codePage.empty()) {
+        cd = iconv_open(codePage.c_str(), "UTF-8");
+        if (cd == none) cd = iconv_open("ISO-8859-1", "UTF-8");
+    }
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -156,15 +161,15 @@ std::string Utf8ToCodePage(std::string_view text, const std::string& codePage) {
         std::size_t inleft = one.size();
         char* outp = buf;
         std::size_t outleft = sizeof buf;
-        if (cp == 0xFFFD || cd == reinterpret_cast<iconv_t>(-1) ||
-            iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1) || inleft != 0) {
+        if (cp == 0xFFFD || cd == none || iconv(cd, &inp, &inleft, &outp, &outleft) == static_cast<std::size_t>(-1) ||
+            inleft != 0) {
             out += '?';
-            if (cd != reinterpret_cast<iconv_t>(-1)) iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (cd != none) iconv(cd, nullptr, nullptr, nullptr, nullptr);
         } else {
             out.append(buf, static_cast<std::size_t>(outp - buf));
         }
     }
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+    if (cd != none) iconv_close(cd);
     return out;
 }
 
@@ -194,23 +199,7 @@ std::string EncodeUtf8Text(std::string_view text, TFileEncoding encoding) {
             return out;
         }
         case TFileEncoding::feAnsi: return Utf8ToCodePage(text, SystemAnsiCodePage());
-        case TFileEncoding::feAscii: {
-            std::string out;
-            out.reserve(text.size());
-            for (std::size_t i = 0; i < text.size();) {
-                const unsigned char c = static_cast<unsigned char>(text[i]);
-                if (c < 0x80) {
-                    out += static_cast<char>(c);
-                    ++i;
-                    continue;
-                }
-                int len = 0;
-                Utf8Decode(text, i, len);
-                i += static_cast<std::size_t>(len);
-                out += '?';
-            }
-            return out;
-        }
+        case TFileEncoding::feAscii: return Utf8ToCodePage(text, "");
         default: return SanitizeUtf8(std::string(text));
     }
 }

@@ -49,16 +49,7 @@ TfrmCSVSettings::TfrmCSVSettings(QWidget* owner) : QDialog(owner) {
     chkQuoteAll->setObjectName(QStringLiteral("chkQuoteAll"));
     form->addRow(QString(), chkQuoteAll);
     v->addLayout(form);
-    auto* bottom = new QHBoxLayout();
-    bottom->addStretch(1);
-    btnOK = new QPushButton(UIQ("csvsettingsu.btnok", "OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(UIQ("csvsettingsu.btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    bottom->addWidget(btnOK);
-    bottom->addWidget(btnCancel);
-    v->addLayout(bottom);
+    TAppGuiHelper::AddOkCancelRow(*this, *v, "csvsettingsu", btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 

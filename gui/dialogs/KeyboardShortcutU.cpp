@@ -60,16 +60,7 @@ TfrmKeyboardShortcut::TfrmKeyboardShortcut(QWidget* owner) : QDialog(owner) {
     keyRow->addWidget(btnClear);
     keyRow->addWidget(btnDefault);
     v->addLayout(keyRow);
-    auto* bottom = new QHBoxLayout();
-    bottom->addStretch(1);
-    btnOK = new QPushButton(UIQ("keyboardshortcutu.btnok", "OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(UIQ("keyboardshortcutu.btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    bottom->addWidget(btnOK);
-    bottom->addWidget(btnCancel);
-    v->addLayout(bottom);
+    TAppGuiHelper::AddOkCancelRow(*this, *v, "keyboardshortcutu", btnOK, btnCancel);
     connect(btnClear, &QPushButton::clicked, this, [this] { SetShortcut(0); });
     connect(btnDefault, &QPushButton::clicked, this, [this] { SetShortcut(DefaultShortcut); });
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });

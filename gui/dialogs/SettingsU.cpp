@@ -305,20 +305,11 @@ void TSettings::BuildControls() {
     connect(btnCommandPaletteExport, &QPushButton::clicked, this, [this] { btnCommandPaletteExportClick(); });
 
     // Buttons.
-    auto* bottom = new QHBoxLayout();
+    QHBoxLayout* bottom = TAppGuiHelper::AddOkCancelRow(*this, *v, "settingsu", btnOK, btnCancel);
     btnSetDefault = new QPushButton(S("btnsetdefault", "Default"), this);
     btnSetDefault->setObjectName(QStringLiteral("btnSetDefault"));
     btnSetDefault->setAutoDefault(false);
-    bottom->addWidget(btnSetDefault);
-    bottom->addStretch(1);
-    btnOK = new QPushButton(S("btnok", "OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(S("btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    bottom->addWidget(btnOK);
-    bottom->addWidget(btnCancel);
-    v->addLayout(bottom);
+    bottom->insertWidget(0, btnSetDefault);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnSetDefault, &QPushButton::clicked, this, [this] { btnSetDefaultClick(); });

@@ -285,6 +285,12 @@ std::unique_ptr<TCommandPalette> TMainCommands::BuildPalette() {
     TGatherer g(main_, *palette);
     const void* list = main_.lstItems;
     TMainLayout* layout = main_.Layout.get();
+    // The window's select-all key belongs to the list menu's item.
+    if (QAction* item = main_.PopupList->findChild<QAction*>(QStringLiteral("mniSelectAll"));
+        item && item != main_.mniSelectAll && main_.mniSelectAll && item->shortcut().isEmpty()) {
+        item->setShortcut(main_.mniSelectAll->shortcut());
+        main_.mniSelectAll->setShortcut(QKeySequence());
+    }
     // 1. The compact toolbar's buttons with their menus.
     if (layout)
         for (QToolButton* b : layout->pnlSmallMenuToolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))

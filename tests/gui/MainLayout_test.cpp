@@ -717,3 +717,61 @@ TEST(MainCommands, MetadataWriterTakesAtMost10000Items) {
     EXPECT_EQ(messages[0], "List is empty");
     EXPECT_EQ(messages[1], "This functionality has a maximum capacity of 10000 items");
 }
+
+TEST(MainCommands, HelpMenuOpensTheUserGuideAndTheForum) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.Commands->mniUserGuide->trigger();
+                  w.Commands->mniForum->trigger();
+              }),
+              0);
+    ASSERT_EQ(box.Prompts.OpenedUrls.size(), 2u);
+    EXPECT_NE(box.Prompts.OpenedUrls[0].find("/user_guide/v4/gettingstarted?"), std::string::npos);
+    EXPECT_NE(box.Prompts.OpenedUrls[0].find("&utm_content=getting-started-button"), std::string::npos);
+    EXPECT_NE(box.Prompts.OpenedUrls[1].find("/forum_show?"), std::string::npos);
+}
+
+TEST(MainWindowKeys, CtrlPOpensThePalette) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    bool focused = false, listShown = false, restingAfter = false;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.activateWindow();
+                  w.lstItems->setFocus();
+                  QTest::keyClick(w.lstItems, Qt::Key_P, Qt::ControlModifier);
+                  focused = w.edtCommandPalette->hasFocus();
+                  listShown = w.Commands->lstCommandPalette->isVisible() && w.Commands->lstCommandPalette->count() > 0;
+                  QTest::keyClick(w.edtCommandPalette, Qt::Key_Escape);
+                  QTest::qWait(150);
+                  restingAfter = !w.Commands->lstCommandPalette->isVisible() && w.lstItems->hasFocus() &&
+                                 w.edtCommandPalette->placeholderText() == "Ctrl+P";
+              }),
+              0);
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(listShown);
+    EXPECT_TRUE(restingAfter);
+}
+
+TEST(SettingsDialog, ACopyIntoAFolderInsideItsSourceIsRefused) {
+    TGuiSandbox box;
+    // The program folder lies inside the personal data folder.
+    const std::string program = box.DataFolder() + "prog/";
+    std::filesystem::create_directories(program);
+    SetProgramFolderOverride(program);
+    WriteFile(program + "globalsettings", "[globalsettings]\nlocation=0\n");
+    box.WriteChosenConfig();
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  AnswerSettings(box, [&](TSettings& s) {
+                      s.rbProgramFolder->setChecked(true);
+                      box.Prompts.AnswerMessage(mrOK);
+                  }, true);
+                  w.mniSettingsClick();
+              }),
+              0);
+    const auto messages = box.Prompts.Texts("message");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(program + "MorvData/"), std::string::npos);
+    EXPECT_NE(ReadFile(program + "globalsettings").find("location=0"), std::string::npos);
+    EXPECT_FALSE(morvtest::Exists(program + "MorvData/config.json"));
+}

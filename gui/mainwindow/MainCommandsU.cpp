@@ -49,9 +49,12 @@ QString CaptionOf(const QAction* a) {
     return tab < 0 ? t : t.left(tab);
 }
 
-std::string ButtonCaption(const QToolButton* b) {
-    const QString t = b->text().isEmpty() ? b->toolTip() : b->text();
-    return FromQ(t);
+// A button's caption, or its hint when the caption is empty or only a symbol ("+").
+std::string ButtonCaption(const QAbstractButton* b) {
+    const QString text = b->text();
+    const bool word = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    const QString hint = b->property("PlainHint").isValid() ? b->property("PlainHint").toString() : b->toolTip();
+    return FromQ(word || hint.isEmpty() ? text : hint);
 }
 
 QToolButton* GroupButton(QWidget* group, const char* name, const QString& caption) {
@@ -243,15 +246,20 @@ public:
     void Control(QAbstractButton* b, const std::string& prefix, uint16_t shortcut) {
         if (!b) return;
         QPointer<QAbstractButton> control(b);
-        const std::string caption = FromQ(b->text().isEmpty() ? b->toolTip() : b->text());
+        const std::string caption = ButtonCaption(b);
         TControlCommand* c = p_.AddControlCommand(prefix, caption, [control] {
             if (control) control->click();
         }, shortcut);
         if (!c) return;
         c->Owner = b;
         c->OwnerKind = TControlCommand::TOwnerKind::okControl;
+        // The hint keeps what it said (symbol buttons have no other caption) and gains the key.
+        if (!b->property("PlainHint").isValid()) b->setProperty("PlainHint", b->toolTip());
         c->OnShortcutApplied = [control](uint16_t code) {
-            if (control) control->setToolTip(code ? "(" + ToQ(ShortcutText(code)) + ")" : QString());
+            if (!control) return;
+            const QString plain = control->property("PlainHint").toString();
+            const QString key = code ? "(" + ToQ(ShortcutText(code)) + ")" : QString();
+            control->setToolTip(plain.isEmpty() ? key : (key.isEmpty() ? plain : plain + ' ' + key));
         };
         if (shortcut) c->OnShortcutApplied(shortcut);
     }
@@ -469,6 +477,7 @@ void TMainCommands::edtCommandPaletteChange() {
     lstCommandPalette->clear();
     for (const TPaletteLine& line : main_.Palette->Filter(FromQ(main_.edtCommandPalette->text()))) {
         auto* item = new QListWidgetItem(ToQ(line.Caption), lstCommandPalette);
+        item->setSizeHint(QSize(0, kPaletteLineHeight));
         // The line runs its own command, also when two commands share a caption.
         item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(line.Command)));
     }

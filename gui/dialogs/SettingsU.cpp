@@ -310,6 +310,13 @@ void TSettings::BuildControls() {
     btnSetDefault->setObjectName(QStringLiteral("btnSetDefault"));
     btnSetDefault->setAutoDefault(false);
     bottom->insertWidget(0, btnSetDefault);
+    imgHelp = new QPushButton(QStringLiteral("?"), this);
+    imgHelp->setObjectName(QStringLiteral("imgHelp"));
+    imgHelp->setAutoDefault(false);
+    imgHelp->setFixedWidth(32);
+    bottom->insertWidget(0, imgHelp);
+    connect(imgHelp, &QPushButton::clicked, this,
+            [this] { TAppGuiHelper::ShowContextHelp(this, pcSettings->currentWidget()); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnSetDefault, &QPushButton::clicked, this, [this] { btnSetDefaultClick(); });

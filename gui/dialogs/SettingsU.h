@@ -104,6 +104,7 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnSetDefault = nullptr;
+    QPushButton* imgHelp = nullptr;
 
     bool CanChangeLocation = false;
     bool WasContextMenuRegistered = false;

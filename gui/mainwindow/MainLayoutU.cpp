@@ -1,5 +1,6 @@
 #include "MainLayoutU.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QBoxLayout>
 #include <QComboBox>
@@ -254,6 +255,16 @@ void TMainLayout::BuildCompactMenus() {
                 }
             }
         }
+        // The copies follow their buttons' enabled state and visibility.
+        QPointer<QWidget> from(group);
+        connect(menu, &QMenu::aboutToShow, menu, [menu, from] {
+            if (!from) return;
+            for (QAction* a : menu->actions())
+                if (auto* b = from->findChild<QAbstractButton*>(a->objectName()); b && !a->objectName().isEmpty()) {
+                    a->setEnabled(b->isEnabled());
+                    a->setVisible(!b->isHidden());
+                }
+        });
         return SmallButton(pnlSmallMenuToolbar, button, GroupCaption(group), menu);
     };
     tbSmallMenuAdd = groupMenu(main_.pnlMenuAdd, "tbSmallMenuAdd", "PopupSmallMenuAdd");

@@ -775,3 +775,32 @@ TEST(SettingsDialog, ACopyIntoAFolderInsideItsSourceIsRefused) {
     EXPECT_NE(ReadFile(program + "globalsettings").find("location=0"), std::string::npos);
     EXPECT_FALSE(morvtest::Exists(program + "MorvData/config.json"));
 }
+
+TEST(MainLayout, StartButtonLeftAndTheMethodButtonBarFollowTheSettings) {
+    TGuiSandbox box;
+    box.WriteChosenConfig("\"main.startbuttonleft\": true, \"main.methodquickadd\": false");
+    bool startLeft = false, barHidden = false, barBack = false;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  startLeft = w.btnStartBatch->x() < w.cbBatchMode->x();
+                  barHidden = !w.pnlMethodsAdd->isVisible();
+                  w.Layout->mniShowMethodButtonBar->trigger();
+                  barBack = w.pnlMethodsAdd->isVisible();
+              }),
+              0);
+    EXPECT_TRUE(startLeft);
+    EXPECT_TRUE(barHidden);
+    EXPECT_TRUE(barBack);
+    EXPECT_EQ(ReadJSON(box.ConfigFile())["main.methodquickadd"], true);
+}
+
+TEST(SettingsDialog, HelpOpensThePageOfTheShownTab) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  AnswerSettings(box, [](TSettings& s) { QTest::mouseClick(s.imgHelp, Qt::LeftButton); }, false);
+                  w.mniSettingsClick();
+              }),
+              0);
+    ASSERT_EQ(box.Prompts.OpenedUrls.size(), 1u);
+    EXPECT_NE(box.Prompts.OpenedUrls[0].find("/user_guide/v4/settings_program"), std::string::npos);
+}

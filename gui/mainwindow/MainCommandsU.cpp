@@ -384,7 +384,7 @@ bool TMainCommands::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
     auto* w = qobject_cast<QWidget*>(watched);
     // The form sees the keys of its own controls first; other windows keep theirs.
-    if (!w || w->window() != &main_ || w != QApplication::focusWidget()) return false;
+    if (!w || w->window() != &main_ || (w != QApplication::focusWidget() && w != &main_)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (type == QEvent::ShortcutOverride) {
         // A key the handler runs is taken from the toolkit's shortcuts, so it runs once.

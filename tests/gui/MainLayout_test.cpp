@@ -27,6 +27,8 @@
 #include "MainU.h"
 #include "RenInfo.h"
 #include "SettingsU.h"
+#include "SidePanelFrames.h"
+#include "ItemsViewHelper.h"
 #include "WindowRun.h"
 
 using namespace morv;
@@ -803,4 +805,50 @@ TEST(SettingsDialog, HelpOpensThePageOfTheShownTab) {
               0);
     ASSERT_EQ(box.Prompts.OpenedUrls.size(), 1u);
     EXPECT_NE(box.Prompts.OpenedUrls[0].find("/user_guide/v4/settings_program"), std::string::npos);
+}
+
+namespace {
+
+// A details frame that counts the items it was shown.
+class TCountingFrame : public TfrmItemDetails {
+public:
+    using TfrmItemDetails::TfrmItemDetails;
+    void ShowItem(TRenInfo* item) override {
+        ++Shown;
+        Last = item;
+    }
+    int Shown = 0;
+    TRenInfo* Last = nullptr;
+};
+
+}  // namespace
+
+TEST(MainCommands, DetailsFollowTheCurrentItemOnce200msAfterItStops) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const auto files = MakeFiles(box, 4);
+    int byButton = -1, whileMoving = -1, afterStop = -1;
+    bool lastIsCurrent = false;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  auto* frame = new TCountingFrame(w.FileInfoPanel);
+                  w.FileInfoPanel->layout()->addWidget(frame);
+                  w.ItemDetailsFrame = frame;
+                  w.AddItems(files, 0);
+                  QTest::mouseClick(w.LeftPanelButtons[1], Qt::LeftButton);
+                  byButton = frame->Shown;
+                  w.activateWindow();
+                  w.lstItems->setFocus();
+                  w.lstItems->setCurrentIndex(w.lstItems->model()->index(0, 1));
+                  QTest::keyClick(w.lstItems, Qt::Key_Down);
+                  QTest::keyClick(w.lstItems, Qt::Key_Down);
+                  whileMoving = frame->Shown;
+                  QTest::qWait(350);
+                  afterStop = frame->Shown;
+                  lastIsCurrent = frame->Last && frame->Last == w.CurrentView()->GetCurrentItem();
+              }),
+              0);
+    EXPECT_EQ(byButton, 1);
+    EXPECT_EQ(whileMoving, 1);
+    EXPECT_EQ(afterStop, 2);
+    EXPECT_TRUE(lastIsCurrent);
 }

@@ -559,23 +559,34 @@ TEST(SettingsDialog, WithoutGlobalSettingsTheFolderChoiceIsHidden) {
     EXPECT_FALSE(shown);
 }
 
-TEST(SettingsDialog, FileAssociationIsRegisteredInProcess) {
+TEST(SettingsDialog, ShellIntegrationIsRegisteredInProcess) {
     TGuiSandbox box;
     box.WriteChosenConfig();
-    bool before = true, after = false;
+    bool before = true, after = false, menuBefore = true, menuAfter = false, menuRemoved = true;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   AnswerSettings(box, [&](TSettings& s) {
                       before = s.chkMorvFileAssociation->isChecked();
+                      menuBefore = s.chkExplorerContextMenu->isChecked();
                       s.chkMorvFileAssociation->setChecked(true);
+                      s.chkExplorerContextMenu->setChecked(true);
                   }, true);
                   w.mniSettingsClick();
-                  AnswerSettings(box, [&](TSettings& s) { after = s.chkMorvFileAssociation->isChecked(); }, false);
+                  AnswerSettings(box, [&](TSettings& s) {
+                      after = s.chkMorvFileAssociation->isChecked();
+                      menuAfter = s.chkExplorerContextMenu->isChecked();
+                      s.chkExplorerContextMenu->setChecked(false);
+                  }, true);
                   w.mniSettingsClick();
+                  menuRemoved = !Config().IsContextMenuRegistered();
               }),
               0);
     EXPECT_FALSE(before);
     EXPECT_TRUE(after);
+    EXPECT_FALSE(menuBefore);
+    EXPECT_TRUE(menuAfter);
+    EXPECT_TRUE(menuRemoved);
     EXPECT_TRUE(morvtest::Exists(box.Data + "/mime/packages/morvane-morv.xml"));
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
 }
 
 // ---- Layout --------------------------------------------------------------------------------

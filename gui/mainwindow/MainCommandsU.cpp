@@ -462,7 +462,7 @@ void TMainCommands::edtCommandPaletteEnter() {
     width = std::max(100, std::min(kPaletteMaxWidth, width));
     edit->setFixedWidth(width);
     btnCommandPalette->setVisible(false);
-    QApplication::processEvents();
+    if (header->layout()) header->layout()->activate();
     const QPoint below = edit->mapTo(&main_, QPoint(0, edit->height() + 2));
     lstCommandPalette->setGeometry(below.x(), below.y(), width, kPaletteLineHeight);
     lstCommandPalette->setVisible(true);

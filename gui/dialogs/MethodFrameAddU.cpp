@@ -27,6 +27,8 @@ TMethodFrameAdd::TMethodFrameAdd(QWidget* parent) : TMethodFrameOf(parent, "meth
         NewCheck(p, "chkRegularExpressions", UIQ("methodframeaddu.chkregularexpressions", "Use regular expressions"));
     rows->addRow(chkRegularExpressions);
     BuildApplyToPanel(true, true);
+    BindTagButton(btnInsertTagAdd, edtAdd, true, chkRegularExpressions);
+    BindTagButton(btnInsertTagStartingIndex, edtIndex, true, chkRegularExpressions);
     InitControls();
 }
 

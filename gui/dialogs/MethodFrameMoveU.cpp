@@ -35,6 +35,9 @@ TMethodFrameMove::TMethodFrameMove(QWidget* parent) : TMethodFrameOf(parent, "me
         NewCheck(p, "chkRegularExpressions", UIQ("methodframemoveu.chkregularexpressions", "Use regular expressions"));
     rows->addRow(chkRegularExpressions);
     BuildApplyToPanel(true, true);
+    BindTagButton(btnInsertTagMoveFrom, edtMoveFrom, true, chkRegularExpressions);
+    BindTagButton(btnInsertTagMoveCount, edtMoveCount, true, chkRegularExpressions);
+    BindTagButton(btnInsertTagMoveTo, edtMoveTo, true, chkRegularExpressions);
     InitControls();
 }
 

@@ -33,6 +33,7 @@ TMethodFrameNewCase::TMethodFrameNewCase(QWidget* parent) : TMethodFrameOf(paren
     edtCount = upCount->Edit;
     AddRow(rows, "lblCount", UIQ("methodframenewcaseu.lblcount", "Count:"), upCount);
     BuildApplyToPanel(true, true);
+    BindTagButton(btnInsertTag, edtPattern, false, chkRegularExpressions);
     InitControls();
 }
 

@@ -11,13 +11,17 @@ class QToolButton;
 
 namespace morv {
 
+class TInsertTag;
+
 class TMethodFrameNewName : public TMethodFrameOf<TBatchMethodNewName> {
 public:
     explicit TMethodFrameNewName(QWidget* parent);
     std::string GetSummary() const override;
+    void InitControls() override;
     QLineEdit* edtNewName = nullptr;
     QToolButton* btnPatterns = nullptr;
     QWidget* pnlTags = nullptr;
+    TInsertTag* InsertTag = nullptr;
 protected:
     void DoLoad() override;
     void DoWrite() override;

@@ -29,6 +29,7 @@ TMethodFrameRemovePattern::TMethodFrameRemovePattern(QWidget* parent)
     BuildApplyToPanel(true, true);
     lblDescription = AddNote("lblDescription", UIQ("methodframeremovepatternu.lbldescription",
                                     "To remove more than one pattern use \\ or / to separate the different patterns."));
+    BindTagButton(btnInsertTagPattern, edtPattern, false, chkRegularExpressions);
     InitControls();
 }
 

@@ -69,6 +69,9 @@ TMethodFrameRemove::TMethodFrameRemove(QWidget* parent) : TMethodFrameOf(parent,
     BuildApplyToPanel(true, true);
     pnlMsg = AddNote("pnlMsg", UIQ("methodframeremoveu.lblmsg",
                                "To remove more than one pattern use \\ or / to separate the different patterns."));
+    BindTagButton(btnInsertTagRemoveCount, edtRemoveCount, true, chkRegularExpressions);
+    BindTagButton(btnInsertTagStartingAt, edtStartingAt, true, chkRegularExpressions);
+    BindTagButton(btnInsertTagPattern, edtPattern, true, chkRegularExpressions);
     InitControls();
 }
 

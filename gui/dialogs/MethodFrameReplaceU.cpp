@@ -32,6 +32,8 @@ TMethodFrameReplace::TMethodFrameReplace(QWidget* parent) : TMethodFrameOf(paren
     BuildApplyToPanel(true, true);
     lblDescription = AddNote("lblDescription", UIQ("methodframereplaceu.lbldescription",
                                     "To replace more than one pattern use \\ or / to separate the different patterns."));
+    BindTagButton(btnInsertTagReplace, edtReplace, false, chkRegularExpressions);
+    BindTagButton(btnInsertTagReplaceWith, edtReplaceWith, false, chkRegularExpressions);
     InitControls();
 }
 

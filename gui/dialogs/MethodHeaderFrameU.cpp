@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +17,7 @@
 #include "BatchMethod.h"
 #include "BatchMethodConditionU.h"
 #include "GuiHelper.h"
+#include "InsertTagWndU.h"
 #include "QtText.h"
 #include "uConfig.h"
 
@@ -187,8 +189,17 @@ QToolButton* TMethodFrame::NewTagButton(QWidget* parent, const char* name) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(QStringLiteral("<>"));
-    b->setVisible(false);
     return b;
+}
+
+void TMethodFrame::BindTagButton(QToolButton* button, QLineEdit* edit, bool allowNumeric, QCheckBox* regex) {
+    QPointer<QLineEdit> target(edit);
+    QPointer<QCheckBox> box(regex);
+    connect(button, &QToolButton::clicked, this, [this, target, box, allowNumeric] {
+        if (!target) return;
+        TInsertTagWnd wnd(this);
+        wnd.EditTextField(target, allowNumeric, box);
+    });
 }
 
 QWidget* TMethodFrame::WithTagButton(QWidget* parent, QWidget* field, QToolButton** tag, const char* tagName) {

@@ -91,8 +91,11 @@ protected:
     TUpDownEdit* NewUpDown(QWidget* parent, const char* editName, int minValue, int maxValue);
     QCheckBox* NewCheck(QWidget* parent, const char* name, const QString& caption);
     QComboBox* NewCombo(QWidget* parent, const char* name);
-    // An insert-tag button beside an edit (hidden until the tag editor exists).
+    // An insert-tag button beside an edit.
     QToolButton* NewTagButton(QWidget* parent, const char* name);
+    // The button opens the text-field value editor on the edit, with or without the numeric
+    // choice, passing the frame's regular-expression box when it has one.
+    void BindTagButton(QToolButton* button, QLineEdit* edit, bool allowNumeric, QCheckBox* regex);
     // The field with an insert-tag button at its right.
     QWidget* WithTagButton(QWidget* parent, QWidget* field, QToolButton** tag, const char* tagName);
     // The bottom panel: apply-to combo and condition button (either may be left out) and

@@ -80,16 +80,23 @@ void TfrmNameCollisionRule::mnNameCollisionRuleChange() {
     const int row = mnNameCollisionRule->currentIndex();
     if (row < 0 || row >= manager_->Count()) return;
     const std::unique_ptr<TNameCollisionRule> rule = manager_->CreateRule(manager_->GetRuleInfo(row));
-    const TNameCollisionRule* r = rule.get();
+    const TCollisionRuleFields fields = CollisionRuleFields(rule.get());
+    pnlSeparator->setVisible(fields.Separator);
+    pnlPattern->setVisible(fields.Pattern);
+    pnlStart->setVisible(fields.Start);
+}
+
+TCollisionRuleFields CollisionRuleFields(const TNameCollisionRule* r) {
+    TCollisionRuleFields f;
+    if (!r) return f;
     const bool fail = dynamic_cast<const TNameCollisionRuleFail*>(r);
     const bool ignore = dynamic_cast<const TNameCollisionRuleIgnore*>(r);
     const bool newName = dynamic_cast<const TNameCollisionRuleNewName*>(r);
-    const bool pattern = dynamic_cast<const TNameCollisionRuleAppendPattern*>(r);
-    const bool number = dynamic_cast<const TNameCollisionRuleAppendNumber*>(r);
-    const bool character = dynamic_cast<const TNameCollisionRuleAppendCharacter*>(r);
-    pnlSeparator->setVisible(!fail && !ignore && !newName);
-    pnlPattern->setVisible(pattern || newName);
-    pnlStart->setVisible(number || character);
+    f.Separator = !fail && !ignore && !newName;
+    f.Pattern = newName || dynamic_cast<const TNameCollisionRuleAppendPattern*>(r);
+    f.Start = dynamic_cast<const TNameCollisionRuleAppendNumber*>(r) ||
+              dynamic_cast<const TNameCollisionRuleAppendCharacter*>(r);
+    return f;
 }
 
 }  // namespace morv

@@ -10,7 +10,18 @@ class QPushButton;
 
 namespace morv {
 
+class TNameCollisionRule;
 class TNameCollisionRuleManager;
+
+// Which of the three settings a rule uses: the separator (all but fail, ignore and new
+// name), the pattern (append pattern, new name) and the start value (append number and
+// character). The dialog and the main window show the fields by it.
+struct TCollisionRuleFields {
+    bool Separator = false;
+    bool Pattern = false;
+    bool Start = false;
+};
+TCollisionRuleFields CollisionRuleFields(const TNameCollisionRule* rule);
 
 class TfrmNameCollisionRule : public QDialog {
 public:

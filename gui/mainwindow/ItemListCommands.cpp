@@ -1,9 +1,7 @@
 #include "ItemListCommands.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +19,7 @@
 #include "BatchList.h"
 #include "BatchMethodCondition.h"
 #include "CustomizeColsU.h"
+#include "InsertTagWndU.h"
 #include "ItemSort.h"
 #include "ItemsListHelper.h"
 #include "ItemsThumbnailGridHelper.h"
@@ -36,28 +35,9 @@ namespace morv {
 
 namespace {
 
-// The plain pattern dialog: a pattern edit and, when asked, the regular-expression option.
+// The pattern dialogs are the text-field value editor.
 bool DefaultPatternDialog(QWidget* owner, TPatternRequest& request) {
-    QDialog dialog(owner);
-    dialog.setObjectName(QStringLiteral("TInsertTagWnd"));
-    dialog.setWindowTitle(ToQ(request.Title));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* edtPattern = new QLineEdit(ToQ(request.Pattern), &dialog);
-    edtPattern->setObjectName(QStringLiteral("edtPattern"));
-    edtPattern->setMinimumWidth(360);
-    layout->addWidget(edtPattern);
-    auto* chk = new QCheckBox(UIQ("inserttagu.chkuseregularexpressions", "Use regular expressions"), &dialog);
-    chk->setObjectName(QStringLiteral("chkUseRegularExpressions"));
-    chk->setVisible(request.ShowRegex);
-    layout->addWidget(chk);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (Prompts().ShowModal(dialog) != mrOK) return false;
-    request.Pattern = FromQ(edtPattern->text());
-    request.IsRegex = request.ShowRegex && chk->isChecked();
-    return true;
+    return TInsertTagWnd::AskPattern(owner, request.Title, request.Pattern, request.ShowRegex, request.IsRegex);
 }
 
 std::string PlainCaption(const QAction* a) {

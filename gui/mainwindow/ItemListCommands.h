@@ -31,8 +31,8 @@ struct TPatternRequest {
     bool ShowRegex = false;  // the regular-expression option is offered
     bool IsRegex = false;    // out
 };
-// The pattern dialog in use (true on OK); the default one is shown through the prompt
-// service. The text-field value editor replaces it when it exists.
+// The pattern dialog in use (true on OK); the default one, the text-field value editor, is
+// shown through the prompt service.
 std::function<bool(QWidget* owner, TPatternRequest& request)>& PatternDialog();
 // The condition dialog (true on OK); unset until the condition dialog exists, and the
 // condition commands do nothing while it is unset.

@@ -10,7 +10,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QProgressDialog>
+#include <QLabel>
+#include <QProgressBar>
 #include <QTableView>
 #include <QUrl>
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "ItemsThumbnailGridHelper.h"
 #include "MainU.h"
 #include "PlatformUtils.h"
+#include "ProgressAddU.h"
 #include "PromptService.h"
 #include "QtText.h"
 #include "RenInfo.h"
@@ -59,6 +61,16 @@ public:
 private:
     QElapsedTimer timer_;
 };
+
+// The add-items progress window (made when there is none), with its text and maximum.
+TProgressAdd* ShowProgressAdd(const std::string& text, int maximum) {
+    if (!TProgressAdd::Form()) TProgressAdd::Form() = new TProgressAdd();
+    TProgressAdd* p = TProgressAdd::Form();
+    p->ProgressBar1->setRange(0, maximum);
+    p->lblAddingFiles->setText(ToQ(text));
+    p->show();
+    return p;
+}
 
 std::string ReplaceFirst(std::string text, const char* what, const std::string& with) {
     const size_t at = text.find(what);
@@ -206,15 +218,9 @@ bool TMorvMain::AddItems(const std::vector<std::string>& paths, unsigned flags) 
                         TMsgDlgType::mtError);
         return false;
     }
-    std::unique_ptr<QProgressDialog> progress;
+    TProgressAdd* progress = nullptr;
     if (paths.size() > static_cast<size_t>(kProgressFrom)) {
-        progress = std::make_unique<QProgressDialog>(this);
-        progress->setLabelText(ToQ(lang::txtaddingfiles()));
-        progress->setRange(0, static_cast<int>(paths.size()));
-        progress->setWindowModality(Qt::NonModal);
-        progress->setMinimumDuration(0);
-        connect(progress.get(), &QProgressDialog::canceled, this, [this] { CancelAdding = true; });
-        progress->show();
+        progress = ShowProgressAdd(lang::txtaddingfiles(), static_cast<int>(paths.size()));
         QApplication::processEvents();
     }
     TProgressPace pace;
@@ -238,14 +244,13 @@ bool TMorvMain::AddItems(const std::vector<std::string>& paths, unsigned flags) 
         }
         if (CancelAdding) break;
         if (progress && i % kProgressStep == 0 && pace.Due()) {
-            progress->setValue(static_cast<int>(i));
+            progress->ProgressBar1->setValue(static_cast<int>(i));
             QApplication::processEvents();
         }
     }
     if (progress) {
-        progress->hide();
+        progress->close();
         QApplication::processEvents();
-        progress.reset();
     }
     if (CancelAdding) {
         for (int32_t i = CurrentItems->Count() - 1; i >= firstNew; --i) CurrentItems->Delete(CurrentItems->GetItem(i));
@@ -270,27 +275,19 @@ void TMorvMain::AnalyzeItems(int first, int last) {
     CancelAdding = false;
     if (!CurrentItems || first < 0 || last >= CurrentItems->Count() || CurrentItems->Count() == 0 || last < first)
         return;
-    std::unique_ptr<QProgressDialog> progress;
-    if (last - first > kAnalyzeProgressFrom) {
-        progress = std::make_unique<QProgressDialog>(this);
-        progress->setWindowModality(Qt::NonModal);
-        progress->setLabelText(ToQ(lang::txtanalyzingfiles()));
-        progress->setRange(0, last - first + 1);
-        progress->setMinimumDuration(0);
-        connect(progress.get(), &QProgressDialog::canceled, this, [this] { CancelAdding = true; });
-        progress->show();
-    }
+    TProgressAdd* progress = nullptr;
+    if (last - first > kAnalyzeProgressFrom) progress = ShowProgressAdd(lang::txtanalyzingfiles(), last - first + 1);
     TProgressPace pace;
     for (int i = first; i <= last; ++i) {
         CurrentItems->GetItem(i)->ReadFileInfo();
         if (CancelAdding) break;
         if (progress && i % kProgressStep == 0 && pace.Due()) {
-            progress->setValue(i - first);
+            progress->ProgressBar1->setValue(i - first);
             QApplication::processEvents();
         }
     }
     if (progress) {
-        progress->hide();
+        progress->close();
         QApplication::processEvents();
     }
 }

@@ -249,11 +249,17 @@ void TMorvMain::BuildMethodToolBar() {
 // ---- Panels ---------------------------------------------------------------------------
 
 int TMorvMain::InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expand, int position) {
-    pnlMethodList->setUpdatesEnabled(false);
+    // Inside a method update (a list load) the panel is paused already; resuming it after
+    // every insert would walk all its children each time.
+    const bool pause = pnlMethodList->updatesEnabled();
+    if (pause) pnlMethodList->setUpdatesEnabled(false);
     struct TResume {
         QWidget* w;
-        ~TResume() { w->setUpdatesEnabled(true); }
-    } resume{pnlMethodList};
+        bool on;
+        ~TResume() {
+            if (on) w->setUpdatesEnabled(true);
+        }
+    } resume{pnlMethodList, pause};
     if (position < 0) {
         const int sel = MethodPanels->SelectedIndex();
         position = sel >= 0 ? sel + 1 : MethodPanels->Count();
@@ -333,10 +339,6 @@ void TMorvMain::ToggleMethodPanel(TMethodUI* ui) {
 
 void TMorvMain::MethodChange() { RestartAutoTest(); }
 
-void TMorvMain::RestartAutoTest() {
-    ++AutoTestRestarts;
-    if (AutoRefresh) AutoRefresh->start();
-}
 
 void TMorvMain::UpdateMethodListState() {
     if (MethodUpdateCount > 0 || !pnlNoMethodsFound || !MethodPanels) return;
@@ -480,7 +482,8 @@ void TMorvMain::LoadMethodList(const std::string& path, bool fromUser) {
     }
     const int row = rule ? CollisionRuleManager->IndexOfRule(*rule) : 0;
     for (QAction* a : mnNameCollisionRule->actions()) a->setChecked(a->data().toInt() == row);
-    CollisionRule = CollisionRuleManager->CreateRule(CollisionRuleManager->GetRuleInfo(row));
+    UpdatePairRenamingControls();
+    mnNameCollisionRuleChange();  // the rule object, its edits and a new test
     if (static_cast<int>(methods.size()) > kMaxMethodsLoaded) {
         Prompts().MessageBox(this, AppTitle(),
                              FormatCounts(lang::msg_warn_toomanymethods(),

@@ -228,6 +228,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
             a->setChecked(row == 0);
             a->setData(row++);
         }
+        InitBatchRoad();
         // 20. Panel sizes.
         ApplyPanelWidths();
         // 21. Wider toolbar groups for longer texts.
@@ -553,36 +554,22 @@ void TMorvMain::BuildControls() {
     btnStartBatch->setObjectName(QStringLiteral("btnStartBatch"));
     btnStartBatch->setMinimumWidth(140);
     btnStartBatch->setDefault(true);
-    connect(btnStartBatch, &QPushButton::clicked, this, [this] { RunBatch(false); });
-    connect(cbBatchMode, &QComboBox::currentIndexChanged, this, [this](int) {
-        BatchMode = static_cast<TBatchMode>(cbBatchMode->currentData().toInt());
-        edtOutputFolder->setEnabled(BatchMode != TBatchMode::bmRename);
-    });
-    edtOutputFolder->setEnabled(false);
     batchRow->addWidget(cbBatchMode);
     batchRow->addWidget(edtOutputFolder, 1);
     batchRow->addWidget(btnNameCollisionRule);
     batchRow->addWidget(btnStartBatch);
     mainLayout->addWidget(pnlBatch);
 
-    lblItemCount = new QLabel(this);
-    lblItemCount->setObjectName(QStringLiteral("lblItemCount"));
-    statusBar()->addWidget(lblItemCount);
 
     StartupTimer = new QTimer(this);
     StartupTimer->setObjectName(QStringLiteral("StartupTimer"));
     StartupTimer->setInterval(5);
     StartupTimer->setSingleShot(true);
     connect(StartupTimer, &QTimer::timeout, this, [this] { StartupTimerTimer(); });
-    AutoRefresh = new QTimer(this);
-    AutoRefresh->setObjectName(QStringLiteral("AutoRefresh"));
-    AutoRefresh->setInterval(400);
-    AutoRefresh->setSingleShot(true);
-    connect(AutoRefresh, &QTimer::timeout, this, [this] { RunBatch(true); });
     StartBatchTimer = new QTimer(this);
     StartBatchTimer->setObjectName(QStringLiteral("StartBatchTimer"));
     StartBatchTimer->setSingleShot(true);
-    UpdateItemCount();
+    BuildBatchControls(Panel3);
 }
 
 void TMorvMain::ApplyPanelWidths() {
@@ -714,6 +701,8 @@ void TMorvMain::FormShow() {
     }
     // 6. Update check.
     StartupServices().StartUpdateCheck();
+    // 7.
+    UpdateBatchModeControls();
     // 8.
     StartupTimer->start();
 }
@@ -813,28 +802,18 @@ void TMorvMain::TBItem6Click() {
     RunBatch(true);
 }
 
-void TMorvMain::RunBatch(bool testMode) {
-    (void)testMode;
-}
-
 void TMorvMain::ItemsChanged() {
     if (listHelper_) listHelper_->UpdateView();
     if (thumbHelper_) thumbHelper_->UpdateView();
     const bool empty = FileItems->Count() == 0 && FolderItems->Count() == 0;
     pnlHelpGettingStarted->setVisible(Config().MainHelpGettingStarted && empty);
-    UpdateItemCount();
+    RefreshItems(false, false, -1, -1);
 }
 
 void TMorvMain::lstItemsCheckboxChanged() {
     // Numbering then depends on the marks.
     if (Config().RenameIncNrSkipUnchecked) RunBatch(true);
     UpdateItemCount();
-}
-
-void TMorvMain::UpdateItemCount() {
-    const int n = CurrentItems ? CurrentItems->Count() : 0;
-    const int checked = CurrentItems ? CurrentItems->CheckedCount() : 0;
-    lblItemCount->setText(ToQ(lang::txtitems() + ": " + std::to_string(checked) + " (" + std::to_string(n) + ")"));
 }
 
 }  // namespace morv

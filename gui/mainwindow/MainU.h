@@ -46,6 +46,7 @@ class TMethodList;
 class TMethodUI;
 class TNameCollisionRule;
 class TNameCollisionRuleManager;
+struct TBatchResultLists;
 class TfrmItemDetails;
 class TfrmItemPreview;
 class TfrmWatchFolder;
@@ -144,9 +145,7 @@ public:
     QToolButton* btnNameCollisionRule = nullptr;
     QMenu* mnNameCollisionRule = nullptr;
     QPushButton* btnStartBatch = nullptr;
-    QLabel* lblItemCount = nullptr;
     QTimer* StartupTimer = nullptr;
-    QTimer* AutoRefresh = nullptr;
     QTimer* StartBatchTimer = nullptr;
 
     // ---- Life ----------------------------------------------------------------------
@@ -197,9 +196,77 @@ public:
     void HandOverReceived(const std::vector<std::string>& pieces);
     // Scan problems of the last add (names that are not UTF-8, unreadable folders).
     std::vector<std::string> LastAddProblems;
-    void RunBatch(bool testMode);
     void ItemsChanged();
-    void UpdateItemCount();
+    void UpdateItemCount() { UpdateStatusBar(); }
+
+    // ---- Test and batch road (MainBatchU.cpp) ----------------------------------------
+    QToolButton* AutoRefresh = nullptr;   // auto test, pressed at start
+    QToolButton* mniTestNames = nullptr;  // test now, while auto test is off
+    QLabel* lblBatchMode = nullptr;
+    QLabel* lblOutputFolder = nullptr;
+    QToolButton* btnOutputFolderSelect = nullptr;
+    QToolButton* btnOutputFolderTags = nullptr;
+    QToolButton* btnFileMode = nullptr;
+    QToolButton* btnFolderMode = nullptr;
+    QToolButton* mniPairRenaming = nullptr;
+    QLabel* lblToolbarNameCollisionRule = nullptr;
+    QWidget* pnlNameCollisionRuleSettings = nullptr;
+    QLabel* lblNameCollisionRuleSeparator = nullptr;
+    QLineEdit* mnuNameCollisionRuleSeparator = nullptr;
+    QLabel* lblNameCollisionRulePattern = nullptr;
+    QLineEdit* mnuNameCollisionRulePattern = nullptr;
+    QLabel* lblNameCollisionRuleStart = nullptr;
+    QLineEdit* mnuNameCollisionRuleStart = nullptr;
+    QWidget* pnlLastResult = nullptr;
+    QWidget* pnlErrors = nullptr;
+    QLabel* lblStatusItemCount = nullptr;
+    QLabel* lblStatusErrors = nullptr;
+    QLabel* lblStatusStatus = nullptr;
+    QLabel* lblStatusLastResult = nullptr;
+    QLabel* lblStatusPairrenaming = nullptr;
+    QLabel* lblStatusNameCollisionRule = nullptr;
+    QMenu* PopupStatusPairRenaming = nullptr;
+    QAction* mniStatusPairRenamingEnabled = nullptr;
+    QAction* mniStatusPairRenamingDisabled = nullptr;
+
+    void RunBatch(bool testMode);
+    void StartBatch();
+    // Repaints rows first..last (1-based grid rows, -1 for the whole list), then tests.
+    void RefreshItems(bool force, bool delayed, int firstRow, int lastRow);
+    void UpdateStatusBar();
+    void RemoveMarkedItems();
+    void InvalidateNewValueColumns();
+    void ShowErrorsPanel(bool show);
+    void ShowLastResultPanel(bool show);
+    void ShowBatchResult(const TBatchResultLists& lists);
+    void UpdateBatchModeControls();
+    void UpdateNewPathColumn();
+    void UpdatePairRenamingControls();
+    // The name-collision edits from the manager's texts (after a method list was loaded).
+    void UpdateCollisionRuleControls();
+    // The caption of the chosen collision rule.
+    std::string NameCollisionRuleText() const;
+    bool AutoTestOn() const;
+    void btnStartBatchClick() { StartBatch(); }
+    void mniTestNamesClick() { RunBatch(true); }
+    void AutoRefreshClick(QObject* sender);
+    void StartBatchTimerTimer();
+    void cbBatchModeSelect();
+    void btnOutputFolderSelectClick();
+    void btnOutputFolderTagsClick();
+    void edtOutputFolderChange();
+    void mniPairRenamingClick();
+    void mniStatusPairRenamingEnabledClick();
+    void mniStatusPairRenamingDisabledClick();
+    void PopupStatusPairRenamingPopup();
+    void lblStatusPairrenamingClick();
+    void mnNameCollisionRuleChange();
+    void mnuNameCollisionRuleSeparatorChange();
+    void mnuNameCollisionRulePatternChange();
+    void mnuNameCollisionRuleStartChange();
+    void tbSmallMenuNameCollisionClick();
+    void lblStatusLastResultClick();
+    void mniUndoBatchClick();
     // A mark was toggled in a view.
     void lstItemsCheckboxChanged();
 
@@ -235,6 +302,8 @@ public:
     QAction* mniPopupBottom = nullptr;
     // Set by the auto-test road; counts the restarts until then.
     int AutoTestRestarts = 0;
+    // Test runs made so far.
+    int TestRunCount = 0;
 
     int InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expand, int position);
     // A new method of the kind, from the given settings, else the kind's remembered ones
@@ -313,6 +382,8 @@ private:
     void InstallWindowProcHook();
     THandOverReceiver* handOver_ = nullptr;
     void ApplyPanelWidths();
+    void BuildBatchControls(QWidget* centerPanel);  // MainBatchU.cpp
+    void InitBatchRoad();
     void ApplyPalette();
 
     std::unique_ptr<TItemsListHelper> listHelper_;

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QPointer>
 #include <QTest>
+#include <array>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -23,6 +25,18 @@
 #include "uConfig.h"
 
 namespace morvtest {
+
+// The standard output of a shell command (the caller quotes its arguments).
+inline std::string RunCommand(const std::string& cmd) {
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    pclose(p);
+    return out;
+}
 
 struct TPromptRecord {
     std::string Kind;  // "message", "input", "openfiles", "savefile", "folder", "modal", "url"

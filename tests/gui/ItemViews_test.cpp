@@ -790,19 +790,9 @@ TEST(ItemListCommands, CopiedNewNamesEqualTheConsole) {
     std::sort(files.begin(), files.end());
     f.Main->AddFilesAndFolders(files, {});
 
-    TBatchMethodOwnedList methods;
-    std::unique_ptr<TNameCollisionRule> rule;
-    TBatchMode mode = TBatchMode::bmRename;
-    std::string folder;
-    bool pair = true;
-    TBatchMethodPersist::LoadFromFile(root + "rename.morv", methods, rule, mode, folder, pair);
-    TNameCollisionRuleFail fail;
-    TBatchRunner runner;
-    runner.Items = f.Main->CurrentItems;
-    for (auto& m : methods) runner.Methods.push_back(m.get());
-    runner.CollisionRule = rule ? rule.get() : &fail;
-    runner.Run(true);
-    f.Main->ItemsChanged();
+    // The window's own test road with the method list loaded.
+    f.Main->LoadMethodList(root + "rename.morv", false);
+    f.Main->RunBatch(true);
 
     QTableView* grid = f.Main->lstItems;
     int column = -1;

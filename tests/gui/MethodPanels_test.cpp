@@ -25,6 +25,7 @@
 
 using namespace morv;
 using morvtest::ReadFile;
+using morvtest::RunCommand;
 using morvtest::TGuiSandbox;
 using morvtest::WriteFile;
 
@@ -46,17 +47,6 @@ void SetEdit(TMethodUI* ui, const char* name, const std::string& text) {
     auto* e = ui->Frame->findChild<QLineEdit*>(QString::fromLatin1(name));
     ASSERT_NE(e, nullptr) << name;
     e->setText(ToQ(text));
-}
-
-std::string RunCommand(const std::string& cmd) {
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return out;
-    std::array<char, 4096> buf{};
-    size_t n = 0;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-    pclose(p);
-    return out;
 }
 
 // The settings as the program reads them at start, with the first choices made.

@@ -273,10 +273,8 @@ void TMainLayout::BuildCompactMenus() {
     tbSmallMenuOptions = groupMenu(main_.pnlMenuOptions, "tbSmallMenuOptions", "PopupSmallMenuOptions");
     tbSmallMenuNameCollision = SmallButton(pnlSmallMenuToolbar, "tbSmallMenuNameCollision",
                                            UIQ("mainu.lbltoolbarnamecollisionrule", "Name collision rule"), nullptr);
-    connect(tbSmallMenuNameCollision, &QToolButton::clicked, this, [this] {
-        if (OnNameCollisionClick) OnNameCollisionClick();
-        else if (main_.btnNameCollisionRule) main_.btnNameCollisionRule->showMenu();
-    });
+    connect(tbSmallMenuNameCollision, &QToolButton::clicked, this,
+            [this] { main_.Guarded([this] { main_.tbSmallMenuNameCollisionClick(); }); });
     tbSmallMenuTools = groupMenu(main_.pnlMenuTools, "tbSmallMenuTools", "PopupSmallMenuTools");
     PopupSmallMenuTools = tbSmallMenuTools->menu();
     TMainCommands* commands = main_.Commands.get();
@@ -287,18 +285,30 @@ void TMainLayout::BuildCompactMenus() {
     tbSmallMenuHelp = SmallButton(pnlSmallMenuToolbar, "tbSmallMenuHelp", commands ? commands->btnHelp->text() : "",
                                   commands ? commands->PopupHelp : nullptr);
 
-    // 2. Options: the two toggles, each with an "on" and an "off" item (the batch road keeps
-    // the right one visible).
+    // 2. Options: the two toggles, each with an "on" and an "off" item of which the one for
+    // the button's state is shown, and "Test names" while that button is shown.
+    QMenu* options = tbSmallMenuOptions->menu();
     for (const char* name : {"mniPairRenaming", "AutoRefresh"}) {
         auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name));
         if (!b) continue;
-        QMenu* m = tbSmallMenuOptions->menu();
         for (const char* state : {"On", "Off"}) {
-            QAction* a = CopyButton(m, b);
+            QAction* a = CopyButton(options, b);
             a->setObjectName(QString::fromLatin1(name) + QString::fromLatin1(state));
-            if (std::string(state) == "Off") a->setVisible(false);
         }
     }
+    if (main_.mniTestNames) CopyButton(options, main_.mniTestNames);
+    connect(options, &QMenu::aboutToShow, this, [this, options] {
+        for (const char* name : {"mniPairRenaming", "AutoRefresh"}) {
+            auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name));
+            QAction* on = options->findChild<QAction*>(QString::fromLatin1(name) + "On");
+            QAction* off = options->findChild<QAction*>(QString::fromLatin1(name) + "Off");
+            if (!b || !on || !off) continue;
+            on->setVisible(b->isChecked());
+            off->setVisible(!b->isChecked());
+        }
+        if (QAction* test = options->findChild<QAction*>(QStringLiteral("mniTestNames")); test && main_.mniTestNames)
+            test->setVisible(!main_.mniTestNames->isHidden());
+    });
     // 3. List: the move items of the list menu.
     PopupSmallMenuList->addSeparator();
     for (const char* name : {"mniMoveTop", "mniMoveUp", "mniMoveDown", "mniMoveBottom"}) {
@@ -359,6 +369,8 @@ void TMainLayout::ApplyMenuLayout() {
         ApplyGroupNames();
     }
     UpdateToolbarHeight();
+    // 4. The status bar shows the pair-renaming and collision-rule states while compact.
+    if (main_.lblStatusPairrenaming) main_.UpdateStatusBar();
 }
 
 void TMainLayout::UpdateToolbarHeight() {

@@ -69,8 +69,6 @@ public:
     QAction* mniMenuSizingNormal = nullptr;
     QMenu* mniPanelPositions = nullptr;
     QAction* mniUISettings = nullptr;
-    // The collision-rule button of the compact toolbar (the batch road sets it).
-    std::function<void()> OnNameCollisionClick;
 
     // The caption of a toolbar group (its title label).
     QString GroupCaption(QWidget* group) const;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sys/resource.h>
 
+#include "BenchGui.h"
 #include "MainU.h"
 #include "MethodHeaderFrameU.h"
 #include "MethodList.h"
@@ -18,40 +19,15 @@
 #include "uConfig.h"
 
 using namespace morv;
-using Clock = std::chrono::steady_clock;
-
-namespace {
-
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
-
-// Processor time of the process so far (user and system), in ms: steadier than the clock
-// on a loaded machine.
-double CpuMs() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return (ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) * 1000.0 + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1000.0;
-}
-
-// Answers nothing: the benchmark asks no questions.
-class TNoPrompts : public TQtPromptService {
-public:
-    int MessageBox(QWidget*, const std::string&, const std::string&, TMsgDlgType, unsigned) override { return mrOK; }
-    int ShowModal(QDialog&) override { return mrCancel; }
-};
-
-}  // namespace
+using namespace morvbench;
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("morv_bench_panels_" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir / "data");
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
-    setenv("HOME", dir.c_str(), 1);
+    const std::filesystem::path dir = BenchHome("panels");
     QApplication app(argc, argv);
     TNoPrompts prompts;
     SetPromptService(&prompts);
     ClearDataFolderCache();
-    std::filesystem::create_directories(dir / "data/Quorbel/Morvane 4/Data");
     std::ofstream(dir / "data/Quorbel/Morvane 4/Data/config.json") << R"({"language": "en", "program.analytics": "false"})";
     Config().RestoreDefaults();
     Config().Load();

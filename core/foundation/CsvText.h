@@ -1,27 +1,86 @@
 #pragma once
-// Delimited (CSV) lines as the system writes them: one rule for every file it exports.
+// CSV files read as text: the encodings the dialogs offer, lines, the strict delimited-text
+// rule that splits one line into fields, and a whole file parsed into a table of rows.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "TextEncoding.h"
+#include "Exception.h"
 
 namespace morv {
 
-// How fields are joined. Quote 0: no field is ever enclosed.
+// The encodings of the CSV dialogs, by their combo index.
+enum class TCsvEncoding : int { utf8 = 0, utf16le = 1, ansi = 2, ascii = 3 };
+// 1 UTF-16 little-endian, 2 ANSI (Windows-1252), 3 US-ASCII, anything else UTF-8.
+TCsvEncoding CsvEncodingFromIndex(int index);
+
+// Bytes of a file in the chosen encoding as UTF-8: a byte-order mark of that encoding is
+// skipped, bytes that are not valid in it become U+FFFD. `replaced` tells whether any did.
+std::string DecodeCsvBytes(const std::string& bytes, TCsvEncoding encoding, bool* replaced = nullptr);
+
+// Lines of a text broken at CR LF, CR or LF; a break at the very end opens no further line,
+// so "" gives none and "a\r\n" gives one.
+std::vector<std::string> SplitTextLines(std::string_view text);
+
+// The file's lines in the chosen encoding. Raises EFileOpenError.
+std::vector<std::string> LoadCsvLines(const std::string& path, TCsvEncoding encoding, bool* replaced = nullptr);
+
+// The separator a field of the dialogs gives: its first character, ";" when it is empty.
+std::string CsvSeparator(std::string_view fieldText);
+
+// One line into fields. An empty line gives none. A field that starts with the quote runs
+// to the next quote not followed by another one (a doubled quote stands for one; without a
+// closing quote it runs to the end); any other field runs to the next separator, blanks
+// kept. After a field one separator is skipped; text right after a closing quote starts a
+// new field; a separator at the end gives one more, empty field.
+std::vector<std::string> SplitDelimitedLine(std::string_view line, std::string_view separator,
+                                            char quote = '"');
+
+// How fields are joined into a line. An empty quote: no field is ever enclosed.
 struct TCsvFormat {
-    char Delimiter = ';';
-    char Quote = '"';
+    std::string Delimiter = ";";
+    std::string Quote = "\"";
     bool QuoteAll = false;
 };
 
-// A field is enclosed in the quote character when QuoteAll is set, or when it holds a byte
-// from 0 to 32, the quote character or the delimiter; inside, each quote is doubled. Bytes
-// from 128 up never cause quoting. A line of exactly one empty field is two quote
-// characters (so it is not read as no line at all).
+// The one rule for writing a line: a field is enclosed in the quote when QuoteAll is set, or
+// when it holds a byte from 0 to 32, the quote or the delimiter; inside, each quote is
+// doubled. Bytes from 128 up never cause quoting. A line of exactly one empty field is two
+// quotes (so it is not read back as no line at all).
 std::string CsvJoinLine(const std::vector<std::string>& fields, const TCsvFormat& format);
+// UTF-8 text in the chosen encoding, without a byte-order mark; a character the encoding
+// cannot hold becomes '?'.
+std::string EncodeCsvText(std::string_view text, TCsvEncoding encoding);
 // The lines, each ended by CR LF, in the encoding.
 std::string CsvJoinLines(const std::vector<std::vector<std::string>>& rows, const TCsvFormat& format,
-                         TFileEncoding encoding);
+                         TCsvEncoding encoding);
+
+// The most fields a line of a CSV data file may have.
+inline constexpr int kMaxCsvColumns = 2048;
+
+// "Too many columns: %d. Maximum is %d"
+class ECsvTooManyColumns : public Exception {
+public:
+    ECsvTooManyColumns(const std::string& message, int count) : Exception(message), Count(count) {}
+    const char* ClassName() const override { return "ECsvTooManyColumns"; }
+    int Count;
+};
+
+// A CSV data file as a table: column captions made from the first line, one row per line
+// (all its fields, also those beyond the first line's count).
+struct TCsvData {
+    std::vector<std::string> Columns;
+    std::vector<std::vector<std::string>> Rows;
+    void Clear() {
+        Columns.clear();
+        Rows.clear();
+    }
+};
+
+// Fills `data` from the lines: line 0 names the columns (the field number from 1, or with
+// `header` the number, ": " and the field), and becomes a row unless `header`. A line with
+// more than kMaxCsvColumns fields raises ECsvTooManyColumns; `data` keeps the rows before it.
+void ParseCsvData(const std::vector<std::string>& lines, std::string_view separator, bool header, TCsvData& data);
 
 }  // namespace morv

@@ -123,15 +123,6 @@ std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage
     return out;
 }
 
-TFileEncoding FileEncodingFromIndex(int index) {
-    switch (index) {
-        case 1: return TFileEncoding::feUtf16LE;
-        case 2: return TFileEncoding::feAnsi;
-        case 3: return TFileEncoding::feAscii;
-        default: return TFileEncoding::feUtf8;
-    }
-}
-
 namespace {
 
 // One code point at a time through iconv, so an unmappable one becomes '?' alone. An
@@ -175,34 +166,31 @@ std::string Utf8ToCodePage(std::string_view text, const std::string& codePage) {
 
 }  // namespace
 
-std::string EncodeUtf8Text(std::string_view text, TFileEncoding encoding) {
-    switch (encoding) {
-        case TFileEncoding::feUtf16LE: {
-            std::string out;
-            out.reserve(text.size() * 2);
-            auto unit = [&out](uint32_t u) {
-                out += static_cast<char>(u & 0xFF);
-                out += static_cast<char>(u >> 8);
-            };
-            for (std::size_t i = 0; i < text.size();) {
-                int len = 0;
-                uint32_t cp = Utf8Decode(text, i, len);
-                i += static_cast<std::size_t>(len);
-                if (cp >= 0x10000) {
-                    cp -= 0x10000;
-                    unit(0xD800 + (cp >> 10));
-                    unit(0xDC00 + (cp & 0x3FF));
-                } else {
-                    unit(cp);
-                }
-            }
-            return out;
+std::string Utf8ToUtf16LE(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() * 2);
+    auto unit = [&out](uint32_t u) {
+        out += static_cast<char>(u & 0xFF);
+        out += static_cast<char>(u >> 8);
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        int len = 0;
+        uint32_t cp = Utf8Decode(text, i, len);
+        i += static_cast<std::size_t>(len);
+        if (cp == 0xFFFD && len == 1) cp = '?';
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            unit(0xD800 + (cp >> 10));
+            unit(0xDC00 + (cp & 0x3FF));
+        } else {
+            unit(cp);
         }
-        case TFileEncoding::feAnsi: return Utf8ToCodePage(text, SystemAnsiCodePage());
-        case TFileEncoding::feAscii: return Utf8ToCodePage(text, "");
-        default: return SanitizeUtf8(std::string(text));
     }
+    return out;
 }
+
+std::string Utf8ToSystemAnsi(std::string_view text) { return Utf8ToCodePage(text, SystemAnsiCodePage()); }
+std::string Utf8ToAscii(std::string_view text) { return Utf8ToCodePage(text, ""); }
 
 std::string AnsiCodePageForName(const std::string& name) {
     std::string key;

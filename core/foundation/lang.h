@@ -356,6 +356,9 @@ std::string UIText(std::string_view name);
 // use (the loaded catalogue applies at once). Units with strings of their own use this.
 std::string UIText(std::string_view name, std::string_view englishDefault);
 
+// The text with its "%d" placeholders filled in order.
+std::string FormatCounts(std::string text, const std::vector<int>& values);
+
 // A catalogue that cannot be read as a gettext .mo file.
 MORV_DECLARE_EXCEPTION(EMoFileError)
 

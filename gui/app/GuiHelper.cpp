@@ -305,12 +305,16 @@ void TAppGuiHelper::ApplyCodeEditorTheme(QsciScintilla& editor) {
     editor.setColor(text);
     editor.setMarginsBackgroundColor(back);
     editor.setMarginsForegroundColor(text);
+    editor.setCaretForegroundColor(text);
     if (auto* js = qobject_cast<QsciLexerJavaScript*>(editor.lexer())) {
         const bool dark = IsDarkMode();
         js->setDefaultPaper(back);
         js->setPaper(back);
         js->setDefaultColor(text);
-        js->setColor(text, QsciLexerJavaScript::Default);
+        // Every other style (operators, identifiers, numbers...) in the text colour, so
+        // none stays black on a dark background.
+        for (int style = 0; style <= QsciScintillaBase::STYLE_MAX; ++style)
+            if (!js->description(style).isEmpty()) js->setColor(text, style);
         const QColor comment = dark ? QColor(0xC6, 0xF0, 0xBF) : QColor(0x00, 0x80, 0x00);
         const QColor keyword = dark ? QColor(0x96, 0xB7, 0xDB) : QColor(0x00, 0x00, 0xFF);
         const QColor str = dark ? QColor(0xF0, 0xC2, 0xC1) : QColor(0x80, 0x00, 0x00);

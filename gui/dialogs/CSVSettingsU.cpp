@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "GuiHelper.h"
@@ -18,9 +17,9 @@ namespace morv {
 
 namespace {
 
-char FirstByte(const QLineEdit* edit) {
-    const std::string text = FromQ(edit->text());
-    return text.empty() ? '\0' : text[0];
+std::string FirstCharacter(const QString& text) {
+    if (text.isEmpty()) return {};
+    return FromQ(text.left(text.at(0).isHighSurrogate() ? 2 : 1));
 }
 
 }  // namespace
@@ -28,70 +27,79 @@ char FirstByte(const QLineEdit* edit) {
 TfrmCSVSettings::TfrmCSVSettings(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmCSVSettings"));
     setWindowTitle(UIQ("csvsettingsu.caption", "CSV Settings"));
-    auto* v = new QVBoxLayout(this);
-    auto* form = new QFormLayout();
+    auto* layout = new QVBoxLayout(this);
+    auto* rows = new QFormLayout;
     cbEncoding = new QComboBox(this);
     cbEncoding->setObjectName(QStringLiteral("cbEncoding"));
-    for (const char* name : {"UTF-8", "UTF-16", "ANSI", "ASCII"}) cbEncoding->addItem(QString::fromLatin1(name));
-    form->addRow(UIQ("csvsettingsu.lblencoding", "Encoding:"), cbEncoding);
+    rows->addRow(UIQ("csvsettingsu.lblencoding", "Encoding:"), cbEncoding);
     edtDelimiter = new QLineEdit(this);
     edtDelimiter->setObjectName(QStringLiteral("edtDelimiter"));
     edtDelimiter->setMaxLength(1);
-    form->addRow(UIQ("csvsettingsu.lbldelimiter", "Delimiter:"), edtDelimiter);
+    rows->addRow(UIQ("csvsettingsu.lbldelimiter", "Delimiter:"), edtDelimiter);
     chkHeaderRow = new QCheckBox(UIQ("csvsettingsu.chkheaderrow", "Header row"), this);
     chkHeaderRow->setObjectName(QStringLiteral("chkHeaderRow"));
-    form->addRow(QString(), chkHeaderRow);
+    rows->addRow(QString(), chkHeaderRow);
     edtQuote = new QLineEdit(this);
     edtQuote->setObjectName(QStringLiteral("edtQuote"));
     edtQuote->setMaxLength(1);
-    form->addRow(UIQ("csvsettingsu.lblquote", "Quotation character:"), edtQuote);
+    rows->addRow(UIQ("csvsettingsu.lblquote", "Quotation character:"), edtQuote);
     chkQuoteAll = new QCheckBox(UIQ("csvsettingsu.chkquoteall", "Quote all cells"), this);
     chkQuoteAll->setObjectName(QStringLiteral("chkQuoteAll"));
-    form->addRow(QString(), chkQuoteAll);
-    v->addLayout(form);
-    TAppGuiHelper::AddOkCancelRow(*this, *v, "csvsettingsu", btnOK, btnCancel);
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
+    rows->addRow(QString(), chkQuoteAll);
+    layout->addLayout(rows);
+    auto* buttons = new QHBoxLayout;
+    btnOK = new QPushButton(UIQ("csvsettingsu.btnok", "OK"), this);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    btnCancel = new QPushButton(UIQ("csvsettingsu.btncancel", "Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    buttons->addStretch(1);
+    buttons->addWidget(btnOK);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 
-    const TConfig& c = Config();
-    cbEncoding->setCurrentIndex(c.CsvSettingsEncoding >= 0 && c.CsvSettingsEncoding < 4 ? c.CsvSettingsEncoding : 0);
-    edtDelimiter->setText(ToQ(c.CsvSettingsSeparator));
-    chkHeaderRow->setChecked(c.CsvSettingsHeader);
-    edtQuote->setText(ToQ(c.CsvSettingsQuote));
-    chkQuoteAll->setChecked(c.CsvSettingsQuoteAll);
+    // FormCreate
+    for (const char* e : {"UTF-8", "UTF-16", "ANSI", "ASCII"}) cbEncoding->addItem(QString::fromLatin1(e));
+    const TConfig& cfg = Config();
+    const int enc = cfg.CsvSettingsEncoding;
+    cbEncoding->setCurrentIndex(enc >= 0 && enc < cbEncoding->count() ? enc : 0);
+    edtDelimiter->setText(ToQ(cfg.CsvSettingsSeparator));
+    chkHeaderRow->setChecked(cfg.CsvSettingsHeader);
+    edtQuote->setText(ToQ(cfg.CsvSettingsQuote));
+    chkQuoteAll->setChecked(cfg.CsvSettingsQuoteAll);
 }
+
+TCsvEncoding TfrmCSVSettings::GetEncoding() const {
+    return CsvEncodingFromIndex(std::max(0, cbEncoding->currentIndex()));
+}
+
+std::string TfrmCSVSettings::GetDelimiter() const { return CsvSeparator(FromQ(edtDelimiter->text())); }
+
+std::string TfrmCSVSettings::GetQuote() const { return FirstCharacter(edtQuote->text()); }
+
+bool TfrmCSVSettings::GetHeader() const { return chkHeaderRow->isChecked(); }
+
+bool TfrmCSVSettings::GetQuoteAll() const { return chkQuoteAll->isChecked(); }
+
+void TfrmCSVSettings::btnOKClick() { done(mrOK); }
 
 void TfrmCSVSettings::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (!event->spontaneous()) TAppGuiHelper::AdjustButtons(*this);
+    TAppGuiHelper::AdjustButtons(*this);
+    TAppGuiHelper::ArrangeDialogButtons(btnOK, btnCancel);
 }
 
-void TfrmCSVSettings::done(int result) {
-    TConfig& c = Config();
-    c.CsvSettingsEncoding = cbEncoding->currentIndex();
-    c.CsvSettingsSeparator = FromQ(edtDelimiter->text());
-    c.CsvSettingsHeader = chkHeaderRow->isChecked();
-    c.CsvSettingsQuote = FromQ(edtQuote->text());
-    c.CsvSettingsQuoteAll = chkQuoteAll->isChecked();
-    try {
-        c.Save();
-    } catch (const std::exception& e) {
-        TAppGuiHelper::ShowError(e.what());
-    }
-    QDialog::done(result);
+void TfrmCSVSettings::done(int r) {
+    TConfig& cfg = Config();
+    cfg.CsvSettingsEncoding = cbEncoding->currentIndex();
+    cfg.CsvSettingsSeparator = FromQ(edtDelimiter->text());
+    cfg.CsvSettingsHeader = chkHeaderRow->isChecked();
+    cfg.CsvSettingsQuote = FromQ(edtQuote->text());
+    cfg.CsvSettingsQuoteAll = chkQuoteAll->isChecked();
+    cfg.Save();
+    QDialog::done(r);
 }
-
-TFileEncoding TfrmCSVSettings::GetEncoding() const {
-    return FileEncodingFromIndex(cbEncoding->currentIndex() < 0 ? 0 : cbEncoding->currentIndex());
-}
-
-char TfrmCSVSettings::GetDelimiter() const {
-    const char d = FirstByte(edtDelimiter);
-    return d ? d : ';';
-}
-
-char TfrmCSVSettings::GetQuote() const { return FirstByte(edtQuote); }
-bool TfrmCSVSettings::GetHeader() const { return chkHeaderRow->isChecked(); }
-bool TfrmCSVSettings::GetQuoteAll() const { return chkQuoteAll->isChecked(); }
 
 }  // namespace morv

@@ -1,6 +1,6 @@
 #pragma once
-// Asks for the encoding, delimiter, header row and quoting of a CSV file the program
-// writes, and remembers them ("csvsettings.*").
+// The encoding, delimiter, header row and quoting of a CSV file to be written; it edits and
+// remembers them and hands them back.
 #include <QDialog>
 #include <string>
 
@@ -25,20 +25,21 @@ public:
     QPushButton* btnOK = nullptr;
     QPushButton* btnCancel = nullptr;
 
-    // The selected entry's encoding (the first when none is selected).
-    TFileEncoding GetEncoding() const;
-    // The first character of the field, ";" when it is empty.
-    char GetDelimiter() const;
-    // The first character of the field, 0 when it is empty.
-    char GetQuote() const;
+    // The chosen entry's encoding (the first when none is chosen).
+    TCsvEncoding GetEncoding() const;
+    // The first character of the delimiter, ";" when it is empty.
+    std::string GetDelimiter() const;
+    // The first character of the quote field, or empty.
+    std::string GetQuote() const;
     bool GetHeader() const;
     bool GetQuoteAll() const;
-    TCsvFormat GetFormat() const { return {GetDelimiter(), GetQuote(), GetQuoteAll()}; }
+
+    void btnOKClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
-    // Every close, Cancel too, stores the choices and saves the settings.
-    void done(int result) override;
+    // Every close stores the fields and saves the settings file.
+    void done(int r) override;
 };
 
 }  // namespace morv

@@ -23,14 +23,16 @@
 #include "Batchmethod_Replace.h"
 #include "Exception.h"
 #include "MethodFrameAddU.h"
+#include "MethodFrameListReplaceU.h"
+#include "MethodFrameListU.h"
 #include "MethodFrameMoveU.h"
 #include "MethodFrameNewCaseU.h"
 #include "MethodFrameNewNameU.h"
-#include "MethodFramePlaceholderU.h"
 #include "MethodFrameRemovePatternU.h"
 #include "MethodFrameRemoveU.h"
 #include "MethodFrameRenumberU.h"
 #include "MethodFrameReplaceU.h"
+#include "MethodFrameScriptU.h"
 #include "MethodFrameSwapU.h"
 #include "MethodFrameTimestampU.h"
 #include "MethodFrameTrimU.h"
@@ -75,9 +77,8 @@ TMethodFrame* TMethodUI::CreateFrame() {
     TBatchMethod* m = Method;
     TMethodFrame* f = nullptr;
     if (dynamic_cast<TBatchMethodAdd*>(m)) f = new TMethodFrameAdd(Panel);
-    else if (dynamic_cast<TBatchMethodList*>(m)) f = new TMethodFramePlaceholder<TBatchMethodList>(Panel, "method_list");
-    else if (dynamic_cast<TBatchMethodListReplace*>(m))
-        f = new TMethodFramePlaceholder<TBatchMethodListReplace>(Panel, "method_listreplace");
+    else if (dynamic_cast<TBatchMethodList*>(m)) f = new TMethodFrameList(Panel);
+    else if (dynamic_cast<TBatchMethodListReplace*>(m)) f = new TMethodFrameListReplace(Panel);
     else if (dynamic_cast<TBatchMethodMove*>(m)) f = new TMethodFrameMove(Panel);
     else if (dynamic_cast<TBatchMethodNewCase*>(m)) f = new TMethodFrameNewCase(Panel);
     else if (dynamic_cast<TBatchMethodNewName*>(m)) f = new TMethodFrameNewName(Panel);
@@ -87,8 +88,7 @@ TMethodFrame* TMethodUI::CreateFrame() {
     else if (dynamic_cast<TBatchMethodTrim*>(m)) f = new TMethodFrameTrim(Panel);
     else if (dynamic_cast<TBatchMethodRenumber*>(m)) f = new TMethodFrameRenumber(Panel);
     else if (dynamic_cast<TBatchMethodSwap*>(m)) f = new TMethodFrameSwap(Panel);
-    else if (dynamic_cast<TBatchMethodScript*>(m))
-        f = new TMethodFramePlaceholder<TBatchMethodScript>(Panel, "method_script");
+    else if (dynamic_cast<TBatchMethodScript*>(m)) f = new TMethodFrameScript(Panel);
     else if (dynamic_cast<TBatchMethodTimestamp*>(m)) f = new TMethodFrameTimestamp(Panel);
     if (!f) throw Exception("Unknown batch method: " + std::string(m ? typeid(*m).name() : "nil"));
     f->LoadMethod(m);

@@ -59,16 +59,4 @@ std::string MethodListDisplayName(const std::string& path) {
     return name;
 }
 
-std::string FormatCounts(std::string text, const std::vector<int>& values) {
-    size_t from = 0;
-    for (int v : values) {
-        const size_t at = text.find("%d", from);
-        if (at == std::string::npos) break;
-        const std::string s = std::to_string(v);
-        text.replace(at, 2, s);
-        from = at + s.size();
-    }
-    return text;
-}
-
 }  // namespace morv

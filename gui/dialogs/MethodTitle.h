@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lang.h"
 #include "uConfig.h"
 
 namespace morv {
@@ -38,8 +39,5 @@ void AddRecentPath(std::vector<std::string>& recent, const std::string& path, si
 
 // The file name of a path without folder and extension ("/a/b/list.morv" -> "list").
 std::string MethodListDisplayName(const std::string& path);
-
-// "%d" placeholders filled in order.
-std::string FormatCounts(std::string text, const std::vector<int>& values);
 
 }  // namespace morv

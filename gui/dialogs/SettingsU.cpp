@@ -634,7 +634,8 @@ void TSettings::btnCommandPaletteExportClick() {
     if (file.empty()) return;
     TfrmCSVSettings csv(this);
     if (Prompts().ShowModal(csv) != mrOK) return;
-    const std::string bytes = CsvJoinLines(ShortcutTable(csv.GetHeader()), csv.GetFormat(), csv.GetEncoding());
+    const TCsvFormat format{csv.GetDelimiter(), csv.GetQuote(), csv.GetQuoteAll()};
+    const std::string bytes = CsvJoinLines(ShortcutTable(csv.GetHeader()), format, csv.GetEncoding());
     try {
         SaveTextFile(file, bytes);
     } catch (const std::exception& e) {

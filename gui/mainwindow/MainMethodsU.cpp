@@ -19,6 +19,7 @@
 #include "BatchMethod_OutputFolder.h"
 #include "BatchMethod_Script.h"
 #include "GuiHelper.h"
+#include "LoadScriptU.h"
 #include "MainU.h"
 #include "MethodHeaderFrameU.h"
 #include "MethodList.h"
@@ -79,17 +80,7 @@ bool AnyActiveScript(const TBatchMethodOwnedList& methods) {
 }  // namespace
 
 std::function<int(TMorvMain&)>& TMorvMain::AskLoadScript() {
-    static std::function<int(TMorvMain&)> ask = [](TMorvMain& w) {
-        const int r = Prompts().MessageBox(
-            &w, AppTitle(),
-            UIText("mainu.askloadscript",
-                   "The method list contains active scripts. Yes: load them active. No: load them inactive. "
-                   "Cancel: skip them."),
-            TMsgDlgType::mtConfirmation, mbYes | mbNo | mbCancel);
-        if (r == mrYes) return 1;
-        if (r == mrNo) return 0;
-        return 2;
-    };
+    static std::function<int(TMorvMain&)> ask = [](TMorvMain& w) { return TfrmLoadScript::AskLoadScript(&w); };
     return ask;
 }
 

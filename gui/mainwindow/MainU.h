@@ -192,6 +192,11 @@ public:
     void mniAddFilesClick();
     void mniAddFoldersClick();
     void ListLoadClick();
+    // "Import": the CSV data of the items (MainImportCsv.cpp).
+    QToolButton* mniImport = nullptr;
+    QMenu* PopupImport = nullptr;
+    QAction* mniImportCsvData = nullptr;
+    void mniImportCsvDataClick();
     // Paths handed over by the file manager (pieces of one message).
     void HandOverReceived(const std::vector<std::string>& pieces);
     // Scan problems of the last add (names that are not UTF-8, unreadable folders).
@@ -351,7 +356,7 @@ public:
     void mniMethodsListMoreRecentClick();
     void mniMethodsClearRecentClick();
     // The script question of a loaded list with an active Script method:
-    // 1 load active, 2 skip, 0 load inactive. Until its dialog exists, a prompt.
+    // 1 load active, 2 skip, 0 load inactive (the load-script dialog unless replaced).
     static std::function<int(TMorvMain&)>& AskLoadScript();
     // Runs a user command; an exception reaches the error box.
     void Guarded(const std::function<void()>& command);
@@ -378,6 +383,7 @@ private:
     void BuildControls();
     void BuildMethodButtons();
     void BuildMethodToolBar();
+    void BuildImportMenu();
     void WireMethodPanels();
     void InstallWindowProcHook();
     THandOverReceiver* handOver_ = nullptr;

@@ -136,6 +136,18 @@ private:
     std::deque<TAnswer> queue_;
 };
 
+// The "Result: " lines of morvc's output (its header carries the time of the run).
+inline std::string ResultLines(const std::string& output) {
+    std::string out;
+    for (size_t start = 0; start < output.size();) {
+        size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        if (output.compare(start, 8, "Result: ") == 0) out.append(output, start, end - start).push_back('\n');
+        start = end + 1;
+    }
+    return out;
+}
+
 // Own HOME, XDG folders and program folder (with the language catalogues), fresh settings,
 // English texts, a light desktop and scripted prompts, for the life of the object.
 class TGuiSandbox {

@@ -13,6 +13,7 @@
 #include "BatchMethod.h"
 #include "BatchMethodConditionU.h"
 #include "BatchMethodRegistry.h"
+#include "FrameHost.h"
 #include "GuiHelper.h"
 #include "GuiTestUtil.h"
 #include "JsonUtil.h"
@@ -24,28 +25,10 @@
 #include "QtText.h"
 
 using namespace morv;
+using morvtest::TFrameHost;
 using morvtest::TGuiSandbox;
 
 namespace {
-
-// A method list on a plain container, as the main window holds it.
-struct TFrameHost {
-    QWidget Container;
-    TMethodList List;
-    int Changes = 0;
-    TFrameHost() {
-        new QVBoxLayout(&Container);
-        List.Container = &Container;
-        List.OnChange = [this](TMethodUI*) { ++Changes; };
-    }
-    TMethodUI* Add(const std::string& id, const std::string& settings = "") {
-        auto m = CreateBatchMethod(id);
-        if (!settings.empty()) m->LoadFromJSON(TJSON::parse(settings));
-        TMethodUI* ui = List.InsertMethod(List.Count(), std::move(m));
-        ui->Expand();
-        return ui;
-    }
-};
 
 QWidget* Find(QWidget* frame, const std::string& name) {
     QWidget* w = frame->findChild<QWidget*>(ToQ(name));

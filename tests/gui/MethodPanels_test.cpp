@@ -7,9 +7,9 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
-#include <array>
-#include <cstdio>
 #include <sys/stat.h>
 
 #include "BatchMethod.h"
@@ -47,6 +47,16 @@ void SetEdit(TMethodUI* ui, const char* name, const std::string& text) {
     auto* e = ui->Frame->findChild<QLineEdit*>(QString::fromLatin1(name));
     ASSERT_NE(e, nullptr) << name;
     e->setText(ToQ(text));
+}
+
+// The load-script question answered with a choice and OK.
+void AnswerLoadScript(TGuiSandbox& box, const char* choice) {
+    box.Prompts.AnswerModal([choice](QDialog& d) {
+        EXPECT_EQ(d.objectName(), QStringLiteral("frmLoadScript"));
+        if (auto* rb = d.findChild<QRadioButton*>(QString::fromLatin1(choice))) rb->setChecked(true);
+        if (auto* ok = d.findChild<QPushButton*>(QStringLiteral("btnOK"))) ok->click();
+        return mrNone;
+    });
 }
 
 // The settings as the program reads them at start, with the first choices made.
@@ -195,15 +205,15 @@ TEST(MethodPanels, ScriptQuestionOnLoadAndAppend) {
                                 R"({"methodname": "add"})"}));
     TMorvMain w;
     w.AddMethod("trim");
-    box.Prompts.AnswerMessage(mrCancel);  // skip
+    AnswerLoadScript(box, "rbSkip");
     w.AppendMethodList(file, 0);
     EXPECT_EQ(Kinds(w), (std::vector<std::string>{"replace", "add", "trim"}));
-    box.Prompts.AnswerMessage(mrNo);  // load inactive
+    AnswerLoadScript(box, "rbInactive");
     w.AppendMethodList(file, -1);
     EXPECT_EQ(Kinds(w), (std::vector<std::string>{"replace", "add", "trim", "replace", "script", "add"}));
     EXPECT_FALSE(w.MethodPanels->Methods()[4]->Active);
     EXPECT_TRUE(Config().MethodsRecent.empty());  // appending names no file
-    box.Prompts.AnswerMessage(mrCancel);
+    AnswerLoadScript(box, "rbSkip");
     w.LoadMethodList(file, true);
     EXPECT_EQ(Kinds(w), (std::vector<std::string>{"replace", "add"}));
     // The stored list asks nothing.
@@ -369,7 +379,7 @@ TEST(MethodPanels, FramesBuildWhatMorvcRuns) {
     const std::string a = run(fromWindow);
     const std::string b = run(fromCode);
     EXPECT_NE(a.find("PIC"), std::string::npos) << a;
-    EXPECT_EQ(a, b);
+    EXPECT_EQ(morvtest::ResultLines(a), morvtest::ResultLines(b));
 }
 
 TEST(MethodPanels, LoadFromTheDialogRemembersTheFolder) {

@@ -1,6 +1,7 @@
 #include "BatchMethod_List.h"
 
 #include "BatchList.h"
+#include "CsvText.h"
 #include "ItemStatus.h"
 #include "RenInfo.h"
 #include "lang.h"
@@ -8,19 +9,7 @@
 
 namespace morv {
 
-std::vector<std::string> TBatchMethodList::SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    const std::size_t n = text.size();
-    std::size_t start = 0;
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.push_back(text.substr(start, end - start));
-        if (end < n) end += (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2 : 1;
-        start = end;
-    }
-    return lines;
-}
+std::vector<std::string> TBatchMethodList::SplitLines(const std::string& text) { return SplitTextLines(text); }
 
 std::string TBatchMethodList::JoinLines(const std::vector<std::string>& lines) {
     std::string text;

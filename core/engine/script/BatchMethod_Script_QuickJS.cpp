@@ -34,6 +34,7 @@ struct TScriptRunState {
     std::string ErrorText;
     std::string ErrorStack;
     std::vector<std::string> LogList;
+    bool Ran = false;  // a run took place in this process
     int64_t StartTick = 0;
     int64_t TimeLimitMs = 3000;
     bool TimedOut = false;
@@ -466,6 +467,7 @@ void Evaluate(JSContext* ctx, const std::string& source) {
 // ---- the engine ----
 
 const std::string& TBatchMethod_Script_QuickJS::ErrorText() { return RunState().ErrorText; }
+bool TBatchMethod_Script_QuickJS::HasRun() { return RunState().Ran; }
 const std::string& TBatchMethod_Script_QuickJS::ErrorStack() { return RunState().ErrorStack; }
 const std::vector<std::string>& TBatchMethod_Script_QuickJS::LogList() { return RunState().LogList; }
 
@@ -515,6 +517,7 @@ std::string TBatchMethod_Script_QuickJS::BuildDriver() const {
 void TBatchMethod_Script_QuickJS::Execute() {
     TScriptRunState& s = RunState();
     s.CurrentEngine = this;
+    s.Ran = true;
     s.ErrorText.clear();
     s.ErrorStack.clear();
     s.LogList.clear();

@@ -34,6 +34,8 @@ public:
     static const std::string& ErrorText();
     static const std::string& ErrorStack();
     static const std::vector<std::string>& LogList();
+    // A run took place in this process (before the first one there is no log).
+    static bool HasRun();
 
     // 3000 ms plus 10 ms per item.
     static int64_t TimeLimitFor(std::size_t itemCount) { return 3000 + 10 * static_cast<int64_t>(itemCount); }

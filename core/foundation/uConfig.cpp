@@ -307,6 +307,8 @@ void TConfig::SetDefaults() {
     DocumentDontAnalyze = false;
     ImageGpsPopulationMin = 1000;
     ImageGpsHost.clear();
+    UpdateHost = kDefaultServiceHost;
+    UsageStatisticsHost = kDefaultServiceHost;
 
     AddDirSubfolders = true;
     AddDirPath.clear();
@@ -476,6 +478,8 @@ void TConfig::ExchangeKeys(V& v) {
     v.Int("image.gps.population.min", ImageGpsPopulationMin);
     v.Check([&] { ImageGpsPopulationMin = std::clamp<int32_t>(ImageGpsPopulationMin, 1000, 1000000); });
     v.Str("image.gps.host", ImageGpsHost);
+    v.Str("update.host", UpdateHost);
+    v.Str("usagestatistics.host", UsageStatisticsHost);
 
     v.Bool("adddir.subfolders", AddDirSubfolders);
     v.Str("adddir.path", AddDirPath);

@@ -116,6 +116,8 @@ struct TFavFolder {
     bool operator==(const TFavFolder&) const = default;
 };
 
+inline constexpr const char* kDefaultServiceHost = "www.morvane.com";
+
 class TConfig {
 public:
     // ---- Not stored -------------------------------------------------------------------
@@ -191,6 +193,10 @@ public:
     bool DocumentDontAnalyze = false;
     int32_t ImageGpsPopulationMin = 1000;
     std::string ImageGpsHost;  // host (and port) of the place-name service; empty: none
+    // Host (and port, and a path prefix) of the update and the usage-statistics
+    // services; empty: no request.
+    std::string UpdateHost = kDefaultServiceHost;
+    std::string UsageStatisticsHost = kDefaultServiceHost;
 
     bool AddDirSubfolders = true;
     std::string AddDirPath;

@@ -17,6 +17,10 @@ size_t Collect(char* data, size_t size, size_t count, void* user) {
     return size * count;
 }
 
+int Progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return NetworkAbort().load() ? 1 : 0;
+}
+
 // curl_global_init once per process, before the first handle.
 void GlobalInit() {
     static const bool done = [] {
@@ -43,6 +47,7 @@ public:
     bool Setup(const std::string& url, std::string& sink) {
         if (!h_) return false;
         const TNetworkOptions& o = NetworkOptions();
+        if (o.Offline || NetworkAbort().load()) return false;
         bool ok = curl_easy_setopt(h_, CURLOPT_URL, url.c_str()) == CURLE_OK;
         ok = ok && curl_easy_setopt(h_, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
         ok = ok && curl_easy_setopt(h_, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
@@ -55,6 +60,8 @@ public:
         ok = ok && curl_easy_setopt(h_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
         ok = ok && curl_easy_setopt(h_, CURLOPT_WRITEFUNCTION, &Collect) == CURLE_OK;
         ok = ok && curl_easy_setopt(h_, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
+        ok = ok && curl_easy_setopt(h_, CURLOPT_XFERINFOFUNCTION, &Progress) == CURLE_OK;
+        ok = ok && curl_easy_setopt(h_, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
         return ok;
     }
     bool AddHeader(const char* line) {
@@ -80,6 +87,11 @@ private:
 TNetworkOptions& NetworkOptions() {
     static TNetworkOptions options;
     return options;
+}
+
+std::atomic<bool>& NetworkAbort() {
+    static std::atomic<bool> abort{false};
+    return abort;
 }
 
 std::string TWinDownloadFile::DownloadText(const std::string& Url) {

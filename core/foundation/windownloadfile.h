@@ -2,6 +2,7 @@
 // The system's network code: HTTPS download of a URL's content and HTTPS form post.
 // TLS certificates are always verified; only https:// is spoken. Network failures are
 // not exceptions but empty replies.
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -14,8 +15,12 @@ struct TNetworkOptions {
     // A PEM file of certificate authorities trusted instead of the system's store; empty
     // for the system's store. Verification itself cannot be switched off.
     std::string CaFile;
+    // Every request fails at once, as without a network (test sandboxes).
+    bool Offline = false;
 };
 TNetworkOptions& NetworkOptions();
+// Set at exit: running transfers end at once as failed ones.
+std::atomic<bool>& NetworkAbort();
 
 class TWinDownloadFile {
 public:

@@ -1,14 +1,20 @@
 #include "StartupServices.h"
 
+#include "GuiHelper.h"
+#include "VersionConvert.h"
+
 namespace morv {
 
-bool TStartupServices::FindPreviousVersion(std::string& version) {
-    version.clear();
-    return false;
+bool TStartupServices::FindPreviousVersion(std::string& version) { return TVersionConvert::CanImport(version); }
+
+void TStartupServices::ImportPreviousVersion() {
+    try {
+        TVersionConvert::ImportAll();
+    } catch (const std::exception& e) {
+        TAppGuiHelper::ShowError(e.what());
+    }
 }
-void TStartupServices::ImportPreviousVersion() {}
 void TStartupServices::LoadToolCapabilities() {}
-void TStartupServices::StartUpdateCheck() {}
 
 namespace {
 TStartupServices*& Current() {

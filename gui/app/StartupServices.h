@@ -1,7 +1,7 @@
 #pragma once
 // Services the main window calls while it starts and that other units provide: the import
-// of the previous major version's data, the outside metadata tool's capabilities and the
-// update check. Until they are set, they find nothing and do nothing.
+// of the previous major version's data and the outside metadata tool's capabilities.
+// The defaults import the previous version's data (VersionConvert.h) and do nothing else.
 #include <string>
 
 namespace morv {
@@ -15,8 +15,6 @@ public:
     virtual void ImportPreviousVersion();
     // Loads the outside metadata tool's capability cache, refreshing it when needed.
     virtual void LoadToolCapabilities();
-    // Starts the automatic update check (it runs on its own and reports later).
-    virtual void StartUpdateCheck();
 };
 
 TStartupServices& StartupServices();

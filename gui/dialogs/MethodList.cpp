@@ -236,6 +236,10 @@ void TMethodList::UpdateHeaders() {
     for (auto& ui : items_) ui->Header->UpdateTitle();
 }
 
+void TMethodList::RefreshStates() {
+    for (auto& ui : items_) ui->Frame->RefreshState();
+}
+
 std::vector<TBatchMethod*> TMethodList::Methods() const {
     std::vector<TBatchMethod*> out;
     out.reserve(methods_.size());

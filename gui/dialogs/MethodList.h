@@ -86,6 +86,8 @@ public:
     void RefreshStyles();
     // Recounts the methods of each kind and rebuilds every title.
     void UpdateHeaders();
+    // Lets every frame show what the last run left (script log counts, pair advice).
+    void RefreshStates();
     // The methods in list order (owned by the list).
     std::vector<TBatchMethod*> Methods() const;
 

@@ -223,13 +223,18 @@ void TMorvMain::RunBatch(bool testMode) {
     MethodPanels->UpdateHeaders();
     // 3.
     auto runner = std::make_unique<TBatchRunnerGUI>(*this);
+    // The frames show the run's outcome however it ended.
     struct TRunning {
         bool& flag;
-        explicit TRunning(bool& f) : flag(f) { flag = true; }
-        ~TRunning() { flag = false; }
+        TMethodList& methods;
+        TRunning(bool& f, TMethodList& m) : flag(f), methods(m) { flag = true; }
+        ~TRunning() {
+            flag = false;
+            methods.RefreshStates();
+        }
     };
     {
-        const TRunning running(BatchRunning);
+        const TRunning running(BatchRunning, *MethodPanels);
         // 4.
         runner->Items = CurrentItems;
         runner->ItemsAreFiles = FileMode;

@@ -1,3 +1,6 @@
+#include "BatchRunner.h"
+#include "UsageStatistics.h"
+#include "BackgroundTasks.h"
 #include "MainU.h"
 
 #include <QAction>
@@ -145,6 +148,8 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
     resize(1200, 760);
     MainRef() = this;
     TAppGuiHelper::SetMainForm(this);
+    RestartBackgroundTasks();
+    BatchRunnerServices().SendBatchStatistics = &TUsageStatistics::SendBatchStatistics;
     try {
         // 1. The application's exception handler.
         if (TMorvApplication* app = TMorvApplication::Instance())
@@ -270,6 +275,9 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMorvMain::~TMorvMain() {
+    // Workers get no window after this; their transfers end within a second.
+    if (updateGuard_) updateGuard_->Release();
+    StopBackgroundTasks(1000);
     if (TMorvApplication* app = TMorvApplication::Instance()) app->OnException = nullptr;
     // 8. Views, item lists, methods and the window's own objects.
     if (currentView_) currentView_->ClearItems();
@@ -289,6 +297,9 @@ void TMorvMain::BuildControls() {
     mniSettings = mnProgram->addAction(UIQ("mainu.mnisettings", "Settings..."));
     mniSettings->setObjectName(QStringLiteral("mniSettings"));
     connect(mniSettings, &QAction::triggered, this, [this] { mniSettingsClick(); });
+    mniCheckNewVersion = mnProgram->addAction(UIQ("mainu.michecknewversion", "Check for &new version..."));
+    mniCheckNewVersion->setObjectName(QStringLiteral("mniCheckNewVersion"));
+    connect(mniCheckNewVersion, &QAction::triggered, this, [this] { mniCheckNewVersionClick(); });
     mnProgram->addSeparator();
     mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "About..."));
     mniAbout->setObjectName(QStringLiteral("mniAbout"));
@@ -435,6 +446,7 @@ void TMorvMain::BuildControls() {
     MethodBar->layout()->setSpacing(2);
     addLayout->addWidget(MethodBar);
     methodsLayout->addWidget(pnlMethodsAdd);
+    BuildUpdateNotice(*methodsLayout);
     leftLayout->addWidget(pnlMethods);
 
     auto panel = [this](const char* name) {
@@ -702,7 +714,7 @@ void TMorvMain::FormShow() {
                            pnlRight->isVisible() ? rightWidth_ : 0});
     }
     // 6. Update check.
-    StartupServices().StartUpdateCheck();
+    CheckForUpdatesAtStart();
     // 7.
     UpdateBatchModeControls();
     // 8.

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "QueuedCall.h"
 #include "JsonUtil.h"
 #include "StuffBatchMode.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QDragEnterEvent;
 class QDropEvent;
@@ -105,6 +107,11 @@ public:
     QMenu* mnProgram = nullptr;
     QAction* mniSettings = nullptr;
     QAction* mniAbout = nullptr;
+    QAction* mniCheckNewVersion = nullptr;
+    QWidget* pnlUpgrade = nullptr;
+    QLabel* lblUpgradeNow = nullptr;
+    QLabel* lblUpdateCloseBtn = nullptr;
+    std::string ClientId;  // the installation's client identifier of the update check
     QAction* mniSearch = nullptr;
     QAction* mniSelectAll = nullptr;
     QWidget* pnlLeftButtons = nullptr;
@@ -162,6 +169,14 @@ public:
     void AppException(const std::string& message);
     void mniSettingsClick();
     void mniAboutClick();
+    // ---- Update check (MainUpdate.cpp) --------------------------------------------
+    void BuildUpdateNotice(QBoxLayout& methodsLayout);
+    void CheckForUpdatesAtStart();
+    void UpdateCheckDone(bool hasUpdate, const std::string& newVersion);
+    void ShowUpdateNotice(const std::string& version);
+    void mniCheckNewVersionClick();
+    void lblUpgradeNowClick();
+    void lblUpdateCloseBtnClick();
     void TBItem6Click();
 
     // The first-use dialog was declined: the program ends without saving.
@@ -393,6 +408,7 @@ private:
     void ApplyPalette();
 
     std::unique_ptr<TItemsListHelper> listHelper_;
+    TQueuedCallGuardPtr updateGuard_;
     std::unique_ptr<TItemsThumbnailGridHelper> thumbHelper_;
     TItemsViewHelper* currentView_ = nullptr;
     std::unique_ptr<TItemListCommands> listCommands_;

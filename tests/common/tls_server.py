@@ -11,6 +11,9 @@ Paths (a prefix before "/geo" picks the behaviour of the place service):
   /empty/geo      status 200 with an empty body
   /slow/...       waits 3 seconds first
   GET /big        3000 bytes
+  GET <prefix>/softwareupdate?...   the update service: prefix /new426 answers
+                  "[UPDATE][04260000]", /bare "[UPDATE]", /fail status 500, any other
+                  "no update"
   GET /missing    404
   any other POST  echoes path, content type, agent and body, one per line
 """
@@ -46,6 +49,14 @@ class Handler(BaseHTTPRequestHandler):
         self.record("")
         if self.path.startswith("/slow"):
             time.sleep(3)
+        if "/softwareupdate?" in self.path:
+            if self.path.startswith("/new426/"):
+                return self.reply(200, "[UPDATE][04260000]")
+            if self.path.startswith("/bare/"):
+                return self.reply(200, "[UPDATE]")
+            if self.path.startswith("/fail/"):
+                return self.reply(500, "<html><body>Internal error</body></html>", "text/html")
+            return self.reply(200, "no update")
         if self.path == "/big":
             self.reply(200, "x" * 3000)
         elif self.path == "/missing":

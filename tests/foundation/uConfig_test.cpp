@@ -171,6 +171,7 @@ TEST_F(ConfigTest, KeysAreWrittenInTheirOrder) {
         "script.strict", "script.memorylimit",
         "image.datefield", "image.dontanalyze", "video.dontanalyze", "music.dontanalyze",
         "document.dontanalyze", "image.gps.population.min", "image.gps.host",
+        "update.host", "usagestatistics.host",
         "adddir.subfolders", "adddir.path", "adddir.mask", "adddir.regex", "adddir.notmatching",
         "inserttag.pageindex", "undo.listview.columns.width", "targetfileactions.listview.columns.width",
         "targetfileactions.move.folder", "targetfileactions.rename.option", "targetfileactions.rename.pattern",

@@ -32,6 +32,7 @@
 #include "ItemsListHelper.h"
 #include "JsonUtil.h"
 #include "LinkLabel.h"
+#include "MethodFrameScriptU.h"
 #include "MethodHeaderFrameU.h"
 #include "MainU.h"
 #include "MethodList.h"
@@ -769,4 +770,20 @@ TEST(BatchRoadConsole, RealBatchesLeaveTheConsolesFilesAndJournal) {
         EXPECT_NE(journal["window"].find("a-"), std::string::npos);
     }
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
+}
+
+// After the window's own test the script frame shows the run's log count.
+TEST(BatchRoadWindow, ScriptFrameShowsTheLogOfTheTest) {
+    TGuiSandbox box;
+    TWindow t(box);
+    TMorvMain& w = *t.w;
+    const auto paths = MakeFiles(box.Dir / "items", {"a.txt", "b.txt"});
+    t.Load(MethodFile(R"({"methodname":"script","script":"app.log(item.name); return item.name;","applyto":"name"})"),
+           box.Dir.path());
+    w.AddItems(paths, 0);
+    w.RunBatch(true);
+    ASSERT_EQ(w.MethodPanels->Count(), 1);
+    auto* frame = dynamic_cast<TMethodFrameScript*>((*w.MethodPanels)[0]->Frame);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->btnLog->text(), QStringLiteral("Log... (2)"));
 }

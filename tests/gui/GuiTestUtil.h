@@ -23,6 +23,7 @@
 #include "TestUtil.h"
 #include "lang.h"
 #include "uConfig.h"
+#include "windownloadfile.h"
 
 namespace morvtest {
 
@@ -172,6 +173,9 @@ public:
         morv::SetSystemDarkThemeQuery([this] { return SystemDark; });
         morv::SetPreferredAppMode(morv::TPreferredAppMode::pamAllowDark);
         morv::SetPromptService(&Prompts);
+        // No request leaves the machine; tests of the network parts opt in.
+        morv::NetworkOptions() = morv::TNetworkOptions();
+        morv::NetworkOptions().Offline = true;
     }
     ~TGuiSandbox() {
         std::vector<QPointer<QWidget>> left;
@@ -179,6 +183,7 @@ public:
             if (!w->parentWidget()) left.emplace_back(w);
         for (auto& w : left) delete w.data();
         morv::SetPromptService(nullptr);
+        morv::NetworkOptions() = morv::TNetworkOptions();
         morv::SetSystemDarkThemeQuery({});
         morv::SetProgramFolderOverride("");
         morv::ClearDataFolderCache();
@@ -195,7 +200,9 @@ public:
     void WriteConfig(const std::string& json) const { WriteFile(ConfigFile(), json); }
     // A config.json with the first choices made, so no first-use dialog comes.
     void WriteChosenConfig(const std::string& extraMembers = "") const {
-        WriteConfig("{\"language\": \"en\", \"program.analytics\": \"false\"" +
+        // Programs started by a test reach no outside service.
+        WriteConfig("{\"language\": \"en\", \"program.analytics\": \"false\", "
+                    "\"update.host\": \"127.0.0.1:1\", \"usagestatistics.host\": \"127.0.0.1:1\"" +
                     (extraMembers.empty() ? std::string() : ", " + extraMembers) + "}");
     }
     void WriteGlobalSettings(const std::string& text) const { WriteFile(Program + "globalsettings", text); }

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "BatchList.h"
+#include "CommandLineU.h"
 #include "CommandPalette.h"
 #include "GuiHelper.h"
 #include "ItemsThumbnailGridHelper.h"
@@ -26,6 +27,7 @@
 #include "KeyTable.h"
 #include "MainLayoutU.h"
 #include "MainU.h"
+#include "MetaDataBatchFormU.h"
 #include "PromptService.h"
 #include "QtText.h"
 #include "SettingsU.h"
@@ -74,7 +76,10 @@ QToolButton* GroupButton(QWidget* group, const char* name, const QString& captio
 }  // namespace
 
 std::function<void(TMorvMain&, TBatchList&)>& MetadataBatchDialog() {
-    static std::function<void(TMorvMain&, TBatchList&)> hook;
+    static std::function<void(TMorvMain&, TBatchList&)> hook = [](TMorvMain& main, TBatchList& items) {
+        TMetaDataBatchForm form(&main, items.Items());
+        Prompts().ShowModal(form);
+    };
     return hook;
 }
 std::function<bool(TMorvMain&, TBatchList&)>& GpsValuesDialog() {
@@ -82,11 +87,10 @@ std::function<bool(TMorvMain&, TBatchList&)>& GpsValuesDialog() {
     return hook;
 }
 std::function<void(TMorvMain&)>& CommandLineDialog() {
-    static std::function<void(TMorvMain&)> hook;
-    return hook;
-}
-std::function<void(TMorvMain&)>& CheckNewVersion() {
-    static std::function<void(TMorvMain&)> hook;
+    static std::function<void(TMorvMain&)> hook = [](TMorvMain& main) {
+        TfrmCommandLine dialog(&main);
+        Prompts().ShowModal(dialog);
+    };
     return hook;
 }
 
@@ -123,9 +127,9 @@ void TMainCommands::BuildMenus() {
     };
     mniUserGuide = item(PopupHelp, "mniUserGuide", "mniuserguide", "&User guide...", [this] { HelpGettingStartedClick(); });
     mniForum = item(PopupHelp, "mniForum", "mniforum", "Visit the online &forum...", [this] { mniForumClick(); });
-    mniCheckNewVersion = item(PopupHelp, "mniCheckNewVersion", "mnichecknewversion", "Check for &new version...", [this] {
-        if (CheckNewVersion()) CheckNewVersion()(main_);
-    });
+    // The program menu's entry, also in the help menu.
+    mniCheckNewVersion = main_.mniCheckNewVersion;
+    if (mniCheckNewVersion) PopupHelp->addAction(mniCheckNewVersion);
     PopupHelp->addSeparator();
     mniAbout = item(PopupHelp, "mniAbout", "mniabout", "&About...", [this] { main_.mniAboutClick(); });
     btnHelp = new QToolButton(main_.pnlMenu);

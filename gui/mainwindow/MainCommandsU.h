@@ -22,14 +22,12 @@ class TCommand;
 class TCommandPalette;
 class TMorvMain;
 
-// Dialogs of other units, reached through hooks until they exist (unset: the command does
-// nothing). The metadata batch writer and the GPS values window get the current items.
+// The tools' dialogs, reached through hooks (tests replace them). The metadata batch writer
+// and the GPS values window get the current items; the GPS window is unset until it exists
+// (its command does nothing then) and answers true on OK (the items are read again and tested).
 std::function<void(TMorvMain&, TBatchList&)>& MetadataBatchDialog();
-// True on OK (the items are then read again and tested).
 std::function<bool(TMorvMain&, TBatchList&)>& GpsValuesDialog();
 std::function<void(TMorvMain&)>& CommandLineDialog();
-// The update check on request.
-std::function<void(TMorvMain&)>& CheckNewVersion();
 
 class TMainCommands : public QObject {
 public:

@@ -710,6 +710,7 @@ TEST(MainCommands, MetadataWriterTakesAtMost10000Items) {
     TGuiSandbox box;
     box.WriteChosenConfig();
     int opened = 0;
+    const auto realDialog = MetadataBatchDialog();
     MetadataBatchDialog() = [&opened](TMorvMain&, TBatchList& items) { opened = items.Count(); };
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   box.Prompts.AnswerMessage(mrOK);
@@ -723,12 +724,29 @@ TEST(MainCommands, MetadataWriterTakesAtMost10000Items) {
                   w.Commands->mniMetadataClick();
               }),
               0);
-    MetadataBatchDialog() = nullptr;
+    MetadataBatchDialog() = realDialog;
     EXPECT_EQ(opened, 10000);
     const auto messages = box.Prompts.Texts("message");
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "List is empty");
     EXPECT_EQ(messages[1], "This functionality has a maximum capacity of 10000 items");
+}
+
+TEST(MainCommands, MetadataOpensTheBatchWriterOverTheItems) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const auto files = MakeFiles(box, 2);
+    int rows = -1;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems(files, 0);
+                  box.Prompts.AnswerModal([&rows](QDialog& d) {
+                      rows = d.objectName() == "MetaDataBatchForm" ? 1 : 0;  // its own notes are its unit's
+                      return mrCancel;
+                  });
+                  QTest::mouseClick(w.Commands->mnimetadata, Qt::LeftButton);
+              }),
+              0);
+    EXPECT_EQ(rows, 1);
 }
 
 TEST(MainCommands, HelpMenuOpensTheUserGuideAndTheForum) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "BatchList.h"
+#include "BenchBox.h"
 #include "MainU.h"
 #include "ProgramStart.h"
 #include "StuffScan.h"
@@ -32,20 +33,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no tree at %s (run bench_gather first)\n", tree.c_str());
         return 2;
     }
-    char tmpl[] = "/tmp/morv-bench-gui.XXXXXX";
-    const std::string box = mkdtemp(tmpl);
-    for (const char* d : {"/home", "/data", "/run"}) std::filesystem::create_directories(box + d);
-    std::filesystem::permissions(box + "/run", std::filesystem::perms::owner_all);
-    setenv("HOME", (box + "/home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (box + "/data").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (box + "/run").c_str(), 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    std::filesystem::create_directories(box + "/data/Quorbel/Morvane 4/Data");
-    {
-        FILE* f = std::fopen((box + "/data/Quorbel/Morvane 4/Data/config.json").c_str(), "w");
-        std::fputs("{\"language\": \"en\", \"program.analytics\": \"false\", \"main.list.limit\": 200000}", f);
-        std::fclose(f);
-    }
+    const std::string box = morvbench::MakeWindowBox("morv-bench-gui");
     const std::string helper = (std::filesystem::path(argv[0]).parent_path() / "morvcm64").string();
     QApplication app(argc, argv);
     double addSeconds = 0, helperMs = 0, listedMs = 0;

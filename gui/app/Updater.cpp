@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 
 #include "BackgroundTasks.h"
+#include "Guid.h"
 #include "IniFile.h"
 #include "JsonUtil.h"
 #include "lang.h"
@@ -92,14 +92,10 @@ void TUpdateFileState::Save(const std::string& path) const {
 }
 
 std::string NewUpdateClientId() {
-    std::random_device device;
-    std::mt19937_64 random((static_cast<uint64_t>(device()) << 32) ^ device());
-    static const char* kHex = "0123456789ABCDEF";
+    // The GUID's text without its non-word characters.
     std::string id;
-    for (int word = 0; word < 2; ++word) {
-        uint64_t bits = random();
-        for (int i = 0; i < 16; ++i, bits >>= 4) id += kHex[bits & 15];
-    }
+    for (char c : NewGuidText())
+        if (c != '-') id += c;
     return id;
 }
 

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -16,6 +17,7 @@
 
 #include "ExifToolUtil.h"
 #include "GuiHelper.h"
+#include "InsertTagWndU.h"
 #include "PromptService.h"
 #include "QtText.h"
 #include "lang.h"
@@ -55,8 +57,13 @@ std::string FillNumber(std::string text, int value) {
 }  // namespace
 
 TMetaDataBatchForm::TValueEditor& TMetaDataBatchForm::ValueEditor() {
+    // The text-field value editor on a temporary edit: no numeric choice, no expression box.
     static TValueEditor editor = [](QWidget* owner, std::string& value) {
-        return Prompts().InputBox(owner, lang::txtnewvalue(), lang::txtnewvalue(), value);
+        QLineEdit edit(ToQ(value));
+        TInsertTagWnd wnd(owner);
+        if (!wnd.EditTextField(&edit, false, nullptr)) return false;
+        value = FromQ(edit.text());
+        return true;
     };
     return editor;
 }

@@ -45,7 +45,8 @@ public:
     void CopyValue(int mode);  // 0 all, 1 all above, 2 all below
     void ChangeValueCase(TNewCaseType caseType);
 
-    // Edits a text field's value (the text-field value editor); false when cancelled.
+    // Edits a row's new value (the text-field value editor; replaceable for tests); false
+    // when cancelled.
     using TValueEditor = std::function<bool(QWidget* owner, std::string& value)>;
     static TValueEditor& ValueEditor();
 

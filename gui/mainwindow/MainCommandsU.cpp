@@ -32,6 +32,7 @@
 #include "QtText.h"
 #include "SettingsU.h"
 #include "SidePanelFrames.h"
+#include "SidePanelHost.h"
 #include "Utf8.h"
 #include "lang.h"
 #include "uConfig.h"
@@ -100,12 +101,7 @@ TMainCommands::TMainCommands(TMorvMain& main) : QObject(&main), main_(main) {
         TMorvMain::SettingsDialog() = [](TMorvMain& m) { return ShowSettingsDialog(&m, m.Palette.get()); };
     BuildMenus();
     BuildPaletteControls();
-    FileInfoTimer = new QTimer(this);
-    FileInfoTimer->setObjectName(QStringLiteral("FileInfoTimer"));
-    FileInfoTimer->setInterval(200);
-    FileInfoTimer->setSingleShot(true);
-    connect(FileInfoTimer, &QTimer::timeout, this, [this] { FileInfoTimerTimer(); });
-    // The side panels and the move buttons follow the current item.
+    // The move buttons follow the current item (the side panels follow it in their host).
     if (QItemSelectionModel* sel = main_.lstItems->selectionModel())
         connect(sel, &QItemSelectionModel::currentChanged, this, [this] { UpdateItemButtons(); });
     if (TItemsThumbnailGridHelper* thumbs = main_.ThumbnailView(); thumbs && !thumbs->OnSelectionChanged)
@@ -404,18 +400,8 @@ bool TMainCommands::eventFilter(QObject* watched, QEvent* event) {
     return FormKeyDown(key->key(), static_cast<int>(key->modifiers()));
 }
 
-void TMainCommands::FileInfoTimerTimer() {
-    FileInfoTimer->stop();
-    TRenInfo* item = main_.CurrentView() ? main_.CurrentView()->GetCurrentItem() : nullptr;
-    if (main_.FileInfoPanel->isVisible() && main_.ItemDetailsFrame) main_.ItemDetailsFrame->ShowItem(item);
-    if (main_.PreviewPanel->isVisible() && main_.ItemPreviewFrame) main_.ItemPreviewFrame->ShowItem(item);
-}
-
 void TMainCommands::UpdateItemButtons() {
-    if (main_.ItemDetailsFrame) {
-        FileInfoTimer->stop();
-        FileInfoTimer->start();
-    }
+    SidePanelsCurrentItemChanged(main_);
     if (main_.Layout) main_.Layout->UpdateListMoveItems(main_.CurrentView() && main_.CurrentView()->GetCurrentItem());
 }
 

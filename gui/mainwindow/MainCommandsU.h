@@ -1,7 +1,7 @@
 #pragma once
 // The main window's commands: the help, tools and import menus, the key handler (only it
-// runs shortcuts), the details timer, the move buttons' states, and the command palette's
-// search box with its list.
+// runs shortcuts), the move buttons' states, and the command palette's search box with its
+// list. (The side panels follow the current item through their host, SidePanelHost.)
 #include <QObject>
 #include <functional>
 #include <memory>
@@ -50,7 +50,6 @@ public:
     QAction* mnicommandlineconfig = nullptr;
     QToolButton* mniImport = nullptr;
     QMenu* PopupImport = nullptr;
-    QTimer* FileInfoTimer = nullptr;
 
     // The command palette's controls.
     QToolButton* btnCommandPalette = nullptr;
@@ -65,7 +64,6 @@ public:
 
     // FormKeyDown: true when the key was used.
     bool FormKeyDown(int qtKey, int modifiers);
-    void FileInfoTimerTimer();
     void UpdateItemButtons();
     void mniMetadataClick();
     void mniGPSValuesClick();

@@ -496,9 +496,7 @@ void TMainLayout::SidePanelButtonClick(int index, QToolButton* sender) {
         sender->setChecked(true);
         return;
     }
-    TRenInfo* item = main_.CurrentView() ? main_.CurrentView()->GetCurrentItem() : nullptr;
-    if (panel == main_.FileInfoPanel && main_.ItemDetailsFrame) main_.ItemDetailsFrame->ShowItem(item);
-    if (panel == main_.PreviewPanel && main_.ItemPreviewFrame) main_.ItemPreviewFrame->ShowItem(item);
+    // The details and the preview load the current item when their panel is shown (their host).
     if (panel == main_.FolderWatchPanel && main_.WatchFolderFrame) main_.WatchFolderFrame->PrepareShow();
     PressPanelButton(sender);
     ShowSidePanel(panel);

@@ -118,19 +118,8 @@ QWidget* MenuGroup(QWidget* parent, const char* name, const QString& caption, st
 }
 
 QWidget* PanelTitle(QWidget* parent, const char* name, const QString& caption, QLabel** label = nullptr) {
-    auto* bar = new QWidget(parent);
-    bar->setObjectName(QString::fromLatin1(name) + QStringLiteral("Title"));
-    bar->setAutoFillBackground(true);
-    auto* h = new QHBoxLayout(bar);
-    h->setContentsMargins(8, 4, 8, 4);
-    auto* l = new QLabel(caption, bar);
-    l->setObjectName(QString::fromLatin1(name));
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    h->addWidget(l);
-    h->addStretch(1);
-    if (label) *label = l;
+    QWidget* bar = PanelTitleBar(parent, name, caption);
+    if (label) *label = bar->findChild<QLabel*>(QString::fromLatin1(name));
     return bar;
 }
 
@@ -200,14 +189,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         }
         pnlRight->setMinimumWidth(pnlLeft->minimumWidth());
         // 12. Side-panel frames.
-        ItemDetailsFrame = new TfrmItemDetails(FileInfoPanel);
-        ItemPreviewFrame = new TfrmItemPreview(PreviewPanel);
-        WatchFolderFrame = new TfrmWatchFolder(FolderWatchPanel);
-        FileInfoPanel->layout()->addWidget(ItemDetailsFrame);
-        PreviewPanel->layout()->addWidget(ItemPreviewFrame);
-        FolderWatchPanel->layout()->addWidget(WatchFolderFrame);
-        ItemDetailsFrame->SetNoItem();
-        ItemPreviewFrame->SetNoItem();
+        InstallSidePanels(*this);
         // 13.
         setWindowTitle(ToQ(kProgramName));
         // 14.
@@ -461,9 +443,6 @@ void TMorvMain::BuildControls() {
     FileInfoPanel = panel("FileInfoPanel");
     PreviewPanel = panel("PreviewPanel");
     pnlFolderPanel = panel("pnlFolderPanel");
-    pnlFolderPanelFav = new QWidget(pnlFolderPanel);
-    pnlFolderPanelFav->setObjectName(QStringLiteral("pnlFolderPanelFav"));
-    pnlFolderPanel->layout()->addWidget(pnlFolderPanelFav);
     FolderWatchPanel = panel("FolderWatchPanel");
 
     // Item views.
@@ -670,6 +649,7 @@ void TMorvMain::ApplyConfig() {
     if (Layout) Layout->ApplyLayoutSettings();
     // 6.-9. Batch mode, favourites, code editors and the method list's state follow their
     // own units.
+    SidePanelsApplyConfig(*this);
     if (Palette) Palette->ApplyShortcuts(cfg.KeyboardShortcuts);
     RefreshMethodListState();
 }
@@ -768,6 +748,7 @@ bool TMorvMain::FormDestroy() {
     if (MethodPanels)
         for (TBatchMethod* m : MethodPanels->Methods()) cfg.SetMethodDefaults(m->GetMethodId(), m->SaveToJSON());
     if (OutputFolderMethod) cfg.SetMethodDefaults(OutputFolderMethod->GetMethodId(), OutputFolderMethod->SaveToJSON());
+    SaveSidePanelState(*this);
     // 4.
     if (Palette) cfg.CommandPaletteRecent = Palette->SaveRecent();
     // 5.

@@ -84,15 +84,23 @@ TThumbnailManager::TThumbnailManager() {
 
 TThumbnailManager::~TThumbnailManager() { ThumbnailRemoveHandler() = nullptr; }
 
-void TThumbnailManager::CalcFitSize(int width, int height, int& fitWidth, int& fitHeight) const {
+namespace {
+
+void FitSize(int width, int height, int maxWidth, int maxHeight, int& fitWidth, int& fitHeight) {
     if (width == 0 || height == 0) {
         fitWidth = fitHeight = 0;
         return;
     }
-    const double scale = std::min(static_cast<double>(MaxWidth) / width, static_cast<double>(MaxHeight) / height);
+    const double scale = std::min(static_cast<double>(maxWidth) / width, static_cast<double>(maxHeight) / height);
     // Halves to even, as the default rounding does.
     fitWidth = static_cast<int>(std::nearbyint(width * scale));
     fitHeight = static_cast<int>(std::nearbyint(height * scale));
+}
+
+}  // namespace
+
+void TThumbnailManager::CalcFitSize(int width, int height, int& fitWidth, int& fitHeight) const {
+    FitSize(width, height, MaxWidth, MaxHeight, fitWidth, fitHeight);
 }
 
 QPoint TThumbnailManager::CentredOrigin(const QRect& cell, int width, int height) {
@@ -152,20 +160,24 @@ QImage TThumbnailManager::ShellThumbnail(const std::string& fullPath) {
     return {};
 }
 
-QImage TThumbnailManager::Decode(QImageReader& reader) const {
+QImage TThumbnailManager::Decode(QImageReader& reader, int maxWidth, int maxHeight) const {
     reader.setAllocationLimit(kAllocationLimitMB);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid() && size.width() > 0 && size.height() > 0 && MaxWidth > 0 && MaxHeight > 0) {
+    if (size.isValid() && size.width() > 0 && size.height() > 0 && maxWidth > 0 && maxHeight > 0) {
         int w = 0, h = 0;
-        CalcFitSize(size.width(), size.height(), w, h);
+        FitSize(size.width(), size.height(), maxWidth, maxHeight, w, h);
         // Scaled decoding only ever shrinks; small pictures are enlarged afterwards.
         if (w > 0 && h > 0 && w < size.width()) reader.setScaledSize(QSize(w, h));
     }
     return reader.read();
 }
 
-QImage TThumbnailManager::EmbeddedPreview(TRenInfo& item) const {
+QImage TThumbnailManager::EmbeddedPreview(TRenInfo& item) const { return EmbeddedPreview(item, MaxWidth, MaxHeight); }
+
+QImage TThumbnailManager::ImageFile(TRenInfo& item) const { return ImageFile(item, MaxWidth, MaxHeight); }
+
+QImage TThumbnailManager::EmbeddedPreview(TRenInfo& item, int maxWidth, int maxHeight) const {
     if (!item.MetaReader || !item.MetaReader->HasEmbeddedData()) return {};
     std::unique_ptr<TMemoryStream> stream = item.MetaReader->GetEmbeddedStream(item.Filename);
     if (!stream || stream->Data().empty()) return {};
@@ -173,18 +185,18 @@ QImage TThumbnailManager::EmbeddedPreview(TRenInfo& item) const {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return Decode(reader);
+    return Decode(reader, maxWidth, maxHeight);
 }
 
-QImage TThumbnailManager::ImageFile(TRenInfo& item) const {
+QImage TThumbnailManager::ImageFile(TRenInfo& item, int maxWidth, int maxHeight) const {
     if (!item.IsImage) return {};
     const QByteArray fmt = ReaderFormat(item.LowerCaseExt);
     if (fmt.isEmpty()) return {};
     QImageReader reader(QString::fromStdString(item.Filename), fmt);
-    return Decode(reader);
+    return Decode(reader, maxWidth, maxHeight);
 }
 
-void TThumbnailManager::MakeThumbnail(TRenInfo& item) {
+QImage TThumbnailManager::FirstPicture(TRenInfo& item, int maxWidth, int maxHeight, bool shellFirst) const {
     QImage picture;
     const auto attempt = [&](auto&& source) {
         if (!picture.isNull()) return;
@@ -194,9 +206,27 @@ void TThumbnailManager::MakeThumbnail(TRenInfo& item) {
             picture = QImage();
         }
     };
-    attempt([&] { return ShellThumbnail(item.Filename); });
-    attempt([&] { return EmbeddedPreview(item); });
-    attempt([&] { return ImageFile(item); });
+    // The desktop's cached thumbnail is small: for a larger box it is the last resort.
+    if (shellFirst) attempt([&] { return ShellThumbnail(item.Filename); });
+    attempt([&] { return EmbeddedPreview(item, maxWidth, maxHeight); });
+    attempt([&] { return ImageFile(item, maxWidth, maxHeight); });
+    if (!shellFirst) attempt([&] { return ShellThumbnail(item.Filename); });
+    return picture;
+}
+
+QImage TThumbnailManager::ExtractPicture(TRenInfo& item, int width, int height) const {
+    try {
+        QImage picture = FirstPicture(item, width, height, false);
+        if (picture.isNull() || width <= 0 || height <= 0) return picture;
+        if (picture.width() <= width && picture.height() <= height) return picture;
+        return picture.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    } catch (...) {
+        return {};
+    }
+}
+
+void TThumbnailManager::MakeThumbnail(TRenInfo& item) {
+    const QImage picture = FirstPicture(item, MaxWidth, MaxHeight, true);
     std::unique_ptr<QImage> bitmap;
     if (!picture.isNull()) {
         int w = 0, h = 0;

@@ -28,6 +28,9 @@ public:
     void DrawThumbnail(TRenInfo& item, QPainter& painter, const QRect& cell);
     void RemoveThumbnail(TRenInfo* item);
     void MakeThumbnail(TRenInfo& item);
+    // The item's picture from the same sources, fitted into width x height (never
+    // enlarged) and not kept; null when no source gave one. Never raises.
+    QImage ExtractPicture(TRenInfo& item, int width, int height) const;
     // Fits a picture into MaxWidth x MaxHeight keeping its aspect ratio (also enlarging).
     void CalcFitSize(int width, int height, int& fitWidth, int& fitHeight) const;
     // Where DrawThumbnail puts a thumbnail of the size into the cell.
@@ -48,7 +51,11 @@ public:
     QImage ImageFile(TRenInfo& item) const;
 
 private:
-    QImage Decode(QImageReader& reader) const;
+    // The first picture a source gives, decoded for a box of maxWidth x maxHeight.
+    QImage FirstPicture(TRenInfo& item, int maxWidth, int maxHeight, bool shellFirst) const;
+    QImage Decode(QImageReader& reader, int maxWidth, int maxHeight) const;
+    QImage EmbeddedPreview(TRenInfo& item, int maxWidth, int maxHeight) const;
+    QImage ImageFile(TRenInfo& item, int maxWidth, int maxHeight) const;
     std::unordered_map<int32_t, std::unique_ptr<QImage>> cache_;
 };
 

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -838,10 +839,10 @@ TEST(SettingsDialog, HelpOpensThePageOfTheShownTab) {
 
 namespace {
 
-// A details frame that counts the items it was shown.
-class TCountingFrame : public TfrmItemDetails {
+// A preview frame that counts the items it was shown.
+class TCountingFrame : public TfrmItemPreview {
 public:
-    using TfrmItemDetails::TfrmItemDetails;
+    using TfrmItemPreview::TfrmItemPreview;
     void ShowItem(TRenInfo* item) override {
         ++Shown;
         Last = item;
@@ -852,18 +853,20 @@ public:
 
 }  // namespace
 
-TEST(MainCommands, DetailsFollowTheCurrentItemOnce200msAfterItStops) {
+TEST(MainCommands, PreviewFollowsTheCurrentItemOnceAfterItStops) {
     TGuiSandbox box;
     box.WriteChosenConfig();
     const auto files = MakeFiles(box, 4);
     int byButton = -1, whileMoving = -1, afterStop = -1;
     bool lastIsCurrent = false;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
-                  auto* frame = new TCountingFrame(w.FileInfoPanel);
-                  w.FileInfoPanel->layout()->addWidget(frame);
-                  w.ItemDetailsFrame = frame;
+                  delete w.ItemPreviewFrame;
+                  auto* frame = new TCountingFrame(w.PreviewPanel);
+                  w.PreviewPanel->layout()->addWidget(frame);
+                  w.ItemPreviewFrame = frame;
                   w.AddItems(files, 0);
-                  QTest::mouseClick(w.LeftPanelButtons[1], Qt::LeftButton);
+                  QTest::qWait(350);
+                  QTest::mouseClick(w.LeftPanelButtons[2], Qt::LeftButton);
                   byButton = frame->Shown;
                   w.activateWindow();
                   w.lstItems->setFocus();

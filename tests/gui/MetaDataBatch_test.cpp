@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -12,6 +14,7 @@
 #include "ExifToolUtil.h"
 #include "GuiTestUtil.h"
 #include "MetaDataBatch.h"
+#include "InsertTagWndU.h"
 #include "MetaDataBatchFormU.h"
 #include "ProcessUtil.h"
 #include "Utf8.h"
@@ -33,8 +36,9 @@ protected:
     TRenInfo* Jpeg(const std::string& name, const std::string& artist) {
         const std::string path = box.Dir / name;
         EXPECT_TRUE(morvtest::RunQuiet({"convert", "-size", "8x6", "xc:blue", "jpg:" + path}));
-        if (!artist.empty())
+        if (!artist.empty()) {
             EXPECT_TRUE(morvtest::RunQuiet({"exiftool", "-q", "-overwrite_original", "-Artist=" + artist, path}));
+        }
         return Add(path);
     }
     TRenInfo* Add(const std::string& path) {
@@ -224,4 +228,30 @@ TEST_F(MetaDataBatchTest, EmptyAndOversizedListsAreRefused) {
     EXPECT_EQ(box.Prompts.Texts("message"),
               (std::vector<std::string>{"List is empty", "This functionality has a maximum capacity of 10000 items"}));
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
+}
+
+// The edit button opens the text-field value editor on the row's new value.
+TEST_F(MetaDataBatchTest, EditButtonUsesTheValueEditor) {
+    Jpeg("a.jpg", "Ann");
+    box.Prompts.AnswerModal([this](QDialog& d) {
+        auto& f = dynamic_cast<TMetaDataBatchForm&>(d);
+        f.cbMetaDataField->setCurrentIndex(f.cbMetaDataField->findText("Artist"));
+        f.cbMetaDataFieldSelect();
+        box.Prompts.AnswerModal([](QDialog& editor) {
+            auto& wnd = dynamic_cast<TInsertTagWnd&>(editor);
+            EXPECT_EQ(wnd.edtPattern->text(), "Ann");
+            EXPECT_FALSE(wnd.rbNumericValue->isVisible());
+            wnd.edtPattern->setText("<Name>_x");
+            QTest::mouseClick(wnd.btnOK, Qt::LeftButton);
+            return mrNone;
+        });
+        f.lstItemsButtonClick(3, 0);
+        EXPECT_EQ(f.Batch.Rows[0].NewValue, "<Name>_x");
+        f.UpdateNewValuesTimerTimer();
+        EXPECT_EQ(f.lstItems->item(0, 5)->text(), "New value: a_x");
+        d.reject();
+        return mrNone;
+    });
+    ShowMetaDataBatchWriter(nullptr, list);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected.front();
 }

@@ -21,6 +21,7 @@
 #include "BatchList.h"
 #include "CommandLineU.h"
 #include "CommandPalette.h"
+#include "GPSValuesU.h"
 #include "GuiHelper.h"
 #include "ItemsThumbnailGridHelper.h"
 #include "ItemsViewHelper.h"
@@ -84,7 +85,11 @@ std::function<void(TMorvMain&, TBatchList&)>& MetadataBatchDialog() {
     return hook;
 }
 std::function<bool(TMorvMain&, TBatchList&)>& GpsValuesDialog() {
-    static std::function<bool(TMorvMain&, TBatchList&)> hook;
+    static std::function<bool(TMorvMain&, TBatchList&)> hook = [](TMorvMain& main, TBatchList& items) {
+        TGPSValuesForm form(&main);
+        form.Items = &items;
+        return Prompts().ShowModal(form) == mrOK;
+    };
     return hook;
 }
 std::function<void(TMorvMain&)>& CommandLineDialog() {

@@ -23,8 +23,8 @@ class TCommandPalette;
 class TMorvMain;
 
 // The tools' dialogs, reached through hooks (tests replace them). The metadata batch writer
-// and the GPS values window get the current items; the GPS window is unset until it exists
-// (its command does nothing then) and answers true on OK (the items are read again and tested).
+// and the GPS values window get the current items; the GPS window answers true on OK (the
+// items are then read again and tested).
 std::function<void(TMorvMain&, TBatchList&)>& MetadataBatchDialog();
 std::function<bool(TMorvMain&, TBatchList&)>& GpsValuesDialog();
 std::function<void(TMorvMain&)>& CommandLineDialog();

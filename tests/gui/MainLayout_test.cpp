@@ -750,6 +750,26 @@ TEST(MainCommands, MetadataOpensTheBatchWriterOverTheItems) {
     EXPECT_EQ(rows, 1);
 }
 
+TEST(MainCommands, GpsValuesAndCommandLineOpenTheirWindows) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    std::vector<std::string> opened;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  for (int i = 0; i < 2; ++i)
+                      box.Prompts.AnswerModal([&opened](QDialog& d) {
+                          opened.push_back(d.objectName().toStdString());
+                          return mrCancel;
+                      });
+                  w.Commands->mniGPSValues->trigger();
+                  w.Commands->mnicommandlineconfig->trigger();
+              }),
+              0);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_NE(opened[0].find("GPS"), std::string::npos);
+    EXPECT_NE(opened[1].find("CommandLine"), std::string::npos);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
+}
+
 TEST(MainCommands, HelpMenuOpensTheUserGuideAndTheForum) {
     TGuiSandbox box;
     box.WriteChosenConfig();

@@ -982,15 +982,33 @@ bool TPlatformUtils::SameContents(const std::string& Path1, const std::string& P
 }
 
 bool TPlatformUtils::CreatedAfter(const std::string& Path, const std::string& Reference) {
-    struct statx path {}, ref {};
+    return TCreatedAfterTest(Reference)(Path);
+}
+
+TPlatformUtils::TCreatedAfterTest::TCreatedAfterTest(const std::string& Reference) {
+    struct statx ref {};
+    if (::statx(AT_FDCWD, Reference.c_str(), 0, STATX_MTIME, &ref) != 0 || !(ref.stx_mask & STATX_MTIME)) return;
+    if (!LocalClock(Reference)) return;
+    usable_ = true;
+    sec_ = ref.stx_mtime.tv_sec;
+    nsec_ = ref.stx_mtime.tv_nsec;
+}
+
+bool TPlatformUtils::TCreatedAfterTest::operator()(const std::string& Path) {
+    if (!usable_) return false;
+    struct statx path {};
     if (::statx(AT_FDCWD, Path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &path) != 0 ||
         !(path.stx_mask & STATX_BTIME))
         return false;
-    if (::statx(AT_FDCWD, Reference.c_str(), 0, STATX_MTIME, &ref) != 0 || !(ref.stx_mask & STATX_MTIME)) return false;
-    if (!LocalClock(Path) || !LocalClock(Reference)) return false;
+    // The entry itself (a link not followed) lives in its folder's file system.
+    const std::string folder = ParentOf(Path);
+    if (folder != folder_ || folder_.empty()) {
+        folder_ = folder;
+        folderLocal_ = LocalClock(folder);
+    }
+    if (!folderLocal_) return false;
     const auto& b = path.stx_btime;
-    const auto& m = ref.stx_mtime;
-    return b.tv_sec > m.tv_sec || (b.tv_sec == m.tv_sec && b.tv_nsec > m.tv_nsec);
+    return b.tv_sec > sec_ || (b.tv_sec == sec_ && b.tv_nsec > nsec_);
 }
 
 bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Info) {

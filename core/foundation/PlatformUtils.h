@@ -115,6 +115,21 @@ public:
     // on local file systems and Path's file system keeps birth times. False when unknown.
     static bool CreatedAfter(const std::string& Path, const std::string& Reference);
 
+    // CreatedAfter for many paths against one reference, which is read once; the file
+    // system of the paths is asked once for each folder in a row.
+    class TCreatedAfterTest {
+    public:
+        explicit TCreatedAfterTest(const std::string& Reference);
+        bool operator()(const std::string& Path);
+
+    private:
+        bool usable_ = false;  // the reference has a modified time on a local file system
+        std::int64_t sec_ = 0;
+        std::uint32_t nsec_ = 0;
+        std::string folder_;   // the folder last asked about, and its answer
+        bool folderLocal_ = false;
+    };
+
     // Size, times and kind of a path (links followed). False when nothing is there.
     static bool GetFileInfo(const std::string& Path, TPlatformFileInfo& Info);
     // The short form of a path; Linux has none, so the path itself.

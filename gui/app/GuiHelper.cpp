@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QWidget>
 #include <Qsci/qsciapis.h>
 #include <Qsci/qscicommand.h>
@@ -399,6 +400,14 @@ void TAppGuiHelper::FillEncodingCombo(QComboBox& combo, const std::string& name)
         if (combo.itemText(i) == ToQ(name)) found = i;
     if (found >= 0) combo.setCurrentIndex(found);
     if (combo.currentIndex() < 0) combo.setCurrentIndex(0);
+}
+
+void TAppGuiHelper::PaintStatusRow(QTreeWidgetItem& row, bool good, int statusColumn) {
+    static const QBrush kGood(QColor(0, 128, 0));
+    const QTreeWidget* list = row.treeWidget();
+    const QBrush text = list ? list->palette().brush(QPalette::Text) : QApplication::palette().brush(QPalette::Text);
+    for (int c = 0; c < row.columnCount(); ++c)
+        row.setForeground(c, good ? (c == statusColumn ? kGood : text) : QBrush(ItemErrorColor));
 }
 
 void TAppGuiHelper::SetColumnWidths(QTreeView& view, const std::string& text) {

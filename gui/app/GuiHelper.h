@@ -14,6 +14,7 @@ class QHBoxLayout;
 class QIcon;
 class QPushButton;
 class QTreeView;
+class QTreeWidgetItem;
 class QWidget;
 class QAbstractButton;
 class QsciScintilla;
@@ -108,6 +109,10 @@ public:
     static void FillApplyToCombo(QComboBox& combo);
     static void FillBatchModeCombo(QComboBox& combo);
     static void FillEncodingCombo(QComboBox& combo, const std::string& name);
+
+    // A row of a report list drawn by its status: a good row in the list's text colour with
+    // its status column in green, any other row wholly in the error colour.
+    static void PaintStatusRow(QTreeWidgetItem& row, bool good, int statusColumn);
 
     static void SetColumnWidths(QTreeView& view, const std::string& text);
     static std::string GetColumnWidths(const QTreeView& view);

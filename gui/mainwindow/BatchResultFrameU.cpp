@@ -11,15 +11,13 @@
 #include "ProgressU.h"
 #include "PromptService.h"
 #include "QtText.h"
+#include "UndoBatchU.h"
 #include "lang.h"
 
 namespace morv {
 
 std::function<void(QWidget* owner)>& UndoWindow() {
-    static std::function<void(QWidget*)> window = [](QWidget* owner) {
-        Prompts().MessageBox(owner, AppTitle(), "The undo window is not available in this build.",
-                             TMsgDlgType::mtInformation, mbOK);
-    };
+    static std::function<void(QWidget*)> window = ShowUndoBatch;
     return window;
 }
 

@@ -12,15 +12,12 @@
 #include "MainU.h"
 #include "PromptService.h"
 #include "QtText.h"
+#include "TargetFileActionsU.h"
 
 namespace morv {
 
 std::function<bool(QWidget*, int, TBatchList&)>& TargetFileActions() {
-    static std::function<bool(QWidget*, int, TBatchList&)> dialog = [](QWidget* owner, int, TBatchList&) {
-        Prompts().MessageBox(owner, AppTitle(), "The target-file actions are not available in this build.",
-                             TMsgDlgType::mtInformation, mbOK);
-        return false;
-    };
+    static std::function<bool(QWidget*, int, TBatchList&)> dialog = ShowTargetFileActions;
     return dialog;
 }
 

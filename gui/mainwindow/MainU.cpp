@@ -279,6 +279,9 @@ void TMorvMain::BuildControls() {
     mniSettings = mnProgram->addAction(UIQ("mainu.mnisettings", "Settings..."));
     mniSettings->setObjectName(QStringLiteral("mniSettings"));
     connect(mniSettings, &QAction::triggered, this, [this] { mniSettingsClick(); });
+    mniUndoBatch = mnProgram->addAction(UIQ("mainu.mniundobatch", "Undo batch"));
+    mniUndoBatch->setObjectName(QStringLiteral("mniUndoBatch"));
+    connect(mniUndoBatch, &QAction::triggered, this, [this] { mniUndoBatchClick(); });
     mniCheckNewVersion = mnProgram->addAction(UIQ("mainu.michecknewversion", "Check for &new version..."));
     mniCheckNewVersion->setObjectName(QStringLiteral("mniCheckNewVersion"));
     connect(mniCheckNewVersion, &QAction::triggered, this, [this] { mniCheckNewVersionClick(); });

@@ -107,6 +107,7 @@ public:
     QMenu* mnProgram = nullptr;
     QAction* mniSettings = nullptr;
     QAction* mniAbout = nullptr;
+    QAction* mniUndoBatch = nullptr;
     QAction* mniCheckNewVersion = nullptr;
     QWidget* pnlUpgrade = nullptr;
     QLabel* lblUpgradeNow = nullptr;

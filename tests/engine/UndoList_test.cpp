@@ -462,4 +462,73 @@ TEST_F(UndoRevertTest, JournalThatCannotBeRewrittenKeepsItsPairs) {
     EXPECT_EQ(files, 1);  // no half-written file left beside it
 }
 
+TEST_F(UndoRevertTest, EachPairsOutcomeAndThePairsLeftKeepTheirBatchsDate) {
+    // A chain the batch made (c to d, b to c, a to b) unwinds from the last pair; the pair
+    // whose file was renamed again fails and is the only one left in the journal, which
+    // keeps the date and the file time of its batch.
+    morvtest::TBatchFixture<> f;
+    for (const char* n : {"c", "b", "a", "x"}) f.AddFile(n, n);
+    f.Rename("c", "d");
+    f.Rename("b", "c");
+    f.Rename("a", "b");
+    f.Rename("x", "y");
+    f.runner.Run(false);
+    ASSERT_EQ(f.runner.ErrorCount, 0);
+    std::filesystem::rename(f.Path("y"), f.Path("y2"));
+    const std::string journal = f.runner.JournalFileName;
+    const std::string date = JSONGetStr(LoadJSONFile(journal), "datetime", "");
+    struct stat before {};
+    ASSERT_EQ(::stat(journal.c_str(), &before), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    TUndoList undo;
+    undo.LoadFromFile(journal);
+    ASSERT_EQ(undo.Count(), 4);
+    const TUndoRevertResult r = RevertUndoList(undo, {3, 0, 1, 2, 3});
+    ASSERT_EQ(r.Pairs.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(r.Pairs[static_cast<size_t>(i)].Index, i);
+    EXPECT_TRUE(r.Pairs[0].Reverted && r.Pairs[1].Reverted && r.Pairs[2].Reverted);
+    EXPECT_FALSE(r.Pairs[3].Reverted);
+    EXPECT_NE(r.Pairs[3].Error.find(f.Path("y")), std::string::npos) << r.Pairs[3].Error;
+    EXPECT_EQ(r.Errors, std::vector<std::string>{r.Pairs[3].Error});
+    EXPECT_TRUE(r.JournalError.empty());
+    EXPECT_EQ(f.Content("a"), "a");
+    EXPECT_EQ(f.Content("b"), "b");
+    EXPECT_EQ(f.Content("c"), "c");
+    EXPECT_FALSE(f.Has("d"));
+
+    TUndoList left;
+    left.LoadFromFile(journal);
+    ASSERT_EQ(left.Count(), 1);
+    EXPECT_EQ(left.GetItem(0).OldFileName, f.Path("x"));
+    EXPECT_EQ(left.DateTimeText, date);
+    struct stat after {};
+    ASSERT_EQ(::stat(journal.c_str(), &after), 0);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+}
+
+TEST_F(UndoRevertTest, AJournalThatCannotBeWrittenAgainRevertsNothing) {
+    morvtest::TBatchFixture<> f;
+    f.AddFile("a", "A");
+    f.Rename("a", "b");
+    f.runner.Run(false);
+    ASSERT_EQ(f.runner.ErrorCount, 0);
+    const std::string journal = f.runner.JournalFileName;
+    const std::string text = morvtest::ReadFile(journal);
+    TUndoList undo;
+    undo.LoadFromFile(journal);
+    {
+        morvtest::TReadOnlyFolder readOnly(env.UndoFolder());
+        if (!readOnly.Active()) GTEST_SKIP() << "no read-only folder on this file system";
+        const std::string error = ErrorOf([&] { RevertUndoList(undo); });
+        EXPECT_NE(error.find(env.UndoFolder()), std::string::npos) << error;
+    }
+    EXPECT_EQ(f.Content("b"), "A");
+    EXPECT_FALSE(f.Has("a"));
+    EXPECT_EQ(undo.Count(), 1);
+    EXPECT_EQ(morvtest::ReadFile(journal), text);
+    EXPECT_EQ(env.Journals(), std::vector<std::string>{journal});
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "JsonUtil.h"
@@ -39,7 +40,11 @@ TUndoList::~TUndoList() {
 }
 
 TUndoList::TUndoList(const TUndoList& other)
-    : UndoType(other.UndoType), FileName(other.FileName), BatchMode(other.BatchMode), Items(other.Items) {}
+    : UndoType(other.UndoType),
+      FileName(other.FileName),
+      BatchMode(other.BatchMode),
+      DateTimeText(other.DateTimeText),
+      Items(other.Items) {}
 
 TUndoList& TUndoList::operator=(const TUndoList& other) {
     if (this == &other) return *this;
@@ -50,6 +55,7 @@ TUndoList& TUndoList::operator=(const TUndoList& other) {
     UndoType = other.UndoType;
     FileName = other.FileName;
     BatchMode = other.BatchMode;
+    DateTimeText = other.DateTimeText;
     Items = other.Items;
     return *this;
 }
@@ -72,6 +78,7 @@ void TUndoList::Delete(int32_t Index) {
 
 void TUndoList::Clear() {
     FileName.clear();
+    DateTimeText.clear();
     Items.clear();
 }
 
@@ -220,19 +227,25 @@ bool WriteNewFile(const std::string& path, const std::string& data, mode_t mode)
 
 namespace {
 
-// Writes the text beside the file and then puts it in the file's place, so that a write
-// that fails half-way, or a process killed meanwhile, leaves the file as it was. A file
-// that is replaced keeps its access rights.
-void ReplaceFileWith(const std::string& path, const std::string& text) {
+// Writes the text into a new file beside the file (with the file's access rights when it
+// is there) and returns its name. Raises EFileCreateError, leaving nothing behind.
+std::string WriteBeside(const std::string& path, const std::string& text) {
     struct stat old;
     const mode_t mode = ::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? (old.st_mode & 0777) : 0666;
     static unsigned counter = 0;
     std::string temp;
     for (int attempt = 0;; ++attempt) {
         temp = path + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        if (WriteNewFile(temp, text, mode)) break;
+        if (WriteNewFile(temp, text, mode)) return temp;
         if (attempt >= 100) throw EFileCreateError("Unable to create file \"" + temp + "\": " + std::strerror(EEXIST));
     }
+}
+
+// Writes the text beside the file and then puts it in the file's place, so that a write
+// that fails half-way, or a process killed meanwhile, leaves the file as it was. A file
+// that is replaced keeps its access rights.
+void ReplaceFileWith(const std::string& path, const std::string& text) {
+    const std::string temp = WriteBeside(path, text);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
@@ -243,8 +256,13 @@ void ReplaceFileWith(const std::string& path, const std::string& text) {
 }  // namespace
 
 void TUndoList::SaveToFile(const std::string& FileName) {
-    ReplaceFileWith(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    ReplaceFileWith(FileName, FormatJournal(DateTimeText.empty() ? FormatLogDateTime(NowLocal()) : DateTimeText));
     this->FileName = FileName;
+}
+
+void TUndoList::CheckCanSave(const std::string& FileName) const {
+    const std::string temp = WriteBeside(FileName, FormatJournal(FormatLogDateTime(NowLocal())));
+    ::unlink(temp.c_str());
 }
 
 bool TUndoList::SaveToNewFile(const std::string& FileName, bool Private) {
@@ -390,6 +408,7 @@ void TUndoList::LoadFromFile(const std::string& FileName) {
     Clear();
     const TJSON obj = LoadJSONFile(FileName);
     UndoType = StrToUndoType(JSONGetStr(obj, "undotype", ""));
+    DateTimeText = JSONGetStr(obj, "datetime", "");
     BatchMode = StrToBatchMode(JSONGetStr(obj, "batchmode", "Rename"));
     if (const TJSON* files = JSONFind(obj, "files")) {
         if (!files->is_array()) throw EJSONInvalidCast("Invalid type cast");
@@ -416,18 +435,14 @@ bool EntryExists(const std::string& path) {
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-bool IsFolder(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Reverts one pair; empty text on success, else the reason. Only what the batch made is
 // undone: a copy that changed since stays, and so does an entry at the new path that is
 // not the one the batch renamed (another kind of entry, or one made after the journal).
-std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
+std::string RevertPair(const TUndoList& list, const TUndoItem& pair, TPlatformUtils::TCreatedAfterTest* madeLater) {
     const std::string& current = pair.NewFileName;
     const std::string& previous = pair.OldFileName;
-    if (!EntryExists(current))
+    struct stat st;
+    if (::lstat(current.c_str(), &st) != 0)
         return "Cannot revert \"" + current + "\": it is no longer there";
     if (list.BatchMode == TBatchMode::bmCopy) {
         if (!EntryExists(previous))
@@ -442,20 +457,21 @@ std::string RevertPair(const TUndoList& list, const TUndoItem& pair) {
             return "Cannot revert \"" + current + "\": it is no longer the same as the original \"" + previous +
                    "\", so the copy is kept";
         return "Cannot revert \"" + current + "\"" + (err ? std::string(": ") + std::strerror(err) : std::string());
-    } else {
-        const bool folders = list.UndoType == TUndoType::utFolders;
-        if (IsFolder(current) != folders)
-            return "Cannot revert \"" + current + "\": it is a " + (folders ? "file" : "folder") +
-                   " now, not the " + (folders ? "folder" : "file") + " the batch renamed";
-        if (!list.FileName.empty() && TPlatformUtils::CreatedAfter(current, list.FileName))
-            return "Cannot revert \"" + current + "\": it was created after the batch, so it is not the " +
-                   (folders ? "folder" : "file") + " the batch renamed";
-        if (EntryExists(previous) && !TPlatformUtils::IsOwnEntry(current, previous))
-            return "Cannot revert \"" + current + "\" to \"" + previous + "\": that name is taken by another file";
     }
+    const bool folders = list.UndoType == TUndoType::utFolders;
+    if (S_ISDIR(st.st_mode) != folders)
+        return "Cannot revert \"" + current + "\": it is a " + (folders ? "file" : "folder") + " now, not the " +
+               (folders ? "folder" : "file") + " the batch renamed";
+    if (madeLater && (*madeLater)(current))
+        return "Cannot revert \"" + current + "\": it was created after the batch, so it is not the " +
+               (folders ? "folder" : "file") + " the batch renamed";
+    // The move back never replaces anything: an old name taken by another entry makes it
+    // fail, and why is asked only then.
     errno = 0;
     if (RevertBatchOperation(list.BatchMode, current, previous)) return std::string();
     const int err = errno;
+    if (err == EEXIST || (EntryExists(previous) && !TPlatformUtils::IsOwnEntry(current, previous)))
+        return "Cannot revert \"" + current + "\" to \"" + previous + "\": that name is taken by another file";
     return "Cannot revert \"" + current + "\" to \"" + previous + "\"" +
            (err ? std::string(": ") + std::strerror(err) : std::string());
 }
@@ -469,23 +485,46 @@ TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Ch
         if (i >= 0 && i < List.Count()) order.push_back(i);
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
+    // The journal must be writable before anything changes; its file time tells which
+    // entries were made after the batch, so it is kept over the rewrite.
+    struct stat journal {};
+    const bool hasJournal = !List.FileName.empty();
+    if (hasJournal) {
+        List.CheckCanSave(List.FileName);
+        if (::stat(List.FileName.c_str(), &journal) != 0) journal.st_mtim.tv_nsec = UTIME_OMIT;
+    }
+    std::optional<TPlatformUtils::TCreatedAfterTest> madeLater;
+    if (hasJournal) madeLater.emplace(List.FileName);
     // Last first: a batch that renamed b to c and then a to b is undone as b to a, c to b.
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const std::string error = RevertPair(List, List.GetItem(*it));
-        if (error.empty()) {
-            List.Delete(*it);
+    result.Pairs.resize(order.size());
+    for (size_t k = order.size(); k-- > 0;) {
+        const int32_t index = order[k];
+        TUndoPairOutcome& outcome = result.Pairs[k];
+        outcome.Index = index;
+        outcome.Error = RevertPair(List, List.GetItem(index), madeLater ? &*madeLater : nullptr);
+        outcome.Reverted = outcome.Error.empty();
+        if (outcome.Reverted) {
+            List.Delete(index);
             ++result.Reverted;
         } else {
-            result.Errors.push_back(error);
             ++result.Failed;
         }
     }
-    std::reverse(result.Errors.begin(), result.Errors.end());
-    if (!List.FileName.empty()) {
+    for (const TUndoPairOutcome& outcome : result.Pairs)
+        if (!outcome.Reverted) result.Errors.push_back(outcome.Error);
+    if (hasJournal) {
         if (List.Count() > 0) {
-            List.SaveToFile(List.FileName);
+            try {
+                List.SaveToFile(List.FileName);
+                const timespec times[2] = {{0, UTIME_OMIT}, journal.st_mtim};
+                ::utimensat(AT_FDCWD, List.FileName.c_str(), times, 0);
+            } catch (const std::exception& e) {
+                result.JournalError = e.what();
+            }
         } else {
             result.JournalDeleted = TPlatformUtils::DeleteFile(List.FileName);
+            if (!result.JournalDeleted)
+                result.JournalError = "Unable to delete file \"" + List.FileName + "\": " + std::strerror(errno);
         }
     }
     return result;

@@ -33,13 +33,16 @@ public:
     TUndoType UndoType = TUndoType::utFiles;
     std::string FileName;  // the journal last written or read
     TBatchMode BatchMode = TBatchMode::bmRename;
+    // The "datetime" LoadFromFile read: the journal keeps the time of its batch when it is
+    // written again. Empty for a new journal (the time of writing is taken).
+    std::string DateTimeText;
 
     void Add(const std::string& OldFileName, const std::string& NewFileName);
     int32_t Count() const { return static_cast<int32_t>(Items.size()); }
     // Raises outside 0 to Count - 1.
     const TUndoItem& GetItem(int32_t Index) const;
     void Delete(int32_t Index);
-    // Empties FileName and the pairs.
+    // Empties FileName, DateTimeText and the pairs.
     void Clear();
     void Reserve(size_t n) { Items.reserve(n); }
 
@@ -47,6 +50,9 @@ public:
     // leaves the old file as it was) and sets FileName. Raises EFileCreateError when it
     // cannot be written.
     void SaveToFile(const std::string& FileName);
+    // Raises EFileCreateError, and changes nothing, when SaveToFile could not write the
+    // journal as it is now into its folder (a read-only folder, a full disk, a size limit).
+    void CheckCanSave(const std::string& FileName) const;
     // Bytes a pair takes in the journal beyond its two paths.
     static constexpr size_t kJournalPairBytes = 64;
     // The journal of a batch while it runs: written into a new file like SaveToNewFile
@@ -104,12 +110,22 @@ private:
     TJournalFile journal_;
 };
 
+// What became of one chosen pair.
+struct TUndoPairOutcome {
+    int32_t Index = 0;   // the pair's index in the list before the revert
+    bool Reverted = false;
+    std::string Error;   // why it failed, naming its paths
+};
+
 // Result of reverting pairs of a journal.
 struct TUndoRevertResult {
     int32_t Reverted = 0;
     int32_t Failed = 0;
     std::vector<std::string> Errors;  // one message per failed pair, naming its paths
+    std::vector<TUndoPairOutcome> Pairs;  // every chosen pair, by ascending index
     bool JournalDeleted = false;      // every pair was reverted and the journal file removed
+    // The journal could not be written again (or deleted) after the pairs were reverted.
+    std::string JournalError;
 };
 
 // Reverts the chosen pairs (indexes into the list; all pairs when All is used) from the
@@ -119,8 +135,11 @@ struct TUndoRevertResult {
 // batch made (a folder where a file was renamed or the other way round, or one made after
 // the journal was written), or when a copy no longer equals its original; the others go
 // on. Reverted pairs are removed from the list.
-// Afterwards the journal named by FileName is written again when pairs remain, or deleted
-// when none remain (nothing is written when FileName is empty).
+// Afterwards the journal named by FileName is written again when pairs remain (keeping
+// its date and its file time), or deleted when none remain (nothing is written when
+// FileName is empty). Before any pair is touched, a journal that could not be written
+// again raises EFileCreateError (CheckCanSave), so a journal never stays behind listing
+// pairs that were reverted.
 TUndoRevertResult RevertUndoList(TUndoList& List, const std::vector<int32_t>& Chosen);
 TUndoRevertResult RevertUndoList(TUndoList& List);
 

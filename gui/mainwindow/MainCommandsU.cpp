@@ -145,7 +145,14 @@ void TMainCommands::BuildMenus() {
     // About lives in the help menu.
     if (main_.btnAbout) main_.btnAbout->setVisible(false);
 
-    // Tools.
+    // Tools: the undo window's entry of the program menu is a tool as well.
+    if (main_.mniUndoBatch) {
+        QToolButton* undo = GroupButton(main_.pnlMenuTools, "btnUndoBatch", main_.mniUndoBatch->text());
+        QPointer<QAction> action(main_.mniUndoBatch);
+        connect(undo, &QToolButton::clicked, this, [action] {
+            if (action) action->trigger();
+        });
+    }
     mnimetadata = GroupButton(main_.pnlMenuTools, "mnimetadata", UIQ("mainu.mnimetadata", "Metadata"));
     connect(mnimetadata, &QToolButton::clicked, this, [this] { main_.Guarded([this] { mniMetadataClick(); }); });
     PopupToolsMore = new QMenu(&main_);

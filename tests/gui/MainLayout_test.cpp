@@ -773,11 +773,17 @@ TEST(MainCommands, GpsValuesAndCommandLineOpenTheirWindows) {
 TEST(MainCommands, HelpMenuOpensTheUserGuideAndTheForum) {
     TGuiSandbox box;
     box.WriteChosenConfig();
+    std::vector<std::string> tools;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  for (const char* n : {"Tools > Undo batch", "Tools > Metadata", "Tools > GPS Values",
+                                        "Tools > Command line configuration", "Help > About", "Show > Preview",
+                                        "Start batch", "Options > Toggle auto test", "Options > Toggle pair renaming"})
+                      if (CommandNamed(w, n)) tools.push_back(n);
                   w.Commands->mniUserGuide->trigger();
                   w.Commands->mniForum->trigger();
               }),
               0);
+    EXPECT_EQ(tools.size(), 9u);
     ASSERT_EQ(box.Prompts.OpenedUrls.size(), 2u);
     EXPECT_NE(box.Prompts.OpenedUrls[0].find("/user_guide/v4/gettingstarted?"), std::string::npos);
     EXPECT_NE(box.Prompts.OpenedUrls[0].find("&utm_content=getting-started-button"), std::string::npos);

@@ -19,6 +19,60 @@ std::size_t CountReplacements(std::string_view text) {
     return n;
 }
 
+bool NeedsQuotes(std::string_view field, const TCsvFormat& f) {
+    for (char ch : field) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c <= 32 || ch == f.Quote || ch == f.Delimiter) return true;
+    }
+    return false;
+}
+
+// Every code unit pairs up: no lone surrogate, no odd byte at the end.
+bool IsValidUtf16LE(std::string_view bytes) {
+    if (bytes.size() % 2) return false;
+    const std::size_t units = bytes.size() / 2;
+    auto unit = [&](std::size_t i) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i])) |
+               static_cast<uint32_t>(static_cast<unsigned char>(bytes[2 * i + 1])) << 8;
+    };
+    for (std::size_t i = 0; i < units; ++i) {
+        const uint32_t u = unit(i);
+        if (u >= 0xDC00 && u <= 0xDFFF) return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 1 >= units) return false;
+            const uint32_t v = unit(i + 1);
+            if (v < 0xDC00 || v > 0xDFFF) return false;
+            ++i;
+        }
+    }
+    return true;
+}
+
+TCsvLine DecodeLine(std::string_view raw, TCsvEncoding encoding) {
+    const std::string bytes(raw);
+    TCsvLine line;
+    switch (encoding) {
+        case TCsvEncoding::utf16le:
+            line.Valid = IsValidUtf16LE(raw);
+            line.Text = Utf16LEToUtf8(bytes);
+            break;
+        case TCsvEncoding::ansi:
+            line.Text = SystemAnsiToUtf8(bytes);
+            // Windows-1252 has no U+FFFD of its own: one in the text is an unmapped byte.
+            line.Valid = line.Text.find("\xEF\xBF\xBD") == std::string::npos;
+            break;
+        case TCsvEncoding::ascii:
+            line.Text = AsciiToUtf8(bytes);
+            line.Valid = line.Text.size() == bytes.size();
+            break;
+        case TCsvEncoding::utf8:
+            line.Valid = IsValidUtf8(raw);
+            line.Text = line.Valid ? bytes : SanitizeUtf8(bytes);
+            break;
+    }
+    return line;
+}
+
 }  // namespace
 
 TCsvEncoding CsvEncodingFromIndex(int index) {
@@ -154,61 +208,58 @@ void ParseCsvData(const std::vector<std::string>& lines, std::string_view separa
     }
 }
 
-// ---- Writing ---------------------------------------------------------------------------
-
-namespace {
-
-bool NeedsQuotes(std::string_view field, const TCsvFormat& f) {
-    for (char ch : field)
-        if (static_cast<unsigned char>(ch) <= 32) return true;
-    return field.find(f.Quote) != std::string_view::npos ||
-           (!f.Delimiter.empty() && field.find(f.Delimiter) != std::string_view::npos);
+std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TCsvEncoding encoding) {
+    std::vector<TCsvLine> lines;
+    const TByteOrderMark mark = SniffByteOrderMark(bytes);
+    if ((encoding == TCsvEncoding::utf8 && mark == TByteOrderMark::utf8) ||
+        (encoding == TCsvEncoding::utf16le && mark == TByteOrderMark::utf16le))
+        bytes.remove_prefix(ByteOrderMarkLength(mark));
+    // A line break is the byte CR or LF, or in UTF-16 the code unit 13 or 10.
+    const std::size_t step = encoding == TCsvEncoding::utf16le ? 2 : 1;
+    const std::size_t n = bytes.size();
+    auto breakAt = [&](std::size_t i) -> char {
+        if (i + step > n) return 0;
+        const char c = bytes[i];
+        if ((c != '\r' && c != '\n') || (step == 2 && bytes[i + 1] != 0)) return 0;
+        return c;
+    };
+    std::size_t start = 0;
+    while (start < n) {
+        std::size_t end = start;
+        while (end < n && !breakAt(end)) end += step;
+        if (end > n) end = n;
+        lines.push_back(DecodeLine(bytes.substr(start, end - start), encoding));
+        if (end < n) end += (breakAt(end) == '\r' && breakAt(end + step) == '\n') ? 2 * step : step;
+        start = end;
+    }
+    return lines;
 }
 
-}  // namespace
-
-std::string CsvJoinLine(const std::vector<std::string>& fields, const TCsvFormat& f) {
-    if (fields.size() == 1 && fields[0].empty() && !f.Quote.empty()) return f.Quote + f.Quote;
-    std::string line;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) line += f.Delimiter;
+void CsvAppendLine(std::string& out, const std::vector<std::string>& fields, const TCsvFormat& f) {
+    if (fields.size() == 1 && fields[0].empty() && f.Quote != 0) {
+        out.append(2, f.Quote);
+        return;
+    }
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += f.Delimiter;
         const std::string& field = fields[i];
-        if (f.Quote.empty() || !(f.QuoteAll || NeedsQuotes(field, f))) {
-            line += field;
+        if (f.Quote == 0 || !(f.QuoteAll || NeedsQuotes(field, f))) {
+            out += field;
             continue;
         }
-        line += f.Quote;
-        for (size_t at = 0; at < field.size();) {
-            if (field.compare(at, f.Quote.size(), f.Quote) == 0) {
-                line += f.Quote + f.Quote;
-                at += f.Quote.size();
-            } else {
-                line += field[at++];
-            }
+        out += f.Quote;
+        for (char ch : field) {
+            if (ch == f.Quote) out += f.Quote;
+            out += ch;
         }
-        line += f.Quote;
+        out += f.Quote;
     }
+}
+
+std::string CsvJoinLine(const std::vector<std::string>& fields, const TCsvFormat& format) {
+    std::string line;
+    CsvAppendLine(line, fields, format);
     return line;
-}
-
-std::string EncodeCsvText(std::string_view text, TCsvEncoding encoding) {
-    switch (encoding) {
-        case TCsvEncoding::utf16le: return Utf8ToUtf16LE(text);
-        case TCsvEncoding::ansi: return Utf8ToSystemAnsi(text);
-        case TCsvEncoding::ascii: return Utf8ToAscii(text);
-        case TCsvEncoding::utf8: break;
-    }
-    return SanitizeUtf8(std::string(text));
-}
-
-std::string CsvJoinLines(const std::vector<std::vector<std::string>>& rows, const TCsvFormat& format,
-                         TCsvEncoding encoding) {
-    std::string text;
-    for (const auto& row : rows) {
-        text += CsvJoinLine(row, format);
-        text += "\r\n";
-    }
-    return EncodeCsvText(text, encoding);
 }
 
 }  // namespace morv

@@ -1,12 +1,14 @@
 #pragma once
-// CSV files read as text: the encodings the dialogs offer, lines, the strict delimited-text
-// rule that splits one line into fields, and a whole file parsed into a table of rows.
+// CSV text: the encodings the dialogs offer, lines, the strict delimited-text rule that
+// splits one line into fields, a whole file parsed into a table of rows, the lines of a file
+// each decoded on its own, and the one rule that joins fields when the system writes CSV.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "Exception.h"
+#include "TextEncoding.h"
 
 namespace morv {
 
@@ -37,25 +39,6 @@ std::string CsvSeparator(std::string_view fieldText);
 std::vector<std::string> SplitDelimitedLine(std::string_view line, std::string_view separator,
                                             char quote = '"');
 
-// How fields are joined into a line. An empty quote: no field is ever enclosed.
-struct TCsvFormat {
-    std::string Delimiter = ";";
-    std::string Quote = "\"";
-    bool QuoteAll = false;
-};
-
-// The one rule for writing a line: a field is enclosed in the quote when QuoteAll is set, or
-// when it holds a byte from 0 to 32, the quote or the delimiter; inside, each quote is
-// doubled. Bytes from 128 up never cause quoting. A line of exactly one empty field is two
-// quotes (so it is not read back as no line at all).
-std::string CsvJoinLine(const std::vector<std::string>& fields, const TCsvFormat& format);
-// UTF-8 text in the chosen encoding, without a byte-order mark; a character the encoding
-// cannot hold becomes '?'.
-std::string EncodeCsvText(std::string_view text, TCsvEncoding encoding);
-// The lines, each ended by CR LF, in the encoding.
-std::string CsvJoinLines(const std::vector<std::vector<std::string>>& rows, const TCsvFormat& format,
-                         TCsvEncoding encoding);
-
 // The most fields a line of a CSV data file may have.
 inline constexpr int kMaxCsvColumns = 2048;
 
@@ -82,5 +65,31 @@ struct TCsvData {
 // `header` the number, ": " and the field), and becomes a row unless `header`. A line with
 // more than kMaxCsvColumns fields raises ECsvTooManyColumns; `data` keeps the rows before it.
 void ParseCsvData(const std::vector<std::string>& lines, std::string_view separator, bool header, TCsvData& data);
+
+// One line of a file read in an encoding: its UTF-8 text (bytes not valid in the encoding
+// as U+FFFD) and whether every byte of it was valid.
+struct TCsvLine {
+    std::string Text;
+    bool Valid = true;
+};
+// A file's bytes as lines: a byte-order mark of the chosen encoding is skipped, the bytes
+// are broken into lines at CR LF, CR or LF (UTF-16 code units for UTF-16) and each line is
+// decoded on its own, so one bad line does not spoil the others.
+std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TCsvEncoding encoding);
+
+// How fields are joined. Quote 0: no field is ever enclosed.
+struct TCsvFormat {
+    char Delimiter = ';';
+    char Quote = '"';
+    bool QuoteAll = false;
+};
+
+// A field is enclosed in the quote character when QuoteAll is set, or when it holds a byte
+// from 0 to 32, the quote character or the delimiter; inside, each quote is doubled. Bytes
+// from 128 up never cause quoting. A line of exactly one empty field is two quote
+// characters (so it is not read as no line at all).
+std::string CsvJoinLine(const std::vector<std::string>& fields, const TCsvFormat& format);
+// Appends the joined line to `out` (the fast form of CsvJoinLine).
+void CsvAppendLine(std::string& out, const std::vector<std::string>& fields, const TCsvFormat& format);
 
 }  // namespace morv

@@ -1,5 +1,7 @@
 #include "JsonUtil.h"
 
+#include "Utf8.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -342,6 +344,36 @@ TJSON* JSONGetObject(TJSON& obj, std::string_view key) {
 TJSON* JSONGetArray(TJSON& obj, std::string_view key) {
     TJSON* v = FindMutable(obj, key);
     return (v && v->is_array()) ? v : nullptr;
+}
+
+void AppendJSONString(std::string& out, const std::string& text) {
+    if (!IsValidUtf8(text)) {
+        out += TJSON(text).dump(-1, ' ', false, TJSON::error_handler_t::replace);
+        return;
+    }
+    static const char* const hex = "0123456789abcdef";
+    out += '"';
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00";
+                    out += hex[c >> 4];
+                    out += hex[c & 15];
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    out += '"';
 }
 
 }  // namespace morv

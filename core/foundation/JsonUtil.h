@@ -67,6 +67,11 @@ std::string PostForm(const std::string& url, const std::vector<std::string>& pai
 std::string PostRequest(const std::string& url, const std::string& body);
 std::string DownloadFile(const std::string& url);
 
+// Appends a JSON string literal as the JSON formatter writes it (UTF-8 kept, control
+// characters, quote and backslash escaped); text that is not valid UTF-8 goes through the
+// formatter, which replaces the bad bytes.
+void AppendJSONString(std::string& out, const std::string& text);
+
 // The texts of a list in order, as a JSON array.
 TJSON StringsToArray(const std::vector<std::string>& list);
 

@@ -123,17 +123,22 @@ std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage
     return out;
 }
 
+TFileEncoding FileEncodingFromIndex(int index) {
+    switch (index) {
+        case 1: return TFileEncoding::feUtf16LE;
+        case 2: return TFileEncoding::feAnsi;
+        case 3: return TFileEncoding::feAscii;
+        default: return TFileEncoding::feUtf8;
+    }
+}
+
 namespace {
 
-// One code point at a time through iconv, so an unmappable one becomes '?' alone. An
-// empty code page keeps ASCII only.
+// One code point at a time, so an unmappable one becomes '?' alone. An empty code page
+// keeps ASCII only.
 std::string Utf8ToCodePage(std::string_view text, const std::string& codePage) {
     const iconv_t none = reinterpret_cast<iconv_t>(-1);
-    iconv_t cd = none;
-    if (!codePage.empty()) {
-        cd = iconv_open(codePage.c_str(), "UTF-8");
-        if (cd == none) cd = iconv_open("ISO-8859-1", "UTF-8");
-    }
+    iconv_t cd = codePage.empty() ? none : iconv_open(codePage.c_str(), "UTF-8");
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size();) {
@@ -164,8 +169,6 @@ std::string Utf8ToCodePage(std::string_view text, const std::string& codePage) {
     return out;
 }
 
-}  // namespace
-
 std::string Utf8ToUtf16LE(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
@@ -174,10 +177,15 @@ std::string Utf8ToUtf16LE(std::string_view text) {
         out += static_cast<char>(u >> 8);
     };
     for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            unit(c);
+            ++i;
+            continue;
+        }
         int len = 0;
         uint32_t cp = Utf8Decode(text, i, len);
         i += static_cast<std::size_t>(len);
-        if (cp == 0xFFFD && len == 1) cp = '?';
         if (cp >= 0x10000) {
             cp -= 0x10000;
             unit(0xD800 + (cp >> 10));
@@ -189,8 +197,17 @@ std::string Utf8ToUtf16LE(std::string_view text) {
     return out;
 }
 
-std::string Utf8ToSystemAnsi(std::string_view text) { return Utf8ToCodePage(text, SystemAnsiCodePage()); }
-std::string Utf8ToAscii(std::string_view text) { return Utf8ToCodePage(text, ""); }
+}  // namespace
+
+std::string EncodeUtf8Text(std::string_view text, TFileEncoding encoding) {
+    switch (encoding) {
+        case TFileEncoding::feUtf16LE: return Utf8ToUtf16LE(text);
+        case TFileEncoding::feAnsi: return Utf8ToCodePage(text, SystemAnsiCodePage());
+        case TFileEncoding::feAscii: return Utf8ToCodePage(text, "");
+        case TFileEncoding::feUtf8: break;
+    }
+    return SanitizeUtf8(std::string(text));
+}
 
 std::string AnsiCodePageForName(const std::string& name) {
     std::string key;

@@ -33,11 +33,14 @@ std::string CodePageToUtf8(const std::string& bytes, const std::string& codePage
 // As CodePageToUtf8, but false (result untouched) when there is no converter of that name.
 bool TryCodePageToUtf8(const std::string& bytes, const std::string& codePage, std::string& result);
 
-// UTF-8 text into other encodings, for files the program writes (no byte-order mark). A
-// character the target cannot hold, and an invalid UTF-8 byte, becomes '?'.
-std::string Utf8ToUtf16LE(std::string_view text);
-std::string Utf8ToSystemAnsi(std::string_view text);
-std::string Utf8ToAscii(std::string_view text);
+// The text encodings the dialogs offer for files they read and write (no byte-order mark
+// is written): UTF-8, UTF-16 little-endian, the system's ANSI code page, US-ASCII.
+enum class TFileEncoding { feUtf8 = 0, feUtf16LE = 1, feAnsi = 2, feAscii = 3 };
+// A dialog's encoding index (0-3); any other index is UTF-8.
+TFileEncoding FileEncodingFromIndex(int index);
+// UTF-8 text in the encoding. A character the encoding cannot hold becomes '?' (an invalid
+// UTF-8 byte too; in UTF-8 it becomes U+FFFD).
+std::string EncodeUtf8Text(std::string_view text, TFileEncoding encoding);
 
 // The byte-order mark a text starts with.
 enum class TByteOrderMark { none, utf8, utf16le, utf16be };

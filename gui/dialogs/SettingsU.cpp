@@ -35,6 +35,7 @@
 #include "PromptService.h"
 #include "QtText.h"
 #include "StuffPaths.h"
+#include "TextEncoding.h"
 #include "lang.h"
 #include "uConfig.h"
 
@@ -634,8 +635,16 @@ void TSettings::btnCommandPaletteExportClick() {
     if (file.empty()) return;
     TfrmCSVSettings csv(this);
     if (Prompts().ShowModal(csv) != mrOK) return;
-    const TCsvFormat format{csv.GetDelimiter(), csv.GetQuote(), csv.GetQuoteAll()};
-    const std::string bytes = CsvJoinLines(ShortcutTable(csv.GetHeader()), format, csv.GetEncoding());
+    const std::string delimiter = csv.GetDelimiter();
+    const std::string quote = csv.GetQuote();
+    const TCsvFormat format{delimiter.empty() ? ';' : delimiter[0], quote.empty() ? '\0' : quote[0],
+                            csv.GetQuoteAll()};
+    std::string text;
+    for (const auto& line : ShortcutTable(csv.GetHeader())) {
+        CsvAppendLine(text, line, format);
+        text += "\r\n";
+    }
+    const std::string bytes = EncodeUtf8Text(text, FileEncodingFromIndex(static_cast<int>(csv.GetEncoding())));
     try {
         SaveTextFile(file, bytes);
     } catch (const std::exception& e) {

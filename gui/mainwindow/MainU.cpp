@@ -313,7 +313,9 @@ void TMorvMain::BuildControls() {
     btnSettings = MenuButton(pnlMenu, "btnSettings", UIQ("mainu.btnsettings", "Settings"));
     btnAbout = MenuButton(pnlMenu, "btnAbout", UIQ("mainu.btnabout", "About"));
     pnlMenuAdd = MenuGroup(pnlMenu, "pnlMenuAdd", UIQ("mainu.pnlmenuadd", "Add"), {btnAddFiles, btnAddFolders});
-    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"), {TBItem6, btnClearList, mniImport});
+    btnExport = MenuButton(pnlMenu, "btnExport", UIQ("mainu.btnexport", "Export"));
+    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"),
+                            {TBItem6, btnClearList, btnExport, mniImport});
     pnlMenuOptions = MenuGroup(pnlMenu, "pnlMenuOptions", UIQ("mainu.pnlmenuoptions", "Options"), {btnSettings});
     pnlMenuTools = MenuGroup(pnlMenu, "pnlMenuTools", UIQ("mainu.pnlmenutools", "Tools"), {btnAbout});
     for (QWidget* g : {pnlMenuAdd, pnlMenuList, pnlMenuOptions, pnlMenuTools}) menuRow->addWidget(g);
@@ -326,6 +328,7 @@ void TMorvMain::BuildControls() {
     connect(btnAddFiles, &QToolButton::clicked, this, [this] { mniAddFilesClick(); });
     connect(btnAddFolders, &QToolButton::clicked, this, [this] { mniAddFoldersClick(); });
     mainLayout->addWidget(pnlMenu);
+    BuildExportImportMenu();
 
     mniSearch = new QAction(this);
     mniSearch->setObjectName(QStringLiteral("mniSearch"));

@@ -208,11 +208,16 @@ public:
     void mniAddFilesClick();
     void mniAddFoldersClick();
     void ListLoadClick();
-    // "Import": the CSV data of the items (MainImportCsv.cpp).
+    // "Import": new names and the CSV data of the items (MainImportCsv.cpp,
+    // MainExportImport.cpp); "Export": the list into a file.
     QToolButton* mniImport = nullptr;
     QMenu* PopupImport = nullptr;
+    QAction* mniImportFilesCSVFile = nullptr;
     QAction* mniImportCsvData = nullptr;
+    QToolButton* btnExport = nullptr;
+    void mniImportFilesCSVFileClick();
     void mniImportCsvDataClick();
+    void ListSaveClick();
     // Paths handed over by the file manager (pieces of one message).
     void HandOverReceived(const std::vector<std::string>& pieces);
     // Scan problems of the last add (names that are not UTF-8, unreadable folders).
@@ -397,6 +402,7 @@ protected:
 
 private:
     void BuildControls();
+    void BuildExportImportMenu();
     void BuildMethodButtons();
     void BuildMethodToolBar();
     void BuildImportMenu();

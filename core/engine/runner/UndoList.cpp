@@ -98,38 +98,6 @@ TUndoType TUndoList::StrToUndoType(const std::string& Text) {
 
 namespace {
 
-// A JSON string literal as the JSON formatter writes it (UTF-8 kept, control characters,
-// quote and backslash escaped). Text that is not valid UTF-8 goes through the formatter.
-void AppendJSONString(std::string& out, const std::string& text) {
-    if (!IsValidUtf8(text)) {
-        out += TJSON(text).dump(-1, ' ', false, TJSON::error_handler_t::replace);
-        return;
-    }
-    static const char* const hex = "0123456789abcdef";
-    out += '"';
-    for (char ch : text) {
-        const unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\b': out += "\\b"; break;
-            case '\f': out += "\\f"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00";
-                    out += hex[c >> 4];
-                    out += hex[c & 15];
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    out += '"';
-}
-
 // One pair as the journal holds it, without the separator after it.
 void AppendJournalPair(std::string& out, const TUndoItem& item) {
     out += "    {\n      \"oldfilename\": ";

@@ -20,6 +20,7 @@
 #include "ItemSort.h"
 #include "ItemStatus.h"
 #include "JsonUtil.h"
+#include "MetadataPrefetch.h"
 #include "NameCollisionRule.h"
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
@@ -115,11 +116,28 @@ int ZeroByteOfEveryPair(const std::string& bytes) {
 
 namespace {
 
+// The path is absolute, without "." parts and doubled or trailing separators: its own
+// absolute form.
+bool IsAbsoluteItemPath(std::string_view path) {
+    if (path.empty() || path[0] != '/') return false;
+    if (path.size() == 1) return true;
+    size_t i = 0;
+    while (i < path.size()) {
+        size_t j = path.find('/', i + 1);
+        if (j == std::string_view::npos) j = path.size();
+        const std::string_view part = path.substr(i + 1, j - i - 1);
+        if (part.empty() || part == ".") return false;
+        i = j;
+    }
+    return true;
+}
+
 // The absolute path of an item of the kind asked for: a folder is renamed as a folder and a
 // file as a file, or the journal could not undo it. Raises EInvalidInputParam otherwise.
 // Paths that a folder scan found are of their kind already and are not looked at again.
-std::string ItemPathOfKind(const std::string& path, bool isFolder, bool checkKind) {
-    std::string full = AbsoluteItemPath(path);
+// A path that is absolute already is taken over as it is.
+std::string ItemPathOfKind(std::string&& path, bool isFolder, bool checkKind) {
+    std::string full = IsAbsoluteItemPath(path) ? std::move(path) : AbsoluteItemPath(path);
     struct stat st;
     if (checkKind && PathIsValidUtf8(full) && !PathHasControlChar(full) && ::lstat(full.c_str(), &st) == 0 &&
         S_ISDIR(st.st_mode) != isFolder)
@@ -131,7 +149,7 @@ std::string ItemPathOfKind(const std::string& path, bool isFolder, bool checkKin
 }  // namespace
 
 void AddItem(TBatchList& list, const std::string& path, bool isFolder, bool checkKind) {
-    auto item = std::make_unique<TRenInfo>(ItemPathOfKind(path, isFolder, checkKind), !isFolder);
+    auto item = std::make_unique<TRenInfo>(ItemPathOfKind(std::string(path), isFolder, checkKind), !isFolder);
     item->ReadFileInfo();
     list.Add(item.get());
     item.release();
@@ -140,36 +158,79 @@ void AddItem(TBatchList& list, const std::string& path, bool isFolder, bool chec
 void AddFile(TBatchList& list, const std::string& path) { AddItem(list, path, false); }
 void AddFolder(TBatchList& list, const std::string& path) { AddItem(list, path, true); }
 
-void AddFiles(TBatchList& list, const std::vector<std::string>& paths, bool checkKind) {
-    // All files join the list before any reads its data, so that the files only the
-    // outside tool reads are read by one run of it for the whole list.
+namespace {
+
+// The file items of the paths, in their order. All files join the list before any reads
+// its data, so that the files only the outside tool reads are read by one run of it for
+// the whole list; the metadata of all is then read on the worker pool. Infos, when given,
+// holds the file information of each path, asked already by the scan.
+void AddFileItems(TBatchList& list, std::vector<std::string>&& paths, const std::vector<TPlatformFileInfo>* infos,
+                  bool checkKind) {
     const size_t first = list.Items().size();
+    auto readAll = [&] {
+        const TRenInfoList& items = list.Items();
+        for (size_t i = first; i < items.size(); ++i) {
+            const size_t at = i - first;
+            items[i]->ReadFileSystemInfo(infos && at < infos->size() ? &(*infos)[at] : nullptr);
+        }
+        ReadItemsMetaData(items, first, items.size());
+    };
     try {
-        for (const std::string& p : paths) {
-            auto item = std::make_unique<TRenInfo>(ItemPathOfKind(p, false, checkKind), true);
+        list.Items().reserve(first + paths.size());
+        for (std::string& p : paths) {
+            auto item = std::make_unique<TRenInfo>(ItemPathOfKind(std::move(p), false, checkKind), true);
             item->ExifToolBatch = &list.Items();
             list.Add(item.get());
             item.release();
         }
     } catch (...) {
-        for (size_t i = first; i < list.Items().size(); ++i) list.Items()[i]->ReadFileInfo();
+        readAll();
         throw;
     }
-    for (size_t i = first; i < list.Items().size(); ++i) list.Items()[i]->ReadFileInfo();
+    readAll();
+}
+
+}  // namespace
+
+void AddFiles(TBatchList& list, const std::vector<std::string>& paths, bool checkKind) {
+    AddFileItems(list, std::vector<std::string>(paths), nullptr, checkKind);
 }
 
 void AddFolders(TBatchList& list, const std::vector<std::string>& paths, bool checkKind) {
     for (const std::string& p : paths) AddItem(list, p, true, checkKind);
 }
 
-void FilterByRegex(std::vector<std::string>& list, const std::string& expression) {
+namespace {
+
+// Keeps the entries in which the expression finds a match; calls kept(from, to) for each
+// entry that stays, in order.
+template <class Kept>
+void FilterEntries(std::vector<std::string>& list, const std::string& expression, Kept kept) {
     std::vector<TRegexGroup> groups;
     RegexSearch(expression, std::string_view(), false, groups);  // compiles, or raises
-    std::vector<std::string> kept;
-    kept.reserve(list.size());
-    for (std::string& entry : list)
-        if (RegexSearch(expression, entry, false, groups)) kept.push_back(std::move(entry));
-    list.swap(kept);
+    size_t to = 0;
+    for (size_t from = 0; from < list.size(); ++from) {
+        if (!RegexSearch(expression, list[from], false, groups)) continue;
+        if (to != from) list[to] = std::move(list[from]);
+        kept(from, to);
+        ++to;
+    }
+    list.resize(to);
+}
+
+}  // namespace
+
+void FilterByRegex(std::vector<std::string>& list, const std::string& expression) {
+    FilterEntries(list, expression, [](size_t, size_t) {});
+}
+
+void FilterByRegex(TGatheredFiles& gathered, const std::string& expression) {
+    std::vector<TPlatformFileInfo>& infos = gathered.Infos;
+    const bool withInfos = infos.size() == gathered.Paths.size();
+    FilterEntries(gathered.Paths, expression, [&](size_t from, size_t to) {
+        if (withInfos) infos[to] = infos[from];
+    });
+    infos.resize(withInfos ? gathered.Paths.size() : 0);
 }
 
 std::vector<std::string> ReadItemsFile(const std::string& path) {
@@ -212,6 +273,8 @@ TConsoleController::TConsoleController() {
 }
 
 TConsoleController::~TConsoleController() {
+    writer_.Flush();
+    writer_.SetLogFile(-1, std::string());
     if (LogStream >= 0) close(LogStream);
     LogStream = -1;
     if (items_) items_->Clear();
@@ -225,31 +288,15 @@ void TConsoleController::OpenLogFile() {
         throw EFileCreateError("Unable to create file \"" + LogFile + "\"");
     }
     LogStream = fd;
+    writer_.SetLogFile(fd, LogFile);
 }
 
 void TConsoleController::WriteLogLine(const std::string& Line) {
-    WriteStdOutLine(Line);
-    WriteLogFileLine(Line);
+    writer_.Line(Line);
 }
 
 void TConsoleController::WriteLogFileLine(const std::string& Line) {
-    if (LogStream < 0) return;
-    std::string data = PathIsValidUtf8(Line) ? Line : PathForDisplay(Line);
-    data += "\r\n";
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = write(LogStream, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (!logWriteFailed_)
-                std::fprintf(stderr, "Could not write to the log file \"%s\": %s\n", LogFile.c_str(), std::strerror(errno));
-            logWriteFailed_ = true;
-            return;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+    writer_.LogLine(Line);
 }
 
 void TConsoleController::Validate() {
@@ -265,36 +312,51 @@ void TConsoleController::Validate() {
 }
 
 void TConsoleController::CollectItems(std::vector<std::string>& Paths) {
+    TGatheredFiles gathered;
+    CollectItems(gathered);
+    Paths.insert(Paths.end(), std::make_move_iterator(gathered.Paths.begin()),
+                 std::make_move_iterator(gathered.Paths.end()));
+}
+
+void TConsoleController::CollectItems(TGatheredFiles& Gathered) {
+    std::vector<std::string>& paths = Gathered.Paths;
     std::vector<std::string> masks = Mask.empty() ? std::vector<std::string>{"*.*"} : SplitText(Mask, ';');
     if (!ItemsFile.empty()) {
         std::vector<std::string> lines = ReadItemsFile(ItemsFile);
-        Paths.insert(Paths.end(), lines.begin(), lines.end());
+        paths.insert(paths.end(), lines.begin(), lines.end());
     } else if (!FilesList.empty()) {
         // An empty piece (";;" or a last ';') names no item.
         for (std::string& piece : SplitText(FilesList, ';'))
-            if (!piece.empty()) Paths.push_back(std::move(piece));
+            if (!piece.empty()) paths.push_back(std::move(piece));
     } else {
         // What the scan skipped goes to standard error and into the log file.
         TScanProblems problems;
         if (Folders)
-            ListSubFolders(FolderPath, Paths, Subfolders, &problems);
+            ListSubFolders(FolderPath, paths, Subfolders, &problems);
         else
-            FindFilesInFolder(FolderPath, Subfolders, Paths, masks, "", false, &problems);
+            GatherFilesInFolder(FolderPath, Subfolders, Gathered, masks, &problems);
         for (const std::string& problem : problems) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             WriteLogFileLine(problem);
         }
     }
-    if (!Regex.empty()) FilterByRegex(Paths, Regex);
+    if (Gathered.Infos.size() != paths.size()) Gathered.Infos.clear();
+    if (!Regex.empty()) FilterByRegex(Gathered, Regex);
 }
 
 void TConsoleController::AddToBatch(const std::vector<std::string>& Paths) {
+    TGatheredFiles gathered;
+    gathered.Paths = Paths;
+    AddToBatch(std::move(gathered));
+}
+
+void TConsoleController::AddToBatch(TGatheredFiles&& Gathered) {
     // Paths the user named are checked for their kind; a folder scan's are of their kind.
     const bool named = !ItemsFile.empty() || !FilesList.empty();
     if (Folders)
-        AddFolders(*items_, Paths, named);
+        AddFolders(*items_, Gathered.Paths, named);
     else
-        AddFiles(*items_, Paths, named);
+        AddFileItems(*items_, std::move(Gathered.Paths), Gathered.Infos.empty() ? nullptr : &Gathered.Infos, named);
 }
 
 TColumn& TConsoleController::FindSortColumn() {
@@ -310,7 +372,6 @@ TColumn& TConsoleController::FindSortColumn() {
 }
 
 void TConsoleController::Execute() {
-    std::vector<std::string> paths;
     std::unique_ptr<TNameCollisionRule> rule;
     try {
         if (!LogFile.empty()) OpenLogFile();
@@ -328,8 +389,11 @@ void TConsoleController::Execute() {
         for (const auto& m : methods_) Runner->Methods.push_back(m.get());
         Runner->CollisionRule = rule.get();
 
-        CollectItems(paths);
-        AddToBatch(paths);
+        {
+            TGatheredFiles gathered;
+            CollectItems(gathered);
+            AddToBatch(std::move(gathered));
+        }
 
         Runner->ItemsAreFiles = !Folders;
         Runner->BatchMode = BatchMode;
@@ -337,6 +401,7 @@ void TConsoleController::Execute() {
 
         SortItemsByColumn(*items_, FindSortColumn(), OrderDescending);
 
+        writer_.WriteThrough = !Verify;
         Runner->Run(Verify);
         if (Runner->ErrorCount > 0) ExitCode() = 3;
     } catch (const EInvalidInputParam& e) {
@@ -346,6 +411,7 @@ void TConsoleController::Execute() {
         WriteLogLine(std::string("Error: ") + e.what());
         ExitCode() = 1;
     }
+    writer_.Flush();
     Runner->CollisionRule = nullptr;
 }
 

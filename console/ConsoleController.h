@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "ConsoleWriter.h"
 #include "Exception.h"
 #include "StuffBatchMode.h"
+#include "StuffScan.h"
 
 namespace morv {
 
@@ -35,6 +37,8 @@ void AddFolders(TBatchList& list, const std::vector<std::string>& paths, bool ch
 // Deletes every entry in which the expression (case-sensitive) finds no match anywhere.
 // A bad expression raises the engine's exception, also for an empty list.
 void FilterByRegex(std::vector<std::string>& list, const std::string& expression);
+// The same over gathered paths, keeping each path's file information with it.
+void FilterByRegex(TGatheredFiles& gathered, const std::string& expression);
 
 // The lines of an items file: UTF-8 (a byte-order mark skipped) or UTF-16 with its
 // byte-order mark; lines end in LF or CR LF. Empty lines name no item and are left out.
@@ -73,7 +77,10 @@ public:
     void Execute();
     void Validate();
     void CollectItems(std::vector<std::string>& Paths);
+    // The same, keeping the file information a folder scan asked for.
+    void CollectItems(TGatheredFiles& Gathered);
     void AddToBatch(const std::vector<std::string>& Paths);
+    void AddToBatch(TGatheredFiles&& Gathered);
     TColumn& FindSortColumn();
     // Standard output, and the log file when one is open (UTF-8, CR LF).
     void WriteLogLine(const std::string& Line);
@@ -91,7 +98,7 @@ private:
     std::vector<std::unique_ptr<TBatchMethod>> methods_;
     std::unique_ptr<TColumnList> columns_;
     std::unique_ptr<TColumn> fieldColumn_;
-    bool logWriteFailed_ = false;
+    TConsoleWriter writer_;
 };
 
 }  // namespace morv

@@ -18,7 +18,7 @@ int& ExitCode() {
     return code;
 }
 
-void WriteStdOutLine(const std::string& line) {
+void WriteStdOutLine(std::string_view line) {
     if (!PathIsValidUtf8(line)) {
         WriteStdOutLine(PathForDisplay(line));
         return;

@@ -3,6 +3,7 @@
 // the process exit code and the default display of an exception that reaches the loop.
 #include <exception>
 #include <string>
+#include <string_view>
 
 namespace morv {
 
@@ -11,7 +12,7 @@ int& ExitCode();
 
 // Writes one line (a line end added) to standard output, in UTF-8: bytes that are not
 // valid UTF-8 are shown as \xNN.
-void WriteStdOutLine(const std::string& line);
+void WriteStdOutLine(std::string_view line);
 
 class TCustomApplication {
 public:

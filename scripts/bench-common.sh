@@ -7,8 +7,8 @@
 #                      it at exit and gives the programs a data folder inside it.
 #   bench_tools T...   ends the run when a tool is not installed.
 #   now, elapsed A B, best T...   wall-clock seconds, a difference, the smallest time.
-#   write_newname_preset FILE PATTERN, make_dated_copies, morvc_names, exiftool_names:
-#                      see below.
+#   write_newname_preset FILE PATTERN, make_dated_copies, morvc_names, exiftool_names,
+#   make_empty_files, perl_incnr_expr: see below.
 
 bench_morvc() {
   ROOT=$(pwd)
@@ -91,3 +91,15 @@ PY
 # "old new" name pairs of a morvc log and of exiftool's -testname output, sorted.
 morvc_names() { sed -n 's|^Result: OK, ".*/\([^/"]*\)" -> ".*/\([^/"]*\)"$|\1 \2|p' "$1" | sort; }
 exiftool_names() { sed -n "s|^'.*/\([^/']*\)' --> '.*/\([^/']*\)'\$|\1 \2|p" "$1" | sort; }
+
+# Empty files IMG_000001.EXT ... in a new folder: folder, count, extension.
+make_empty_files() {
+  mkdir -p "$1"
+  (cd "$1" && seq -f "IMG_%06g.$3" 1 "$2" | xargs touch)
+}
+
+# The perl rename expression of New Name <Name>_<Inc Nr> over COUNT files: the base name,
+# "_" and a running number padded to the digits of the count, before the extension. (xargs
+# starts perl more than once for long lists, and each start counts from 1 again; that
+# changes names, not the work.)
+perl_incnr_expr() { printf 'our $n; s{(\\.[^./]*)?\\z}{"_" . sprintf("%%0%dd", ++$n) . ($1 // "")}e' "${#1}"; }

@@ -27,10 +27,7 @@ trap 'rm -rf "$WORK"' EXIT
 export XDG_DATA_HOME="$WORK/xdg"
 
 # Empty files IMG_000001.jpg ... in a folder.
-make_files() {
-  mkdir -p "$1"
-  (cd "$1" && seq -f "IMG_%06g.$EXT" 1 "$2" | xargs touch)
-}
+make_files() { make_empty_files "$1" "$2" "$EXT"; }
 
 cat >"$WORK/bench.morv" <<'EOF'
 {
@@ -44,10 +41,8 @@ cat >"$WORK/bench.morv" <<'EOF'
 }
 EOF
 
-# The same new names with perl rename: the base name, "_" and a running number padded to
-# the digits of the count, before the extension. (xargs starts perl more than once for long
-# lists, and each start counts from 1 again; that changes names, not the work.)
-perl_expr() { printf 'our $n; s{(\\.[^./]*)?\\z}{"_" . sprintf("%%0%dd", ++$n) . ($1 // "")}e' "${#1}"; }
+# The same new names with perl rename.
+perl_expr() { perl_incnr_expr "$1"; }
 
 
 echo "== setup: $BIG empty files IMG_000001.$EXT ... in $WORK/big"

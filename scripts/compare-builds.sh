@@ -19,8 +19,8 @@ git worktree add --detach "$BASE_SRC" "$BASE_REV" >/dev/null 2>&1
 trap 'git worktree remove --force "$BASE_SRC" >/dev/null 2>&1 || true' EXIT
 cmake -S "$BASE_SRC" -B "$BASE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DQUICKJS_DIR="$ROOT/.deps/package/deps/quickjs_2021_03_27" >/dev/null
-cmake --build "$BASE_BUILD" -j"$(nproc)" >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+cmake --build "$BASE_BUILD" -j"${JOBS:-$(nproc)}" >/dev/null
+cmake --build build -j"${JOBS:-$(nproc)}" >/dev/null
 
 # A generated folder: names with digits, dots, case and a sub-folder.
 GEN="$WORK/gen"

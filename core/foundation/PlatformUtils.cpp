@@ -1012,17 +1012,26 @@ bool TPlatformUtils::TCreatedAfterTest::operator()(const std::string& Path) {
 }
 
 bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Info) {
+    return GetFileInfoAt(AT_FDCWD, Path.c_str(), Info);
+}
+
+bool TPlatformUtils::GetFileInfoAt(int FolderFd, const char* Name, TPlatformFileInfo& Info) {
     Info = TPlatformFileInfo{};
     struct statx sx {};
-    if (::statx(AT_FDCWD, Path.c_str(), AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (::statx(FolderFd, Name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
     Info.Exists = true;
     Info.IsFolder = S_ISDIR(sx.stx_mode);
     Info.Size = Info.IsFolder ? 0 : static_cast<std::int64_t>(sx.stx_size);
-    Info.Modified = UnixToLocalDateTime(sx.stx_mtime.tv_sec, static_cast<std::int32_t>(sx.stx_mtime.tv_nsec));
-    Info.Accessed = UnixToLocalDateTime(sx.stx_atime.tv_sec, static_cast<std::int32_t>(sx.stx_atime.tv_nsec));
-    Info.Created = (sx.stx_mask & STATX_BTIME) ? UnixToLocalDateTime(sx.stx_btime.tv_sec, static_cast<std::int32_t>(sx.stx_btime.tv_nsec))
-                                               : Info.Modified;
+    // The three times are often one instant: converted once then.
+    auto local = [&](const struct statx_timestamp& t) {
+        if (t.tv_sec == sx.stx_mtime.tv_sec && t.tv_nsec == sx.stx_mtime.tv_nsec && &t != &sx.stx_mtime)
+            return Info.Modified;
+        return UnixToLocalDateTime(t.tv_sec, static_cast<std::int32_t>(t.tv_nsec));
+    };
+    Info.Modified = local(sx.stx_mtime);
+    Info.Accessed = local(sx.stx_atime);
+    Info.Created = (sx.stx_mask & STATX_BTIME) ? local(sx.stx_btime) : Info.Modified;
     return true;
 }
 

@@ -132,6 +132,8 @@ public:
 
     // Size, times and kind of a path (links followed). False when nothing is there.
     static bool GetFileInfo(const std::string& Path, TPlatformFileInfo& Info);
+    // The same for a name relative to an open folder (FolderFd).
+    static bool GetFileInfoAt(int FolderFd, const char* Name, TPlatformFileInfo& Info);
     // The short form of a path; Linux has none, so the path itself.
     static std::string ShortPathName(const std::string& Path);
 };

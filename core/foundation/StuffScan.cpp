@@ -1,6 +1,5 @@
 #include "StuffScan.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unicode/uchar.h>
 
@@ -14,9 +13,11 @@
 #include <utility>
 
 #include "Exception.h"
+#include "FolderReader.h"
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "Utf8.h"
+#include "WorkerThreads.h"
 
 namespace morv {
 
@@ -91,22 +92,32 @@ std::string WithoutSeparator(const std::string& folder) {
 }
 
 // Kind of a listed entry; links are followed only to see that they lead to a file.
-EntryKind KindOf(const dirent* e, const std::string& full) {
-    struct stat st;
-    switch (e->d_type) {
-        case DT_DIR: return EntryKind::Folder;
-        case DT_REG: return EntryKind::File;
-        case DT_LNK:
-            return ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? EntryKind::File : EntryKind::Skip;
-        case DT_UNKNOWN:
-            if (::lstat(full.c_str(), &st) != 0) return EntryKind::Skip;
-            if (S_ISDIR(st.st_mode)) return EntryKind::Folder;
-            if (S_ISREG(st.st_mode)) return EntryKind::File;
-            if (S_ISLNK(st.st_mode) && ::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-                return EntryKind::File;
-            return EntryKind::Skip;
+EntryKind KindOf(const TFolderReader& reader, const char* name, TFolderEntryKind listed) {
+    switch (listed) {
+        case TFolderEntryKind::Folder: return EntryKind::Folder;
+        case TFolderEntryKind::File: return EntryKind::File;
+        case TFolderEntryKind::Link:
+            return reader.EntryKind(name, true) == TFolderEntryKind::File ? EntryKind::File : EntryKind::Skip;
+        case TFolderEntryKind::Unknown:
+            switch (reader.EntryKind(name, false)) {
+                case TFolderEntryKind::Folder: return EntryKind::Folder;
+                case TFolderEntryKind::File: return EntryKind::File;
+                case TFolderEntryKind::Link:
+                    return reader.EntryKind(name, true) == TFolderEntryKind::File ? EntryKind::File : EntryKind::Skip;
+                default: return EntryKind::Skip;
+            }
         default: return EntryKind::Skip;  // devices, pipes, sockets
     }
+}
+
+// Counts one visible entry as CountFolderItems does: a link to a folder counts as a
+// folder, though never followed.
+void CountEntry(TItemCount& count, const TFolderReader& reader, const char* name, EntryKind kind) {
+    if (kind == EntryKind::Folder ||
+        (kind == EntryKind::Skip && reader.EntryKind(name, true) == TFolderEntryKind::Folder))
+        ++count.SubFolders;
+    else
+        ++count.Files;
 }
 
 // Order of folder listings: letters compared without regard to case, then bytes.
@@ -122,48 +133,49 @@ bool ListingLess(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-struct DirCloser {
-    void operator()(DIR* d) const { if (d) ::closedir(d); }
-};
-
 // One listing of a folder: the visible entries with valid names, each folder once.
 class FolderLister {
 public:
     explicit FolderLister(TScanProblems* problems) : problems_(problems) {}
 
-    // Calls fn(name, full path, kind) for each visible entry; false when the folder
-    // could not be listed (reported unless it is simply not there).
+    // Calls fn(name, kind, reader) for each visible entry; false when the folder could
+    // not be listed (reported unless it is simply not there).
     template <typename Fn>
     bool List(const std::string& folderWithSep, Fn&& fn) {
-        std::unique_ptr<DIR, DirCloser> dir(::opendir(folderWithSep.c_str()));
-        if (!dir) {
-            if (errno != ENOENT && errno != ENOTDIR)
+        return List(folderWithSep, fn, [](const TFolderReader&) {});
+    }
+    // The same; then done(reader) before the folder is closed.
+    template <typename Fn, typename Done>
+    bool List(const std::string& folderWithSep, Fn&& fn, Done&& done) {
+        TFolderReader reader(folderWithSep);
+        if (!reader.IsOpen()) {
+            const int err = reader.OpenError();
+            if (err != ENOENT && err != ENOTDIR)
                 Report(problems_, "Could not read folder: " + PathForDisplay(WithoutSeparator(folderWithSep)) +
-                                      " (" + std::strerror(errno) + ")");
+                                      " (" + std::strerror(err) + ")");
             return false;
         }
-        struct stat st;
-        if (::fstat(::dirfd(dir.get()), &st) == 0 && !seen_.insert({st.st_dev, st.st_ino}).second) {
+        std::uint64_t dev = 0, ino = 0;
+        if (reader.Identity(dev, ino) && !seen_.insert({dev, ino}).second) {
             Report(problems_, "Skipped a folder that was already scanned: " +
                                   PathForDisplay(WithoutSeparator(folderWithSep)));
             return false;
         }
-        errno = 0;
-        while (dirent* e = ::readdir(dir.get())) {
-            const char* name = e->d_name;
-            if (name[0] == '.') continue;  // hidden entries, "." and ".."
-            std::string full = folderWithSep + name;
+        const char* name = nullptr;
+        TFolderEntryKind listed;
+        while (reader.Next(name, listed)) {
+            if (name[0] == '.') continue;  // hidden entries
             if (!PathIsValidUtf8(name)) {
-                Report(problems_, SkippedNameText(full));
+                Report(problems_, SkippedNameText(folderWithSep + name));
                 continue;
             }
             if (PathHasControlChar(name)) {
-                Report(problems_, "Skipped a name that holds a control character: " + PathForDisplay(full));
+                Report(problems_, "Skipped a name that holds a control character: " + PathForDisplay(folderWithSep + name));
                 continue;
             }
-            EntryKind kind = KindOf(e, full);
-            fn(name, std::move(full), kind);
+            fn(name, KindOf(reader, name, listed), reader);
         }
+        done(reader);
         return true;
     }
 
@@ -171,7 +183,7 @@ public:
 
 private:
     TScanProblems* problems_;
-    std::set<std::pair<dev_t, ino_t>> seen_;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
 };
 
 // Case-insensitive.
@@ -180,76 +192,6 @@ std::unique_ptr<TCompiledRegex> CompileRegex(const std::string& expr) {
         return std::make_unique<TCompiledRegex>(expr, true);
     } catch (const ERegexCompileError& e) {
         throw Exception(std::string("Invalid regular expression: ") + e.what());
-    }
-}
-
-struct FileScan {
-    const std::vector<std::string>& masks;
-    TCompiledRegex* regex;
-    bool invert;
-    bool recurse;
-    FolderLister lister;
-};
-
-bool AcceptFile(const FileScan& scan, const std::string& name) {
-    std::string copy = name;
-    if (copy.find('.') == std::string::npos) copy += '.';  // so "*.*" matches names without extension
-    for (const auto& mask : scan.masks) {
-        if (!MatchesMask(copy, mask)) continue;
-        if (!scan.regex) return true;
-        return scan.regex->Match(name) != scan.invert;
-    }
-    return false;
-}
-
-// Sorts the full paths of one folder's files by NaturalCompare. The common folder part
-// cannot change the result unless it holds a run of digits too long to be a number, so
-// the names alone are compared then.
-void SortNaturally(std::vector<std::string>& files, const std::string& folder) {
-    size_t skip = folder.size();
-    for (size_t i = 0; i < folder.size();) {
-        if (!IsDigit(folder[i])) {
-            ++i;
-            continue;
-        }
-        size_t j = i;
-        while (j < folder.size() && IsDigit(folder[j])) ++j;
-        if (j - i > 18) skip = 0;
-        i = j;
-    }
-    std::stable_sort(files.begin(), files.end(), [skip](const std::string& a, const std::string& b) {
-        return NaturalCompareView(std::string_view(a).substr(skip), std::string_view(b).substr(skip)) < 0;
-    });
-}
-
-void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
-    std::vector<std::string> files, folders;
-    scan.lister.List(folder, [&](const char* name, std::string full, EntryKind kind) {
-        if (kind == EntryKind::Folder) {
-            if (scan.recurse) folders.push_back(std::move(full));
-        } else if (kind == EntryKind::File && !IsShortcutFile(name) && AcceptFile(scan, name)) {
-            files.push_back(std::move(full));
-        }
-    });
-    SortNaturally(files, folder);
-    result.insert(result.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
-    if (!scan.recurse) return;
-    files.clear();
-    files.shrink_to_fit();
-    std::sort(folders.begin(), folders.end(), ListingLess);
-    for (const auto& sub : folders) ScanFolder(sub + "/", scan, result);
-}
-
-void ListFolders(const std::string& folder, FolderLister& lister, std::vector<std::string>& result, bool recurse,
-                 bool namesOnly) {
-    std::vector<std::pair<std::string, std::string>> found;  // name, full path
-    lister.List(folder, [&](const char* name, std::string full, EntryKind kind) {
-        if (kind == EntryKind::Folder) found.emplace_back(name, std::move(full));
-    });
-    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return ListingLess(a.first, b.first); });
-    for (auto& [name, full] : found) {
-        result.push_back(namesOnly ? name : full);
-        if (recurse) ListFolders(full + "/", lister, result, true, false);
     }
 }
 
@@ -349,11 +291,177 @@ std::vector<MaskToken> CompileMask(std::string_view mask) {
     return out;
 }
 
-}  // namespace
+// A mask compiled once for a whole scan. "*" and "*.*" (the usual ones) are answered
+// without folding the name: a name tested here always holds a dot.
+struct TCompiledMask {
+    std::vector<MaskToken> tokens;
+    enum { General, All, WithDot } shortcut = General;
+};
 
-void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
-                       const std::vector<std::string>& Masks, const std::string& RegExpr, bool Invert,
-                       TScanProblems* Problems) {
+TCompiledMask CompileMaskOnce(const std::string& mask) {
+    TCompiledMask m;
+    m.tokens = CompileMask(mask);
+    const auto& t = m.tokens;
+    if (t.size() == 1 && t[0].kind == MaskToken::Star)
+        m.shortcut = TCompiledMask::All;
+    else if (t.size() == 3 && t[0].kind == MaskToken::Star && t[1].kind == MaskToken::Literal && t[1].ch == U'.' &&
+             t[2].kind == MaskToken::Star)
+        m.shortcut = TCompiledMask::WithDot;
+    return m;
+}
+
+bool MatchTokens(const std::u32string& name, const std::vector<MaskToken>& mask) {
+    // Iterative match: on a mismatch, let the last '*' take one character more.
+    size_t n = 0, m = 0;
+    size_t starMask = std::string::npos, starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m].kind == MaskToken::Star) {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size() && mask[m].Matches(name[n])) {
+            ++m;
+            ++n;
+        } else if (starMask != std::string::npos) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m].kind == MaskToken::Star) ++m;
+    return m == mask.size();
+}
+
+bool MatchesCompiled(const std::string& name, const TCompiledMask& mask) {
+    switch (mask.shortcut) {
+        case TCompiledMask::All: return true;
+        case TCompiledMask::WithDot: return name.find('.') != std::string::npos;
+        case TCompiledMask::General: break;
+    }
+    return MatchTokens(FoldedChars(name), mask.tokens);
+}
+
+std::vector<TCompiledMask> CompileMasks(const std::vector<std::string>& masks) {
+    std::vector<TCompiledMask> out;
+    out.reserve(masks.size());
+    for (const std::string& m : masks) out.push_back(CompileMaskOnce(m));
+    return out;
+}
+
+struct FileScan {
+    std::vector<TCompiledMask> masks;
+    TCompiledRegex* regex;
+    bool invert;
+    bool recurse;
+    FolderLister lister;
+    TGatheredFiles* gathered = nullptr;  // with file information and folder counts
+};
+
+bool AcceptFile(const FileScan& scan, const char* name) {
+    std::string copy = name;
+    if (copy.find('.') == std::string::npos) copy += '.';  // so "*.*" matches names without extension
+    for (const auto& mask : scan.masks) {
+        if (!MatchesCompiled(copy, mask)) continue;
+        if (!scan.regex) return true;
+        return scan.regex->Match(name) != scan.invert;
+    }
+    return false;
+}
+
+// The order in which a folder's files are listed: by NaturalCompare of their full paths.
+// The common folder part cannot change the result unless it holds a run of digits too
+// long to be a number, so the names alone are compared then.
+std::vector<uint32_t> NaturalOrder(const std::vector<std::string>& files, const std::string& folder) {
+    size_t skip = folder.size();
+    for (size_t i = 0; i < folder.size();) {
+        if (!IsDigit(folder[i])) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < folder.size() && IsDigit(folder[j])) ++j;
+        if (j - i > 18) skip = 0;
+        i = j;
+    }
+    // Keys, texts and positions side by side, so that the sort reads one array.
+    struct TEntry {
+        TNaturalKey key;
+        std::string_view text;
+        uint32_t index;
+    };
+    std::vector<TEntry> entries;
+    entries.reserve(files.size());
+    for (uint32_t i = 0; i < files.size(); ++i) {
+        const std::string_view text = std::string_view(files[i]).substr(skip);
+        entries.push_back(TEntry{MakeNaturalKey(text), text, i});
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+        return NaturalCompareKeyed(a.text, a.key, b.text, b.key) < 0;
+    });
+    std::vector<uint32_t> order;
+    order.reserve(entries.size());
+    for (const TEntry& e : entries) order.push_back(e.index);
+    return order;
+}
+
+// Files in a folder from which their information is asked on worker threads.
+constexpr size_t kParallelInfoFrom = 2048;
+
+void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
+    std::vector<std::string> files, folders;
+    std::vector<TPlatformFileInfo> infos;
+    TItemCount count;
+    // The information of the accepted files is asked while the folder is open.
+    const bool listed = scan.lister.List(
+        folder,
+        [&](const char* name, EntryKind kind, const TFolderReader& reader) {
+            if (scan.gathered) CountEntry(count, reader, name, kind);
+            if (kind == EntryKind::Folder) {
+                if (scan.recurse) folders.push_back(folder + name);
+            } else if (kind == EntryKind::File && !IsShortcutFile(name) && AcceptFile(scan, name)) {
+                files.push_back(folder + name);
+            }
+        },
+        [&](const TFolderReader& reader) {
+            if (!scan.gathered) return;
+            infos.resize(files.size());
+            RunOnWorkers(files.size(), 512, files.size() < kParallelInfoFrom ? 1 : 0,
+                         [&](size_t i) { reader.EntryInfo(files[i].c_str() + folder.size(), infos[i]); });
+        });
+    if (scan.gathered && listed) scan.gathered->Counts.emplace_back(WithoutSeparator(folder), count);
+    const std::vector<uint32_t> order = NaturalOrder(files, folder);
+    result.reserve(result.size() + files.size());
+    for (uint32_t i : order) result.push_back(std::move(files[i]));
+    if (scan.gathered) {
+        auto& out = scan.gathered->Infos;
+        out.reserve(out.size() + infos.size());
+        for (uint32_t i : order) out.push_back(infos[i]);
+    }
+    if (!scan.recurse) return;
+    files.clear();
+    files.shrink_to_fit();
+    infos.clear();
+    infos.shrink_to_fit();
+    std::sort(folders.begin(), folders.end(), ListingLess);
+    for (const auto& sub : folders) ScanFolder(sub + "/", scan, result);
+}
+
+void ListFolders(const std::string& folder, FolderLister& lister, std::vector<std::string>& result, bool recurse,
+                 bool namesOnly) {
+    std::vector<std::pair<std::string, std::string>> found;  // name, full path
+    lister.List(folder, [&](const char* name, EntryKind kind, const TFolderReader&) {
+        if (kind == EntryKind::Folder) found.emplace_back(name, folder + name);
+    });
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return ListingLess(a.first, b.first); });
+    for (auto& [name, full] : found) {
+        result.push_back(namesOnly ? name : full);
+        if (recurse) ListFolders(full + "/", lister, result, true, false);
+    }
+}
+
+void ScanFiles(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
+               const std::vector<std::string>& Masks, const std::string& RegExpr, bool Invert,
+               TScanProblems* Problems, TGatheredFiles* Gathered) {
     if (Folder.empty()) return;
     if (!PathIsValidUtf8(Folder)) {
         Report(Problems, SkippedNameText(Folder));
@@ -361,8 +469,23 @@ void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std:
     }
     std::unique_ptr<TCompiledRegex> regex;
     if (!RegExpr.empty()) regex = CompileRegex(RegExpr);
-    FileScan scan{Masks, regex.get(), Invert, Recurse, FolderLister(Problems)};
+    FileScan scan{CompileMasks(Masks), regex.get(), Invert, Recurse, FolderLister(Problems), Gathered};
     ScanFolder(WithSeparator(Folder), scan, Result);
+}
+
+}  // namespace
+
+void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
+                       const std::vector<std::string>& Masks, const std::string& RegExpr, bool Invert,
+                       TScanProblems* Problems) {
+    ScanFiles(Folder, Recurse, Result, Masks, RegExpr, Invert, Problems, nullptr);
+}
+
+void GatherFilesInFolder(const std::string& Folder, bool Recurse, TGatheredFiles& Result,
+                         const std::vector<std::string>& Masks, TScanProblems* Problems) {
+    ScanFiles(Folder, Recurse, Result.Paths, Masks, "", false, Problems, &Result);
+    auto& cache = ItemCountCache();
+    for (const auto& [folder, count] : Result.Counts) cache.insert_or_assign(folder, count);
 }
 
 void FindFilesInFolderMask(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
@@ -400,13 +523,8 @@ TItemCount CountFolderItems(const std::string& Folder) {
     if (Folder.empty()) return count;
     TScanProblems ignored;  // counting reports nothing
     FolderLister lister(&ignored);
-    lister.List(WithSeparator(Folder), [&](const char*, const std::string& full, EntryKind kind) {
-        struct stat st;
-        if (kind == EntryKind::Folder ||
-            (kind == EntryKind::Skip && ::stat(full.c_str(), &st) == 0 && S_ISDIR(st.st_mode)))
-            ++count.SubFolders;  // a link to a folder counts as a folder, though never followed
-        else
-            ++count.Files;
+    lister.List(WithSeparator(Folder), [&](const char* name, EntryKind kind, const TFolderReader& reader) {
+        CountEntry(count, reader, name, kind);
     });
     return count;
 }
@@ -431,27 +549,7 @@ void ClearItemCountCache() {
 }
 
 bool MatchesMask(const std::string& Name, const std::string& Mask) {
-    const std::u32string name = FoldedChars(Name);
-    const std::vector<MaskToken> mask = CompileMask(Mask);
-    // Iterative match: on a mismatch, let the last '*' take one character more.
-    size_t n = 0, m = 0;
-    size_t starMask = std::string::npos, starName = 0;
-    while (n < name.size()) {
-        if (m < mask.size() && mask[m].kind == MaskToken::Star) {
-            starMask = m++;
-            starName = n;
-        } else if (m < mask.size() && mask[m].Matches(name[n])) {
-            ++m;
-            ++n;
-        } else if (starMask != std::string::npos) {
-            m = starMask + 1;
-            n = ++starName;
-        } else {
-            return false;
-        }
-    }
-    while (m < mask.size() && mask[m].kind == MaskToken::Star) ++m;
-    return m == mask.size();
+    return MatchTokens(FoldedChars(Name), CompileMask(Mask));
 }
 
 bool IsShortcutFile(const std::string& Name) {
@@ -473,6 +571,34 @@ bool IsHiddenFile(const std::string& Path) {
 
 int NaturalCompare(const std::string& S1, const std::string& S2) {
     return NaturalCompareView(S1, S2);
+}
+
+TNaturalKey MakeNaturalKey(std::string_view Text) {
+    TNaturalKey key;
+    const size_t p = std::find_if(Text.begin(), Text.end(), IsDigit) - Text.begin();
+    key.FirstDigit = p;
+    if (p == Text.size()) return key;
+    size_t e = p;
+    while (e < Text.size() && IsDigit(Text[e])) ++e;
+    key.RunEnd = e;
+    key.HasNumber = RunValue(Text.substr(p, e - p), key.Number);
+    if (p <= 8)
+        for (size_t i = 0; i < p; ++i) key.Head = key.Head << 8 | static_cast<unsigned char>(Text[i]);
+    return key;
+}
+
+int NaturalCompareKeyed(std::string_view S1, const TNaturalKey& K1, std::string_view S2, const TNaturalKey& K2) {
+    // NaturalCompareView's first step, on the parts computed before. Most pairs of a
+    // folder differ in the number after a short equal prefix: answered from the keys alone.
+    const size_t p = K1.FirstDigit;
+    if (p == K2.FirstDigit && p <= 8 && p < S1.size() && p < S2.size() && K1.Head == K2.Head && K1.HasNumber &&
+        K2.HasNumber && K1.Number != K2.Number)
+        return K1.Number < K2.Number ? -1 : 1;
+    if (p == S1.size() || K2.FirstDigit == S2.size() || p != K2.FirstDigit) return PlainCompare(S1, S2);
+    if (S1.compare(0, p, S2, 0, p) != 0) return PlainCompare(S1, S2);
+    if (!K1.HasNumber || !K2.HasNumber) return PlainCompare(S1, S2);
+    if (K1.Number == K2.Number) return NaturalCompareView(S1.substr(K1.RunEnd), S2.substr(K2.RunEnd));
+    return K1.Number < K2.Number ? -1 : 1;
 }
 
 int NaturalCompareListItems(const std::vector<std::string>& List, int Index1, int Index2) {

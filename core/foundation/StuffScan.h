@@ -6,13 +6,32 @@
 // they and folders that cannot be read are reported as problems: appended to the given
 // list, or written to standard error when no list is given. The scan goes on after a problem.
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+#include "PlatformUtils.h"
 
 namespace morv {
 
 // Messages about entries a scan had to leave out, one per line.
 using TScanProblems = std::vector<std::string>;
+
+// Number of subfolders and of files of one folder.
+struct TItemCount {
+    int SubFolders = 0;
+    int Files = 0;
+};
+
+// What a gathering scan found: the paths FindFilesInFolder gives, the file information
+// of each (asked relative to its folder, links followed) and the entry counts of every
+// folder it listed (folder path without trailing separator).
+struct TGatheredFiles {
+    std::vector<std::string> Paths;
+    std::vector<TPlatformFileInfo> Infos;
+    std::vector<std::pair<std::string, TItemCount>> Counts;
+};
 
 // Appends the full paths of the files whose names match one of the masks (and the
 // expression, when one is given; negated with Invert). A folder's own files come first,
@@ -24,6 +43,10 @@ void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std:
 void FindFilesInFolderMask(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
                            const std::string& Mask, const std::string& RegExpr = "", bool Invert = false,
                            TScanProblems* Problems = nullptr);
+// FindFilesInFolder without an expression, keeping each file's information; the counts of
+// the listed folders go into the item-count cache as well.
+void GatherFilesInFolder(const std::string& Folder, bool Recurse, TGatheredFiles& Result,
+                         const std::vector<std::string>& Masks, TScanProblems* Problems = nullptr);
 // The first file of the folder in natural order (mask "*", no subfolders); empty when none.
 std::string FirstFileInFolder(const std::string& Folder);
 
@@ -35,11 +58,6 @@ void ListSubFolders(const std::string& Folder, std::vector<std::string>& Result,
 void ListSubFolderNames(const std::string& Folder, std::vector<std::string>& Result,
                         TScanProblems* Problems = nullptr);
 
-// Number of subfolders and of files of one folder.
-struct TItemCount {
-    int SubFolders = 0;
-    int Files = 0;
-};
 // Counts the entries of a folder: folders are subfolders, every other entry is a file.
 TItemCount CountFolderItems(const std::string& Folder);
 // The process-wide cache of folder counts, keyed by folder path without trailing separator.
@@ -58,6 +76,18 @@ bool IsHiddenFile(const std::string& Path);
 
 // Natural comparison (file9 before file10): negative, 0 or positive.
 int NaturalCompare(const std::string& S1, const std::string& S2);
+// What NaturalCompare looks at first in a text (the first digit, its run and the run's
+// number), computed once per text for a sort: NaturalCompareKeyed of two texts and their
+// keys gives exactly NaturalCompare's result, so a sort's order stays the same.
+struct TNaturalKey {
+    size_t FirstDigit = 0;  // the text's size when it holds no digit
+    size_t RunEnd = 0;
+    bool HasNumber = false;  // the run is short enough to be a number
+    unsigned long long Number = 0;
+    unsigned long long Head = 0;  // the bytes before the first digit when there are at most 8
+};
+TNaturalKey MakeNaturalKey(std::string_view Text);
+int NaturalCompareKeyed(std::string_view S1, const TNaturalKey& K1, std::string_view S2, const TNaturalKey& K2);
 // NaturalCompare of two entries of a list.
 int NaturalCompareListItems(const std::vector<std::string>& List, int Index1, int Index2);
 

@@ -56,11 +56,6 @@ std::string FolderOfItem(const TRenInfo& item) {
     return item.isFile ? item.Path : item.Filename;
 }
 
-std::string WithTrailingSep(std::string s) {
-    if (s.empty() || s.back() != kSep) s += kSep;
-    return s;
-}
-
 std::string FormatFixed4(double v) {
     char buf[64];
     auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 4);
@@ -269,8 +264,14 @@ void TRenInfo::RecreateMetaReader() {
 // --- Reading the file data -----------------------------------------------------
 
 void TRenInfo::ReadFileInfo() {
-    TPlatformFileInfo info;
-    if (!TPlatformUtils::GetFileInfo(Filename, info)) {
+    ReadFileSystemInfo();
+    ReadMetaData();
+}
+
+void TRenInfo::ReadFileSystemInfo(const TPlatformFileInfo* known) {
+    TPlatformFileInfo asked;
+    const TPlatformFileInfo& info = known ? *known : asked;
+    if (!(known ? known->Exists : TPlatformUtils::GetFileInfo(Filename, asked))) {
         SetSize(0);
         SetCreatedDate(0);
         SetModifiedDate(0);
@@ -294,20 +295,28 @@ void TRenInfo::ReadFileInfo() {
     TItemCount counts = CachedFolderItemCount(isFile ? Path : Filename);
     FilesInDir = counts.Files;
     DirsInDir = counts.SubFolders;
+}
 
+bool TRenInfo::HasMetaDataToRead() const {
+    if (!MetaReader) return false;
+    const TConfig& cfg = Config();
+    const bool off = (IsImage && cfg.ImageDontAnalyze) || (IsAudio && cfg.MusicDontAnalyze) ||
+                     (IsVideo && cfg.VideoDontAnalyze) || (IsDocument && cfg.DocumentDontAnalyze);
+    // An empty file holds nothing for a reader to find.
+    return !off && !(isFile && Size == 0);
+}
+
+bool TRenInfo::ReadsWithExifTool() const {
+    return IsExifToolReader(MetaReader.get());
+}
+
+void TRenInfo::ReadMetaData() {
     try {
-        if (MetaReader) {
-            const TConfig& cfg = Config();
-            bool off = (IsImage && cfg.ImageDontAnalyze) || (IsAudio && cfg.MusicDontAnalyze) ||
-                       (IsVideo && cfg.VideoDontAnalyze) || (IsDocument && cfg.DocumentDontAnalyze);
-            // An empty file holds nothing for a reader to find.
-            if (isFile && Size == 0) off = true;
-            if (!off) {
-                if (IsExifToolReader(MetaReader.get()))
-                    ReadExifToolForReader();
-                else
-                    MetaReader->LoadFromFile(MetaSourceFile());
-            }
+        if (HasMetaDataToRead()) {
+            if (ReadsWithExifTool())
+                ReadExifToolForReader();
+            else
+                MetaReader->LoadFromFile(MetaSourceFile());
         }
         if (IsImage) ReadImageFields();
         if (IsAudio) ReadAudioFields();
@@ -651,8 +660,24 @@ const std::vector<std::string>& TRenInfo::SubFolders() {
 // --- Operations ----------------------------------------------------------------
 
 std::string TRenInfo::GetNewFilename() const {
-    if (NewPath.empty()) return NewName;
-    return WithTrailingSep(NewPath) + NewName;
+    std::string out;
+    AppendNewFilename(out);
+    return out;
+}
+
+void TRenInfo::AppendNewFilename(std::string& out) const {
+    out += NewPath;
+    if (!NewPath.empty() && NewPath.back() != kSep) out += kSep;
+    out += NewName;
+}
+
+void TRenInfo::AppendErrorText(std::string& out) const {
+    if (!IsItemStatusCode(ErrorCode)) return;
+    out += GetStatusText(ErrorCode);
+    if (!ErrorMessage.empty()) {
+        out += ": ";
+        out += ErrorMessage;
+    }
 }
 
 bool TRenInfo::IsChanged() const {
@@ -661,9 +686,8 @@ bool TRenInfo::IsChanged() const {
 }
 
 std::string TRenInfo::GetErrorText() const {
-    if (!IsItemStatusCode(ErrorCode)) return {};
-    std::string text = GetStatusText(ErrorCode);
-    if (!ErrorMessage.empty()) text += ": " + ErrorMessage;
+    std::string text;
+    AppendErrorText(text);
     return text;
 }
 

@@ -27,6 +27,7 @@ namespace morv {
 class TMetaData;
 class TMetaDataDictionary;
 class TRenInfo;
+struct TPlatformFileInfo;
 
 // A path that is not valid UTF-8 cannot become an item.
 MORV_DECLARE_EXCEPTION(EInvalidFileName)
@@ -123,6 +124,17 @@ public:
     // Reads sizes, times, folder counts and metadata. Never raises for a missing
     // file (size 0, zero dates) or for damaged metadata.
     void ReadFileInfo();
+    // ReadFileInfo in two halves. The file-system data: sizes and times (from known when
+    // the caller asked the file system already) and the folder counts, on the thread
+    // that owns the list.
+    void ReadFileSystemInfo(const TPlatformFileInfo* known = nullptr);
+    // The metadata and the canonical values taken from it. Items whose reader is not the
+    // outside tool may read on worker threads, each item on one (MetadataPrefetch.h).
+    void ReadMetaData();
+    // The reader has a file to load: not switched off for the media kind, not empty.
+    bool HasMetaDataToRead() const;
+    // The reader is the outside tool's, which reads the whole batch in one run.
+    bool ReadsWithExifTool() const;
     // Frees the reader and creates it again for MetaSourceFile() (a folder without
     // files: for its own name); media flags stay.
     void RecreateMetaReader();
@@ -209,10 +221,12 @@ public:
     // --- Operations ------------------------------------------------------------
     // NewPath with a trailing separator, then NewName.
     std::string GetNewFilename() const;
+    void AppendNewFilename(std::string& out) const;
     // New full path or folder differs from the old one (byte for byte), or a date changes.
     bool IsChanged() const;
     // Status text, + ": " + ErrorMessage when that is set; empty outside 100-130.
     std::string GetErrorText() const;
+    void AppendErrorText(std::string& out) const;
     // Metadata value of the item's reader, else of the other items of PairGroup.
     std::string MetaDataValue(const std::string& key);
     // MetaDataValue cut before its first '.', as an integer (0 when not a number).

@@ -1,7 +1,10 @@
 #include "metadata.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
+#include <shared_mutex>
 
 #include "StuffDates.h"
 #include "Utf8.h"
@@ -44,6 +47,19 @@ bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 // ---- key registry ----
 
+namespace {
+
+std::shared_mutex& RegistryMutex() {
+    static std::shared_mutex mutex;
+    return mutex;
+}
+
+// Places in the order of registration; 0 on a thread outside a batch of files.
+std::atomic<uint64_t> gNextPlace{1};
+thread_local uint64_t tPlace = 0;
+
+}  // namespace
+
 std::unordered_map<std::string, TMetaKey>& MetaKeyRegistry() {
     static std::unordered_map<std::string, TMetaKey> registry;
     return registry;
@@ -51,20 +67,57 @@ std::unordered_map<std::string, TMetaKey>& MetaKeyRegistry() {
 
 void RegisterKey(const std::string& lowerKey, const std::string& name, TMetaFileTypes types) {
     auto& reg = MetaKeyRegistry();
+    // What this thread saw of keys registered already: their kinds and place. A key's
+    // kinds only grow and its place only falls, so what was seen still holds.
+    struct TSeen {
+        uint8_t kinds;
+        uint64_t order;
+    };
+    thread_local std::unordered_map<std::string, TSeen> seen;
+    if (auto k = seen.find(lowerKey); k != seen.end() && (k->second.kinds | types.Bits()) == k->second.kinds &&
+        (tPlace == 0 || k->second.order <= tPlace))
+        return;
+    {
+        // Most keys are known already, with these kinds and an earlier spelling.
+        std::shared_lock<std::shared_mutex> lock(RegistryMutex());
+        auto it = reg.find(lowerKey);
+        if (it != reg.end() && (it->second.MediaTypes | types) == it->second.MediaTypes &&
+            (tPlace == 0 || it->second.Order <= tPlace)) {
+            seen[lowerKey] = TSeen{it->second.MediaTypes.Bits(), it->second.Order};
+            return;
+        }
+    }
+    const uint64_t place = tPlace != 0 ? tPlace : gNextPlace.fetch_add(1);
+    std::unique_lock<std::shared_mutex> lock(RegistryMutex());
     auto it = reg.find(lowerKey);
-    if (it == reg.end())
-        reg.emplace(lowerKey, TMetaKey{name, types});
-    else
-        it->second.MediaTypes |= types;
+    if (it == reg.end()) {
+        reg.emplace(lowerKey, TMetaKey{name, types, place});
+        return;
+    }
+    it->second.MediaTypes |= types;
+    if (place < it->second.Order) {
+        it->second.Name = name;
+        it->second.Order = place;
+    }
+}
+
+uint64_t TKeyRegistrationOrder::Reserve(uint64_t count) {
+    return gNextPlace.fetch_add(count);
+}
+
+TKeyRegistrationOrder::TKeyRegistrationOrder(uint64_t place) : saved_(tPlace) {
+    tPlace = place;
+}
+
+TKeyRegistrationOrder::~TKeyRegistrationOrder() {
+    tPlace = saved_;
 }
 
 // ---- TMetaDataDictionary ----
 
 void TMetaDataDictionary::AddValue(const std::string& key, const std::string& value) {
-    std::string lower = MetaLowerKey(key);
-    auto [it, added] = items_.emplace(lower, value);
-    (void)it;
-    if (added) RegisterKey(lower, key, MediaTypes);
+    auto [it, added] = items_.try_emplace(MetaLowerKey(key), value);
+    if (added) RegisterKey(it->first, key, MediaTypes);
 }
 
 void TMetaDataDictionary::SetValue(const std::string& key, const std::string& value) {
@@ -175,7 +228,10 @@ void TMetaData::AddValue(const std::string& key, const std::string& value) {
     std::size_t len = value.size();
     while (len > 0 && IsBlankOrControl(value[len - 1])) --len;
     if (len == 0 || key.empty()) return;
-    Values.AddValue(key, value.substr(0, len));
+    if (len == value.size())
+        Values.AddValue(key, value);
+    else
+        Values.AddValue(key, value.substr(0, len));
 }
 
 void TMetaData::AddInteger(const std::string& key, int32_t value) {

@@ -57,12 +57,32 @@ private:
 struct TMetaKey {
     std::string Name;
     TMetaFileTypes MediaTypes;
+    uint64_t Order = 0;  // when the spelling in Name was registered (TKeyRegistrationOrder)
 };
 
-// The key registry: lower-cased key -> TMetaKey. Process-wide, only grows.
+// The key registry: lower-cased key -> TMetaKey. Process-wide, only grows. Reading it
+// while readers run on worker threads is not safe.
 std::unordered_map<std::string, TMetaKey>& MetaKeyRegistry();
-// Enters a key (lower-cased form and spelling as given) with a media set.
+// Enters a key (lower-cased form and spelling as given) with a media set; safe on any
+// thread.
 void RegisterKey(const std::string& lowerKey, const std::string& name, TMetaFileTypes types);
+
+// Readers may run on several threads at once, each file on one. The spelling a key keeps
+// is the one that reading the files one after the other would have registered first: a
+// batch of files reserves one place in that order per file, and a thread reading file i
+// of the batch registers its keys at place i while this object lives.
+class TKeyRegistrationOrder {
+public:
+    // The first of Count places, after every registration so far.
+    static uint64_t Reserve(uint64_t count);
+    explicit TKeyRegistrationOrder(uint64_t place);
+    ~TKeyRegistrationOrder();
+    TKeyRegistrationOrder(const TKeyRegistrationOrder&) = delete;
+    TKeyRegistrationOrder& operator=(const TKeyRegistrationOrder&) = delete;
+
+private:
+    uint64_t saved_;
+};
 
 // ASCII lower case of a text (other bytes unchanged).
 std::string MetaLowerKey(const std::string& key);

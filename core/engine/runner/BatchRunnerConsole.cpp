@@ -31,7 +31,15 @@ void TBatchRunnerConsole::BatchStarted() {
 
 void TBatchRunnerConsole::ItemProcessed(TRenInfo& Item) {
     TBatchRunner::ItemProcessed(Item);
-    Log("Result: " + Item.GetErrorText() + ", \"" + Item.Filename + "\" -> \"" + Item.GetNewFilename() + "\"");
+    // One line buffer for all items.
+    line_.assign("Result: ");
+    Item.AppendErrorText(line_);
+    line_ += ", \"";
+    line_ += Item.Filename;
+    line_ += "\" -> \"";
+    Item.AppendNewFilename(line_);
+    line_ += '"';
+    Log(line_);
 }
 
 void TBatchRunnerConsole::BatchEnded() {

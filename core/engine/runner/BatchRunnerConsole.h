@@ -25,6 +25,8 @@ protected:
 
 private:
     void Log(const std::string& line);
+
+    std::string line_;
 };
 
 }  // namespace morv

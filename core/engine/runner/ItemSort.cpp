@@ -29,7 +29,12 @@ struct TSortEntry {
     TRenInfo* Item;
     std::string Text;
     TDateTime Date = 0;
+    TNaturalKey Key = MakeNaturalKey(Text);
 };
+
+int NaturalCompare(const TSortEntry& a, const TSortEntry& b) {
+    return NaturalCompareKeyed(a.Text, a.Key, b.Text, b.Key);
+}
 
 // The field name with its first "date" (any case) replaced by "SubSec".
 std::string SubSecKey(const std::string& field) {
@@ -52,7 +57,7 @@ int SubSecondCompare(TRenInfo& a, TRenInfo& b) {
 }
 
 int TextCompare(const TSortEntry& a, const TSortEntry& b, bool dateColumn) {
-    int r = NaturalCompare(a.Text, b.Text);
+    int r = NaturalCompare(a, b);
     if (r == 0 && dateColumn) r = SubSecondCompare(*a.Item, *b.Item);
     return gDescending ? -r : r;
 }
@@ -86,9 +91,8 @@ bool SortItemsByColumn(TBatchList& items, const TColumn& column, bool descending
     std::vector<TSortEntry> entries;
     entries.reserve(items.Items().size());
     for (TRenInfo* item : items.Items()) {
-        TSortEntry e{item, column.GetSortText(*item)};
+        TSortEntry& e = entries.emplace_back(TSortEntry{item, column.GetSortText(*item)});
         if (dateColumn) e.Date = ParseMetaDateTime(e.Text);
-        entries.push_back(std::move(e));
     }
     if (dateColumn)
         SortEntries(items, entries, DateCompare);
@@ -103,9 +107,9 @@ void SortItemsByPattern(TBatchList& items, const std::string& pattern, bool desc
 
     std::vector<TSortEntry> entries;
     entries.reserve(items.Items().size());
-    for (TRenInfo* item : items.Items()) entries.push_back({item, prepared->Evaluate(*item, 0)});
+    for (TRenInfo* item : items.Items()) entries.push_back(TSortEntry{item, prepared->Evaluate(*item, 0)});
     SortEntries(items, entries, [descending](const TSortEntry& a, const TSortEntry& b) {
-        const int r = NaturalCompare(a.Text, b.Text);
+        const int r = NaturalCompare(a, b);
         return descending ? -r : r;
     });
 }

@@ -1100,6 +1100,10 @@ bool TPlatformUtils::DirectoryExists(const std::string& Path) {
     return LstatOk(Path, st) && S_ISDIR(st.st_mode);
 }
 
+bool TPlatformUtils::CanWriteFolder(const std::string& Path) {
+    return DirectoryExists(Path) && ::access(Path.c_str(), W_OK | X_OK) == 0;
+}
+
 bool TPlatformUtils::SameFile(const std::string& Path1, const std::string& Path2) {
     return SameEntry(Path1, Path2);
 }

@@ -173,6 +173,8 @@ public:
     static bool FileExists(const std::string& Path);
     // A folder exists at the path (a link to a folder does not count).
     static bool DirectoryExists(const std::string& Path);
+    // The user may create files in the folder.
+    static bool CanWriteFolder(const std::string& Path);
     // Both paths name the same file or folder (same device and inode).
     static bool SameFile(const std::string& Path1, const std::string& Path2);
     // Other names the entry at Path itself: the path spelled another way, or its name in

@@ -249,10 +249,14 @@ void SetProgramFolderOverride(const std::string& folder) {
 
 namespace {
 
-void CopyTree(const std::string& src, const std::string& dst, bool keepDatesOff, dev_t rootDev, ino_t rootIno) {
-    ForceDirectories(dst);
+void CopyTree(const std::string& src, const std::string& dst, bool keepDatesOff, dev_t rootDev, ino_t rootIno,
+              std::vector<std::string>* failed) {
+    if (!ForceDirectories(dst) && failed) failed->push_back(dst);
     DIR* dir = ::opendir(src.c_str());
-    if (!dir) return;
+    if (!dir) {
+        if (failed) failed->push_back(src);
+        return;
+    }
     std::vector<std::string> files, folders;
     while (struct dirent* e = ::readdir(dir)) {
         std::string name = e->d_name;
@@ -271,19 +275,25 @@ void CopyTree(const std::string& src, const std::string& dst, bool keepDatesOff,
         }
     }
     ::closedir(dir);
-    for (const auto& name : folders) CopyTree(src + name + "/", dst + name + "/", keepDatesOff, rootDev, rootIno);
-    for (const auto& name : files) CopyOneFile(src + name, dst + name, keepDatesOff);
+    for (const auto& name : folders)
+        CopyTree(src + name + "/", dst + name + "/", keepDatesOff, rootDev, rootIno, failed);
+    for (const auto& name : files)
+        if (!CopyOneFile(src + name, dst + name, keepDatesOff) && failed) failed->push_back(dst + name);
 }
 
 }  // namespace
 
-void CopyFolderRecursive(const std::string& source, const std::string& target, bool keepDatesOff) {
+void CopyFolderRecursive(const std::string& source, const std::string& target, bool keepDatesOff,
+                         std::vector<std::string>* failed) {
     std::string src = IncludeTrailingPathDelimiter(source);
     std::string dst = IncludeTrailingPathDelimiter(target);
     ForceDirectories(dst);
     struct stat root {};
-    if (::stat(dst.c_str(), &root) != 0) return;
-    CopyTree(src, dst, keepDatesOff, root.st_dev, root.st_ino);
+    if (::stat(dst.c_str(), &root) != 0) {
+        if (failed) failed->push_back(dst);
+        return;
+    }
+    CopyTree(src, dst, keepDatesOff, root.st_dev, root.st_ino, failed);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 // Folder paths end with '/'; file paths do not.
 #include <cstddef>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace morv {
@@ -62,8 +63,10 @@ void SetProgramFolderOverride(const std::string& folder);
 // nor links to folders. Files of the same name in the target are replaced (the settings
 // dialog asks the user first); each file is written beside its target and then put in
 // place, so a failed copy leaves the old file whole. With keepDatesOff false a copy gets
-// the source's last-write time. Failed copies are skipped without a message.
-void CopyFolderRecursive(const std::string& source, const std::string& target, bool keepDatesOff);
+// the source's last-write time. Failed copies are skipped; the paths that could not be
+// written (or a source folder that could not be read) are added to failed when given.
+void CopyFolderRecursive(const std::string& source, const std::string& target, bool keepDatesOff,
+                         std::vector<std::string>* failed = nullptr);
 // Adds a trailing '/' when missing (not to an empty text).
 std::string IncludeTrailingPathDelimiter(const std::string& path);
 // Creates the folder and any missing parents; true when it exists afterwards.

@@ -7,6 +7,7 @@
 
 #include "FileAssociation.h"
 #include "IniFile.h"
+#include "PlatformUtils.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
 #include "TextEncoding.h"
@@ -713,13 +714,7 @@ void TConfig::SetSettingsLocation(int32_t location) {
 }
 
 bool TConfig::CanChangeSettingsLocation() const {
-    if (!FileExists(GlobalSettings.FilePath())) return false;
-    const std::string programFolder = GetProgramFolder();
-    for (const char* var : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"}) {
-        const char* value = std::getenv(var);
-        if (value && *value && StartsTextAscii(value, programFolder)) return false;
-    }
-    return true;
+    return FileExists(GlobalSettings.FilePath()) && TPlatformUtils::CanWriteFolder(GetProgramFolder());
 }
 
 TWindowSize& TConfig::GetWindowSize(const std::string& windowName) {

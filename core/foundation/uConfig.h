@@ -330,8 +330,8 @@ public:
     // file's error when the file cannot be written.
     void SetSettingsLocation(int32_t location);
     bool IsPortable() { return GetSettingsLocation() == 1; }
-    // The global settings file exists and the program folder does not lie in a folder named
-    // by ProgramFiles, ProgramFiles(x86) or ProgramW6432 (ASCII case ignored).
+    // The global settings file exists and the user can write to the program folder (where
+    // the data folder would then lie).
     bool CanChangeSettingsLocation() const;
 
     // The placement stored under the name; a new one is added when there is none.

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -178,6 +179,21 @@ void TAppGuiHelper::RestoreWindowSize(QWidget& form) {
         CentreOnOwner(form);
     }
     if (plan.Maximize) form.setWindowState(form.windowState() | Qt::WindowMaximized);
+}
+
+QHBoxLayout* TAppGuiHelper::AddOkCancelRow(QWidget& dialog, QBoxLayout& layout, const std::string& unit,
+                                           QPushButton*& ok, QPushButton*& cancel) {
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    ok = new QPushButton(UIQ(unit + ".btnok", "OK"), &dialog);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    cancel = new QPushButton(UIQ(unit + ".btncancel", "Cancel"), &dialog);
+    cancel->setObjectName(QStringLiteral("btnCancel"));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout.addLayout(row);
+    return row;
 }
 
 void TAppGuiHelper::ArrangeDialogButtons(QPushButton* first, QPushButton* second) {

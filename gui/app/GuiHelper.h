@@ -8,7 +8,9 @@
 
 #include "uConfig.h"
 
+class QBoxLayout;
 class QComboBox;
+class QHBoxLayout;
 class QIcon;
 class QPushButton;
 class QTreeView;
@@ -85,6 +87,11 @@ public:
     static void ArrangeDialogButtons(QPushButton* first, QPushButton* second);
     static void ArrangeDialogButton(QPushButton* button) { ArrangeDialogButtons(button, nullptr); }
     static void AdjustButtons(QWidget& form);
+    // Adds a row to the dialog's layout: a stretch, then "OK" (the default button) and
+    // "Cancel", named btnOK and btnCancel, captioned by the unit's texts ("<unit>.btnok").
+    // The caller connects them. Returns the row.
+    static QHBoxLayout* AddOkCancelRow(QWidget& dialog, QBoxLayout& layout, const std::string& unit,
+                                       QPushButton*& ok, QPushButton*& cancel);
 
     static void SetupCodeEditor(QsciScintilla& editor);
     static void ApplyCodeEditorTheme(QsciScintilla& editor);

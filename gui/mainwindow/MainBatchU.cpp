@@ -25,6 +25,7 @@
 #include "ItemListCommands.h"
 #include "ItemsListHelper.h"
 #include "ItemsThumbnailGridHelper.h"
+#include "MainLayoutU.h"
 #include "MainU.h"
 #include "MethodList.h"
 #include "NameCollisionRule.h"
@@ -388,7 +389,7 @@ void TMorvMain::UpdateStatusBar() {
     lblStatusNameCollisionRule->setText(
         ToQ(FromQ(lblToolbarNameCollisionRule->text()) + ": " + NameCollisionRuleText()));
     // Shown with the super-compact toolbar only, which has no room for their controls.
-    const bool compact = false;
+    const bool compact = Layout && Layout->pnlSmallMenu && !Layout->pnlSmallMenu->isHidden();
     lblStatusPairrenaming->setVisible(compact && AutoTestOn());
     lblStatusNameCollisionRule->setVisible(compact && AutoTestOn());
 }

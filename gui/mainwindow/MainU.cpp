@@ -48,6 +48,9 @@
 #include "ItemListCommands.h"
 #include "ItemsListHelper.h"
 #include "ItemsThumbnailGridHelper.h"
+#include "KeyTable.h"
+#include "MainCommandsU.h"
+#include "MainLayoutU.h"
 #include "MethodList.h"
 #include "MorvApplication.h"
 #include "NameCollisionRule.h"
@@ -74,7 +77,6 @@ TMorvMain*& MainRef() {
 }
 
 constexpr int kPPI = 96;
-constexpr uint16_t kShortcutCtrl = 0x4000;
 
 const char* const kPortableWriteError =
     "Morvane is running in portable mode but does not have permission to write to its folder. \r\n\r\n"
@@ -192,6 +194,10 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         setWindowTitle(ToQ(kProgramName));
         // 14.
         TLang::SetLanguage(Config().Language);
+        // 15. Help, tools and import menus, then the compact menus.
+        Commands = std::make_unique<TMainCommands>(*this);
+        Layout = std::make_unique<TMainLayout>(*this);
+        Layout->BuildCompactMenus();
         // 16. Previous version, then the settings applied.
         ImportPreviousVersion();
         // 17.
@@ -232,15 +238,12 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 26. Shortcuts.
         mniSearch->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
         PaletteShortCut = static_cast<uint16_t>(kShortcutCtrl | 'P');
-        auto* paletteKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
-        connect(paletteKey, &QShortcut::activated, this, [this] { edtCommandPalette->setFocus(); });
         mniSelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
         // The settings entries work once the settings dialog is there.
         mniSettings->setEnabled(static_cast<bool>(SettingsDialog()));
         btnSettings->setEnabled(mniSettings->isEnabled());
         // 27. Command palette.
-        Palette = std::make_unique<TCommandPalette>(edtCommandPalette);
-        Palette->ApplyShortcuts();
+        Palette = Commands->BuildPalette();
         // 28. Outside metadata tool.
         StartupServices().LoadToolCapabilities();
     } catch (...) {
@@ -640,18 +643,20 @@ void TMorvMain::ApplyConfig() {
     cfg.Load();
     // 2. Colours of the scheme.
     ApplyPalette();
+    if (Layout) Layout->ApplyColors();
     // 3. Grid lines.
     lstItems->setShowGrid(cfg.MainListGrid);
-    lstItems->setAlternatingRowColors(cfg.MainListStripes);
     // 4. Getting-started and no-methods panels.
     const bool empty = (!FileItems || FileItems->Count() == 0) && (!FolderItems || FolderItems->Count() == 0);
     pnlHelpGettingStarted->setVisible(cfg.MainHelpGettingStarted && empty);
     chkHelpGettingStarted->setChecked(cfg.MainHelpGettingStarted);
     pnlNoMethodsFound->setVisible(cfg.MainHelpGettingStarted && (!MethodPanels || MethodPanels->Count() == 0));
-    // 5.-9. Start button, side panels, batch mode, favourites, shortcuts, code editors and
-    // the method list's state follow their own units.
+    // 5. Start button, method button bar, menu layout and side panels.
+    if (Layout) Layout->ApplyLayoutSettings();
+    // 6.-9. Batch mode, favourites, code editors and the method list's state follow their
+    // own units.
     SidePanelsApplyConfig(*this);
-    if (Palette) Palette->ApplyShortcuts();
+    if (Palette) Palette->ApplyShortcuts(cfg.KeyboardShortcuts);
     RefreshMethodListState();
 }
 
@@ -718,10 +723,7 @@ void TMorvMain::StartupTimerTimer() {
     } catch (const std::exception& e) {
         AppException(e.what());
     }
-    if (Palette) {
-        Palette->SetRestingState();
-        Palette->SetHintText(ShortCutToStr(PaletteShortCut));
-    }
+    if (Commands) Commands->PaletteResting();
     startupDone_ = true;
     if (OnStartupDone) OnStartupDone();
 }
@@ -754,7 +756,7 @@ bool TMorvMain::FormDestroy() {
     if (OutputFolderMethod) cfg.SetMethodDefaults(OutputFolderMethod->GetMethodId(), OutputFolderMethod->SaveToJSON());
     SaveSidePanelState(*this);
     // 4.
-    if (Palette) Palette->SaveRecent();
+    if (Palette) cfg.CommandPaletteRecent = Palette->SaveRecent();
     // 5.
     try {
         cfg.Save();

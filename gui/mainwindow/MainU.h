@@ -38,6 +38,8 @@ class THandOverReceiver;
 class TBatchMethod;
 class TBatchMethodOutputFolder;
 class TCommandPalette;
+class TMainCommands;
+class TMainLayout;
 class TItemListCommands;
 class TItemsListHelper;
 class TItemsThumbnailGridHelper;
@@ -77,6 +79,9 @@ public:
     std::array<QWidget*, 5> RightPanels{};
     double MenuScale = 1.111;
     std::unique_ptr<TCommandPalette> Palette;
+    // Menus, keys and the palette box; the layout of toolbar and side panels.
+    std::unique_ptr<TMainCommands> Commands;
+    std::unique_ptr<TMainLayout> Layout;
     uint16_t PaletteShortCut = 0;
     std::string MethodListFile;
     std::string CommandLineMethodFile;

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -505,8 +507,9 @@ TEST(ConfigDataFolder, LoadCreatesFoldersAndSaveWritesConfigJson) {
     EXPECT_TRUE(morvtest::Exists(program / "MorvData/UndoLists"));
     EXPECT_EQ(portable.Language, "");  // a new data folder holds no config.json yet
 
-    setenv("ProgramFiles", program.path().c_str(), 1);
-    EXPECT_FALSE(c.CanChangeSettingsLocation());
-    unsetenv("ProgramFiles");
+    // A program folder the user cannot write to cannot hold the settings.
+    ::chmod(program.path().c_str(), 0555);
+    if (::access(program.path().c_str(), W_OK) != 0) EXPECT_FALSE(c.CanChangeSettingsLocation());
+    ::chmod(program.path().c_str(), 0755);
     SetProgramFolderOverride("");
 }

@@ -1,0 +1,556 @@
+#include "MainCommandsU.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QPointer>
+#include <algorithm>
+
+#include "BatchList.h"
+#include "CommandLineU.h"
+#include "CommandPalette.h"
+#include "GPSValuesU.h"
+#include "GuiHelper.h"
+#include "ItemsThumbnailGridHelper.h"
+#include "ItemsViewHelper.h"
+#include "KeyTable.h"
+#include "MainLayoutU.h"
+#include "MainU.h"
+#include "MetaDataBatchFormU.h"
+#include "PromptService.h"
+#include "QtText.h"
+#include "SettingsU.h"
+#include "SidePanelFrames.h"
+#include "SidePanelHost.h"
+#include "Utf8.h"
+#include "lang.h"
+#include "uConfig.h"
+
+namespace morv {
+
+namespace {
+
+constexpr uint16_t kStartBatchShortcut = 0x78;  // F9
+constexpr int kPaletteLineHeight = 20;
+constexpr int kPaletteMaxWidth = 500;
+
+// A menu item's caption without the shortcut column the menus show after a tab.
+QString CaptionOf(const QAction* a) {
+    QString t = a->property("PlainCaption").isValid() ? a->property("PlainCaption").toString() : a->text();
+    const qsizetype tab = t.indexOf('\t');
+    return tab < 0 ? t : t.left(tab);
+}
+
+// A button's caption, or its hint when the caption is empty or only a symbol ("+").
+std::string ButtonCaption(const QAbstractButton* b) {
+    const QString text = b->text();
+    const bool word = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    const QString hint = b->property("PlainHint").isValid() ? b->property("PlainHint").toString() : b->toolTip();
+    return FromQ(word || hint.isEmpty() ? text : hint);
+}
+
+QToolButton* GroupButton(QWidget* group, const char* name, const QString& caption) {
+    auto* b = new QToolButton(group);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    b->setMinimumHeight(30);
+    // A group holds its buttons in the first row of its layout.
+    if (auto* v = qobject_cast<QBoxLayout*>(group->layout()))
+        if (v->count() > 0)
+            if (auto* row = qobject_cast<QBoxLayout*>(v->itemAt(0)->layout())) row->addWidget(b);
+    return b;
+}
+
+}  // namespace
+
+std::function<void(TMorvMain&, TBatchList&)>& MetadataBatchDialog() {
+    static std::function<void(TMorvMain&, TBatchList&)> hook = [](TMorvMain& main, TBatchList& items) {
+        TMetaDataBatchForm form(&main, items.Items());
+        Prompts().ShowModal(form);
+    };
+    return hook;
+}
+std::function<bool(TMorvMain&, TBatchList&)>& GpsValuesDialog() {
+    static std::function<bool(TMorvMain&, TBatchList&)> hook = [](TMorvMain& main, TBatchList& items) {
+        TGPSValuesForm form(&main);
+        form.Items = &items;
+        return Prompts().ShowModal(form) == mrOK;
+    };
+    return hook;
+}
+std::function<void(TMorvMain&)>& CommandLineDialog() {
+    static std::function<void(TMorvMain&)> hook = [](TMorvMain& main) {
+        TfrmCommandLine dialog(&main);
+        Prompts().ShowModal(dialog);
+    };
+    return hook;
+}
+
+TMainCommands::TMainCommands(TMorvMain& main) : QObject(&main), main_(main) {
+    TAppGuiHelper::SetHelpKeyword(main_, "gettingstarted");
+    if (!TMorvMain::SettingsDialog())
+        TMorvMain::SettingsDialog() = [](TMorvMain& m) { return ShowSettingsDialog(&m, m.Palette.get()); };
+    BuildMenus();
+    BuildPaletteControls();
+    // The move buttons follow the current item (the side panels follow it in their host).
+    if (QItemSelectionModel* sel = main_.lstItems->selectionModel())
+        connect(sel, &QItemSelectionModel::currentChanged, this, [this] { UpdateItemButtons(); });
+    if (TItemsThumbnailGridHelper* thumbs = main_.ThumbnailView(); thumbs && !thumbs->OnSelectionChanged)
+        thumbs->OnSelectionChanged = [this](void*) { UpdateItemButtons(); };
+    qApp->installEventFilter(this);
+}
+
+TMainCommands::~TMainCommands() { qApp->removeEventFilter(this); }
+
+void TMainCommands::BuildMenus() {
+    // Help.
+    PopupHelp = new QMenu(&main_);
+    PopupHelp->setObjectName(QStringLiteral("PopupHelp"));
+    auto item = [this](QMenu* m, const char* name, const char* unit, const char* caption, std::function<void()> run) {
+        QAction* a = m->addAction(UIQ(std::string("mainu.") + unit, caption));
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, [this, run = std::move(run)] { main_.Guarded(run); });
+        return a;
+    };
+    mniUserGuide = item(PopupHelp, "mniUserGuide", "mniuserguide", "&User guide...", [this] { HelpGettingStartedClick(); });
+    mniForum = item(PopupHelp, "mniForum", "mniforum", "Visit the online &forum...", [this] { mniForumClick(); });
+    // The program menu's entry, also in the help menu.
+    mniCheckNewVersion = main_.mniCheckNewVersion;
+    if (mniCheckNewVersion) PopupHelp->addAction(mniCheckNewVersion);
+    PopupHelp->addSeparator();
+    mniAbout = item(PopupHelp, "mniAbout", "mniabout", "&About...", [this] { main_.mniAboutClick(); });
+    btnHelp = new QToolButton(main_.pnlMenu);
+    btnHelp->setObjectName(QStringLiteral("btnHelp"));
+    btnHelp->setText(UIQ("mainu.btnhelp", "Help"));
+    btnHelp->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    btnHelp->setAutoRaise(true);
+    btnHelp->setMinimumHeight(30);
+    btnHelp->setPopupMode(QToolButton::InstantPopup);
+    btnHelp->setMenu(PopupHelp);
+    if (auto* row = qobject_cast<QBoxLayout*>(main_.pnlMenu->layout())) row->addWidget(btnHelp);
+    // About lives in the help menu.
+    if (main_.btnAbout) main_.btnAbout->setVisible(false);
+
+    // Tools: the undo window's entry of the program menu is a tool as well.
+    if (main_.mniUndoBatch) {
+        QToolButton* undo = GroupButton(main_.pnlMenuTools, "btnUndoBatch", main_.mniUndoBatch->text());
+        QPointer<QAction> action(main_.mniUndoBatch);
+        connect(undo, &QToolButton::clicked, this, [action] {
+            if (action) action->trigger();
+        });
+    }
+    mnimetadata = GroupButton(main_.pnlMenuTools, "mnimetadata", UIQ("mainu.mnimetadata", "Metadata"));
+    connect(mnimetadata, &QToolButton::clicked, this, [this] { main_.Guarded([this] { mniMetadataClick(); }); });
+    PopupToolsMore = new QMenu(&main_);
+    PopupToolsMore->setObjectName(QStringLiteral("PopupToolsMore"));
+    mniGPSValues = item(PopupToolsMore, "mniGPSValues", "mnigpsvalues", "GPS Values", [this] { mniGPSValuesClick(); });
+    mnicommandlineconfig = item(PopupToolsMore, "mnicommandlineconfig", "mnicommandlineconfig",
+                                "Command line configuration", [this] { mniCommandLineConfigClick(); });
+    mniToolsMore = GroupButton(main_.pnlMenuTools, "mniToolsMore", UIQ("mainu.mnitoolsmore", "More"));
+    mniToolsMore->setPopupMode(QToolButton::InstantPopup);
+    mniToolsMore->setMenu(PopupToolsMore);
+
+    // Import (its entries belong to the units that import).
+    PopupImport = new QMenu(&main_);
+    PopupImport->setObjectName(QStringLiteral("PopupImport"));
+    mniImport = GroupButton(main_.pnlMenuAdd, "mniImport", UIQ("mainu.mniimport", "Import"));
+    mniImport->setPopupMode(QToolButton::InstantPopup);
+    mniImport->setMenu(PopupImport);
+}
+
+void TMainCommands::BuildPaletteControls() {
+    QLineEdit* edit = main_.edtCommandPalette;
+    btnCommandPalette = new QToolButton(edit->parentWidget());
+    btnCommandPalette->setObjectName(QStringLiteral("btnCommandPalette"));
+    btnCommandPalette->setText(UIQ("mainu.btncommandpalette", "Commands"));
+    btnCommandPalette->setAutoRaise(true);
+    if (auto* row = qobject_cast<QBoxLayout*>(edit->parentWidget()->layout())) {
+        const int at = row->indexOf(edit);
+        row->insertWidget(at + 1, btnCommandPalette);
+        // The edit keeps its own width (the palette widens it while open).
+        row->setStretchFactor(edit, 0);
+    }
+    edit->setFixedWidth(100);
+    connect(btnCommandPalette, &QToolButton::clicked, this, [this] { main_.edtCommandPalette->setFocus(); });
+    lstCommandPalette = new QListWidget(&main_);
+    lstCommandPalette->setObjectName(QStringLiteral("lstCommandPalette"));
+    lstCommandPalette->setVisible(false);
+    lstCommandPalette->setFocusPolicy(Qt::ClickFocus);
+    connect(lstCommandPalette, &QListWidget::itemDoubleClicked, this, [this] { lstCommandPaletteDblClick(); });
+    connect(edit, &QLineEdit::textChanged, this, [this] { edtCommandPaletteChange(); });
+    CommandPaletteExitTimer = new QTimer(this);
+    CommandPaletteExitTimer->setObjectName(QStringLiteral("CommandPaletteExitTimer"));
+    CommandPaletteExitTimer->setInterval(100);
+    CommandPaletteExitTimer->setSingleShot(true);
+    connect(CommandPaletteExitTimer, &QTimer::timeout, this, [this] { CommandPaletteExitTimerTimer(); });
+}
+
+// ---- Gathering -------------------------------------------------------------------------
+
+namespace {
+
+class TGatherer {
+public:
+    TGatherer(TMorvMain& main, TCommandPalette& palette) : main_(main), p_(palette) {
+        for (const char* name : {"mniPairRenaming", "AutoRefresh"})
+            if (auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name))) toggles_.push_back(b->text());
+    }
+
+    void MenuItems(QMenu* menu, const std::string& prefix, const void* context) {
+        static const char* const kExcluded[] = {"mniMoveSelected", "Add1", "LoadList1", "mniExportList", "ClearList1"};
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            const QString name = a->objectName();
+            if (std::find_if(std::begin(kExcluded), std::end(kExcluded),
+                             [&](const char* n) { return name == QLatin1String(n); }) != std::end(kExcluded))
+                continue;
+            const QString caption = CaptionOf(a);
+            if (toggles_.contains(caption)) continue;
+            if (QMenu* sub = a->menu()) {
+                MenuItems(sub, TCommandPalette::MakeName(prefix, FromQ(caption)), context);
+                continue;
+            }
+            // The designed shortcut becomes the command's; the menus only show it.
+            const uint16_t designed = ShortcutOfSequence(a->shortcut());
+            a->setShortcut(QKeySequence());
+            a->setProperty("PlainCaption", caption);
+            QPointer<QAction> item(a);
+            TControlCommand* c = p_.AddControlCommand(prefix, FromQ(caption), [item] {
+                if (item) item->trigger();
+            }, designed);
+            if (!c) continue;
+            c->Owner = a;
+            c->OwnerKind = TControlCommand::TOwnerKind::okMenuItem;
+            c->Context = context;
+            c->OnShortcutApplied = [item](uint16_t code) {
+                if (!item) return;
+                const QString plain = item->property("PlainCaption").toString();
+                item->setText(code ? plain + '\t' + ToQ(ShortcutText(code)) : plain);
+            };
+            c->OnShortcutApplied(designed);
+        }
+    }
+
+    void ToolButton(QToolButton* b, const std::string& prefix, const void* listContext, const QMenu* listMenu) {
+        const std::string caption = ButtonCaption(b);
+        if (caption.empty()) return;
+        if (QMenu* m = b->menu()) {
+            MenuItems(m, TCommandPalette::MakeName(prefix, caption), m == listMenu ? listContext : nullptr);
+            return;
+        }
+        Control(b, prefix, 0);
+    }
+
+    void Control(QAbstractButton* b, const std::string& prefix, uint16_t shortcut) {
+        if (!b) return;
+        QPointer<QAbstractButton> control(b);
+        const std::string caption = ButtonCaption(b);
+        TControlCommand* c = p_.AddControlCommand(prefix, caption, [control] {
+            if (control) control->click();
+        }, shortcut);
+        if (!c) return;
+        c->Owner = b;
+        c->OwnerKind = TControlCommand::TOwnerKind::okControl;
+        // The hint keeps what it said (symbol buttons have no other caption) and gains the key.
+        if (!b->property("PlainHint").isValid()) b->setProperty("PlainHint", b->toolTip());
+        c->OnShortcutApplied = [control](uint16_t code) {
+            if (!control) return;
+            const QString plain = control->property("PlainHint").toString();
+            const QString key = code ? "(" + ToQ(ShortcutText(code)) + ")" : QString();
+            control->setToolTip(plain.isEmpty() ? key : (key.isEmpty() ? plain : plain + ' ' + key));
+        };
+        if (shortcut) c->OnShortcutApplied(shortcut);
+    }
+
+    // "Toggle pair renaming", "Toggle auto test": the button's handler, no owner.
+    void Toggle(const char* name, const std::string& prefix) {
+        auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (!b) return;
+        QPointer<QAbstractButton> control(b);
+        p_.AddControlCommand(prefix, lang::txttoggle() + " " + Utf8LowerCase(FromQ(b->text())), [control] {
+            if (control) control->click();
+        });
+    }
+
+    static uint16_t ShortcutOfSequence(const QKeySequence& s) {
+        if (s.isEmpty()) return 0;
+        const QKeyCombination k = s[0];
+        return ShortcutOfKey(k.key(), k.keyboardModifiers());
+    }
+
+private:
+    TMorvMain& main_;
+    TCommandPalette& p_;
+    QStringList toggles_;
+};
+
+}  // namespace
+
+std::unique_ptr<TCommandPalette> TMainCommands::BuildPalette() {
+    auto palette = std::make_unique<TCommandPalette>();
+    TGatherer g(main_, *palette);
+    const void* list = main_.lstItems;
+    TMainLayout* layout = main_.Layout.get();
+    // The window's select-all key belongs to the list menu's item.
+    if (QAction* item = main_.PopupList->findChild<QAction*>(QStringLiteral("mniSelectAll"));
+        item && item != main_.mniSelectAll && main_.mniSelectAll && item->shortcut().isEmpty()) {
+        item->setShortcut(main_.mniSelectAll->shortcut());
+        main_.mniSelectAll->setShortcut(QKeySequence());
+    }
+    // 1. The compact toolbar's buttons with their menus.
+    if (layout)
+        for (QToolButton* b : layout->pnlSmallMenuToolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+            g.ToolButton(b, "", list, layout->PopupSmallMenuList);
+    // 2. The item list's menu.
+    g.MenuItems(main_.PopupList, layout ? FromQ(layout->GroupCaption(main_.pnlMenuList)) : "List", list);
+    // 3. The visible side-panel buttons.
+    for (QToolButton* b : main_.LeftPanelButtons)
+        if (b && b->isVisibleTo(main_.pnlLeftButtons)) g.Control(b, lang::txtshow(), 0);
+    // 4.
+    g.Control(main_.btnStartBatch, "", kStartBatchShortcut);
+    // 5. The method toolbar.
+    g.ToolButton(main_.mniAddBatchMethod, "", nullptr, nullptr);
+    for (QToolButton* b : {main_.mniDeleteBatchMethod, main_.mniClearBatchMethods, main_.mniBatchMethodsTop,
+                           main_.mniBatchMethodsUp, main_.mniBatchMethodsDown, main_.mniBatchMethodsBottom})
+        if (b) g.ToolButton(b, lang::txtmethods(), nullptr, nullptr);
+    for (QToolButton* b : {main_.mniBatchMethodsLoad, main_.mniBatchMethodsSave})
+        if (b) g.ToolButton(b, "", nullptr, nullptr);
+    // 6. Ten recent method lists.
+    const std::string loadCaption = main_.mniBatchMethodsLoad ? ButtonCaption(main_.mniBatchMethodsLoad) : "";
+    for (int i = 0; i < 10; ++i) {
+        auto c = std::make_unique<TRecentMethodListCommand>();
+        c->Index = i;
+        c->LoadCaption = loadCaption;
+        c->Name = TCommandPalette::MakeName(loadCaption + " > " + lang::txtrecent(), std::to_string(i));
+        c->OnExecute = [this](TRecentMethodListCommand& r) {
+            const auto& recent = Config().MethodsRecent;
+            if (r.Index >= 0 && static_cast<size_t>(r.Index) < recent.size() && !recent[r.Index].empty()) {
+                const std::string path = recent[static_cast<size_t>(r.Index)];
+                main_.LoadRecentMethodList(path);
+            }
+        };
+        palette->Add(std::move(c));
+    }
+    // 7. The two toggles.
+    const std::string options = layout ? FromQ(layout->GroupCaption(main_.pnlMenuOptions)) : "Options";
+    g.Toggle("mniPairRenaming", options);
+    g.Toggle("AutoRefresh", options);
+    palette->FinishBuild(Config().CommandPaletteRecent);
+    palette->ApplyShortcuts(Config().KeyboardShortcuts);
+    return palette;
+}
+
+void TMainCommands::PaletteResting() {
+    main_.edtCommandPalette->setVisible(true);
+    CommandPaletteExitTimerTimer();
+}
+
+// ---- Keys --------------------------------------------------------------------------------
+
+bool TMainCommands::FormKeyDown(int qtKey, int modifiers) {
+    const auto mods = Qt::KeyboardModifiers(modifiers);
+    if (qtKey == Qt::Key_F1 && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        TAppGuiHelper::ShowContextHelp(&main_, QApplication::focusWidget());
+        return true;
+    }
+    const uint16_t code = ShortcutOfKey(qtKey, mods);
+    if (code == 0) return false;
+    if (code == main_.PaletteShortCut) {
+        main_.edtCommandPalette->setFocus();
+        return true;
+    }
+    if (!main_.Palette) return false;
+    TCommand* c = main_.Palette->FindByShortcut(code, [](const void* control) {
+        return static_cast<const void*>(QApplication::focusWidget()) == control;
+    });
+    if (!c) return false;
+    main_.Guarded([c] { c->Execute(); });
+    return true;
+}
+
+bool TMainCommands::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == main_.edtCommandPalette || watched == lstCommandPalette) {
+        if (type == QEvent::FocusIn && watched == main_.edtCommandPalette && !lstCommandPalette->isVisible())
+            edtCommandPaletteEnter();
+        else if (type == QEvent::FocusOut)
+            CommandPaletteExitTimer->start();
+        else if (type == QEvent::KeyPress && watched == main_.edtCommandPalette &&
+                 edtCommandPaletteKeyDown(static_cast<QKeyEvent*>(event)->key()))
+            return true;
+    }
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    // The form sees the keys of its own controls first; other windows keep theirs.
+    if (!w || w->window() != &main_ || (w != QApplication::focusWidget() && w != &main_)) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (type == QEvent::ShortcutOverride) {
+        // A key the handler runs is taken from the toolkit's shortcuts, so it runs once.
+        const uint16_t code = ShortcutOfKey(key->key(), key->modifiers());
+        const bool ours = key->key() == Qt::Key_F1 || (code != 0 && code == main_.PaletteShortCut) ||
+                          (code != 0 && main_.Palette && main_.Palette->FindByShortcut(code, [](const void* c) {
+                               return static_cast<const void*>(QApplication::focusWidget()) == c;
+                           }));
+        if (ours) event->accept();
+        return ours;
+    }
+    if (key->key() == Qt::Key_Escape && watched == main_.edtCommandPalette) return false;
+    return FormKeyDown(key->key(), static_cast<int>(key->modifiers()));
+}
+
+void TMainCommands::UpdateItemButtons() {
+    SidePanelsCurrentItemChanged(main_);
+    if (main_.Layout) main_.Layout->UpdateListMoveItems(main_.CurrentView() && main_.CurrentView()->GetCurrentItem());
+}
+
+void TMainCommands::mniMetadataClick() {
+    TBatchList* items = main_.CurrentItems;
+    if (!items || items->Count() == 0) {
+        TAppGuiHelper::ShowError(lang::msg_error_listisempty());
+        return;
+    }
+    if (items->Count() > kMetadataCapacity) {
+        std::string text = lang::msg_error_maximumitemcapacity();
+        const size_t at = text.find("%d");
+        if (at != std::string::npos) text.replace(at, 2, std::to_string(kMetadataCapacity));
+        TAppGuiHelper::ShowError(text);
+        return;
+    }
+    if (MetadataBatchDialog()) MetadataBatchDialog()(main_, *items);
+}
+
+void TMainCommands::mniGPSValuesClick() {
+    if (!main_.CurrentItems || !GpsValuesDialog()) return;
+    if (GpsValuesDialog()(main_, *main_.CurrentItems)) main_.TBItem6Click();
+}
+
+void TMainCommands::mniCommandLineConfigClick() {
+    if (CommandLineDialog()) CommandLineDialog()(main_);
+}
+
+void TMainCommands::HelpGettingStartedClick() {
+    TAppGuiHelper::OpenHelpPage("gettingstarted", "getting-started-button");
+}
+
+void TMainCommands::mniForumClick() { TAppGuiHelper::OpenWebPage("/forum_show"); }
+
+// ---- The palette box ---------------------------------------------------------------------
+
+void TMainCommands::edtCommandPaletteEnter() {
+    QLineEdit* edit = main_.edtCommandPalette;
+    edit->clear();
+    QWidget* header = edit->parentWidget();
+    int width = header->width() - (main_.findChild<QWidget*>(QStringLiteral("btnFileMode"))
+                                       ? main_.findChild<QWidget*>(QStringLiteral("btnFileMode"))->width()
+                                       : 0) -
+                (main_.findChild<QWidget*>(QStringLiteral("btnFolderMode"))
+                     ? main_.findChild<QWidget*>(QStringLiteral("btnFolderMode"))->width()
+                     : 0) -
+                16;
+    width = std::max(100, std::min(kPaletteMaxWidth, width));
+    edit->setFixedWidth(width);
+    btnCommandPalette->setVisible(false);
+    if (header->layout()) header->layout()->activate();
+    const QPoint below = edit->mapTo(&main_, QPoint(0, edit->height() + 2));
+    lstCommandPalette->setGeometry(below.x(), below.y(), width, kPaletteLineHeight);
+    lstCommandPalette->setVisible(true);
+    lstCommandPalette->raise();
+    edtCommandPaletteChange();
+    edit->setPlaceholderText(ToQ(lang::txtcommandpalettehinttext()));
+}
+
+void TMainCommands::edtCommandPaletteChange() {
+    if (!lstCommandPalette->isVisible() || !main_.Palette) return;
+    lstCommandPalette->setUpdatesEnabled(false);
+    lstCommandPalette->clear();
+    for (const TPaletteLine& line : main_.Palette->Filter(FromQ(main_.edtCommandPalette->text()))) {
+        auto* item = new QListWidgetItem(ToQ(line.Caption), lstCommandPalette);
+        item->setSizeHint(QSize(0, kPaletteLineHeight));
+        // The line runs its own command, also when two commands share a caption.
+        item->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(line.Command)));
+    }
+    if (lstCommandPalette->count() > 0) lstCommandPalette->setCurrentRow(0);
+    lstCommandPalette->setUpdatesEnabled(true);
+    const int lines = std::max(1, lstCommandPalette->count());
+    const int maxHeight = std::max(kPaletteLineHeight, main_.height() - lstCommandPalette->y() - 8);
+    lstCommandPalette->setFixedHeight(std::min(maxHeight, lines * kPaletteLineHeight + 4));
+}
+
+bool TMainCommands::edtCommandPaletteKeyDown(int qtKey) {
+    switch (qtKey) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            lstCommandPaletteDblClick();
+            return true;
+        case Qt::Key_Escape:
+            FocusItemView();
+            return true;
+        case Qt::Key_Up: {
+            const int row = lstCommandPalette->currentRow();
+            if (row >= 0) lstCommandPalette->setCurrentRow(row - 1);
+            if (row == 0) lstCommandPalette->setCurrentItem(nullptr);
+            return true;
+        }
+        case Qt::Key_Down: {
+            const int row = lstCommandPalette->currentRow();
+            if (row + 1 < lstCommandPalette->count()) lstCommandPalette->setCurrentRow(row + 1);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+TCommand* TMainCommands::SelectedCommand() const {
+    QListWidgetItem* item = lstCommandPalette->currentItem();
+    if (!item || !item->isSelected() || item->text().isEmpty() || !main_.Palette) return nullptr;
+    auto* c = static_cast<TCommand*>(item->data(Qt::UserRole).value<void*>());
+    // Only a command the palette still holds.
+    for (const auto& own : main_.Palette->Commands)
+        if (own.get() == c) return c;
+    return nullptr;
+}
+
+void TMainCommands::lstCommandPaletteDblClick() {
+    TCommand* c = SelectedCommand();
+    if (!c) return;
+    main_.Palette->NoteUse(c);
+    FocusItemView();
+    CommandPaletteExitTimer->start();
+    main_.Guarded([c] { c->Execute(); });
+}
+
+void TMainCommands::FocusItemView() {
+    if (main_.grdItemThumbnails->isVisible()) main_.grdItemThumbnails->setFocus();
+    else main_.lstItems->setFocus();
+}
+
+void TMainCommands::CommandPaletteExitTimerTimer() {
+    CommandPaletteExitTimer->stop();
+    QLineEdit* edit = main_.edtCommandPalette;
+    if (edit->hasFocus() || lstCommandPalette->hasFocus()) return;
+    edit->setFixedWidth(100);
+    lstCommandPalette->setVisible(false);
+    edit->blockSignals(true);
+    edit->clear();
+    edit->blockSignals(false);
+    btnCommandPalette->setVisible(true);
+    const QString hint = ToQ(ShortcutText(main_.PaletteShortCut));
+    edit->setPlaceholderText(hint);
+    edit->setToolTip(hint);
+}
+
+}  // namespace morv

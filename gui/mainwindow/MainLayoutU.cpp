@@ -1,0 +1,577 @@
+#include "MainLayoutU.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTableView>
+#include <QPointer>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+#include "GuiHelper.h"
+#include "ItemsViewHelper.h"
+#include "MainCommandsU.h"
+#include "MainU.h"
+#include "QtText.h"
+#include "SidePanelFrames.h"
+#include "lang.h"
+#include "uConfig.h"
+
+namespace morv {
+
+namespace {
+
+constexpr int kPanelTagLeft = 1;
+constexpr int kPanelTagRight = 11;
+
+QToolButton* SmallButton(QWidget* parent, const char* name, const QString& caption, QMenu* menu) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setText(caption);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setAutoRaise(true);
+    if (menu) {
+        b->setMenu(menu);
+        b->setPopupMode(QToolButton::InstantPopup);
+    }
+    if (auto* row = qobject_cast<QBoxLayout*>(parent->layout())) row->addWidget(b);
+    return b;
+}
+
+// A menu item that clicks the button it was copied from.
+QAction* CopyButton(QMenu* menu, QAbstractButton* b) {
+    QAction* a = menu->addAction(b->icon(), b->text());
+    a->setObjectName(b->objectName());
+    QPointer<QAbstractButton> source(b);
+    QObject::connect(a, &QAction::triggered, menu, [source] {
+        if (source) source->click();
+    });
+    return a;
+}
+
+// A copy of a menu item: caption, image, check mark, visibility and its handler.
+void CopyMenuItems(QMenu* from, QMenu* to) {
+    for (QAction* a : from->actions()) {
+        if (a->isSeparator()) {
+            to->addSeparator();
+            continue;
+        }
+        QAction* c = to->addAction(a->icon(), a->text());
+        c->setObjectName(a->objectName());
+        c->setCheckable(a->isCheckable());
+        c->setChecked(a->isChecked());
+        c->setVisible(a->isVisible());
+        QPointer<QAction> source(a);
+        QObject::connect(c, &QAction::triggered, to, [source] {
+            if (source) source->trigger();
+        });
+    }
+}
+
+}  // namespace
+
+TSidePanelPlan PlanSidePanels(const std::array<std::string, kSidePanelCount>& locations, bool leftCollapsed,
+                              bool rightCollapsed) {
+    TSidePanelPlan plan;
+    std::string left, right;
+    for (int i = 0; i < kSidePanelCount; ++i) {
+        plan.Right[static_cast<size_t>(i)] = locations[static_cast<size_t>(i)] == "right";
+        std::string& side = plan.Right[static_cast<size_t>(i)] ? right : left;
+        if (!side.empty()) side += ',';
+        side += std::to_string(i);
+    }
+    plan.LeftButtons = !left.empty();
+    plan.RightButtons = !right.empty();
+    plan.LeftVisible = plan.LeftButtons && !leftCollapsed;
+    plan.RightVisible = plan.RightButtons && !rightCollapsed;
+    plan.LayoutText = left + ":" + right;
+    return plan;
+}
+
+std::array<std::string*, kSidePanelCount> PanelLocationSettings() {
+    TConfig& c = Config();
+    return {&c.MainPanelLocationMethods, &c.MainPanelLocationFileInfo, &c.MainPanelLocationPreview,
+            &c.MainPanelLocationFolder, &c.MainPanelLocationWatch};
+}
+
+TMainLayout::TMainLayout(TMorvMain& main) : QObject(&main), main_(main) {
+    for (size_t i = 0; i < kSidePanelCount; ++i) {
+        for (QToolButton* b : {main_.LeftPanelButtons[i], main_.RightPanelButtons[i]}) {
+            b->setCheckable(true);
+            b->setAutoExclusive(false);
+            connect(b, &QToolButton::clicked, this, [this, i, b] { SidePanelButtonClick(static_cast<int>(i), b); });
+        }
+    }
+    // The layout menu of the toolbar.
+    PopupUI = new QMenu(&main_);
+    PopupUI->setObjectName(QStringLiteral("PopupUI"));
+    mniMenuGroupNames = PopupUI->addAction(QStringLiteral("..."));
+    mniMenuGroupNames->setObjectName(QStringLiteral("mniMenuGroupNames"));
+    mniMenuGroupNames->setCheckable(true);
+    connect(mniMenuGroupNames, &QAction::triggered, this, [this] {
+        Config().MainMenuGroupNames = !Config().MainMenuGroupNames;
+        ApplyMenuLayout();
+    });
+    mniShowMethodButtonBar = PopupUI->addAction(QString());
+    mniShowMethodButtonBar->setObjectName(QStringLiteral("mniShowMethodButtonBar"));
+    mniShowMethodButtonBar->setCheckable(true);
+    connect(mniShowMethodButtonBar, &QAction::triggered, this, [this] {
+        Config().MainMethodQuickAdd = !Config().MainMethodQuickAdd;
+        UpdateMethodButtonBar();
+    });
+    mniMenuPosition = PopupUI->addMenu(QString());
+    mniMenuPosition->menuAction()->setObjectName(QStringLiteral("mniMenuPosition"));
+    mniMenuPositionList = mniMenuPosition->addAction(QString());
+    mniMenuPositionList->setObjectName(QStringLiteral("mniMenuPositionList"));
+    mniMenuPositionTop = mniMenuPosition->addAction(QString());
+    mniMenuPositionTop->setObjectName(QStringLiteral("mniMenuPositionTop"));
+    for (auto [a, word] : {std::pair{mniMenuPositionList, "list"}, {mniMenuPositionTop, "top"}}) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, w = std::string(word)] {
+            Config().MainMenuPosition = w;
+            ApplyMenuLayout();
+        });
+    }
+    mniMenuSizing = PopupUI->addMenu(QString());
+    mniMenuSizing->menuAction()->setObjectName(QStringLiteral("mniMenuSizing"));
+    mniMenuSizingSuperCompact = mniMenuSizing->addAction(QString());
+    mniMenuSizingSuperCompact->setObjectName(QStringLiteral("mniMenuSizingSuperCompact"));
+    mniMenuSizingCompact = mniMenuSizing->addAction(QString());
+    mniMenuSizingCompact->setObjectName(QStringLiteral("mniMenuSizingCompact"));
+    mniMenuSizingNormal = mniMenuSizing->addAction(QString());
+    mniMenuSizingNormal->setObjectName(QStringLiteral("mniMenuSizingNormal"));
+    for (auto [a, word] : {std::pair{mniMenuSizingSuperCompact, "supercompact"}, {mniMenuSizingCompact, "compact"},
+                           {mniMenuSizingNormal, "normal"}}) {
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, w = std::string(word)] { SetSizing(w); });
+    }
+    mniPanelPositions = PopupUI->addMenu(QString());
+    mniPanelPositions->menuAction()->setObjectName(QStringLiteral("mniPanelPositions"));
+    PopupUI->addSeparator();
+    mniUISettings = PopupUI->addAction(QString());
+    mniUISettings->setObjectName(QStringLiteral("mniUISettings"));
+    connect(mniUISettings, &QAction::triggered, this, [this] { main_.mniSettingsClick(); });
+    connect(PopupUI, &QMenu::aboutToShow, this, [this] { PopupUIPopup(); });
+    for (QWidget* w : {main_.pnlMenu, static_cast<QWidget*>(main_.pnlListMenu)}) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint& at) { PopupUI->popup(w->mapToGlobal(at)); });
+    }
+}
+
+std::array<QWidget*, 4> TMainLayout::ToolbarGroups() const {
+    return {main_.pnlMenuAdd, main_.pnlMenuList, main_.pnlMenuOptions, main_.pnlMenuTools};
+}
+
+QString TMainLayout::GroupCaption(QWidget* group) const {
+    if (!group) return {};
+    if (auto* title = group->findChild<QLabel*>(group->objectName() + QStringLiteral("Title"))) return title->text();
+    return {};
+}
+
+std::array<QWidget*, kSidePanelCount> TMainLayout::Panels() const {
+    return {main_.pnlMethods, main_.FileInfoPanel, main_.PreviewPanel, main_.pnlFolderPanel, main_.FolderWatchPanel};
+}
+
+// ---- The super-compact toolbar -------------------------------------------------------------
+
+void TMainLayout::BuildCompactMenus() {
+    auto* row = qobject_cast<QBoxLayout*>(main_.pnlMenu->layout());
+    // The groups move into a scroll box, so they never make the window wider.
+    pnlListMenuScrollBox = new QScrollArea(main_.pnlMenu);
+    pnlListMenuScrollBox->setObjectName(QStringLiteral("pnlListMenuScrollBox"));
+    pnlListMenuScrollBox->setFrameShape(QFrame::NoFrame);
+    pnlListMenuScrollBox->setWidgetResizable(true);
+    pnlListMenuScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pnlListMenuScrollBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto* groups = new QWidget(pnlListMenuScrollBox);
+    groups->setObjectName(QStringLiteral("pnlListMenuGroups"));
+    auto* groupRow = new QHBoxLayout(groups);
+    groupRow->setContentsMargins(0, 0, 0, 0);
+    if (row) {
+        groupRow->setSpacing(row->spacing());
+        while (QLayoutItem* item = row->takeAt(0)) {
+            if (QWidget* w = item->widget()) {
+                groupRow->addWidget(w);
+                delete item;
+            } else {
+                groupRow->addItem(item);
+            }
+        }
+        row->addWidget(pnlListMenuScrollBox, 1);
+    }
+    pnlListMenuScrollBox->setWidget(groups);
+    pnlSmallMenu = new QWidget(main_.pnlMenu);
+    pnlSmallMenu->setObjectName(QStringLiteral("pnlSmallMenu"));
+    auto* smallRow = new QHBoxLayout(pnlSmallMenu);
+    smallRow->setContentsMargins(0, 0, 0, 0);
+    pnlSmallMenuToolbar = new QWidget(pnlSmallMenu);
+    pnlSmallMenuToolbar->setObjectName(QStringLiteral("pnlSmallMenuToolbar"));
+    auto* bar = new QHBoxLayout(pnlSmallMenuToolbar);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(2);
+    smallRow->addWidget(pnlSmallMenuToolbar);
+    imgSmallMenuExpand = SmallButton(pnlSmallMenu, "imgSmallMenuExpand", QStringLiteral("\u00BB"), nullptr);
+    imgSmallMenuExpand->setToolTip(ToQ(lang::txtnormal()));
+    smallRow->addStretch(1);
+    if (row) row->insertWidget(0, pnlSmallMenu);
+    pnlSmallMenu->setVisible(false);
+    imgSmallMenuCollapse = new QToolButton(main_.pnlMenu);
+    imgSmallMenuCollapse->setObjectName(QStringLiteral("imgSmallMenuCollapse"));
+    imgSmallMenuCollapse->setText(QStringLiteral("\u00AB"));
+    imgSmallMenuCollapse->setAutoRaise(true);
+    imgSmallMenuCollapse->setToolTip(ToQ(lang::txtsupercompact()));
+    if (row) row->addWidget(imgSmallMenuCollapse);
+    connect(imgSmallMenuCollapse, &QToolButton::clicked, this, [this] { SetSizing("supercompact"); });
+    connect(imgSmallMenuExpand, &QToolButton::clicked, this, [this] {
+        if (!Config().MainMenuSizing2.empty()) SetSizing(Config().MainMenuSizing2);
+    });
+
+    // 1. One drop-down button per group with copies of the group's visible buttons.
+    static const char* const kLeftOut[] = {"mniPairRenaming", "mniImport", "mniToolsMore"};
+    auto groupMenu = [&](QWidget* group, const char* button, const char* menuName) {
+        auto* menu = new QMenu(&main_);
+        menu->setObjectName(QString::fromLatin1(menuName));
+        for (QAbstractButton* b : group->findChildren<QAbstractButton*>()) {
+            if (b->text().isEmpty() || !b->isVisibleTo(group)) continue;
+            if (std::any_of(std::begin(kLeftOut), std::end(kLeftOut),
+                            [b](const char* n) { return b->objectName() == QLatin1String(n); }))
+                continue;
+            QAction* a = CopyButton(menu, b);
+            if (b->objectName() == QLatin1String("mniThumbnails")) {
+                // The thumbnail modes as sub-items.
+                a->disconnect();
+                if (auto* tb = qobject_cast<QToolButton*>(b); tb && tb->menu()) {
+                    auto* sub = new QMenu(menu);
+                    CopyMenuItems(tb->menu(), sub);
+                    a->setMenu(sub);
+                }
+            }
+        }
+        // The copies follow their buttons' enabled state and visibility.
+        QPointer<QWidget> from(group);
+        connect(menu, &QMenu::aboutToShow, menu, [menu, from] {
+            if (!from) return;
+            for (QAction* a : menu->actions())
+                if (auto* b = from->findChild<QAbstractButton*>(a->objectName()); b && !a->objectName().isEmpty()) {
+                    a->setEnabled(b->isEnabled());
+                    a->setVisible(!b->isHidden());
+                }
+        });
+        return SmallButton(pnlSmallMenuToolbar, button, GroupCaption(group), menu);
+    };
+    tbSmallMenuAdd = groupMenu(main_.pnlMenuAdd, "tbSmallMenuAdd", "PopupSmallMenuAdd");
+    tbSmallMenuList = groupMenu(main_.pnlMenuList, "tbSmallMenuList", "PopupSmallMenuList");
+    PopupSmallMenuList = tbSmallMenuList->menu();
+    tbSmallMenuOptions = groupMenu(main_.pnlMenuOptions, "tbSmallMenuOptions", "PopupSmallMenuOptions");
+    tbSmallMenuNameCollision = SmallButton(pnlSmallMenuToolbar, "tbSmallMenuNameCollision",
+                                           UIQ("mainu.lbltoolbarnamecollisionrule", "Name collision rule"), nullptr);
+    connect(tbSmallMenuNameCollision, &QToolButton::clicked, this,
+            [this] { main_.Guarded([this] { main_.tbSmallMenuNameCollisionClick(); }); });
+    tbSmallMenuTools = groupMenu(main_.pnlMenuTools, "tbSmallMenuTools", "PopupSmallMenuTools");
+    PopupSmallMenuTools = tbSmallMenuTools->menu();
+    TMainCommands* commands = main_.Commands.get();
+    if (commands) CopyMenuItems(commands->PopupToolsMore, PopupSmallMenuTools);
+    tbSmallMenuImport =
+        SmallButton(pnlSmallMenuToolbar, "tbSmallMenuImport", UIQ("mainu.mniimport", "Import"),
+                    commands ? commands->PopupImport : nullptr);
+    tbSmallMenuHelp = SmallButton(pnlSmallMenuToolbar, "tbSmallMenuHelp", commands ? commands->btnHelp->text() : "",
+                                  commands ? commands->PopupHelp : nullptr);
+
+    // 2. Options: the two toggles, each with an "on" and an "off" item of which the one for
+    // the button's state is shown, and "Test names" while that button is shown.
+    QMenu* options = tbSmallMenuOptions->menu();
+    for (const char* name : {"mniPairRenaming", "AutoRefresh"}) {
+        auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name));
+        if (!b) continue;
+        for (const char* state : {"On", "Off"}) {
+            QAction* a = CopyButton(options, b);
+            a->setObjectName(QString::fromLatin1(name) + QString::fromLatin1(state));
+        }
+    }
+    if (main_.mniTestNames) CopyButton(options, main_.mniTestNames);
+    connect(options, &QMenu::aboutToShow, this, [this, options] {
+        for (const char* name : {"mniPairRenaming", "AutoRefresh"}) {
+            auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name));
+            QAction* on = options->findChild<QAction*>(QString::fromLatin1(name) + "On");
+            QAction* off = options->findChild<QAction*>(QString::fromLatin1(name) + "Off");
+            if (!b || !on || !off) continue;
+            on->setVisible(b->isChecked());
+            off->setVisible(!b->isChecked());
+        }
+        if (QAction* test = options->findChild<QAction*>(QStringLiteral("mniTestNames")); test && main_.mniTestNames)
+            test->setVisible(!main_.mniTestNames->isHidden());
+    });
+    // 3. List: the move items of the list menu.
+    PopupSmallMenuList->addSeparator();
+    for (const char* name : {"mniMoveTop", "mniMoveUp", "mniMoveDown", "mniMoveBottom"}) {
+        QAction* source = main_.PopupList->findChild<QAction*>(QString::fromLatin1(name));
+        if (!source) continue;
+        QAction* a = PopupSmallMenuList->addAction(source->text());
+        a->setObjectName(QStringLiteral("mniList") + QString::fromLatin1(name).mid(7));
+        QPointer<QAction> s(source);
+        connect(a, &QAction::triggered, this, [s] {
+            if (s) s->trigger();
+        });
+    }
+}
+
+void TMainLayout::UpdateListMoveItems(bool enabled) {
+    if (!PopupSmallMenuList) return;
+    for (const char* name : {"mniListTop", "mniListUp", "mniListDown", "mniListBottom"})
+        if (QAction* a = PopupSmallMenuList->findChild<QAction*>(QString::fromLatin1(name))) a->setEnabled(enabled);
+}
+
+// ---- Menu layout ---------------------------------------------------------------------------
+
+void TMainLayout::ApplyLayoutSettings() {
+    PlaceStartButton();
+    UpdateMethodButtonBar();
+    ApplyMenuLayout();
+    LayoutSidePanels();
+}
+
+void TMainLayout::SetSizing(const std::string& word) {
+    TConfig& c = Config();
+    c.SetMenuSizing(word);
+    if (word == "compact" || word == "normal") c.MainMenuSizing2 = word;
+    ApplyMenuLayout();
+}
+
+void TMainLayout::ApplyMenuLayout() {
+    TConfig& c = Config();
+    // 1. Position.
+    QWidget* menu = main_.pnlMenu;
+    QWidget* target = c.MainMenuPosition == "top" ? main_.centralWidget() : main_.Panel3;
+    if (menu->parentWidget() != target) {
+        menu->parentWidget()->layout()->removeWidget(menu);
+        menu->setParent(target);
+        if (auto* box = qobject_cast<QBoxLayout*>(target->layout())) box->insertWidget(0, menu);
+        menu->setVisible(true);
+    }
+    // 2, 3. Sizing.
+    const bool super = c.MainMenuSizing == "supercompact";
+    if (pnlSmallMenu) {
+        for (QWidget* w : menu->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w != pnlSmallMenu && !w->isWindow()) w->setVisible(!super);
+        pnlSmallMenu->setVisible(super);
+    }
+    if (!super) {
+        if (c.MainMenuSizing == "compact" && main_.MenuScale > 1.0) ScaleMenuButtons(0.9);
+        else if (c.MainMenuSizing == "normal" && main_.MenuScale < 1.0) ScaleMenuButtons(1.111);
+        ApplyGroupNames();
+    }
+    UpdateToolbarHeight();
+    // 4. The status bar shows the pair-renaming and collision-rule states while compact.
+    if (main_.lblStatusPairrenaming) main_.UpdateStatusBar();
+}
+
+void TMainLayout::UpdateToolbarHeight() {
+    if (!pnlListMenuScrollBox || !pnlListMenuScrollBox->widget()) return;
+    QWidget* groups = pnlListMenuScrollBox->widget();
+    groups->adjustSize();
+    pnlListMenuScrollBox->setFixedHeight(groups->sizeHint().height());
+}
+
+void TMainLayout::ScaleMenuButtons(double factor) {
+    for (QWidget* group : ToolbarGroups()) {
+        if (!group) continue;
+        for (QWidget* w : group->findChildren<QWidget*>()) {
+            if (!qobject_cast<QToolButton*>(w) && !qobject_cast<QLineEdit*>(w) && !qobject_cast<QComboBox*>(w))
+                continue;
+            if (w->minimumHeight() > 0)
+                w->setMinimumHeight(static_cast<int>(std::lround(w->minimumHeight() * factor)));
+        }
+    }
+    ApplyGroupNames();
+    main_.MenuScale = factor;
+}
+
+void TMainLayout::ApplyGroupNames() {
+    if (Config().MainMenuSizing == "supercompact") return;
+    for (QWidget* group : ToolbarGroups())
+        if (auto* title = group ? group->findChild<QLabel*>(group->objectName() + QStringLiteral("Title")) : nullptr)
+            title->setVisible(Config().MainMenuGroupNames);
+    UpdateToolbarHeight();
+}
+
+void TMainLayout::UpdateMethodButtonBar() { main_.pnlMethodsAdd->setVisible(Config().MainMethodQuickAdd); }
+
+void TMainLayout::PlaceStartButton() {
+    QPushButton* start = main_.btnStartBatch;
+    auto* row = start && start->parentWidget() ? qobject_cast<QBoxLayout*>(start->parentWidget()->layout()) : nullptr;
+    if (!row || row->indexOf(start) < 0) return;
+    row->removeWidget(start);
+    if (Config().MainStartButtonLeft) row->insertWidget(0, start);
+    else row->addWidget(start);
+}
+
+// ---- Side panels ----------------------------------------------------------------------------
+
+void TMainLayout::LayoutSidePanels() {
+    std::array<std::string, kSidePanelCount> locations;
+    const auto settings = PanelLocationSettings();
+    for (int i = 0; i < kSidePanelCount; ++i) locations[static_cast<size_t>(i)] = *settings[static_cast<size_t>(i)];
+    const TConfig& c = Config();
+    const TSidePanelPlan plan = PlanSidePanels(locations, c.MainLeftPanelCollapsed, c.MainRightPanelCollapsed);
+    const auto panels = Panels();
+    main_.LeftPanels.fill(nullptr);
+    main_.RightPanels.fill(nullptr);
+    size_t nLeft = 0, nRight = 0;
+    for (size_t i = 0; i < kSidePanelCount; ++i) {
+        QWidget* side = plan.Right[i] ? main_.pnlRight : main_.pnlLeft;
+        if (plan.Right[i]) main_.RightPanels[nRight++] = panels[i];
+        else main_.LeftPanels[nLeft++] = panels[i];
+        if (panels[i]->parentWidget() != side) {
+            const bool visible = !panels[i]->isHidden();
+            panels[i]->parentWidget()->layout()->removeWidget(panels[i]);
+            panels[i]->setParent(side);
+            panels[i]->setVisible(visible);
+        }
+        side->layout()->removeWidget(panels[i]);
+        side->layout()->addWidget(panels[i]);
+        main_.LeftPanelButtons[i]->setVisible(!plan.Right[i]);
+        main_.RightPanelButtons[i]->setVisible(plan.Right[i]);
+    }
+    main_.pnlLeft->setVisible(plan.LeftVisible);
+    main_.pnlRight->setVisible(plan.RightVisible);
+    main_.pnlLeftButtons->setVisible(plan.LeftButtons);
+    main_.pnlRightButtons->setVisible(plan.RightButtons);
+    if (plan.LayoutText == layoutText_) return;
+    layoutText_ = plan.LayoutText;
+    for (QWidget* p : panels) p->setVisible(false);
+    for (QToolButton* b : main_.LeftPanelButtons) b->setChecked(false);
+    for (QToolButton* b : main_.RightPanelButtons) b->setChecked(false);
+    for (auto [shown, buttons] : {std::pair{plan.LeftVisible, &main_.LeftPanelButtons},
+                                  {plan.RightVisible, &main_.RightPanelButtons}}) {
+        if (!shown) continue;
+        for (size_t i = 0; i < kSidePanelCount; ++i) {
+            QToolButton* b = (*buttons)[i];
+            if (!b->isHidden()) {
+                SidePanelButtonClick(static_cast<int>(i), b);
+                break;
+            }
+        }
+    }
+}
+
+bool TMainLayout::PrepareSidePanel(QWidget* panel) {
+    QWidget* side = panel->parentWidget();
+    const bool right = side == main_.pnlRight;
+    bool& collapsed = right ? Config().MainRightPanelCollapsed : Config().MainLeftPanelCollapsed;
+    if (side->isHidden()) {
+        side->setVisible(true);
+        collapsed = false;
+        return true;
+    }
+    if (!panel->isHidden()) {
+        side->setVisible(false);
+        collapsed = true;
+        return false;
+    }
+    return true;
+}
+
+void TMainLayout::PressPanelButton(QToolButton* button) {
+    for (QToolButton* b : button->parentWidget()->findChildren<QToolButton*>()) b->setChecked(b == button);
+}
+
+void TMainLayout::ShowSidePanel(QWidget* panel) {
+    const auto& list = panel->parentWidget() == main_.pnlRight ? main_.RightPanels : main_.LeftPanels;
+    for (QWidget* p : list)
+        if (p && p != panel) p->setVisible(false);
+    panel->setVisible(true);
+}
+
+void TMainLayout::SidePanelButtonClick(int index, QToolButton* sender) {
+    QWidget* panel = Panels()[static_cast<size_t>(index)];
+    if (!PrepareSidePanel(panel)) {
+        sender->setChecked(true);
+        return;
+    }
+    // The details and the preview load the current item when their panel is shown (their host).
+    if (panel == main_.FolderWatchPanel && main_.WatchFolderFrame) main_.WatchFolderFrame->PrepareShow();
+    PressPanelButton(sender);
+    ShowSidePanel(panel);
+}
+
+void TMainLayout::PanelPositionClick(QAction* sender) {
+    if (!sender) return;
+    const int tag = sender->data().toInt();
+    const auto settings = PanelLocationSettings();
+    if (tag >= kPanelTagLeft && tag < kPanelTagLeft + kSidePanelCount) *settings[tag - kPanelTagLeft] = "left";
+    if (tag >= kPanelTagRight && tag < kPanelTagRight + kSidePanelCount) *settings[tag - kPanelTagRight] = "right";
+    LayoutSidePanels();
+}
+
+void TMainLayout::PopupUIPopup() {
+    TConfig& c = Config();
+    if (!captionsDone_) {
+        captionsDone_ = true;
+        auto plain = [](QString s) { return s.remove(':'); };
+        // The same texts as the settings dialog's controls.
+        mniMenuGroupNames->setText(UIQ("settingsu.chkmenugroupnames", "Show menu group names"));
+        mniShowMethodButtonBar->setText(UIQ("settingsu.chkshowmethodbuttonbar", "Show add method button bar"));
+        mniMenuPosition->setTitle(plain(UIQ("settingsu.lblmenuposition", "Menu position:")));
+        mniMenuSizing->setTitle(plain(UIQ("settingsu.lblmenusizing", "Menu sizing:")));
+        mniPanelPositions->setTitle(plain(UIQ("settingsu.lblpanelpositions", "Panel positions:")));
+        mniMenuPositionList->setText(ToQ(lang::txttopoflist()));
+        mniMenuPositionTop->setText(ToQ(lang::txttopofwindow()));
+        mniMenuSizingSuperCompact->setText(ToQ(lang::txtsupercompact()));
+        mniMenuSizingCompact->setText(ToQ(lang::txtcompact()));
+        mniMenuSizingNormal->setText(ToQ(lang::txtnormal()));
+        QString settings = main_.mniSettings ? main_.mniSettings->text() : QString();
+        settings.remove(QStringLiteral("..."));
+        mniUISettings->setText(settings + QStringLiteral("..."));
+        for (int i = 0; i < kSidePanelCount; ++i) {
+            QMenu* sub = mniPanelPositions->addMenu(main_.LeftPanelButtons[static_cast<size_t>(i)]->text());
+            sub->menuAction()->setObjectName(QStringLiteral("mniPanelPosition%1").arg(i));
+            for (auto [caption, tag] : {std::pair{lang::txtleft(), kPanelTagLeft + i},
+                                        {lang::txtright(), kPanelTagRight + i}}) {
+                QAction* a = sub->addAction(ToQ(caption));
+                a->setCheckable(true);
+                a->setData(tag);
+                connect(a, &QAction::triggered, this, [this, a] { PanelPositionClick(a); });
+            }
+        }
+    }
+    mniMenuGroupNames->setChecked(c.MainMenuGroupNames);
+    mniMenuGroupNames->setEnabled(c.MainMenuSizing != "supercompact");
+    mniShowMethodButtonBar->setChecked(c.MainMethodQuickAdd);
+    mniMenuPositionList->setChecked(c.MainMenuPosition == "list");
+    mniMenuPositionTop->setChecked(c.MainMenuPosition == "top");
+    mniMenuSizingSuperCompact->setChecked(c.MainMenuSizing == "supercompact");
+    mniMenuSizingCompact->setChecked(c.MainMenuSizing == "compact");
+    mniMenuSizingNormal->setChecked(c.MainMenuSizing == "normal");
+    const auto settings = PanelLocationSettings();
+    const auto subs = mniPanelPositions->actions();
+    for (int i = 0; i < kSidePanelCount && i < subs.size(); ++i) {
+        const auto items = subs[i]->menu()->actions();
+        const bool right = *settings[static_cast<size_t>(i)] == "right";
+        items[0]->setChecked(!right);
+        items[1]->setChecked(right);
+    }
+}
+
+// ---- Colours -------------------------------------------------------------------------------
+
+void TMainLayout::ApplyColors() {
+    const bool dark = TAppGuiHelper::IsDarkMode();
+    QPalette p = main_.lstItems->palette();
+    QColor stripe = p.color(QPalette::Base);
+    if (Config().MainListStripes) stripe = dark ? QColor(10, 10, 10) : QColor(245, 245, 245);
+    p.setColor(QPalette::AlternateBase, stripe);
+    main_.lstItems->setPalette(p);
+    main_.lstItems->setAlternatingRowColors(Config().MainListStripes);
+    if (main_.Commands && main_.Commands->btnCommandPalette)
+        TAppGuiHelper::ApplyThemeImageIndex(*main_.Commands->btnCommandPalette);
+}
+
+}  // namespace morv

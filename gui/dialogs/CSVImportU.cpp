@@ -204,6 +204,9 @@ TfrmCSVImport::~TfrmCSVImport() {
     } catch (const std::exception& e) {
         TAppGuiHelper::ShowError(e.what());
     }
+    // The view asks the model (which reads this form's texts) while the dialog base hides
+    // it, after this form's members are gone: it lets go of the model first.
+    lstCSV->setModel(nullptr);
 }
 
 void TfrmCSVImport::showEvent(QShowEvent* event) {

@@ -164,12 +164,14 @@ void TMainCommands::BuildMenus() {
     mniToolsMore->setPopupMode(QToolButton::InstantPopup);
     mniToolsMore->setMenu(PopupToolsMore);
 
-    // Import (its entries belong to the units that import).
-    PopupImport = new QMenu(&main_);
-    PopupImport->setObjectName(QStringLiteral("PopupImport"));
-    mniImport = GroupButton(main_.pnlMenuAdd, "mniImport", UIQ("mainu.mniimport", "Import"));
-    mniImport->setPopupMode(QToolButton::InstantPopup);
-    mniImport->setMenu(PopupImport);
+    // Import: the window's button and the menu the import units filled; the button drops
+    // the menu down.
+    PopupImport = main_.PopupImport;
+    mniImport = main_.mniImport;
+    if (mniImport && PopupImport) {
+        mniImport->setPopupMode(QToolButton::InstantPopup);
+        mniImport->setMenu(PopupImport);
+    }
 }
 
 void TMainCommands::BuildPaletteControls() {

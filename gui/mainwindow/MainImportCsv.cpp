@@ -17,9 +17,6 @@ void TMorvMain::BuildImportMenu() {
     mniImportCsvData = PopupImport->addAction(UIQ("mainu.mniimportcsvdata", "Data from CSV"));
     mniImportCsvData->setObjectName(QStringLiteral("mniImportCsvData"));
     connect(mniImportCsvData, &QAction::triggered, this, [this] { Guarded([this] { mniImportCsvDataClick(); }); });
-    connect(mniImport, &QToolButton::clicked, this, [this] {
-        PopupImport->popup(mniImport->mapToGlobal(QPoint(0, mniImport->height() + 4)));
-    });
 }
 
 void TMorvMain::mniImportCsvDataClick() {

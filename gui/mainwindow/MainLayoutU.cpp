@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableView>
 #include <QPointer>
 #include <QToolButton>
@@ -377,7 +378,9 @@ void TMainLayout::UpdateToolbarHeight() {
     if (!pnlListMenuScrollBox || !pnlListMenuScrollBox->widget()) return;
     QWidget* groups = pnlListMenuScrollBox->widget();
     groups->adjustSize();
-    pnlListMenuScrollBox->setFixedHeight(groups->sizeHint().height());
+    // Room for the horizontal scroll bar too, so it never covers the group captions.
+    const QScrollBar* bar = pnlListMenuScrollBox->horizontalScrollBar();
+    pnlListMenuScrollBox->setFixedHeight(groups->sizeHint().height() + (bar ? bar->sizeHint().height() : 0));
 }
 
 void TMainLayout::ScaleMenuButtons(double factor) {

@@ -926,6 +926,13 @@ private:
 
 }  // namespace
 
+bool TBatchRunner::NeedsMetadata() const {
+    for (TBatchMethod* method : Methods)
+        if (method && method->NeedsMetadata()) return true;
+    if (BatchMode != TBatchMode::bmRename && OutputFolderMethod && OutputFolderMethod->NeedsMetadata()) return true;
+    return CollisionRule && CollisionRule->ReadsMetadata();
+}
+
 void TBatchRunner::Run(bool testMode) {
     if (!Items) throw Exception("The batch has no item list");
     if (!CollisionRule) throw Exception("The batch has no collision rule");

@@ -11,7 +11,7 @@
 
 #include "../metadata/MetaBlockBuilders.h"
 #include "BatchMethod_Add.h"
-#include "BatchMethod_List.h"
+#include "BatchMethodRegistry.h"
 #include "BatchMethod_ListReplace.h"
 #include "BatchMethod_NewName.h"
 #include "BatchMethod_Script.h"
@@ -20,6 +20,7 @@
 #include "MetadataPrefetch.h"
 #include "RunnerTestUtil.h"
 #include "metadata.h"
+#include "uPreparedTags.h"
 
 using namespace morv;
 using morvtest::WriteFile;
@@ -192,8 +193,8 @@ TEST(MetadataPrefetch, EachKindOfNeedMakesTheRunRead) {
     byDate.Mask = "<Img DateOriginal:yyyymmdd>";
     TBatchMethodAdd add;
     add.Add = "_<Img Model>";
-    TBatchMethodList list;
-    list.NewNames = {"a", "<Name>", "b<Video Date>"};
+    std::unique_ptr<TBatchMethod> list = CreateBatchMethod("list");  // the class shares the runner's list name
+    list->LoadFromJSON(TJSON{{"active", true}, {"newnames", "a\n<Name>\nb<Video Date>"}});
     TBatchMethodListReplace listReplace;
     listReplace.Replace = {"x"};
     listReplace.ReplaceWith = {"<Audio Track>"};
@@ -209,7 +210,7 @@ TEST(MetadataPrefetch, EachKindOfNeedMakesTheRunRead) {
     EXPECT_FALSE(needs({}));
     EXPECT_TRUE(needs({&byName, &byDate}));
     EXPECT_TRUE(needs({&add}));
-    EXPECT_TRUE(needs({&list}));
+    EXPECT_TRUE(needs({list.get()}));
     EXPECT_TRUE(needs({&listReplace}));
     EXPECT_TRUE(needs({&script}));     // scripts may read any property
     EXPECT_TRUE(needs({&timestamp}));  // reads the date taken

@@ -53,6 +53,11 @@ std::string JpegFile(int n) {
     }
 }
 
+// The folder of the tests: files IMG_1000.jpg on, of every sort.
+void WriteJpegFolder(const std::string& folder, int files) {
+    for (int n = 0; n < files; ++n) WriteFile(folder + "/IMG_" + std::to_string(1000 + n) + ".jpg", JpegFile(n));
+}
+
 struct TRunResult {
     std::vector<std::string> names, values;
     std::vector<int32_t> codes;
@@ -99,7 +104,7 @@ TEST(MetadataPrefetch, WorkersGiveTheNamesAndStatusesOfOneByOne) {
     Config().ImageDontAnalyze = false;
     morvtest::TempDir dir;
     constexpr int kFiles = 300;
-    for (int n = 0; n < kFiles; ++n) WriteFile(dir.path() + "/IMG_" + std::to_string(1000 + n) + ".jpg", JpegFile(n));
+    WriteJpegFolder(dir.path(), kFiles);
 
     const TRunResult one = ReadAndRun(dir.path(), kFiles, 1);
     const TRunResult many = ReadAndRun(dir.path(), kFiles, 8);
@@ -138,7 +143,7 @@ TEST(MetadataPrefetch, ARunThatNeedsNoMetadataNamesAlikeWithoutIt) {
     Config().ImageDontAnalyze = false;
     morvtest::TempDir dir;
     constexpr int kFiles = 60;
-    for (int n = 0; n < kFiles; ++n) WriteFile(dir.path() + "/IMG_" + std::to_string(1000 + n) + ".jpg", JpegFile(n));
+    WriteJpegFolder(dir.path(), kFiles);
 
     // Every tag that reads no metadata, among them the file system's dates and sizes.
     const std::string mask =

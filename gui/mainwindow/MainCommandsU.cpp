@@ -426,10 +426,7 @@ void TMainCommands::mniMetadataClick() {
         return;
     }
     if (items->Count() > kMetadataCapacity) {
-        std::string text = lang::msg_error_maximumitemcapacity();
-        const size_t at = text.find("%d");
-        if (at != std::string::npos) text.replace(at, 2, std::to_string(kMetadataCapacity));
-        TAppGuiHelper::ShowError(text);
+        TAppGuiHelper::ShowError(FormatCounts(lang::msg_error_maximumitemcapacity(), {kMetadataCapacity}));
         return;
     }
     if (MetadataBatchDialog()) MetadataBatchDialog()(main_, *items);

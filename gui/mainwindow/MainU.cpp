@@ -606,9 +606,8 @@ void TMorvMain::CheckFirstUse() {
 void TMorvMain::ImportPreviousVersion() {
     std::string version;
     if (StartupServices().FindPreviousVersion(version)) {
-        std::string text = lang::msg_confirm_importoldsettings();
-        const size_t at = text.find("%s");
-        if (at != std::string::npos) text.replace(at, 2, version.empty() ? "3.xx" : version);
+        const std::string text =
+            FormatTexts(lang::msg_confirm_importoldsettings(), {version.empty() ? "3.xx" : version});
         if (Prompts().MessageBox(this, AppTitle(), text,
                                  TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
             StartupServices().ImportPreviousVersion();

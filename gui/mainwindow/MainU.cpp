@@ -97,7 +97,7 @@ QWidget* MenuGroup(QWidget* parent, const char* name, const QString& caption, st
     auto* g = new QWidget(parent);
     g->setObjectName(QString::fromLatin1(name));
     auto* v = new QVBoxLayout(g);
-    v->setContentsMargins(4, 2, 4, 2);
+    v->setContentsMargins(2, 2, 2, 2);
     v->setSpacing(0);
     auto* row = new QHBoxLayout();
     row->setSpacing(2);
@@ -304,7 +304,9 @@ void TMorvMain::BuildControls() {
     pnlMenu = new QWidget(central);
     pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
     auto* menuRow = new QHBoxLayout(pnlMenu);
-    menuRow->setContentsMargins(4, 2, 4, 2);
+    // Tight, so every group fits beside the side panels at the default window width.
+    menuRow->setContentsMargins(2, 2, 2, 2);
+    menuRow->setSpacing(2);
     btnAddFiles = MenuButton(pnlMenu, "btnAddFiles", UIQ("mainu.btnaddfiles", "Add files"));
     btnAddFolders = MenuButton(pnlMenu, "btnAddFolders", UIQ("mainu.btnaddfolders", "Add folders"));
     TBItem6 = MenuButton(pnlMenu, "TBItem6", UIQ("mainu.tbitem6", "Refresh"));

@@ -63,6 +63,7 @@
 #include "StartupServices.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
+#include "ToolbarButtons.h"
 #include "lang.h"
 #include "uConfig.h"
 #include "uVersion.h"
@@ -82,40 +83,6 @@ const char* const kPortableWriteError =
     "Morvane is running in portable mode but does not have permission to write to its folder. \r\n\r\n"
     "Please move the program to a location where you have write access or install the regular version of "
     "Morvane. ";
-
-QToolButton* MenuButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    b->setMinimumHeight(30);
-    return b;
-}
-
-QWidget* MenuGroup(QWidget* parent, const char* name, const QString& caption, std::vector<QToolButton*> buttons) {
-    auto* g = new QWidget(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    auto* v = new QVBoxLayout(g);
-    v->setContentsMargins(2, 2, 2, 2);
-    v->setSpacing(0);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(2);
-    for (QToolButton* b : buttons) {
-        b->setParent(g);
-        row->addWidget(b);
-    }
-    v->addLayout(row);
-    auto* title = new QLabel(caption, g);
-    title->setObjectName(QString::fromLatin1(name) + QStringLiteral("Title"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    title->setFont(f);
-    title->setEnabled(false);
-    v->addWidget(title);
-    return g;
-}
 
 QWidget* PanelTitle(QWidget* parent, const char* name, const QString& caption, QLabel** label = nullptr) {
     QWidget* bar = PanelTitleBar(parent, name, caption);

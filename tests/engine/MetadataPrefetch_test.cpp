@@ -53,10 +53,17 @@ std::string JpegFile(int n) {
     }
 }
 
-// The folder of the tests: files IMG_1000.jpg on, of every sort.
-void WriteJpegFolder(const std::string& folder, int files) {
-    for (int n = 0; n < files; ++n) WriteFile(folder + "/IMG_" + std::to_string(1000 + n) + ".jpg", JpegFile(n));
-}
+// The folder of a test: files IMG_1000.jpg on, of every sort, with images analysed.
+struct TJpegFolder {
+    explicit TJpegFolder(int count) : files(count) {
+        Config().ImageDontAnalyze = false;
+        for (int n = 0; n < files; ++n) WriteFile(Path() + "/IMG_" + std::to_string(1000 + n) + ".jpg", JpegFile(n));
+    }
+    const std::string& Path() const { return dir.path(); }
+    morvtest::TRunnerEnv env;
+    morvtest::TempDir dir;
+    const int files;
+};
 
 struct TRunResult {
     std::vector<std::string> names, values;
@@ -100,14 +107,12 @@ TRunResult ReadAndRun(const std::string& folder, int files, int workers, const s
 }  // namespace
 
 TEST(MetadataPrefetch, WorkersGiveTheNamesAndStatusesOfOneByOne) {
-    morvtest::TRunnerEnv env;
-    Config().ImageDontAnalyze = false;
-    morvtest::TempDir dir;
-    constexpr int kFiles = 300;
-    WriteJpegFolder(dir.path(), kFiles);
+    const TJpegFolder folder(300);
+    const int kFiles = folder.files;
+    const std::string& dirPath = folder.Path();
 
-    const TRunResult one = ReadAndRun(dir.path(), kFiles, 1);
-    const TRunResult many = ReadAndRun(dir.path(), kFiles, 8);
+    const TRunResult one = ReadAndRun(dirPath, kFiles, 1);
+    const TRunResult many = ReadAndRun(dirPath, kFiles, 8);
     ASSERT_EQ(one.names.size(), static_cast<size_t>(kFiles));
     EXPECT_EQ(one.names, many.names);
     EXPECT_EQ(one.codes, many.codes);
@@ -139,11 +144,9 @@ TEST(MetadataPrefetch, KeySpellingIsTheOneTheEarlierFileRegistered) {
 }
 
 TEST(MetadataPrefetch, ARunThatNeedsNoMetadataNamesAlikeWithoutIt) {
-    morvtest::TRunnerEnv env;
-    Config().ImageDontAnalyze = false;
-    morvtest::TempDir dir;
-    constexpr int kFiles = 60;
-    WriteJpegFolder(dir.path(), kFiles);
+    const TJpegFolder folder(60);
+    const int kFiles = folder.files;
+    const std::string& dirPath = folder.Path();
 
     // Every tag that reads no metadata, among them the file system's dates and sizes.
     const std::string mask =
@@ -152,14 +155,14 @@ TEST(MetadataPrefetch, ARunThatNeedsNoMetadataNamesAlikeWithoutIt) {
     TBatchMethodNewName method;
     method.Mask = mask;
     ASSERT_FALSE(method.NeedsMetadata());
-    const TRunResult read = ReadAndRun(dir.path(), kFiles, 4, mask);
-    const TRunResult skipped = ReadAndRun(dir.path(), kFiles, 0, mask);
+    const TRunResult read = ReadAndRun(dirPath, kFiles, 4, mask);
+    const TRunResult skipped = ReadAndRun(dirPath, kFiles, 0, mask);
     EXPECT_EQ(read.names, skipped.names);
     EXPECT_EQ(read.codes, skipped.codes);
     // Skipped, nothing was read; the folder is one whose metadata shows in names.
     EXPECT_EQ(skipped.values[1], "0x0");
     EXPECT_NE(read.values[1], "0x0");
-    EXPECT_NE(ReadAndRun(dir.path(), kFiles, 4).names, ReadAndRun(dir.path(), kFiles, 0).names);
+    EXPECT_NE(ReadAndRun(dirPath, kFiles, 4).names, ReadAndRun(dirPath, kFiles, 0).names);
 }
 
 TEST(MetadataPrefetch, PatternsThatReadMetadata) {

@@ -1,7 +1,7 @@
 #pragma once
 // File-system and operating-system services: copying and moving without
-// replacing, file times, the recycle bin, tick count, file information, open files and
-// folder listings.
+// replacing, file times, the recycle bin, tick count, file information, open files,
+// folder listings, the environment and the program's own paths.
 #include <cstddef>
 #include <cstdint>
 #include <functional>

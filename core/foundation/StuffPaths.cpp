@@ -1,6 +1,8 @@
 #include "StuffPaths.h"
 
+#include <cerrno>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "IniFile.h"

@@ -64,6 +64,9 @@ public:
     std::string OrderColumn;       // -o
     bool OrderDescending = false;  // -od
     std::string BatchModeText;     // the -m word; empty when -m was not given
+    // The process ends with the controller: the items are left to the end of the process
+    // rather than freed one by one.
+    bool LeaveItemsToProcessEnd = false;
 
     // Loads config.json (raises when it cannot be used) and makes the runner with its
     // item list and output-folder method.

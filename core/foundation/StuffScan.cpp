@@ -16,10 +16,10 @@
 #include <utility>
 
 #include "Exception.h"
-#include "StuffDates.h"
 #include "FolderReader.h"
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
+#include "StuffDates.h"
 #include "Utf8.h"
 #include "WorkerThreads.h"
 

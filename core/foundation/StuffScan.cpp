@@ -3,9 +3,9 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -429,7 +429,7 @@ std::vector<uint32_t> NaturalOrder(const std::vector<std::string_view>& names, c
 // Files in a folder from which their information is asked on worker threads, and the
 // files each worker takes at a time.
 constexpr size_t kParallelInfoFrom = 2048;
-constexpr size_t kInfoChunk = 512;
+constexpr size_t kInfoChunk = 256;
 
 void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
     // The accepted names, each ended by a zero, in one buffer; the full paths are made
@@ -455,41 +455,39 @@ void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::stri
             views.reserve(spans.size());
             for (const auto& [at, size] : spans) views.emplace_back(names.data() + at, size);
             // The information of the files is asked while the folder is open, in listing
-            // order; in a large folder on worker threads while this one puts the paths in order.
-            std::vector<TPlatformFileInfo> listedInfos;
-            auto askInfos = [&](unsigned threads) {
-                listedInfos.resize(views.size());
-                const size_t chunks = (views.size() + kInfoChunk - 1) / kInfoChunk;
-                RunOnWorkers(chunks, 1, threads, [&](size_t chunk) {
-                    TLocalTimeCache times;
+            // order, a chunk at a time; in a large folder on worker threads while this one
+            // puts the paths in order, and then here too until no chunk is left.
+            std::vector<TPlatformFileInfo> listedInfos(scan.gathered ? views.size() : 0);
+            const size_t chunks = (listedInfos.size() + kInfoChunk - 1) / kInfoChunk;
+            std::atomic<size_t> nextChunk{0};
+            auto askInfos = [&] {
+                TLocalTimeCache times;
+                for (size_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
                     const size_t end = std::min(views.size(), (chunk + 1) * kInfoChunk);
                     for (size_t i = chunk * kInfoChunk; i < end; ++i)
                         reader.EntryInfo(views[i].data(), listedInfos[i], &times);
-                });
+                }
             };
             std::thread asking;
-            std::exception_ptr askFailed;
             struct TJoin {
                 std::thread& thread;
                 ~TJoin() {
                     if (thread.joinable()) thread.join();
                 }
             } joinAtEnd{asking};
-            if (scan.gathered && views.size() >= kParallelInfoFrom) {
+            if (listedInfos.size() >= kParallelInfoFrom) {
                 const unsigned threads = std::max(1u, ProcessorCount() - 1);
                 try {
                     asking = std::thread([&, threads] {
                         try {
-                            askInfos(threads);
+                            RunOnWorkers(threads, 1, threads, [&](size_t) { askInfos(); });
                         } catch (...) {
-                            askFailed = std::current_exception();
+                            // The chunks not taken are asked below.
                         }
                     });
                 } catch (const std::system_error&) {
-                    askInfos(threads);  // no thread to spare: asked here
+                    // No thread to spare: all chunks are asked below.
                 }
-            } else if (scan.gathered) {
-                askInfos(1);
             }
             const std::vector<uint32_t> order = NaturalOrder(views, folder);
             const size_t first = result.size();
@@ -499,8 +497,8 @@ void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::stri
                 path.reserve(folder.size() + views[i].size());
                 path.append(folder).append(views[i]);
             }
+            askInfos();
             if (asking.joinable()) asking.join();
-            if (askFailed) std::rethrow_exception(askFailed);
             if (!scan.gathered) return;
             auto& infos = scan.gathered->Infos;
             infos.reserve(first + order.size());

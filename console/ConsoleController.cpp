@@ -278,6 +278,10 @@ TConsoleController::~TConsoleController() {
     writer_.SetLogFile(-1, std::string());
     if (LogStream >= 0) close(LogStream);
     LogStream = -1;
+    if (items_ && LeaveItemsToProcessEnd) {
+        static TBatchList* leftToProcessEnd = nullptr;  // still reachable: no leak for a checker
+        leftToProcessEnd = items_.release();
+    }
     if (items_) items_->Clear();
 }
 

@@ -69,6 +69,9 @@ public:
     std::string BatchModeText;     // the -m word; empty when -m was not given
     // Whether AddToBatch reads the items' metadata; Execute sets it to what the run needs.
     bool ReadMetaData = true;
+    // The process ends with the controller: the items are left to the end of the process
+    // rather than freed one by one.
+    bool LeaveItemsToProcessEnd = false;
 
     // Loads config.json (raises when it cannot be used) and makes the runner with its
     // item list and output-folder method.

@@ -40,11 +40,13 @@ std::string TBatchList::GroupKey(const TRenInfo& item) {
 
 void TBatchList::Add(TRenInfo* item) {
     std::string key = GroupKey(*item);
-    auto it = groups_.find(key);
+    // Items mostly come in the order of their keys: a key after the last one needs no search.
+    const bool last = !groups_.empty() && std::prev(groups_.end())->first < key;
+    auto it = last ? groups_.end() : groups_.find(key);
     TRenInfoList* group;
     bool created = false;
     if (it == groups_.end()) {
-        it = groups_.emplace(std::move(key), TRenInfoList()).first;
+        it = groups_.emplace_hint(groups_.end(), std::move(key), TRenInfoList());
         created = true;
     } else if (FindInGroup(it->second, *item) != it->second.end()) {
         throw EAlreadyInListException(kAlreadyInList, it->second.empty() ? nullptr : it->second.front());

@@ -29,10 +29,9 @@ struct OwnedList {
 
 std::vector<std::string> GroupNames(const TBatchList& list, const TRenInfo* member) {
     std::vector<std::string> names;
-    const auto& groups = list.PairGroups();
-    auto it = groups.find(TBatchList::GroupKey(*member));
-    if (it == groups.end()) return names;
-    for (const TRenInfo* i : it->second) names.push_back(i->Name + i->Extension);
+    const TRenInfoList* group = list.PairGroups().Find(TBatchList::GroupKey(*member));
+    if (!group) return names;
+    for (const TRenInfo* i : *group) names.push_back(i->Name + i->Extension);
     return names;
 }
 
@@ -50,7 +49,7 @@ TEST(BatchList, VideoLeadsThenImageThenAudioFollows) {
     // The list keeps the order of adding.
     EXPECT_EQ(l.list.GetItem(0), jpg);
     EXPECT_EQ(l.list.GetItem(2), wav);
-    EXPECT_EQ(l.list.PairGroups().size(), 1u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 1u);
 }
 
 TEST(BatchList, GroupOrderByKind) {
@@ -70,9 +69,10 @@ TEST(BatchList, GroupOrderByKind) {
         for (const std::string& name : c.added) items.push_back(l.Add("/x/" + name));
         SCOPED_TRACE(c.added.front() + " then " + c.added.back());
         ASSERT_EQ(GroupNames(l.list, items[0]), c.group);
-        auto it = l.list.PairGroups().find(TBatchList::GroupKey(*items[0]));
+        const TRenInfoList* group = l.list.PairGroups().Find(TBatchList::GroupKey(*items[0]));
+        ASSERT_NE(group, nullptr);
         for (size_t i = 0; i < c.followers.size(); ++i)
-            EXPECT_EQ(it->second[i]->IsPairFollower, c.followers[i]) << c.group[i];
+            EXPECT_EQ((*group)[i]->IsPairFollower, c.followers[i]) << c.group[i];
     }
 }
 
@@ -126,7 +126,7 @@ TEST(BatchList, NamesDifferingInCaseAreTwoItems) {
     EXPECT_NO_THROW(l.Add("/x/Photo.jpg"));
     EXPECT_EQ(l.list.Count(), 3);
     // Stems equal byte for byte share a group; Photo is a group of its own.
-    EXPECT_EQ(l.list.PairGroups().size(), 2u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 2u);
 }
 
 TEST(BatchList, NameWithOnlyLeadingDotIsItsOwnStem) {
@@ -158,9 +158,9 @@ TEST(BatchList, RemoveLastMemberDropsGroupAndDeleteFrees) {
     OwnedList l;
     TRenInfo* a = l.Add("/x/a.txt");
     TRenInfo* b = l.Add("/x/b.txt");
-    EXPECT_EQ(l.list.PairGroups().size(), 2u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 2u);
     l.list.Delete(a);
-    EXPECT_EQ(l.list.PairGroups().size(), 1u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 1u);
     EXPECT_EQ(l.list.Count(), 1);
     EXPECT_EQ(l.list.GetItem(0), b);
     // The path can be added again once it left the list.
@@ -175,7 +175,7 @@ TEST(BatchList, RemoveOfUnknownItemRaisesAndChangesNothing) {
     EXPECT_THROW(l.list.Remove(&stranger), EListIndexError);
     EXPECT_THROW(l.list.Remove(&other), EListIndexError);
     EXPECT_EQ(l.list.Count(), 1);
-    EXPECT_EQ(l.list.PairGroups().size(), 1u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 1u);
 }
 
 TEST(BatchList, RemoveAsksThumbnailCacheOnlyForItemsWithThumbnail) {
@@ -226,7 +226,7 @@ TEST(BatchList, CheckedCountAndClear) {
     EXPECT_EQ(l.list.CheckedCount(), 2);
     l.list.Clear();
     EXPECT_EQ(l.list.Count(), 0);
-    EXPECT_TRUE(l.list.PairGroups().empty());
+    EXPECT_TRUE(l.list.PairGroups().Empty());
 }
 
 TEST(BatchList, CheckByMask) {

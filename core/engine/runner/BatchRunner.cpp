@@ -777,9 +777,8 @@ void TBatchRunner::BuildWorkList(TRunState& s) {
         return;
     }
     std::vector<char> follower(all.size(), 0);
-    for (const auto& entry : Items->PairGroups()) {
-        const TRenInfoList& group = entry.second;
-        if (group.size() < 2) continue;
+    Items->PairGroups().ForEach([&](std::string_view, const TRenInfoList& group) {
+        if (group.size() < 2) return;
         // The list owns its groups; the head refers to its own group during the run.
         group.front()->PairGroup = const_cast<TRenInfoList*>(&group);
         for (size_t i = 1; i < group.size(); ++i) {
@@ -787,7 +786,7 @@ void TBatchRunner::BuildWorkList(TRunState& s) {
             s.pairs.push_back(TRenInfoPair{group[i], group.front()});
             follower[static_cast<size_t>(group[i]->Index)] = 1;
         }
-    }
+    });
     for (TRenInfo* item : all)
         if (!follower[static_cast<size_t>(item->Index)]) s.work.Items().push_back(item);
 }

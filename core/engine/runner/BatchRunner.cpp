@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 #include <exception>
+#include <future>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -200,6 +201,57 @@ private:
 // an entry anyway.
 class TTargetProbe {
 public:
+    TTargetProbe() = default;
+    TTargetProbe(const TTargetProbe&) = delete;
+    TTargetProbe& operator=(const TTargetProbe&) = delete;
+    ~TTargetProbe() { TakePrefetched(); }
+
+    // The folders many targets will likely go into (a folder with the number of targets
+    // expected there) are listed on a thread of their own while the methods run. A folder
+    // listed so takes the place of the listing on first need.
+    void Prefetch(std::vector<std::pair<std::string, int>> folders) {
+        TakePrefetched();
+        if (folders.empty()) return;
+        try {
+            prefetch_ = std::async(std::launch::async, [folders = std::move(folders)]() {
+                std::vector<std::pair<std::string, TFolder>> listed;
+                for (const auto& [folder, expected] : folders) {
+                    TFolder f;
+                    List(folder, expected, f);
+                    listed.emplace_back(folder, std::move(f));
+                }
+                return listed;
+            });
+        } catch (const std::exception&) {
+            // No thread: the folders are listed when they are asked.
+        }
+    }
+
+    // Prefetch for the folders of the items where kListFrom or more are: a rename leaves
+    // the targets there unless a method moves them.
+    void PrefetchItemFolders(const TRenInfoList& items) {
+        std::unordered_map<std::string, int> counts;
+        std::string path, folder;
+        const std::string* lastPath = nullptr;
+        int* last = nullptr;
+        for (const TRenInfo* item : items) {
+            if (!lastPath || item->Path != *lastPath) {
+                // The folder of a target in the item's folder, as FolderOf gives it.
+                path.assign(item->Path);
+                if (!path.empty() && path.back() != '/') path.push_back('/');
+                path.push_back('x');
+                folder.assign(FolderOf(path));
+                last = &counts[folder];
+                lastPath = &item->Path;
+            }
+            ++*last;
+        }
+        std::vector<std::pair<std::string, int>> folders;
+        for (auto& [name, count] : counts)
+            if (count >= kListFrom) folders.emplace_back(name, count);
+        Prefetch(std::move(folders));
+    }
+
     // Pass A: one more target will be asked for in this folder.
     void Expect(const std::string& target) {
         const std::string_view folder = FolderOf(target);
@@ -242,7 +294,17 @@ private:
         return slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
     }
 
+    // The listings of Prefetch, once they are done; one that failed is made again when asked.
+    void TakePrefetched() {
+        if (!prefetch_.valid()) return;
+        try {
+            for (auto& [folder, f] : prefetch_.get()) folders_.try_emplace(folder, std::move(f));
+        } catch (const std::exception&) {
+        }
+    }
+
     TFolder& Folder(const std::string& folder) {
+        TakePrefetched();
         auto it = folders_.find(folder);
         if (it != folders_.end()) return it->second;
         TFolder& f = folders_[folder];
@@ -307,6 +369,7 @@ private:
     std::string lastExpectedFolder_, lastFolder_;
     int* lastExpected_ = nullptr;
     TFolder* last_ = nullptr;
+    std::future<std::vector<std::pair<std::string, TFolder>>> prefetch_;
 };
 
 // The name needs CleanFileName: it ends with a dot or holds a control character.
@@ -341,8 +404,8 @@ void TakeOverrideOrClean(TRenInfo& item) {
 // and its extension are checked.
 class TNameChecks {
 public:
-    TNameChecks(const TRenInfoList& list, TNameCollisionRule& rule, TBatchMode mode)
-        : list_(list), rule_(rule), mode_(mode) {}
+    TNameChecks(const TRenInfoList& list, TNameCollisionRule& rule, TBatchMode mode, TTargetProbe& probe)
+        : list_(list), rule_(rule), mode_(mode), probe_(probe) {}
 
     // Pass A: clean the names, take the overrides, find targets claimed twice.
     void ClaimTargets();
@@ -383,7 +446,7 @@ private:
     std::unordered_map<int32_t, std::string> clashKey_;  // by position: the key an item is filed under
     bool collisionSeen_ = false;
     bool extensionChanged_ = false;
-    TTargetProbe probe_;
+    TTargetProbe& probe_;
     // The target of the item being checked: its full path, its key and its name's length;
     // targetNumber_ counts the targets taken, so that an answer can tell which it was for.
     std::string target_, keyBuffer_, oldKeyBuffer_;
@@ -628,6 +691,7 @@ void ThrowIfStopRequested(size_t operationsDone, bool testMode) {
 
 // Per-run state that lives from the start of the checks to the clean-up.
 struct TBatchRunner::TRunState {
+    TTargetProbe probe;  // what is on disk at the targets
     TBatchList work;  // the items the methods see; does not own them
     std::vector<TRenInfoPair> pairs;
     bool extensionChanged = false;
@@ -833,7 +897,7 @@ void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem, bool keepO
 
 void TBatchRunner::CheckItems(TRunState& s) {
     const TRenInfoList& list = Items->Items();
-    TNameChecks checks(list, *CollisionRule, BatchMode);
+    TNameChecks checks(list, *CollisionRule, BatchMode, s.probe);
     checks.ClaimTargets();
     const int32_t count = static_cast<int32_t>(list.size());
     for (int32_t index = 0; index < count; ++index) {
@@ -1017,6 +1081,7 @@ void TBatchRunner::Run(bool testMode) {
     CollisionRule->Items = Items;
     CollisionRule->Prepare();
     ResetItems();
+    if (BatchMode == TBatchMode::bmRename) s.probe.PrefetchItemFolders(Items->Items());
     if (!TestMode && AnalyticsEnabled()) {
         BeginTagUsage();
         cleanup.tagUsage = true;

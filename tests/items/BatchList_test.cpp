@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TestUtil.h"
@@ -165,6 +169,69 @@ TEST(BatchList, RemoveLastMemberDropsGroupAndDeleteFrees) {
     EXPECT_EQ(l.list.GetItem(0), b);
     // The path can be added again once it left the list.
     EXPECT_NO_THROW(l.Add("/x/a.txt"));
+}
+
+TEST(BatchList, GroupsStayFindableThroughManyRemovalsAndAdds) {
+    // Enough groups that the index grows and removals shift entries of long probe runs;
+    // each removal path (one item, a few, a sweep of many) and every freed slot reused.
+    OwnedList l;
+    std::map<std::string, std::vector<TRenInfo*>> model;  // key -> members in adding order
+    auto add = [&](const std::string& stem, const char* ext) {
+        TRenInfo* item = l.Add("/x/" + stem + ext);
+        model["/x/" + stem].push_back(item);
+    };
+    auto drop = [&](TRenInfo* item) {
+        auto& members = model[TBatchList::GroupKey(*item)];
+        members.erase(std::find(members.begin(), members.end(), item));
+        if (members.empty()) model.erase(TBatchList::GroupKey(*item));
+    };
+    auto expectModel = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(l.list.PairGroups().Size(), model.size());
+        for (const auto& [key, members] : model) {
+            const TRenInfoList* group = l.list.PairGroups().Find(key);
+            ASSERT_NE(group, nullptr) << key;
+            EXPECT_EQ(std::set<TRenInfo*>(group->begin(), group->end()),
+                      std::set<TRenInfo*>(members.begin(), members.end()))
+                << key;
+        }
+        size_t seen = 0;
+        l.list.PairGroups().ForEach([&](std::string_view key, const TRenInfoList& group) {
+            ++seen;
+            EXPECT_TRUE(model.count(std::string(key))) << key;
+            EXPECT_FALSE(group.empty()) << key;
+        });
+        EXPECT_EQ(seen, model.size());
+    };
+    for (int i = 0; i < 500; ++i) {
+        add("f" + std::to_string(i), ".txt");
+        if (i % 3 == 0) add("f" + std::to_string(i), ".xmp");
+    }
+    expectModel("added");
+    std::vector<TRenInfo*> items = l.list.Items();
+    for (size_t i = 0; i < items.size(); i += 7) {
+        drop(items[i]);
+        l.list.Delete(items[i]);
+    }
+    expectModel("single removals");
+    std::vector<TRenInfo*> few, many;
+    for (TRenInfo* item : l.list.Items()) {
+        if (item->Filename.find("f1") != std::string::npos && few.size() < 20) few.push_back(item);
+        else if (item->Extension == ".xmp" || item->Filename.find('5') != std::string::npos) many.push_back(item);
+    }
+    ASSERT_GE(many.size(), 64u);
+    for (TRenInfo* item : few) drop(item);
+    EXPECT_EQ(l.list.DeleteWhere([&](const TRenInfo& i) { return std::count(few.begin(), few.end(), &i) > 0; }),
+              static_cast<int32_t>(few.size()));
+    expectModel("a few at once");
+    for (TRenInfo* item : many) drop(item);
+    EXPECT_EQ(l.list.DeleteWhere([&](const TRenInfo& i) { return std::count(many.begin(), many.end(), &i) > 0; }),
+              static_cast<int32_t>(many.size()));
+    expectModel("a sweep");
+    for (int i = 0; i < 500; i += 5) add("f" + std::to_string(i), ".png");  // new groups and old ones
+    expectModel("added again");
+    EXPECT_THROW(l.Add(model.begin()->second.front()->Filename), EAlreadyInListException);
+    expectModel("a path twice");
 }
 
 TEST(BatchList, RemoveOfUnknownItemRaisesAndChangesNothing) {

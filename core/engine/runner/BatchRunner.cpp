@@ -69,8 +69,10 @@ bool HasForbiddenChar(const std::string& name) {
 template <class V>
 class TTextTable {
 public:
-    void Reserve(size_t n) {
+    // Room for n entries whose keys take about `bytes` together.
+    void Reserve(size_t n, size_t bytes = 0) {
         entries_.reserve(n);
+        arena_.reserve(bytes);
         size_t cap = 16;
         while (cap < n * 2) cap *= 2;
         if (cap > index_.size()) Rehash(cap);
@@ -460,7 +462,9 @@ private:
 };
 
 void TNameChecks::ClaimTargets() {
-    targets_.Reserve(list_.size());
+    size_t bytes = 0;  // the targets' lengths, as far as the names are known now
+    for (const TRenInfo* item : list_) bytes += item->NewPath.size() + 1 + item->NewName.size();
+    targets_.Reserve(list_.size(), bytes + bytes / 16);
     firstClaim_.assign(list_.size(), kNoEntry);
     for (size_t i = 0; i < list_.size(); ++i) {
         TRenInfo* item = list_[i];
@@ -616,7 +620,9 @@ void TNameChecks::Resolve(TRenInfo& item, int32_t index) {
 bool TNameChecks::FreedByEarlier(int32_t index, const std::string& target) {
     if (mode_ == TBatchMode::bmCopy) return false;  // a copy leaves its source
     if (!oldPathsBuilt_) {
-        oldPaths_.Reserve(list_.size());
+        size_t bytes = 0;
+        for (const TRenInfo* item : list_) bytes += item->Filename.size();
+        oldPaths_.Reserve(list_.size(), bytes);
         std::string buffer;
         const int32_t count = static_cast<int32_t>(list_.size());
         for (int32_t i = 0; i < count; ++i) oldPaths_.Insert(FileNameKeyOf(list_[i]->Filename, buffer), i);

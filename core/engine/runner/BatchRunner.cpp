@@ -355,13 +355,7 @@ private:
     // other-case spelling of `sample`, its first entry with a letter (none: not known).
     static bool SeparatesCase(const std::string& folder, const TNames& names, const std::string& sample) {
         if (sample.empty()) return false;
-        std::string other(sample);
-        for (char& c : other) {
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-            else if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-        }
+        const std::string other = AsciiSwapCase(sample);
         if (names.Contains(THashSet::Hash(other))) return true;  // both spellings are entries of their own
         return !TPlatformUtils::EntryExists(folder + "/" + other);
     }

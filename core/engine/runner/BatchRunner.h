@@ -117,6 +117,7 @@ private:
     void SaveJournal(TUndoList& undo, std::string& problem, bool keepOpen, size_t expectedBytes = 0);
 
     std::unordered_set<std::string> knownFolders_;  // target folders known to exist in this run
+    std::string lastKnownFolder_;                    // the last of them that a target went into
 };
 
 }  // namespace morv

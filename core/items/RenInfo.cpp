@@ -175,8 +175,14 @@ double ParseAltitude(const std::string& text, const std::string& ref) {
 
 }  // namespace
 
-// Short texts that many photos, songs and videos fill.
+// Values that many photos, songs and videos fill.
 struct TRenInfo::TMediaTexts {
+    int32_t Width = 0, Height = 0, DPI = 0;
+    int32_t Track = 0, TrackCount = 0, Disc = 0, DiscCount = 0;
+    TDateTime MediaDate = 0;
+    double GpsLatitudeDegrees = 0, GpsLatitudeMinutes = 0, GpsLatitudeSeconds = 0;
+    double GpsLongitudeDegrees = 0, GpsLongitudeMinutes = 0, GpsLongitudeSeconds = 0;
+    double GpsAltitude = 0;
     std::string Subsecond;
     std::string GpsLatitudeDirection, GpsLongitudeDirection;
     std::string id3Year;
@@ -221,7 +227,6 @@ TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
     std::string_view lastPart = (sep == std::string_view::npos) ? full : full.substr(sep + 1);
     if (sep != std::string_view::npos) Path.assign(full.substr(0, sep + 1));
     Extension = ExtractItemExt(full);
-    LowerCaseExt = AsciiLowerCase(Extension);
     isFile = isFileFlag;
     Name.assign(isFile ? lastPart.substr(0, lastPart.size() - Extension.size()) : lastPart);
     Size = -1;
@@ -234,7 +239,7 @@ TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
     const std::string& source = MetaSourceFile();
     MetaReader = TMetaFileFactory::CreateForFile(source.empty() ? Filename : source);
 
-    TMetaFileTypes kinds = MetaReader ? MetaReader->MediaTypes : TMetaFileFactory::GetMediaType(LowerCaseExt);
+    TMetaFileTypes kinds = MetaReader ? MetaReader->MediaTypes : TMetaFileFactory::GetMediaType(LowerCaseExt());
     IsImage = kinds.Contains(mftImage);
     IsVideo = kinds.Contains(mftVideo);
     IsAudio = kinds.Contains(mftAudio);
@@ -343,19 +348,21 @@ void TRenInfo::ReadImageFields() {
     // beats the dimensions an embedded EXIF block claims, which a resized or
     // cropped copy keeps from the original. Without one, EXIF's pixel dimensions
     // come first: a TIFF-based file's first directory may describe a thumbnail.
-    Width = r->FrameSizeStored ? r->GetFirstInteger({"imagewidth"}) : 0;
-    if (Width == 0) Width = r->GetFirstInteger({"width", "pixelxdimension", "imagewidth"});
-    r->AddInteger("Width", Width);
-    Height = r->FrameSizeStored ? r->GetFirstInteger({"imageheight"}) : 0;
-    if (Height == 0) Height = r->GetFirstInteger({"height", "pixelydimension", "imageheight", "imagelength"});
-    r->AddInteger("Height", Height);
+    int32_t width = r->FrameSizeStored ? r->GetFirstInteger({"imagewidth"}) : 0;
+    if (width == 0) width = r->GetFirstInteger({"width", "pixelxdimension", "imagewidth"});
+    SetWidth(width);
+    r->AddInteger("Width", width);
+    int32_t height = r->FrameSizeStored ? r->GetFirstInteger({"imageheight"}) : 0;
+    if (height == 0) height = r->GetFirstInteger({"height", "pixelydimension", "imageheight", "imagelength"});
+    SetHeight(height);
+    r->AddInteger("Height", height);
     r->AddValue("Author", r->GetFirstValue({"artist", "author", "creator"}));
     r->AddValue("Copyright", r->GetFirstValue({"copyright", "copyrightnotice", "rights"}));
     r->AddValue("Subject", r->GetFirstValue({"subject", "imagedescription"}));
     r->AddValue("Title", r->GetFirstValue({"title", "imagedescription", "description"}));
     r->AddValue("Model", r->GetFirstValue({"model", "cameramodel"}));
-    DPI = r->GetInteger("xresolution");
-    if (DPI == 0) DPI = 72;
+    const int32_t dpi = r->GetInteger("xresolution");
+    SetDPI(dpi == 0 ? 72 : dpi);
     r->AddValue("DateTaken", r->GetFirstValue({"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"}));
     r->AddValue("DateTakenSubSecond", r->GetFirstValue({"subseccreatedate", "subsectimeoriginal"}));
 
@@ -366,7 +373,7 @@ void TRenInfo::ReadImageFields() {
     };
     int field = static_cast<int>(Config().ImageDateField);
     if (field >= 0 && field < 7) {
-        MediaDate = r->GetDate(kDateFields[field].date);
+        SetMediaDate(r->GetDate(kDateFields[field].date));
         SetSubsecond(kDateFields[field].subsec ? r->GetValue(kDateFields[field].subsec) : std::string());
     }
     ReadGpsFields();
@@ -375,14 +382,14 @@ void TRenInfo::ReadImageFields() {
 void TRenInfo::ReadVideoFields() {
     TMetaData* r = MetaReader.get();
     if (!r) return;
-    Width = r->GetFirstInteger({"imagewidth", "sourceimagewidth", "width"});
-    r->AddInteger("Width", Width);
-    Height = r->GetFirstInteger({"imageheight", "sourceimageheight", "height"});
-    r->AddInteger("Height", Height);
+    SetWidth(r->GetFirstInteger({"imagewidth", "sourceimagewidth", "width"}));
+    r->AddInteger("Width", Width());
+    SetHeight(r->GetFirstInteger({"imageheight", "sourceimageheight", "height"}));
+    r->AddInteger("Height", Height());
     SetVideoFrameRate(r->GetFirstValue({"videoframerate", "framerate"}));
     r->AddValue("FrameRate", VideoFrameRate());
     r->AddValue("DateTaken", r->GetFirstValue({"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"}));
-    MediaDate = r->GetDate("DateTaken");
+    SetMediaDate(r->GetDate("DateTaken"));
     r->AddValue("Channels", r->GetFirstValue({"audiochannels", "channels"}));
     r->AddValue("SampleRate", r->GetFirstValue({"audiosamplerate", "samplerate"}));
     int32_t channels = r->GetInteger("audiochannels");
@@ -398,19 +405,23 @@ void TRenInfo::ReadAudioFields() {
     if (year.empty()) year = YearOfTimestamp(r->GetValue("Recording time"));
     Setid3Year(year);
     static const std::vector<std::string> kSeps = {"/", "\\", " of ", " "};
-    auto numberPair = [&](const std::vector<std::string>& keys, int32_t& number, int32_t& count,
+    using TSetter = void (TRenInfo::*)(int32_t);
+    auto numberPair = [&](const std::vector<std::string>& keys, TSetter setNumber, TSetter setCount, int32_t count,
                           const char* numberKey, const char* countKey) {
         std::string text = r->GetFirstValue(keys);
         if (text.empty()) return;
         std::vector<std::string> parts = SplitAtAny(text, kSeps);
-        number = StrToIntDef(parts[0], 0);
+        const int32_t number = StrToIntDef(parts[0], 0);
         if (parts.size() == 2) count = StrToIntDef(parts[1], 0);
+        (this->*setNumber)(number);
+        (this->*setCount)(count);
         r->AddInteger(numberKey, number);
         r->AddInteger(countKey, count);
     };
-    numberPair({"track", "tracknumber", "track number"}, Track, TrackCount, "Track", "TrackCount");
-    numberPair({"disc", "disknumber", "partofset", "part of a set", "disk", "discnumber"}, Disc, DiscCount, "Disc",
-               "DiscCount");
+    numberPair({"track", "tracknumber", "track number"}, &TRenInfo::SetTrack, &TRenInfo::SetTrackCount, TrackCount(),
+               "Track", "TrackCount");
+    numberPair({"disc", "disknumber", "partofset", "part of a set", "disk", "discnumber"}, &TRenInfo::SetDisc,
+               &TRenInfo::SetDiscCount, DiscCount(), "Disc", "DiscCount");
     r->AddValue("Artist", r->GetFirstValue({"artist", "lead performer", "author"}));
     r->AddValue("Album", r->GetFirstValue({"album", "albumtitle"}));
     r->AddValue("Channels", r->GetFirstValue({"audiochannels", "channels"}));
@@ -433,8 +444,9 @@ void TRenInfo::ReadGpsFields() {
     std::string lon = r->GetValue("GPSLongitude");
     GpsExists = !lat.empty() && !lon.empty();
     if (!GpsExists) return;
-    auto axis = [&](const std::string& text, const char* refKey, char positive, char negative, double& degrees,
-                    double& minutes, double& seconds, void (TRenInfo::*setDirection)(const std::string&)) {
+    double all[6];
+    auto axis = [&](const std::string& text, const char* refKey, char positive, char negative, double* dms,
+                    void (TRenInfo::*setDirection)(const std::string&)) {
         TGpsAxis a = ParseGpsAxis(text);
         NormalizeDms(a);
         if (a.Direction.empty()) {
@@ -444,21 +456,23 @@ void TRenInfo::ReadGpsFields() {
                 a.Direction = ref.substr(0, 1);
         }
         if (a.Signed && a.Direction.empty()) a.Direction = std::string(1, a.Negative ? negative : positive);
-        degrees = a.Degrees;
-        minutes = a.Minutes;
-        seconds = a.Seconds;
+        dms[0] = a.Degrees;
+        dms[1] = a.Minutes;
+        dms[2] = a.Seconds;
         (this->*setDirection)(a.Direction);
     };
-    axis(lat, "GPSLatitudeRef", 'N', 'S', GpsLatitudeDegrees, GpsLatitudeMinutes, GpsLatitudeSeconds,
-         &TRenInfo::SetGpsLatitudeDirection);
-    axis(lon, "GPSLongitudeRef", 'E', 'W', GpsLongitudeDegrees, GpsLongitudeMinutes, GpsLongitudeSeconds,
-         &TRenInfo::SetGpsLongitudeDirection);
+    axis(lat, "GPSLatitudeRef", 'N', 'S', all, &TRenInfo::SetGpsLatitudeDirection);
+    axis(lon, "GPSLongitudeRef", 'E', 'W', all + 3, &TRenInfo::SetGpsLongitudeDirection);
+    SetGpsLatitudeDegrees(all[0]);
+    SetGpsLatitudeMinutes(all[1]);
+    SetGpsLatitudeSeconds(all[2]);
+    SetGpsLongitudeDegrees(all[3]);
+    SetGpsLongitudeMinutes(all[4]);
+    SetGpsLongitudeSeconds(all[5]);
     // std::nearbyint rounds halves to even in the default rounding mode.
-    const double all[] = {GpsLatitudeDegrees, GpsLatitudeMinutes, GpsLatitudeSeconds,
-                          GpsLongitudeDegrees, GpsLongitudeMinutes, GpsLongitudeSeconds};
     if (std::all_of(std::begin(all), std::end(all), [](double v) { return std::nearbyint(v) == 0; }))
         GpsExists = false;
-    GpsAltitude = ParseAltitude(r->GetValue("GPSAltitude"), r->GetValue("GPSAltitudeRef"));
+    SetGpsAltitude(ParseAltitude(r->GetValue("GPSAltitude"), r->GetValue("GPSAltitudeRef")));
 }
 
 // --- Setters and display texts ----------------------------------------------
@@ -497,6 +511,28 @@ std::string TRenInfo::NewCreatedText() const { return FormatItemDateTime(NewCrea
         Extra().Field = v;                                                         \
     }
 
+#define MORV_MEDIA_VALUE(Type, Field)                                              \
+    Type TRenInfo::Field() const { return media_ ? media_->Field : Type(); }      \
+    void TRenInfo::Set##Field(Type v) {                                            \
+        if (v == Type() && !media_) return;                                        \
+        Media().Field = v;                                                         \
+    }
+
+MORV_MEDIA_VALUE(int32_t, Width)
+MORV_MEDIA_VALUE(int32_t, Height)
+MORV_MEDIA_VALUE(int32_t, DPI)
+MORV_MEDIA_VALUE(TDateTime, MediaDate)
+MORV_MEDIA_VALUE(double, GpsLatitudeDegrees)
+MORV_MEDIA_VALUE(double, GpsLatitudeMinutes)
+MORV_MEDIA_VALUE(double, GpsLatitudeSeconds)
+MORV_MEDIA_VALUE(double, GpsLongitudeDegrees)
+MORV_MEDIA_VALUE(double, GpsLongitudeMinutes)
+MORV_MEDIA_VALUE(double, GpsLongitudeSeconds)
+MORV_MEDIA_VALUE(double, GpsAltitude)
+MORV_MEDIA_VALUE(int32_t, Track)
+MORV_MEDIA_VALUE(int32_t, TrackCount)
+MORV_MEDIA_VALUE(int32_t, Disc)
+MORV_MEDIA_VALUE(int32_t, DiscCount)
 MORV_SIDE_TEXT(Subsecond, media_, Media)
 MORV_SIDE_TEXT(GpsLatitudeDirection, media_, Media)
 MORV_SIDE_TEXT(GpsLongitudeDirection, media_, Media)
@@ -510,8 +546,49 @@ MORV_EXTRA_PLACE(GpsStateShort)
 MORV_EXTRA_PLACE(GpsCountry)
 MORV_EXTRA_PLACE(GpsCountryShort)
 
+#undef MORV_MEDIA_VALUE
 #undef MORV_SIDE_TEXT
 #undef MORV_EXTRA_PLACE
+
+// --- Events --------------------------------------------------------------------
+
+const TRenInfoEvent& TRenInfo::OnPlaceLookup() const {
+    static const TRenInfoEvent kNone;
+    return events_ ? events_->OnPlaceLookup : kNone;
+}
+
+const TRenInfoEvent& TRenInfo::OnExifToolLoad() const {
+    static const TRenInfoEvent kNone;
+    return events_ ? events_->OnExifToolLoad : kNone;
+}
+
+void ClearPlaceLookups(const TRenInfoList& items) {
+    // Items that shared a record share the one without the lookup.
+    std::shared_ptr<const TRenInfoEvents> seen, cleared;
+    for (TRenInfo* item : items) {
+        const std::shared_ptr<const TRenInfoEvents>& events = item->Events();
+        if (!events || !events->OnPlaceLookup) continue;
+        if (events != seen) {
+            seen = events;
+            auto copy = std::make_shared<TRenInfoEvents>(*events);
+            copy->OnPlaceLookup = nullptr;
+            cleared = std::move(copy);
+        }
+        item->SetEvents(cleared);
+    }
+}
+
+void TRenInfo::SetOnPlaceLookup(TRenInfoEvent event) {
+    auto own = events_ ? std::make_shared<TRenInfoEvents>(*events_) : std::make_shared<TRenInfoEvents>();
+    own->OnPlaceLookup = std::move(event);
+    events_ = std::move(own);
+}
+
+void TRenInfo::SetOnExifToolLoad(TRenInfoEvent event) {
+    auto own = events_ ? std::make_shared<TRenInfoEvents>(*events_) : std::make_shared<TRenInfoEvents>();
+    own->OnExifToolLoad = std::move(event);
+    events_ = std::move(own);
+}
 
 void TRenInfo::AppendScriptLog(const std::string& line) {
     std::string& log = Extra().ScriptLog;
@@ -554,6 +631,8 @@ bool TRenInfo::HasExifToolData() const {
     return extra_ && extra_->ExifToolData && extra_->ExifToolData->Count() > 0;
 }
 
+std::string TRenInfo::LowerCaseExt() const { return AsciiLowerCase(Extension); }
+
 std::string TRenInfo::LowerFilename() const {
     return IsAscii(Filename) ? AsciiLowerCase(Filename) : Utf8LowerCase(Filename);
 }
@@ -580,13 +659,13 @@ std::string TRenInfo::NewBasename() const {
 }
 
 std::string TRenInfo::LatitudeStr() const {
-    double v = GpsLatitudeDegrees + GpsLatitudeMinutes / 60 + GpsLatitudeSeconds / 3600;
+    double v = GpsLatitudeDegrees() + GpsLatitudeMinutes() / 60 + GpsLatitudeSeconds() / 3600;
     if (GpsLatitudeDirection() == "S") v = -v;
     return FormatFixed4(v);
 }
 
 std::string TRenInfo::LongitudeStr() const {
-    double v = GpsLongitudeDegrees + GpsLongitudeMinutes / 60 + GpsLongitudeSeconds / 3600;
+    double v = GpsLongitudeDegrees() + GpsLongitudeMinutes() / 60 + GpsLongitudeSeconds() / 3600;
     if (GpsLongitudeDirection() == "W") v = -v;
     return FormatFixed4(v);
 }
@@ -709,7 +788,10 @@ int32_t TRenInfo::MetaDataValueInt(const std::string& key) {
 }
 
 TMetaDataDictionary& TRenInfo::GetExifToolData() {
-    if (!ExifToolLoaded && OnExifToolLoad) OnExifToolLoad(*this);
+    if (!ExifToolLoaded && events_ && events_->OnExifToolLoad) {
+        const auto events = events_;  // the event may replace the item's record
+        events->OnExifToolLoad(*this);
+    }
     return ExifToolData();
 }
 
@@ -764,7 +846,10 @@ std::string TRenInfo::GetCsvValue(int32_t n) const {
 }
 
 void TRenInfo::EnsureGpsPlace() {
-    if (GpsExists && !GpsLocationFetched && OnPlaceLookup) OnPlaceLookup(*this);
+    if (GpsExists && !GpsLocationFetched && events_ && events_->OnPlaceLookup) {
+        const auto events = events_;  // the event may replace the item's record
+        events->OnPlaceLookup(*this);
+    }
 }
 
 }  // namespace morv
@@ -846,18 +931,18 @@ const std::vector<TPropAccess>& PropTable() {
         {{"NewAccessedDate", K::DateTime, false}, GET(r.NewAccessedDate), SET_NUM(r.NewAccessedDate = x)},
         {{"CreatedDate", K::DateTime, false}, GET(r.CreatedDate), SET_NUM(r.SetCreatedDate(x))},
         {{"NewCreatedDate", K::DateTime, false}, GET(r.NewCreatedDate), SET_NUM(r.SetNewCreatedDate(x))},
-        {{"Width", K::Integer, false}, GET(r.Width), SET_INT(r.Width = x)},
-        {{"Height", K::Integer, false}, GET(r.Height), SET_INT(r.Height = x)},
-        {{"MediaDate", K::DateTime, false}, GET(r.MediaDate), SET_NUM(r.MediaDate = x)},
+        {{"Width", K::Integer, false}, GET(r.Width()), SET_INT(r.SetWidth(x))},
+        {{"Height", K::Integer, false}, GET(r.Height()), SET_INT(r.SetHeight(x))},
+        {{"MediaDate", K::DateTime, false}, GET(r.MediaDate()), SET_NUM(r.SetMediaDate(x))},
         {{"Subsecond", K::Text, false}, GET(r.Subsecond()), SET_TEXT(r.SetSubsecond(x))},
-        {{"DPI", K::Integer, false}, GET(r.DPI), SET_INT(r.DPI = x)},
-        {{"GpsLatitudeDegrees", K::Float, false}, GET(r.GpsLatitudeDegrees), SET_NUM(r.GpsLatitudeDegrees = x)},
-        {{"GpsLatitudeMinutes", K::Float, false}, GET(r.GpsLatitudeMinutes), SET_NUM(r.GpsLatitudeMinutes = x)},
-        {{"GpsLatitudeSeconds", K::Float, false}, GET(r.GpsLatitudeSeconds), SET_NUM(r.GpsLatitudeSeconds = x)},
-        {{"GpsLongitudeDegrees", K::Float, false}, GET(r.GpsLongitudeDegrees), SET_NUM(r.GpsLongitudeDegrees = x)},
-        {{"GpsLongitudeMinutes", K::Float, false}, GET(r.GpsLongitudeMinutes), SET_NUM(r.GpsLongitudeMinutes = x)},
-        {{"GpsLongitudeSeconds", K::Float, false}, GET(r.GpsLongitudeSeconds), SET_NUM(r.GpsLongitudeSeconds = x)},
-        {{"GpsAltitude", K::Float, false}, GET(r.GpsAltitude), SET_NUM(r.GpsAltitude = x)},
+        {{"DPI", K::Integer, false}, GET(r.DPI()), SET_INT(r.SetDPI(x))},
+        {{"GpsLatitudeDegrees", K::Float, false}, GET(r.GpsLatitudeDegrees()), SET_NUM(r.SetGpsLatitudeDegrees(x))},
+        {{"GpsLatitudeMinutes", K::Float, false}, GET(r.GpsLatitudeMinutes()), SET_NUM(r.SetGpsLatitudeMinutes(x))},
+        {{"GpsLatitudeSeconds", K::Float, false}, GET(r.GpsLatitudeSeconds()), SET_NUM(r.SetGpsLatitudeSeconds(x))},
+        {{"GpsLongitudeDegrees", K::Float, false}, GET(r.GpsLongitudeDegrees()), SET_NUM(r.SetGpsLongitudeDegrees(x))},
+        {{"GpsLongitudeMinutes", K::Float, false}, GET(r.GpsLongitudeMinutes()), SET_NUM(r.SetGpsLongitudeMinutes(x))},
+        {{"GpsLongitudeSeconds", K::Float, false}, GET(r.GpsLongitudeSeconds()), SET_NUM(r.SetGpsLongitudeSeconds(x))},
+        {{"GpsAltitude", K::Float, false}, GET(r.GpsAltitude()), SET_NUM(r.SetGpsAltitude(x))},
         {{"GpsExists", K::Boolean, false}, GET(r.GpsExists), SET_BOOL(r.GpsExists = x)},
         {{"GpsLocationFetched", K::Boolean, false}, GET(r.GpsLocationFetched), SET_BOOL(r.GpsLocationFetched = x)},
         {{"GpsLatitudeDirection", K::Text, false}, GET(r.GpsLatitudeDirection()), SET_TEXT(r.SetGpsLatitudeDirection(x))},
@@ -866,11 +951,11 @@ const std::vector<TPropAccess>& PropTable() {
         {{"ErrorMessage", K::Text, false}, GET(r.ErrorMessage), SET_TEXT(r.ErrorMessage = x)},
         {{"Filename", K::Text, false}, GET(r.Filename), SET_TEXT(r.Filename = x)},
         {{"FilesInDir", K::Integer, false}, GET(r.FilesInDir), SET_INT(r.FilesInDir = x)},
-        {{"Track", K::Integer, false}, GET(r.Track), SET_INT(r.Track = x)},
-        {{"TrackCount", K::Integer, false}, GET(r.TrackCount), SET_INT(r.TrackCount = x)},
+        {{"Track", K::Integer, false}, GET(r.Track()), SET_INT(r.SetTrack(x))},
+        {{"TrackCount", K::Integer, false}, GET(r.TrackCount()), SET_INT(r.SetTrackCount(x))},
         {{"id3Year", K::Text, false}, GET(r.id3Year()), SET_TEXT(r.Setid3Year(x))},
-        {{"Disc", K::Integer, false}, GET(r.Disc), SET_INT(r.Disc = x)},
-        {{"DiscCount", K::Integer, false}, GET(r.DiscCount), SET_INT(r.DiscCount = x)},
+        {{"Disc", K::Integer, false}, GET(r.Disc()), SET_INT(r.SetDisc(x))},
+        {{"DiscCount", K::Integer, false}, GET(r.DiscCount()), SET_INT(r.SetDiscCount(x))},
         {{"isFile", K::Boolean, false}, GET(r.isFile), SET_BOOL(r.isFile = x)},
         {{"ModifiedDate", K::DateTime, false}, GET(r.ModifiedDate), SET_NUM(r.SetModifiedDate(x))},
         {{"Name", K::Text, false}, GET(r.Name), SET_TEXT(r.Name = x)},
@@ -880,7 +965,7 @@ const std::vector<TPropAccess>& PropTable() {
         {{"Path", K::Text, false}, GET(r.Path), SET_TEXT(r.Path = x)},
         {{"Extension", K::Text, false}, GET(r.Extension), SET_TEXT(r.Extension = x)},
         {{"Ext", K::Text, false}, GET(r.Extension), SET_TEXT(r.Extension = x)},
-        {{"LowerCaseExt", K::Text, true}, GET(r.LowerCaseExt), RO},
+        {{"LowerCaseExt", K::Text, true}, GET(r.LowerCaseExt()), RO},
         {{"VideoFrameRate", K::Text, false}, GET(r.VideoFrameRate()), SET_TEXT(r.SetVideoFrameRate(x))},
         {{"NewExt", K::Text, true}, GET(r.NewExt()), RO},
         {{"NewBasename", K::Text, true}, GET(r.NewBasename()), RO},

@@ -254,7 +254,7 @@ TEST_F(ScriptEngineTest, ArgumentsThatCannotBecomeTextCountAsEmpty) {
 
 TEST_F(ScriptEngineTest, ExceptionsOfTheProgramBecomeScriptErrors) {
     TItems items({"a.txt"});
-    items[0].OnExifToolLoad = [](TRenInfo&) { throw std::runtime_error("tool broke"); };
+    items[0].SetOnExifToolLoad([](TRenInfo&) { throw std::runtime_error("tool broke"); });
     EXPECT_EQ(Eval(items, "try { app.exifToolValue('x'); return 'no'; } catch (e) { return e.message; }"),
               "tool broke");
     // Uncaught, it fails the run like any script error.

@@ -793,7 +793,7 @@ TEST_F(BatchRunnerTest, MethodExceptionLeavesEverythingAsItWas) {
     EXPECT_THROW(f.runner.Run(false), Exception);
     EXPECT_TRUE(f.Has("a"));
     EXPECT_TRUE(env.Journals().empty());
-    EXPECT_EQ(f.Item(0).OnPlaceLookup, nullptr);  // the clean-up ran
+    EXPECT_EQ(f.Item(0).OnPlaceLookup(), nullptr);  // the clean-up ran
 }
 
 // ---- Journals of real runs ----------------------------------------------------------

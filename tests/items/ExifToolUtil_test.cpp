@@ -333,8 +333,8 @@ TEST_F(ExifTool, ToolOnlyFormatFillsItsReader) {
     TRenInfo a(path, true);
     a.ReadFileInfo();
     EXPECT_TRUE(a.ExifToolLoaded);
-    EXPECT_EQ(a.Width, 12);
-    EXPECT_EQ(a.Height, 7);
+    EXPECT_EQ(a.Width(), 12);
+    EXPECT_EQ(a.Height(), 7);
     EXPECT_EQ(a.MetaDataValue("ImageWidth"), "12");
     EXPECT_EQ(a.ExifToolValue("FileType"), "PCX");
 }

@@ -34,8 +34,8 @@ protected:
     TRenInfo& Add(double lat, double lng, bool gps = true) {
         auto item = std::make_unique<TRenInfo>("/x/p" + std::to_string(list.Count()) + ".jpg", true);
         item->GpsExists = gps;
-        item->GpsLatitudeDegrees = lat;
-        item->GpsLongitudeDegrees = lng;
+        item->SetGpsLatitudeDegrees(lat);
+        item->SetGpsLongitudeDegrees(lng);
         item->SetGpsLatitudeDirection("N");
         item->SetGpsLongitudeDirection("E");
         TRenInfo& ref = *item;
@@ -184,7 +184,7 @@ TEST_F(GpsLookup, OnlyTheFirstTenThousandItems) {
 TEST_F(GpsLookup, PlaceGetterRunsTheBoundLookup) {
     TRenInfo& a = Add(1, 1);
     TRenInfo& b = Add(2, 2);
-    for (TRenInfo* item : list.Items()) item->OnPlaceLookup = [this](TRenInfo&) { LookupGpsPlaces(list); };
+    for (TRenInfo* item : list.Items()) item->SetOnPlaceLookup([this](TRenInfo&) { LookupGpsPlaces(list); });
     EXPECT_EQ(b.GpsCity(), "City 2.0000,2.0000");
     EXPECT_TRUE(a.GpsLocationFetched);
     EXPECT_EQ(server.Requests().size(), 1u);

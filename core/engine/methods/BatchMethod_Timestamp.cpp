@@ -258,7 +258,7 @@ TDateTime TBatchMethodTimestamp::ComputeNewTime(TRenInfo& item, int index, TDate
         case TTimestampChange::created: return item.CreatedDate;
         case TTimestampChange::accessed: return item.AccessedDate;
         case TTimestampChange::modified: return item.ModifiedDate;
-        case TTimestampChange::image: return item.MediaDate > 0 ? item.MediaDate : v;
+        case TTimestampChange::image: return item.MediaDate() > 0 ? item.MediaDate() : v;
         case TTimestampChange::absolute: return fixedTime;
         case TTimestampChange::relative: return ShiftTime(v, rangeFailed);
         case TTimestampChange::filenamepattern: return ReadDateFromText(item, index, item.Name, v);

@@ -611,6 +611,9 @@ bool TBatchRunner::PerformFileOperation(TBatchMode mode, const std::string& oldP
 
 void TBatchRunner::ResetItems() {
     TBatchList* list = Items;
+    auto events = std::make_shared<TRenInfoEvents>();
+    events->OnPlaceLookup = [list](TRenInfo&) { LookupGpsPlaces(*list); };
+    events->OnExifToolLoad = [list](TRenInfo&) { ReadExifToolValues(list->Items()); };
     for (TRenInfo* item : Items->Items()) {
         item->SetErrorCode(stOk);
         const auto slash = item->Filename.rfind('/');
@@ -623,8 +626,7 @@ void TBatchRunner::ResetItems() {
         item->SetNewCreatedDate(item->CreatedDate);
         item->SetNewModifiedDate(item->ModifiedDate);
         if (!item->ScriptLog().empty()) item->SetScriptLog(std::string());
-        item->OnPlaceLookup = [list](TRenInfo&) { LookupGpsPlaces(*list); };
-        item->OnExifToolLoad = [list](TRenInfo&) { ReadExifToolValues(list->Items()); };
+        item->SetEvents(events);
     }
 }
 
@@ -901,10 +903,8 @@ public:
         : runner_(runner), items_(items), startTick_(startTick) {}
     ~TRunCleanup() {
         if (tagUsage) EndTagUsage();
-        for (TRenInfo* item : items_.Items()) {
-            item->OnPlaceLookup = nullptr;
-            item->PairGroup = nullptr;
-        }
+        ClearPlaceLookups(items_.Items());
+        for (TRenInfo* item : items_.Items()) item->PairGroup = nullptr;
         RunContext().EndRun();
         ClearItemCountCache();
         try {

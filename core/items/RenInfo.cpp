@@ -51,7 +51,7 @@ std::vector<std::string> SplitAtAny(const std::string& s, const std::vector<std:
 }
 
 std::string FolderOfItem(const TRenInfo& item) {
-    return item.isFile ? item.Path : item.Filename;
+    return item.isFile ? std::string(item.Path()) : item.Filename;
 }
 
 std::string FormatFixed4(double v) {
@@ -198,6 +198,8 @@ struct TRenInfo::TExtra {
     std::string ScriptLog;
     std::string Md5, Sha1;
     std::string FolderSourceFile;  // MetaSourceFile of a folder
+    // Path parts set apart from Filename.
+    std::unique_ptr<std::string> Path, Name, Extension;
     std::unique_ptr<std::vector<std::string>> CsvValues;
     std::unique_ptr<std::vector<std::string>> SubFolderList;
     std::unique_ptr<TMetaDataDictionary> ExifToolData;
@@ -223,12 +225,12 @@ TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
         throw EInvalidFileName("File name holds a control character: " + PathForDisplay(fullPath));
     Filename = std::move(fullPath);
     const std::string_view full(Filename);
-    size_t sep = full.rfind(kSep);
-    std::string_view lastPart = (sep == std::string_view::npos) ? full : full.substr(sep + 1);
-    if (sep != std::string_view::npos) Path.assign(full.substr(0, sep + 1));
-    Extension = ExtractItemExt(full);
+    const size_t sep = full.rfind(kSep);
+    const size_t ext = ExtractItemExt(full).size();
     isFile = isFileFlag;
-    Name.assign(isFile ? lastPart.substr(0, lastPart.size() - Extension.size()) : lastPart);
+    nameAt_ = static_cast<uint32_t>(sep == std::string_view::npos ? 0 : sep + 1);
+    extAt_ = static_cast<uint32_t>(full.size() - ext);
+    nameEnd_ = isFile ? extAt_ : static_cast<uint32_t>(full.size());
     Size = -1;
 
     if (!isFile) {
@@ -295,7 +297,7 @@ void TRenInfo::ReadFileSystemInfo(const TPlatformFileInfo* known) {
     // The desktop's icon comes from its icon theme when a view draws the item;
     // there is no system icon list to index, so IconIndex stays -1.
 
-    TItemCount counts = CachedFolderItemCount(isFile ? Path : Filename);
+    TItemCount counts = CachedFolderItemCount(isFile ? std::string(Path()) : Filename);
     FilesInDir = counts.Files;
     DirsInDir = counts.SubFolders;
 }
@@ -492,6 +494,43 @@ std::string TRenInfo::NewCreatedText() const { return FormatItemDateTime(NewCrea
 
 // --- Side record ---------------------------------------------------------------
 
+namespace {
+// A part of the full path between two offsets taken when it was whole.
+std::string_view PathPart(const std::string& full, uint32_t from, uint32_t to) {
+    const size_t end = std::min<size_t>(to, full.size());
+    return std::string_view(full).substr(std::min<size_t>(from, end), end - std::min<size_t>(from, end));
+}
+}  // namespace
+
+std::string_view TRenInfo::Path() const {
+    if (extra_ && extra_->Path) return *extra_->Path;
+    return PathPart(Filename, 0, nameAt_);
+}
+
+std::string_view TRenInfo::Name() const {
+    if (extra_ && extra_->Name) return *extra_->Name;
+    return PathPart(Filename, nameAt_, nameEnd_);
+}
+
+std::string_view TRenInfo::Extension() const {
+    if (extra_ && extra_->Extension) return *extra_->Extension;
+    return PathPart(Filename, extAt_, static_cast<uint32_t>(Filename.size()));
+}
+
+void TRenInfo::SetPath(std::string_view v) { Extra().Path = std::make_unique<std::string>(v); }
+void TRenInfo::SetName(std::string_view v) { Extra().Name = std::make_unique<std::string>(v); }
+void TRenInfo::SetExtension(std::string_view v) { Extra().Extension = std::make_unique<std::string>(v); }
+
+void TRenInfo::SetFilename(const std::string& v) {
+    if (v == Filename) return;
+    // The parts keep their texts from the path they were taken from.
+    TExtra& e = Extra();
+    if (!e.Path) e.Path = std::make_unique<std::string>(Path());
+    if (!e.Name) e.Name = std::make_unique<std::string>(Name());
+    if (!e.Extension) e.Extension = std::make_unique<std::string>(Extension());
+    Filename = v;
+}
+
 #define MORV_SIDE_TEXT(Field, Record, Getter)                                      \
     const std::string& TRenInfo::Field() const {                                  \
         return Record ? Record->Field : kEmpty;                                    \
@@ -631,7 +670,7 @@ bool TRenInfo::HasExifToolData() const {
     return extra_ && extra_->ExifToolData && extra_->ExifToolData->Count() > 0;
 }
 
-std::string TRenInfo::LowerCaseExt() const { return AsciiLowerCase(Extension); }
+std::string TRenInfo::LowerCaseExt() const { return AsciiLowerCase(Extension()); }
 
 std::string TRenInfo::LowerFilename() const {
     return IsAscii(Filename) ? AsciiLowerCase(Filename) : Utf8LowerCase(Filename);
@@ -758,7 +797,7 @@ void TRenInfo::AppendErrorText(std::string& out) const {
 }
 
 bool TRenInfo::IsChanged() const {
-    return GetNewFilename() != Filename || NewPath != Path || NewModifiedDate != ModifiedDate ||
+    return GetNewFilename() != Filename || NewPath != Path() || NewModifiedDate != ModifiedDate ||
            NewCreatedDate != CreatedDate || NewAccessedDate != AccessedDate;
 }
 
@@ -949,7 +988,7 @@ const std::vector<TPropAccess>& PropTable() {
         {{"GpsLongitudeDirection", K::Text, false}, GET(r.GpsLongitudeDirection()), SET_TEXT(r.SetGpsLongitudeDirection(x))},
         {{"DirsInDir", K::Integer, false}, GET(r.DirsInDir), SET_INT(r.DirsInDir = x)},
         {{"ErrorMessage", K::Text, false}, GET(r.ErrorMessage), SET_TEXT(r.ErrorMessage = x)},
-        {{"Filename", K::Text, false}, GET(r.Filename), SET_TEXT(r.Filename = x)},
+        {{"Filename", K::Text, false}, GET(r.Filename), SET_TEXT(r.SetFilename(x))},
         {{"FilesInDir", K::Integer, false}, GET(r.FilesInDir), SET_INT(r.FilesInDir = x)},
         {{"Track", K::Integer, false}, GET(r.Track()), SET_INT(r.SetTrack(x))},
         {{"TrackCount", K::Integer, false}, GET(r.TrackCount()), SET_INT(r.SetTrackCount(x))},
@@ -958,13 +997,13 @@ const std::vector<TPropAccess>& PropTable() {
         {{"DiscCount", K::Integer, false}, GET(r.DiscCount()), SET_INT(r.SetDiscCount(x))},
         {{"isFile", K::Boolean, false}, GET(r.isFile), SET_BOOL(r.isFile = x)},
         {{"ModifiedDate", K::DateTime, false}, GET(r.ModifiedDate), SET_NUM(r.SetModifiedDate(x))},
-        {{"Name", K::Text, false}, GET(r.Name), SET_TEXT(r.Name = x)},
+        {{"Name", K::Text, false}, GET(std::string(r.Name())), SET_TEXT(r.SetName(x))},
         {{"NewModifiedDate", K::DateTime, false}, GET(r.NewModifiedDate), SET_NUM(r.SetNewModifiedDate(x))},
         {{"NewPath", K::Text, false}, GET(r.NewPath), SET_TEXT(r.NewPath = x)},
         {{"Size", K::Int64, false}, GET(r.Size), SET_I64(r.SetSize(x))},
-        {{"Path", K::Text, false}, GET(r.Path), SET_TEXT(r.Path = x)},
-        {{"Extension", K::Text, false}, GET(r.Extension), SET_TEXT(r.Extension = x)},
-        {{"Ext", K::Text, false}, GET(r.Extension), SET_TEXT(r.Extension = x)},
+        {{"Path", K::Text, false}, GET(std::string(r.Path())), SET_TEXT(r.SetPath(x))},
+        {{"Extension", K::Text, false}, GET(std::string(r.Extension())), SET_TEXT(r.SetExtension(x))},
+        {{"Ext", K::Text, false}, GET(std::string(r.Extension())), SET_TEXT(r.SetExtension(x))},
         {{"LowerCaseExt", K::Text, true}, GET(r.LowerCaseExt()), RO},
         {{"VideoFrameRate", K::Text, false}, GET(r.VideoFrameRate()), SET_TEXT(r.SetVideoFrameRate(x))},
         {{"NewExt", K::Text, true}, GET(r.NewExt()), RO},

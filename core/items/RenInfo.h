@@ -72,14 +72,11 @@ public:
     int32_t DirsInDir = 0;
     TDateTime ModifiedDate = 0;     // write through SetModifiedDate
     TDateTime NewModifiedDate = 0;  // write through SetNewModifiedDate
-    std::string Filename;  // full path the item was created with
-    std::string Name;      // file name without extension; a folder's whole last part
-    std::string Path;      // folder of the item, with trailing separator
+    std::string Filename;  // full path the item was created with; write through SetFilename
     std::string NewPath;   // folder after the run
     std::string NewName;   // new file name with extension (a folder's whole new name)
     std::string ErrorMessage;  // detail text of the status
     int64_t Size = -1;     // -1 before reading and for folders; 0 when not found. Write through SetSize
-    std::string Extension;     // with its dot, empty when none (also for folders); published also as Ext
     int32_t ErrorCode = stOk;  // status (ItemStatus.h); write through SetErrorCode
     int32_t IconIndex = -1;
     int32_t ThumbnailNumber = 0;  // 0 = none
@@ -128,6 +125,20 @@ public:
     // Frees the reader and creates it again for MetaSourceFile() (a folder without
     // files: for its own name); media flags stay.
     void RecreateMetaReader();
+
+    // --- Parts of the full path, as the item was created -----------------------
+    // Views into Filename unless set (a script may set them apart from the path).
+    // Folder of the item, with trailing separator.
+    std::string_view Path() const;
+    // File name without extension; a folder's whole last part.
+    std::string_view Name() const;
+    // With its dot, empty when none (also for folders); published also as Ext.
+    std::string_view Extension() const;
+    void SetPath(std::string_view v);
+    void SetName(std::string_view v);
+    void SetExtension(std::string_view v);
+    // Sets the full path; Path, Name and Extension keep what they were.
+    void SetFilename(const std::string& v);
 
     // --- Setters that keep related state ---------------------------------------
     void SetCreatedDate(TDateTime value) { CreatedDate = value; }
@@ -238,7 +249,7 @@ public:
     bool IsMedia() const { return IsImage || IsVideo || IsAudio; }
     // "video", "image", "audio", "document" or "other".
     std::string MediaType() const;
-    const std::string& Ext() const { return Extension; }
+    std::string_view Ext() const { return Extension(); }
     std::string NewExt() const;       // extension of NewName, with its dot
     std::string NewBasename() const;  // NewName without its extension
     std::string LatitudeStr() const;  // decimal degrees, "%.4f"
@@ -307,6 +318,9 @@ private:
     std::unique_ptr<TExtra> extra_;
     std::unique_ptr<TMediaTexts> media_;
     std::shared_ptr<const TRenInfoEvents> events_;
+    // Where Path ends (and the last part begins), Name ends and Extension begins in
+    // Filename, as created.
+    uint32_t nameAt_ = 0, nameEnd_ = 0, extAt_ = 0;
 };
 
 // Links a pair follower with the first item of its group; owns neither.

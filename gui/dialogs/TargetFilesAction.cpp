@@ -80,8 +80,8 @@ bool TTargetFilesAction::Execute(bool test) {
     if (!TargetItems) return false;
     for (int32_t i = 0; i < TargetItems->Count(); ++i) {
         TRenInfo& item = *TargetItems->GetItem(i);
-        item.NewName = item.isFile ? item.Name + item.Extension : item.Name;
-        item.NewPath = item.Path;
+        item.NewName.assign(item.Name()).append(item.isFile ? item.Extension() : std::string_view());
+        item.NewPath = item.Path();
     }
     switch (ActionType) {
         case taMoveToFolder:

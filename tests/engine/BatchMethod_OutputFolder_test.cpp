@@ -27,7 +27,7 @@ TEST_P(OutputFolderTest, NewPath) {
     TBatchMethodOutputFolder method;
     method.OutputFolder = c.folder;
     method.Execute(items.List(), true);
-    std::string old = items[0].Path;
+    std::string old(items[0].Path());
     old.pop_back();
     std::string expected = c.expected;
     if (expected[0] == '~') expected = old + expected.substr(1);
@@ -51,7 +51,7 @@ TEST(OutputFolderMethodTest, ParentFolderIsResolved) {
     TBatchMethodOutputFolder method;
     method.OutputFolder = "../done";
     method.Execute(items.List(), true);
-    std::string old = items[0].Path;  // <tmp>/sub/
+    std::string old(items[0].Path());  // <tmp>/sub/
     old.pop_back();
     EXPECT_EQ(items[0].NewPath, old.substr(0, old.rfind('/')) + "/done/");
 }

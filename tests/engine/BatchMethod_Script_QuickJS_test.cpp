@@ -119,7 +119,7 @@ TEST_F(ScriptEngineTest, ReadsItemProperties) {
     it.ErrorCode = 117;
     it.ErrorMessage = "bad";
     it.ModifiedDate = EncodeDateTime(2024, 1, 15, 10, 30, 5, 0);
-    const std::string dir = it.Path;
+    const std::string dir(it.Path());
     struct Case {
         const char* expr;
         std::string expected;

@@ -72,7 +72,7 @@ TEST_P(TimestampApplyTest, Apply) {
     EXPECT_EQ(items[0].NewModifiedText(), c.newModified);
     EXPECT_EQ(items[0].ErrorCode, c.status) << c.method;
     // names never change
-    EXPECT_EQ(items[0].NewName, items[0].isFile ? items[0].Name + items[0].Extension : items[0].Name);
+    EXPECT_EQ(items[0].NewName, std::string(items[0].Name()).append(items[0].isFile ? items[0].Extension() : std::string_view()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

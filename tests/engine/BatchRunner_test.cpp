@@ -37,7 +37,7 @@ protected:
     void BatchStarted() override { Events.push_back("started"); }
     void BatchEnded() override { Events.push_back("ended"); }
     void ItemProcessed(TRenInfo& item) override {
-        Events.push_back("item " + item.Name + item.Extension);
+        Events.push_back(std::string("item ").append(item.Name()).append(item.Extension()));
         if (OnItem) OnItem(item);
     }
     bool ConfirmExtensionChange() override {
@@ -635,7 +635,7 @@ TEST_F(BatchRunnerTest, TargetThatAppearsDuringTheBatchIsNotReplaced) {
     for (int i = 1; i <= 4; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));
     for (int i = 1; i <= 4; ++i) f.Rename("f" + std::to_string(i), "g" + std::to_string(i));
     f.runner.OnItem = [&](TRenInfo& item) {
-        if (item.Name == "f2") morvtest::WriteFile(f.Path("g3"), "someone else");
+        if (item.Name() == "f2") morvtest::WriteFile(f.Path("g3"), "someone else");
     };
     f.runner.Run(false);
     EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
@@ -653,7 +653,7 @@ TEST_F(BatchRunnerTest, ExceptionInTheMiddleStillWritesTheJournal) {
     for (int i = 1; i <= 5; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));
     for (int i = 1; i <= 5; ++i) f.Rename("f" + std::to_string(i), "g" + std::to_string(i));
     f.runner.OnItem = [&](TRenInfo& item) {
-        if (item.Name == "f3") throw Exception("log file full");
+        if (item.Name() == "f3") throw Exception("log file full");
     };
     EXPECT_THROW(f.runner.Run(false), Exception);
     const auto journals = env.Journals();

@@ -33,8 +33,8 @@ public:
         const bool isFile = name.empty() || name.back() != '/';
         const std::string bare = isFile ? name : name.substr(0, name.size() - 1);
         auto* item = new morv::TRenInfo(dir_.path() + "/" + bare, isFile);
-        item->NewName = isFile ? item->Name + item->Extension : item->Name;
-        item->NewPath = item->Path;
+        item->NewName.assign(item->Name()).append(isFile ? item->Extension() : std::string_view());
+        item->NewPath = item->Path();
         list_.Add(item);
         return *item;
     }

@@ -32,7 +32,7 @@ std::vector<std::string> GroupNames(const TBatchList& list, const TRenInfo* memb
     const auto& groups = list.PairGroups();
     auto it = groups.find(TBatchList::GroupKey(*member));
     if (it == groups.end()) return names;
-    for (const TRenInfo* i : it->second) names.push_back(i->Name + i->Extension);
+    for (const TRenInfo* i : it->second) names.push_back(std::string(i->Name()).append(i->Extension()));
     return names;
 }
 

@@ -163,7 +163,7 @@ TEST_F(ExifTool, LongListsGoThroughAnArgumentFile) {
     tool.ReadMetaData(list);
     for (const auto& i : items) {
         ASSERT_EQ(i->ExifToolValue("Artist"), "Ann") << i->Filename;
-        EXPECT_EQ(i->ExifToolValue("FileName"), i->Name + ".jpg");
+        EXPECT_EQ(i->ExifToolValue("FileName"), std::string(i->Name()) + ".jpg");
     }
     EXPECT_TRUE(std::filesystem::is_empty(TmpPath()));
 

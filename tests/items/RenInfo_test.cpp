@@ -59,11 +59,11 @@ TEST(RenInfo, NamePartsFromPath) {
         TRenInfo item(c.path, c.isFile);
         SCOPED_TRACE(c.path);
         EXPECT_EQ(item.Filename, c.path);
-        EXPECT_EQ(item.Name, c.name);
-        EXPECT_EQ(item.Extension, c.ext);
+        EXPECT_EQ(item.Name(), c.name);
+        EXPECT_EQ(item.Extension(), c.ext);
         EXPECT_EQ(item.Ext(), c.ext);
         EXPECT_EQ(item.LowerCaseExt(), c.lowerExt);
-        EXPECT_EQ(item.Path, c.folder);
+        EXPECT_EQ(item.Path(), c.folder);
         EXPECT_EQ(item.isFile, c.isFile);
         EXPECT_EQ(item.Size, -1);
         EXPECT_TRUE(item.Checked);
@@ -124,8 +124,8 @@ TEST(RenInfo, FolderTakesMetadataFromItsFirstFile) {
     WriteFile(folder + "/b9.jpg", "x");
     WriteFile(folder + "/.hidden.mp3", "x");
     TRenInfo item(folder, false);
-    EXPECT_EQ(item.Name, "2023.summer");
-    EXPECT_EQ(item.Extension, ".summer");
+    EXPECT_EQ(item.Name(), "2023.summer");
+    EXPECT_EQ(item.Extension(), ".summer");
     EXPECT_EQ(item.MetaSourceFile(), folder + "/b9.jpg");
     ASSERT_NE(item.MetaReader, nullptr);
     EXPECT_TRUE(item.IsImage);
@@ -580,8 +580,8 @@ TEST(RenInfo, MovedPathBecomesTheFilename) {
     const char* buffer = path.data();
     TRenInfo item(std::move(path), true);
     EXPECT_EQ(item.Filename.data(), buffer);  // taken over, not copied
-    EXPECT_EQ(item.Name, "IMG_0001");
-    EXPECT_EQ(item.Path, "/home/someone/pictures/holidays/2023/");
+    EXPECT_EQ(item.Name(), "IMG_0001");
+    EXPECT_EQ(item.Path(), "/home/someone/pictures/holidays/2023/");
     EXPECT_EQ(item.LowerCaseExt(), ".jpg");
 
     // A refused path stays with the caller, who reports it.
@@ -852,4 +852,33 @@ TEST(RenInfo, PublishedPropertiesByName) {
     EXPECT_FALSE(item.SetPublishedValue("Width", TRenInfoValue(std::string("640"))));
     EXPECT_FALSE(item.SetPublishedValue("NewName", TRenInfoValue(int32_t{1})));
     EXPECT_EQ(item.NewName, "c.png");
+}
+
+// Path, Name and Extension are parts of the full path until one is written; a new
+// full path leaves the parts as they were, and each part keeps its own value.
+TEST(RenInfoPublished, PathPartsWrittenApartFromTheFullPath) {
+    TRenInfo item("/photos/2023/IMG_0001.JPG", true);
+    auto text = [&](const char* name) {
+        TRenInfoValue v;
+        EXPECT_TRUE(item.GetPublishedValue(name, v)) << name;
+        return std::get<std::string>(v);
+    };
+    EXPECT_TRUE(item.SetPublishedValue("Filename", TRenInfoValue(std::string("/elsewhere/x"))));
+    EXPECT_EQ(item.Filename, "/elsewhere/x");
+    EXPECT_EQ(text("Path"), "/photos/2023/");
+    EXPECT_EQ(text("Name"), "IMG_0001");
+    EXPECT_EQ(text("Extension"), ".JPG");
+    EXPECT_EQ(text("LowerCaseExt"), ".jpg");
+
+    TRenInfo other("/photos/a.b.txt", true);
+    ASSERT_TRUE(other.SetPublishedValue("Name", TRenInfoValue(std::string("renamed"))));
+    ASSERT_TRUE(other.SetPublishedValue("Ext", TRenInfoValue(std::string(".MD"))));
+    EXPECT_EQ(other.Name(), "renamed");
+    EXPECT_EQ(other.Extension(), ".MD");
+    EXPECT_EQ(other.LowerCaseExt(), ".md");
+    EXPECT_EQ(other.Path(), "/photos/");
+    EXPECT_EQ(other.Filename, "/photos/a.b.txt");
+    ASSERT_TRUE(other.SetPublishedValue("Path", TRenInfoValue(std::string("/p/"))));
+    EXPECT_EQ(other.Path(), "/p/");
+    EXPECT_EQ(other.Name(), "renamed");
 }

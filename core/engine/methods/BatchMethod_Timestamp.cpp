@@ -261,7 +261,7 @@ TDateTime TBatchMethodTimestamp::ComputeNewTime(TRenInfo& item, int index, TDate
         case TTimestampChange::image: return item.MediaDate() > 0 ? item.MediaDate() : v;
         case TTimestampChange::absolute: return fixedTime;
         case TTimestampChange::relative: return ShiftTime(v, rangeFailed);
-        case TTimestampChange::filenamepattern: return ReadDateFromText(item, index, item.Name, v);
+        case TTimestampChange::filenamepattern: return ReadDateFromText(item, index, std::string(item.Name()), v);
         case TTimestampChange::dirnamepattern: return ReadDateFromText(item, index, item.GetFolderName(1), v);
         case TTimestampChange::now: return RunContext().BatchTime();
         case TTimestampChange::metadata: {

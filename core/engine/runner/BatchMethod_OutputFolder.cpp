@@ -37,7 +37,7 @@ void TBatchMethodOutputFolder::Apply(TBatchList& items, bool /*testMode*/) {
         if (!value.empty() && value[0] == '/')
             item.NewPath = value;
         else
-            item.NewPath = ResolveFolder(item.Path, value);
+            item.NewPath = ResolveFolder(std::string(item.Path()), value);
     }
 }
 

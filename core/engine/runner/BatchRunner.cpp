@@ -261,7 +261,7 @@ bool NeedsCleaning(const std::string& name) {
 }
 
 // Two extensions are the same without regard to letter case.
-bool SameExtension(const std::string& a, const std::string& b) {
+bool SameExtension(std::string_view a, std::string_view b) {
     if (IsAscii(a) && IsAscii(b)) return SameTextAscii(a, b);
     return Utf8LowerCase(a) == Utf8LowerCase(b);
 }
@@ -429,7 +429,7 @@ void TNameChecks::CheckTarget(TRenInfo& item, int32_t index) {
 void TNameChecks::CheckExtension(TRenInfo& item) {
     if (!IsStatusOk(item.ErrorCode) || !item.isFile) return;
     const std::string ext = ExtractItemExt(item.NewName);
-    if (!ext.empty() && !SameExtension(ext, item.Extension)) {
+    if (!ext.empty() && !SameExtension(ext, item.Extension())) {
         item.SetErrorCode(stExtensionChanged);
         extensionChanged_ = true;
     }
@@ -516,7 +516,8 @@ void ApplyPairNames(const std::vector<TRenInfoPair>& pairs) {
         TRenInfo& f = *pair.Item;
         const TRenInfo& h = *pair.FirstItem;
         f.SetErrorCode(IsStatusOk(h.ErrorCode) ? stOkFilePair : h.ErrorCode);
-        f.NewName = h.NewBasename() + f.Extension;
+        f.NewName = h.NewBasename();
+        f.NewName += f.Extension();
         f.NewPath = h.NewPath;
         if (f.ScriptLog() != h.ScriptLog()) f.SetScriptLog(h.ScriptLog());
         if (h.NewAccessedDate != h.AccessedDate) f.NewAccessedDate = h.NewAccessedDate;
@@ -621,7 +622,7 @@ void TBatchRunner::ResetItems() {
             item->NewName = item->Filename;
         else
             item->NewName.assign(item->Filename, slash + 1, std::string::npos);
-        item->NewPath = item->Path;
+        item->NewPath = item->Path();
         item->NewAccessedDate = item->AccessedDate;
         item->SetNewCreatedDate(item->CreatedDate);
         item->SetNewModifiedDate(item->ModifiedDate);

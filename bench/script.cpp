@@ -20,7 +20,7 @@ namespace {
 void Reset(TBatchList& list) {
     for (TRenInfo* item : list.Items()) {
         item->NewName.assign(item->Name()).append(item->Extension());
-        item->NewPath = item->Path();
+        item->SetNewPath(item->Path());
         item->SetErrorCode(stOk);
     }
 }

@@ -12,7 +12,7 @@ std::string TColumn::GetValue(TRenInfo& item) const {
         case ctFilename: return std::string(item.Name()).append(item.isFile ? item.Extension() : std::string_view());
         case ctNewFilename: return item.Checked ? item.NewName : std::string();
         case ctPath: return std::string(item.Path());
-        case ctNewPath: return item.Checked ? item.NewPath : std::string();
+        case ctNewPath: return item.Checked ? std::string(item.NewPath()) : std::string();
         case ctSize: return item.SizeText();
         case ctCreatedDate: return item.CreatedText();
         case ctNewCreatedDate: return item.Checked ? item.NewCreatedText() : std::string();

@@ -517,7 +517,29 @@ std::string_view TRenInfo::Extension() const {
     return PathPart(Filename, extAt_, static_cast<uint32_t>(Filename.size()));
 }
 
-void TRenInfo::SetPath(std::string_view v) { Extra().Path = std::make_unique<std::string>(v); }
+void TRenInfo::SetPath(std::string_view v) {
+    // A new path that followed the old one keeps its value.
+    if (newPathIsPath_) {
+        newPath_ = std::make_unique<std::string>(Path());
+        newPathIsPath_ = false;
+    }
+    Extra().Path = std::make_unique<std::string>(v);
+}
+
+std::string_view TRenInfo::NewPath() const {
+    if (newPathIsPath_) return Path();
+    return newPath_ ? std::string_view(*newPath_) : std::string_view();
+}
+
+void TRenInfo::SetNewPath(std::string_view v) {
+    newPathIsPath_ = v == Path();
+    if (newPathIsPath_ || v.empty())
+        newPath_.reset();
+    else if (newPath_)
+        newPath_->assign(v);
+    else
+        newPath_ = std::make_unique<std::string>(v);
+}
 void TRenInfo::SetName(std::string_view v) { Extra().Name = std::make_unique<std::string>(v); }
 void TRenInfo::SetExtension(std::string_view v) { Extra().Extension = std::make_unique<std::string>(v); }
 
@@ -782,8 +804,9 @@ std::string TRenInfo::GetNewFilename() const {
 }
 
 void TRenInfo::AppendNewFilename(std::string& out) const {
-    out += NewPath;
-    if (!NewPath.empty() && NewPath.back() != kSep) out += kSep;
+    const std::string_view newPath = NewPath();
+    out += newPath;
+    if (!newPath.empty() && newPath.back() != kSep) out += kSep;
     out += NewName;
 }
 
@@ -797,7 +820,7 @@ void TRenInfo::AppendErrorText(std::string& out) const {
 }
 
 bool TRenInfo::IsChanged() const {
-    return GetNewFilename() != Filename || NewPath != Path() || NewModifiedDate != ModifiedDate ||
+    return GetNewFilename() != Filename || NewPath() != Path() || NewModifiedDate != ModifiedDate ||
            NewCreatedDate != CreatedDate || NewAccessedDate != AccessedDate;
 }
 
@@ -999,7 +1022,7 @@ const std::vector<TPropAccess>& PropTable() {
         {{"ModifiedDate", K::DateTime, false}, GET(r.ModifiedDate), SET_NUM(r.SetModifiedDate(x))},
         {{"Name", K::Text, false}, GET(std::string(r.Name())), SET_TEXT(r.SetName(x))},
         {{"NewModifiedDate", K::DateTime, false}, GET(r.NewModifiedDate), SET_NUM(r.SetNewModifiedDate(x))},
-        {{"NewPath", K::Text, false}, GET(r.NewPath), SET_TEXT(r.NewPath = x)},
+        {{"NewPath", K::Text, false}, GET(std::string(r.NewPath())), SET_TEXT(r.SetNewPath(x))},
         {{"Size", K::Int64, false}, GET(r.Size), SET_I64(r.SetSize(x))},
         {{"Path", K::Text, false}, GET(std::string(r.Path())), SET_TEXT(r.SetPath(x))},
         {{"Extension", K::Text, false}, GET(std::string(r.Extension())), SET_TEXT(r.SetExtension(x))},

@@ -73,7 +73,6 @@ public:
     TDateTime ModifiedDate = 0;     // write through SetModifiedDate
     TDateTime NewModifiedDate = 0;  // write through SetNewModifiedDate
     std::string Filename;  // full path the item was created with; write through SetFilename
-    std::string NewPath;   // folder after the run
     std::string NewName;   // new file name with extension (a folder's whole new name)
     std::string ErrorMessage;  // detail text of the status
     int64_t Size = -1;     // -1 before reading and for folders; 0 when not found. Write through SetSize
@@ -139,6 +138,9 @@ public:
     void SetExtension(std::string_view v);
     // Sets the full path; Path, Name and Extension keep what they were.
     void SetFilename(const std::string& v);
+    // Folder after the run (empty until set); kept without a copy while it is Path.
+    std::string_view NewPath() const;
+    void SetNewPath(std::string_view v);
 
     // --- Setters that keep related state ---------------------------------------
     void SetCreatedDate(TDateTime value) { CreatedDate = value; }
@@ -321,6 +323,8 @@ private:
     // Where Path ends (and the last part begins), Name ends and Extension begins in
     // Filename, as created.
     uint32_t nameAt_ = 0, nameEnd_ = 0, extAt_ = 0;
+    std::unique_ptr<std::string> newPath_;  // NewPath when it is not Path; null: empty
+    bool newPathIsPath_ = false;
 };
 
 // Links a pair follower with the first item of its group; owns neither.

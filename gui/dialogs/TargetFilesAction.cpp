@@ -81,7 +81,7 @@ bool TTargetFilesAction::Execute(bool test) {
     for (int32_t i = 0; i < TargetItems->Count(); ++i) {
         TRenInfo& item = *TargetItems->GetItem(i);
         item.NewName.assign(item.Name()).append(item.isFile ? item.Extension() : std::string_view());
-        item.NewPath = item.Path();
+        item.SetNewPath(item.Path());
     }
     switch (ActionType) {
         case taMoveToFolder:
@@ -129,7 +129,7 @@ bool TTargetFilesAction::RunBatch(bool test) {
 
 bool TTargetFilesAction::RecycleStep(bool test) {
     const std::string folder = RecycleBinFolder();
-    for (int32_t i = 0; i < TargetItems->Count(); ++i) TargetItems->GetItem(i)->NewPath = folder;
+    for (int32_t i = 0; i < TargetItems->Count(); ++i) TargetItems->GetItem(i)->SetNewPath(folder);
     if (test) return false;
     std::string reasons;
     for (int32_t i = 0; i < TargetItems->Count(); ++i) {

@@ -84,7 +84,7 @@ QColor CellColor(const TRenInfo& item, int columnType) {
     bool unchanged = false;
     switch (columnType) {
     case ctNewFilename: unchanged = item.GetNewFilename() == item.Filename; break;
-    case ctNewPath: unchanged = item.NewPath == item.Path(); break;
+    case ctNewPath: unchanged = item.NewPath() == item.Path(); break;
     case ctNewModifiedDate: unchanged = item.NewModifiedDate == item.ModifiedDate; break;
     case ctNewCreatedDate: unchanged = item.NewCreatedDate == item.CreatedDate; break;
     default: break;

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConditionTest, NewPathAndNameUsesTheNewFolder) {
     TItems items({"a.txt"});
-    items[0].NewPath = "/elsewhere";
+    items[0].SetNewPath("/elsewhere");
     TBatchMethodCondition cond;
     cond.LoadFromJSON(TJSON::parse(R"({"pattern":"/elsewhere/a.txt","field":"newpathandname","match":"equals","active":true})"));
     EXPECT_TRUE(cond.Matches(items[0]));

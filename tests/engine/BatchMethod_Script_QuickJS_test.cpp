@@ -184,7 +184,7 @@ TEST_F(ScriptEngineTest, WritesNewNamePathAndDatesAndDropsOtherProperties) {
                   "return String(item.foo) + '|' + (item.newModifiedDate === undefined);",
                   TApplyTo::nameandextension),
               "");
-    EXPECT_EQ(it.NewPath, "/else/where/");
+    EXPECT_EQ(it.NewPath(), "/else/where/");
     EXPECT_EQ(it.NewName, "|false");  // foo reads metadata (none); newModifiedDate too
     // Each date keeps its own wall-clock time, whatever offset is in force today.
     EXPECT_EQ(FormatItemDateTime(it.NewModifiedDate), "2024-01-15 10:30:00");

@@ -34,7 +34,7 @@ public:
         const std::string bare = isFile ? name : name.substr(0, name.size() - 1);
         auto* item = new morv::TRenInfo(dir_.path() + "/" + bare, isFile);
         item->NewName.assign(item->Name()).append(isFile ? item->Extension() : std::string_view());
-        item->NewPath = item->Path();
+        item->SetNewPath(item->Path());
         list_.Add(item);
         return *item;
     }

@@ -41,7 +41,7 @@ std::vector<std::string> NewNames(TBatchList& list, const std::string& pattern) 
     m->LoadFromJSON(TJSON{{"mask", pattern}});
     for (TRenInfo* it : list.Items()) {
         it->NewName.assign(it->Name()).append(it->Extension());
-        it->NewPath = it->Path();
+        it->SetNewPath(it->Path());
     }
     m->Apply(list, true);
     std::vector<std::string> out;

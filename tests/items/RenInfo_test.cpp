@@ -658,11 +658,11 @@ TEST(RenInfo, NewNameParts) {
 
 TEST(RenInfo, NewFilenameAndIsChanged) {
     TRenInfo item("/x/a.jpg", true);
-    item.NewPath = "/x";
+    item.SetNewPath("/x");
     item.NewName = "a.jpg";
     EXPECT_EQ(item.GetNewFilename(), "/x/a.jpg");
     EXPECT_TRUE(item.IsChanged());  // the folder differs from "/x/" byte for byte
-    item.NewPath = "/x/";
+    item.SetNewPath("/x/");
     EXPECT_FALSE(item.IsChanged());
     item.NewName = "A.jpg";
     EXPECT_TRUE(item.IsChanged());  // a change of letter case counts
@@ -878,7 +878,14 @@ TEST(RenInfoPublished, PathPartsWrittenApartFromTheFullPath) {
     EXPECT_EQ(other.LowerCaseExt(), ".md");
     EXPECT_EQ(other.Path(), "/photos/");
     EXPECT_EQ(other.Filename, "/photos/a.b.txt");
+    // A new folder equal to the folder keeps its value when the folder is written.
+    other.SetNewPath(other.Path());
+    EXPECT_EQ(other.NewPath(), "/photos/");
     ASSERT_TRUE(other.SetPublishedValue("Path", TRenInfoValue(std::string("/p/"))));
     EXPECT_EQ(other.Path(), "/p/");
+    EXPECT_EQ(other.NewPath(), "/photos/");
     EXPECT_EQ(other.Name(), "renamed");
+    EXPECT_TRUE(other.IsChanged());
+    other.SetNewPath("");
+    EXPECT_EQ(other.NewPath(), "");
 }

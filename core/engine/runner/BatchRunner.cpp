@@ -518,7 +518,7 @@ void ApplyPairNames(const std::vector<TRenInfoPair>& pairs) {
         f.SetErrorCode(IsStatusOk(h.ErrorCode) ? stOkFilePair : h.ErrorCode);
         f.NewName = h.NewBasename();
         f.NewName += f.Extension();
-        f.NewPath = h.NewPath;
+        f.SetNewPath(h.NewPath());
         if (f.ScriptLog() != h.ScriptLog()) f.SetScriptLog(h.ScriptLog());
         if (h.NewAccessedDate != h.AccessedDate) f.NewAccessedDate = h.NewAccessedDate;
         if (h.NewCreatedDate != h.CreatedDate) f.SetNewCreatedDate(h.NewCreatedDate);
@@ -622,7 +622,7 @@ void TBatchRunner::ResetItems() {
             item->NewName = item->Filename;
         else
             item->NewName.assign(item->Filename, slash + 1, std::string::npos);
-        item->NewPath = item->Path();
+        item->SetNewPath(item->Path());
         item->NewAccessedDate = item->AccessedDate;
         item->SetNewCreatedDate(item->CreatedDate);
         item->SetNewModifiedDate(item->ModifiedDate);

@@ -279,7 +279,7 @@ JSValue NativeSetRenInfoProperty(JSContext* ctx, int argc, JSValueConst* argv) {
             item->SetErrorCode(stInvalidChars);
             item->ErrorMessage = "The new path holds a control character: " + PathForDisplay(value);
         } else {
-            item->NewPath = !value.empty() && value[0] == '/' ? value : ResolveRelativeFolder(std::string(item->Path()), value);
+            item->SetNewPath(!value.empty() && value[0] == '/' ? value : ResolveRelativeFolder(std::string(item->Path()), value));
         }
     } else if (name == "newmodifieddate" || name == "newcreateddate") {
         const TDateTime dt = ScriptDateText(value);

@@ -260,7 +260,7 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& Items) {
             item->ExifToolLoaded = true;
             if (item->ErrorCode == stOk) {
                 item->SetErrorCode(stExifToolError);
-                item->ErrorMessage = "The path holds a line break";
+                item->SetErrorMessage("The path holds a line break");
             }
             continue;
         }

@@ -481,7 +481,18 @@ void TRenInfo::ReadGpsFields() {
 
 void TRenInfo::SetErrorCode(int32_t code) {
     ErrorCode = code;
-    if (code == stOk) ErrorMessage.clear();
+    if (code == stOk) errorMessage_.reset();
+}
+
+const std::string& TRenInfo::ErrorMessage() const { return errorMessage_ ? *errorMessage_ : kEmpty; }
+
+void TRenInfo::SetErrorMessage(std::string v) {
+    if (v.empty())
+        errorMessage_.reset();
+    else if (errorMessage_)
+        *errorMessage_ = std::move(v);
+    else
+        errorMessage_ = std::make_unique<std::string>(std::move(v));
 }
 
 std::string TRenInfo::SizeText() const {
@@ -813,9 +824,9 @@ void TRenInfo::AppendNewFilename(std::string& out) const {
 void TRenInfo::AppendErrorText(std::string& out) const {
     if (!IsItemStatusCode(ErrorCode)) return;
     out += GetStatusText(ErrorCode);
-    if (!ErrorMessage.empty()) {
+    if (errorMessage_) {
         out += ": ";
-        out += ErrorMessage;
+        out += *errorMessage_;
     }
 }
 
@@ -1010,7 +1021,7 @@ const std::vector<TPropAccess>& PropTable() {
         {{"GpsLatitudeDirection", K::Text, false}, GET(r.GpsLatitudeDirection()), SET_TEXT(r.SetGpsLatitudeDirection(x))},
         {{"GpsLongitudeDirection", K::Text, false}, GET(r.GpsLongitudeDirection()), SET_TEXT(r.SetGpsLongitudeDirection(x))},
         {{"DirsInDir", K::Integer, false}, GET(r.DirsInDir), SET_INT(r.DirsInDir = x)},
-        {{"ErrorMessage", K::Text, false}, GET(r.ErrorMessage), SET_TEXT(r.ErrorMessage = x)},
+        {{"ErrorMessage", K::Text, false}, GET(r.ErrorMessage()), SET_TEXT(r.SetErrorMessage(x))},
         {{"Filename", K::Text, false}, GET(r.Filename), SET_TEXT(r.SetFilename(x))},
         {{"FilesInDir", K::Integer, false}, GET(r.FilesInDir), SET_INT(r.FilesInDir = x)},
         {{"Track", K::Integer, false}, GET(r.Track()), SET_INT(r.SetTrack(x))},

@@ -74,7 +74,6 @@ public:
     TDateTime NewModifiedDate = 0;  // write through SetNewModifiedDate
     std::string Filename;  // full path the item was created with; write through SetFilename
     std::string NewName;   // new file name with extension (a folder's whole new name)
-    std::string ErrorMessage;  // detail text of the status
     int64_t Size = -1;     // -1 before reading and for folders; 0 when not found. Write through SetSize
     int32_t ErrorCode = stOk;  // status (ItemStatus.h); write through SetErrorCode
     int32_t IconIndex = -1;
@@ -150,6 +149,9 @@ public:
     void SetSize(int64_t value) { Size = value; }
     // Stores the code; stOk also empties ErrorMessage.
     void SetErrorCode(int32_t code);
+    // Detail text of the status; empty unless set.
+    const std::string& ErrorMessage() const;
+    void SetErrorMessage(std::string v);
 
     // Display texts: "yyyy-mm-dd hh:nn:ss" of the dates, and the size text of a file
     // with a size of 0 or more (else empty).
@@ -320,10 +322,11 @@ private:
     std::unique_ptr<TExtra> extra_;
     std::unique_ptr<TMediaTexts> media_;
     std::shared_ptr<const TRenInfoEvents> events_;
+    std::unique_ptr<std::string> newPath_;       // NewPath when it is not Path; null: empty
+    std::unique_ptr<std::string> errorMessage_;  // null: empty
     // Where Path ends (and the last part begins), Name ends and Extension begins in
     // Filename, as created.
     uint32_t nameAt_ = 0, nameEnd_ = 0, extAt_ = 0;
-    std::unique_ptr<std::string> newPath_;  // NewPath when it is not Path; null: empty
     bool newPathIsPath_ = false;
 };
 

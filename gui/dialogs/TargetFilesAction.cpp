@@ -142,7 +142,7 @@ bool TTargetFilesAction::RecycleStep(bool test) {
             // The next file is still tried.
             ++Failed;
             item.SetErrorCode(stUnknownError);
-            item.ErrorMessage = e.what();
+            item.SetErrorMessage(e.what());
             reasons += "\n" + PathForDisplay(item.Filename) + ": " + e.what();
         }
     }

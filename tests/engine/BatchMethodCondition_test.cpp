@@ -197,7 +197,7 @@ TEST(ConditionInMethodTest, EngineFailuresGiveStatus117WithTheMessage) {
         ASSERT_TRUE(method);
         method->Execute(items.List(), false);
         EXPECT_EQ(items[0].ErrorCode, stInvalidRegex) << c.condition;
-        EXPECT_EQ(items[0].ErrorMessage, c.message);
+        EXPECT_EQ(items[0].ErrorMessage(), c.message);
         EXPECT_EQ(items[0].NewName, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab.txt");
     }
 }

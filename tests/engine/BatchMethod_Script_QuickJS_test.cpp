@@ -117,7 +117,7 @@ TEST_F(ScriptEngineTest, ReadsItemProperties) {
     it.IsImage = true;
     it.Checked = false;
     it.ErrorCode = 117;
-    it.ErrorMessage = "bad";
+    it.SetErrorMessage("bad");
     it.ModifiedDate = EncodeDateTime(2024, 1, 15, 10, 30, 5, 0);
     const std::string dir(it.Path());
     struct Case {

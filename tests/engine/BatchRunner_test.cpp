@@ -518,10 +518,10 @@ TEST_F(BatchRunnerTest, FolderIntoItselfFailsWithAMessageAndMakesNothing) {
     f.outputFolder.OutputFolder = "photos/sub";
     f.runner.Run(true);
     EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(0).ErrorMessage, "Cannot move a folder into itself");
+    EXPECT_EQ(f.Item(0).ErrorMessage(), "Cannot move a folder into itself");
     f.runner.Run(false);
     EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(0).ErrorMessage, "Cannot move a folder into itself");
+    EXPECT_EQ(f.Item(0).ErrorMessage(), "Cannot move a folder into itself");
     EXPECT_EQ(f.Content("photos/a.jpg"), "jpeg");
     EXPECT_FALSE(f.Has("photos/sub"));
 }
@@ -537,7 +537,7 @@ TEST_F(BatchRunnerTest, MoveOntoItselfThroughAnotherSpelling) {
     for (const std::string& folder : {links.path() + "/alias", f.Folder() + "/./"}) {
         f.outputFolder.OutputFolder = folder;
         f.runner.Run(false);
-        EXPECT_EQ(f.Item(0).ErrorCode, stOk) << folder << ": " << f.Item(0).ErrorMessage;
+        EXPECT_EQ(f.Item(0).ErrorCode, stOk) << folder << ": " << f.Item(0).ErrorMessage();
         EXPECT_EQ(f.Content("a.txt"), "A") << folder;
     }
     // A copy onto itself is refused before anything is tried.
@@ -621,7 +621,7 @@ TEST_F(BatchRunnerTest, TargetFolderThatCannotBeMadeFailsOnlyThatItem) {
         EXPECT_EQ(f.Content(n + "/" + n + ".txt"), "c" + std::to_string(i + 1));
     }
     EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
-    EXPECT_NE(f.Item(2).ErrorMessage.find("Could not create folder"), std::string::npos);
+    EXPECT_NE(f.Item(2).ErrorMessage().find("Could not create folder"), std::string::npos);
     EXPECT_EQ(f.Content("f3.txt"), "c3");
     EXPECT_EQ(f.Content("f3"), "a file where the folder of f3 should be");
     EXPECT_EQ(f.runner.ErrorCount, 1);
@@ -639,7 +639,7 @@ TEST_F(BatchRunnerTest, TargetThatAppearsDuringTheBatchIsNotReplaced) {
     };
     f.runner.Run(false);
     EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(2).ErrorMessage, "Error: File exists");
+    EXPECT_EQ(f.Item(2).ErrorMessage(), "Error: File exists");
     EXPECT_EQ(f.Content("g3"), "someone else");
     EXPECT_EQ(f.Content("f3"), "c3");
     EXPECT_EQ(f.Content("g4"), "c4");
@@ -667,7 +667,7 @@ TEST_F(BatchRunnerTest, ExceptionInTheMiddleStillWritesTheJournal) {
     EXPECT_EQ(f.Item(2).ErrorCode, stOk);
     for (int i : {3, 4}) {
         EXPECT_EQ(f.Item(i).ErrorCode, stUnknownError) << i;
-        EXPECT_NE(f.Item(i).ErrorMessage.find("nothing was done to it"), std::string::npos) << f.Item(i).ErrorMessage;
+        EXPECT_NE(f.Item(i).ErrorMessage().find("nothing was done to it"), std::string::npos) << f.Item(i).ErrorMessage();
     }
     // and the journal brings every name back
     const TUndoRevertResult r = RevertUndoList(undo);

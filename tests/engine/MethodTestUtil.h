@@ -150,7 +150,7 @@ inline void CheckInvalidTagMarksOnlyItemsAt100(morv::TBatchMethod& method, TItem
 inline void ExpectInvalidRegexOnEveryItem(TItems& items) {
     for (int i = 0; i < items.Count(); ++i) {
         EXPECT_EQ(items[i].ErrorCode, morv::stInvalidRegex) << "item " << i;
-        EXPECT_FALSE(items[i].ErrorMessage.empty()) << "item " << i;
+        EXPECT_FALSE(items[i].ErrorMessage().empty()) << "item " << i;
     }
 }
 

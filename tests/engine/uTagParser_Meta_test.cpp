@@ -181,7 +181,7 @@ TEST_F(MetaTagsTest, OutsideToolValues) {
     failing.SetOnExifToolLoad([](TRenInfo&) { throw std::runtime_error("ExifTool not found (x)"); });
     EXPECT_EQ(Eval1("a<ExifTool:Model>b", failing), "ab");
     EXPECT_EQ(failing.ErrorCode, 125);
-    EXPECT_EQ(failing.ErrorMessage, "ExifTool not found (x)");
+    EXPECT_EQ(failing.ErrorMessage(), "ExifTool not found (x)");
 }
 
 }  // namespace

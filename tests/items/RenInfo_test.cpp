@@ -627,18 +627,18 @@ TEST(RenInfo, HashesOfContents) {
 
 TEST(RenInfo, StatusAndErrorText) {
     TRenInfo item("/x/a.jpg", true);
-    item.ErrorMessage = "Error";
+    item.SetErrorMessage("Error");
     item.SetErrorCode(101);
     EXPECT_EQ(item.GetErrorText(), "Unknown error: Error");
     item.SetErrorCode(116);
-    EXPECT_EQ(item.ErrorMessage, "Error");
+    EXPECT_EQ(item.ErrorMessage(), "Error");
     item.SetErrorCode(100);
-    EXPECT_EQ(item.ErrorMessage, "");
+    EXPECT_EQ(item.ErrorMessage(), "");
     EXPECT_EQ(item.GetErrorText(), "OK");
     item.SetErrorCode(102);
     EXPECT_EQ(item.GetErrorText(), "<>:\"/\\|*? is not supported in filenames");
     item.SetErrorCode(99);
-    item.ErrorMessage = "x";
+    item.SetErrorMessage("x");
     EXPECT_EQ(item.GetErrorText(), "");
 }
 
@@ -837,9 +837,9 @@ TEST(RenInfo, PublishedPropertiesByName) {
     EXPECT_FALSE(item.GetPublishedValue("NoSuchThing", v));
 
     // Writes go through the setters.
-    item.ErrorMessage = "detail";
+    item.SetErrorMessage("detail");
     EXPECT_TRUE(item.SetPublishedValue("ErrorCode", TRenInfoValue(int32_t{100})));
-    EXPECT_EQ(item.ErrorMessage, "");
+    EXPECT_EQ(item.ErrorMessage(), "");
     EXPECT_TRUE(item.SetPublishedValue("NEWNAME", TRenInfoValue(std::string("c.png"))));
     EXPECT_EQ(item.NewName, "c.png");
     EXPECT_TRUE(item.SetPublishedValue("Width", TRenInfoValue(640.0)));

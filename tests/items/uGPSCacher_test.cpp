@@ -116,7 +116,7 @@ TEST_F(GpsLookup, WrongAnswersAndPerPositionErrors) {
     EXPECT_EQ(a.ErrorCode, stOk);
     EXPECT_EQ(a.GpsCity(), "City 1.0000,1.0000");
     EXPECT_EQ(bad.ErrorCode, stInvalidGeoResult);
-    EXPECT_EQ(bad.ErrorMessage, "no data");
+    EXPECT_EQ(bad.ErrorMessage(), "no data");
     EXPECT_EQ(bad.GpsCity(), "");
     EXPECT_EQ(c.GpsState(), "State");
 
@@ -168,7 +168,7 @@ TEST_F(GpsLookup, NoServiceSet) {
     TRenInfo& item = Add(1, 1);
     LookupGpsPlaces(list);
     EXPECT_EQ(item.ErrorCode, stNoGeoResult);
-    EXPECT_NE(item.ErrorMessage.find("image.gps.host"), std::string::npos);
+    EXPECT_NE(item.ErrorMessage().find("image.gps.host"), std::string::npos);
     EXPECT_TRUE(server.Requests().empty());
 }
 

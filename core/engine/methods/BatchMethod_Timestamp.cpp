@@ -179,7 +179,7 @@ TDateTime TBatchMethodTimestamp::ReadDateFromText(TRenInfo& item, int index, con
                             true, groups);
     } catch (const ERegexCompileError& e) {
         item.SetErrorCode(stInvalidRegex);
-        item.ErrorMessage = e.what();
+        item.SetErrorMessage(e.what());
         return v;
     }
     if (item.ErrorCode != stOk) return v;

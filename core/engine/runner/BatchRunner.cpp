@@ -416,7 +416,7 @@ void TNameChecks::CheckTarget(TRenInfo& item, int32_t index) {
     if (IsStatusOk(item.ErrorCode) && !item.isFile && mode_ != TBatchMode::bmCopy &&
         TPlatformUtils::MovesIntoItself(item.Filename, target_)) {
         item.SetErrorCode(stUnknownError);
-        item.ErrorMessage = kIntoItself;
+        item.SetErrorMessage(kIntoItself);
     }
     if (!IsStatusOk(item.ErrorCode)) return;
     if (!item.isFile && TPlatformUtils::OnOtherFileSystem(item.Filename, target_))
@@ -538,7 +538,7 @@ void MarkUnreached(const TRenInfoList& all, size_t reached) {
         TRenInfo& item = *all[i];
         if (!IsToBeDone(item)) continue;
         item.SetErrorCode(stUnknownError);
-        item.ErrorMessage = "The batch stopped before this item: nothing was done to it";
+        item.SetErrorMessage("The batch stopped before this item: nothing was done to it");
     }
 }
 
@@ -644,7 +644,7 @@ void TBatchRunner::ApplyTimestamps(TRenInfo& item) {
             TPlatformUtils::SetPathTimes(item.Filename, item.NewCreatedDate, item.NewModifiedDate);
     } catch (const std::exception& e) {
         item.SetErrorCode(stUnknownError);
-        item.ErrorMessage = e.what();
+        item.SetErrorMessage(e.what());
     }
 }
 
@@ -679,7 +679,7 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
         done = PerformFileOperation(BatchMode, item.Filename, target);
     } catch (const std::exception& e) {
         item.SetErrorCode(stUnknownError);
-        item.ErrorMessage = e.what();
+        item.SetErrorMessage(e.what());
         return;
     }
     if (!done) {
@@ -690,11 +690,11 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
         const std::vector<std::string>& left = TPlatformUtils::MoveLeftBehind();
         if (BatchMode == TBatchMode::bmMove && err == ENOTEMPTY && !left.empty() &&
             TPlatformUtils::DirectoryExists(target)) {
-            item.ErrorMessage = LeftBehindText(left);
+            item.SetErrorMessage(LeftBehindText(left));
             undo.Append(item.Filename, target);
             return;
         }
-        item.ErrorMessage = OperationError(err);
+        item.SetErrorMessage(OperationError(err));
         return;
     }
     undo.Append(item.Filename, target);
@@ -703,7 +703,7 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
             TPlatformUtils::SetFileTimes(target, item.CreatedDate, item.AccessedDate, item.ModifiedDate);
         } catch (const std::exception& e) {
             item.SetErrorCode(stUnknownError);
-            item.ErrorMessage = e.what();
+            item.SetErrorMessage(e.what());
         }
     }
 }

@@ -122,7 +122,7 @@ void TTagParser::RegisterMetadataTags() {
                 r.clear();
                 if (it.ErrorCode == stOk) {
                     it.SetErrorCode(stExifToolError);
-                    it.ErrorMessage = e.what();
+                    it.SetErrorMessage(e.what());
                 }
             }
         },

@@ -1,16 +1,12 @@
 #include "lang.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <sstream>
 
+#include "PlatformUtils.h"
 #include "StuffPaths.h"
 #include "Utf8.h"
 
@@ -122,21 +118,17 @@ std::string NormalizeCode(const std::string& code) {
 }
 
 bool IsRegularFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    TPlatformFileInfo info;
+    return TPlatformUtils::GetFileInfo(path, info) && info.IsRegular;
 }
 
 // Names of the regular files directly in a folder; hidden entries are not seen.
 std::vector<std::string> ListFiles(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return names;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::string name = e->d_name;
-        if (IsRegularFile(folder + name)) names.push_back(std::move(name));
-    }
-    closedir(dir);
+    TPlatformUtils::ListFolder(folder.empty() ? "." : folder, [&](std::string_view name) {
+        if (name[0] != '.' && IsRegularFile(folder + std::string(name))) names.emplace_back(name);
+        return true;
+    });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -159,9 +151,8 @@ std::string FindCatalogue(const std::string& folder, const std::string& fileName
 std::vector<std::string> SystemLanguageCodes() {
     std::vector<std::string> codes;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (!v || !*v) continue;
-        std::string s = v;
+        std::string s = TPlatformUtils::EnvironmentVariable(var);
+        if (s.empty()) continue;
         s = s.substr(0, s.find_first_of(".@"));
         s = NormalizeCode(s);
         if (s.empty() || s == "c" || s == "posix") return codes;
@@ -203,16 +194,30 @@ const char* EnglishText(Id id) {
 
 }  // namespace lang
 
-std::string FormatCounts(std::string text, const std::vector<int>& values) {
+namespace {
+
+std::string FillPlaceholders(std::string text, std::string_view marker, const std::vector<std::string>& values) {
     size_t from = 0;
-    for (int v : values) {
-        const size_t at = text.find("%d", from);
+    for (const std::string& v : values) {
+        const size_t at = text.find(marker, from);
         if (at == std::string::npos) break;
-        const std::string s = std::to_string(v);
-        text.replace(at, 2, s);
-        from = at + s.size();
+        text.replace(at, marker.size(), v);
+        from = at + v.size();
     }
     return text;
+}
+
+}  // namespace
+
+std::string FormatCounts(std::string text, const std::vector<int>& values) {
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    for (int v : values) texts.push_back(std::to_string(v));
+    return FillPlaceholders(std::move(text), "%d", texts);
+}
+
+std::string FormatTexts(std::string text, const std::vector<std::string>& values) {
+    return FillPlaceholders(std::move(text), "%s", values);
 }
 
 std::string UIText(std::string_view name) {
@@ -231,12 +236,10 @@ void TMoCatalogue::Clear() {
 }
 
 void TMoCatalogue::LoadFromFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw EMoFileError("Could not open catalogue \"" + path + "\"");
-    std::ostringstream ss;
-    ss << f.rdbuf();
+    std::string data;
+    if (!TPlatformUtils::ReadWholeFile(path, data)) throw EMoFileError("Could not open catalogue \"" + path + "\"");
     try {
-        LoadFromBytes(ss.str());
+        LoadFromBytes(data);
     } catch (const EMoFileError& e) {
         throw EMoFileError(std::string(e.what()) + ": \"" + path + "\"");
     }

@@ -1,10 +1,13 @@
 #include "ZipReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <utility>
 
 #include <zip.h>
+
+#include "PlatformUtils.h"
 
 namespace morv {
 
@@ -53,9 +56,15 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
 
 void TZipReader::ExtractEntries(const std::string& fileName, const std::vector<std::string>& names,
                                 const TEntryHandler& onEntry) {
+    TPlatformFile file;
+    if (!file.OpenRead(fileName))
+        throw EZipError("Cannot open ZIP archive \"" + fileName + "\": " +
+                        OpenErrorText(errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN));
     int code = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open(fileName.c_str(), ZIP_RDONLY, &code));
+    // The archive owns the handle once it is open; after a failure the file still does.
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_fdopen(file.Handle(), 0, &code));
     if (!archive) throw EZipError("Cannot open ZIP archive \"" + fileName + "\": " + OpenErrorText(code));
+    file.Release();
 
     std::vector<std::pair<zip_uint64_t, const std::string*>> found;
     for (const std::string& name : names) {

@@ -19,8 +19,8 @@ namespace {
 
 void Reset(TBatchList& list) {
     for (TRenInfo* item : list.Items()) {
-        item->NewName = item->Name + item->Extension;
-        item->NewPath = item->Path;
+        item->NewName.assign(item->Name()).append(item->Extension());
+        item->SetNewPath(item->Path());
         item->SetErrorCode(stOk);
     }
 }

@@ -9,16 +9,16 @@ std::string TColumn::GetValue(TRenInfo& item) const {
     switch (ColumnType) {
         case ctMetaData: return item.MetaDataValue(Field);
         case ctError: return item.GetErrorText();
-        case ctFilename: return item.isFile ? item.Name + item.Extension : item.Name;
+        case ctFilename: return std::string(item.Name()).append(item.isFile ? item.Extension() : std::string_view());
         case ctNewFilename: return item.Checked ? item.NewName : std::string();
-        case ctPath: return item.Path;
-        case ctNewPath: return item.Checked ? item.NewPath : std::string();
+        case ctPath: return std::string(item.Path());
+        case ctNewPath: return item.Checked ? std::string(item.NewPath()) : std::string();
         case ctSize: return item.SizeText();
         case ctCreatedDate: return item.CreatedText();
         case ctNewCreatedDate: return item.Checked ? item.NewCreatedText() : std::string();
         case ctModifiedDate: return item.ModifiedText();
         case ctNewModifiedDate: return item.Checked ? item.NewModifiedText() : std::string();
-        case ctExtension: return item.Extension;
+        case ctExtension: return std::string(item.Extension());
         case ctIndex: return std::to_string(static_cast<int64_t>(item.Index) + 1);
         default: return std::string();
     }

@@ -180,9 +180,9 @@ std::string TExifToolUtil::Run(const std::vector<std::string>& Arguments, bool S
 bool TExifToolUtil::CanRead(const TRenInfo& Item) {
     if (!Item.isFile) return false;
     if (Item.Size == 0 || Item.Size < -1) return false;
-    if (Item.LowerCaseExt.empty()) return false;
+    if (Item.LowerCaseExt().empty()) return false;
     const TCapabilities& c = Caps();
-    if (c.Readable.count(Item.LowerCaseExt) == 0) return false;
+    if (c.Readable.count(Item.LowerCaseExt()) == 0) return false;
     const size_t slash = Item.Filename.rfind('/');
     const std::string_view name = std::string_view(Item.Filename).substr(slash == std::string::npos ? 0 : slash + 1);
     return !name.empty() && name[0] != '-' && name[0] != '.';
@@ -260,7 +260,7 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& Items) {
             item->ExifToolLoaded = true;
             if (item->ErrorCode == stOk) {
                 item->SetErrorCode(stExifToolError);
-                item->ErrorMessage = "The path holds a line break";
+                item->SetErrorMessage("The path holds a line break");
             }
             continue;
         }

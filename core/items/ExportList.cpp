@@ -350,7 +350,7 @@ std::string TExportList::HtmlText(const TExportListHtmlOptions& options) {
             text += "<tr>";
             if (options.IncludeImages) {
                 text += "<td>";
-                if (IsHtmlImageExtension(r.RI->LowerCaseExt)) imageLink(*r.RI, "max-width:150px;max-height:150px");
+                if (IsHtmlImageExtension(r.RI->LowerCaseExt())) imageLink(*r.RI, "max-width:150px;max-height:150px");
                 text += "</td>";
             }
             for (const std::string& v : r.Values) text += "<td>" + HtmlEscape(v) + "</td>";
@@ -364,7 +364,7 @@ std::string TExportList::HtmlText(const TExportListHtmlOptions& options) {
             const std::size_t slash = full.rfind('/');
             text += "<div class=\"detail\"><h2>" +
                     HtmlEscape(slash == std::string::npos ? full : full.substr(slash + 1)) + "</h2><table>";
-            if (options.IncludeImages && IsHtmlImageExtension(r.RI->LowerCaseExt)) {
+            if (options.IncludeImages && IsHtmlImageExtension(r.RI->LowerCaseExt())) {
                 text += "<div>";
                 imageLink(*r.RI, "max-width:100%;max-height:350px");
                 text += "</div>";

@@ -51,7 +51,7 @@ std::vector<std::string> SplitAtAny(const std::string& s, const std::vector<std:
 }
 
 std::string FolderOfItem(const TRenInfo& item) {
-    return item.isFile ? item.Path : item.Filename;
+    return item.isFile ? std::string(item.Path()) : item.Filename;
 }
 
 std::string FormatFixed4(double v) {
@@ -175,8 +175,14 @@ double ParseAltitude(const std::string& text, const std::string& ref) {
 
 }  // namespace
 
-// Short texts that many photos, songs and videos fill.
+// Values that many photos, songs and videos fill.
 struct TRenInfo::TMediaTexts {
+    int32_t Width = 0, Height = 0, DPI = 0;
+    int32_t Track = 0, TrackCount = 0, Disc = 0, DiscCount = 0;
+    TDateTime MediaDate = 0;
+    double GpsLatitudeDegrees = 0, GpsLatitudeMinutes = 0, GpsLatitudeSeconds = 0;
+    double GpsLongitudeDegrees = 0, GpsLongitudeMinutes = 0, GpsLongitudeSeconds = 0;
+    double GpsAltitude = 0;
     std::string Subsecond;
     std::string GpsLatitudeDirection, GpsLongitudeDirection;
     std::string id3Year;
@@ -192,6 +198,8 @@ struct TRenInfo::TExtra {
     std::string ScriptLog;
     std::string Md5, Sha1;
     std::string FolderSourceFile;  // MetaSourceFile of a folder
+    // Path parts set apart from Filename.
+    std::unique_ptr<std::string> Path, Name, Extension;
     std::unique_ptr<std::vector<std::string>> CsvValues;
     std::unique_ptr<std::vector<std::string>> SubFolderList;
     std::unique_ptr<TMetaDataDictionary> ExifToolData;
@@ -224,13 +232,12 @@ TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
         throw EInvalidFileName("File name holds a control character: " + PathForDisplay(fullPath));
     Filename = std::move(fullPath);
     const std::string_view full(Filename);
-    size_t sep = full.rfind(kSep);
-    std::string_view lastPart = (sep == std::string_view::npos) ? full : full.substr(sep + 1);
-    if (sep != std::string_view::npos) Path.assign(full.substr(0, sep + 1));
-    Extension = ExtractItemExt(full);
-    LowerCaseExt = AsciiLowerCase(Extension);
+    const size_t sep = full.rfind(kSep);
+    const size_t ext = ExtractItemExt(full).size();
     isFile = isFileFlag;
-    Name.assign(isFile ? lastPart.substr(0, lastPart.size() - Extension.size()) : lastPart);
+    nameAt_ = static_cast<uint32_t>(sep == std::string_view::npos ? 0 : sep + 1);
+    extAt_ = static_cast<uint32_t>(full.size() - ext);
+    nameEnd_ = isFile ? extAt_ : static_cast<uint32_t>(full.size());
     Size = -1;
 
     if (!isFile) {
@@ -241,7 +248,7 @@ TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
     const std::string& source = MetaSourceFile();
     MetaReader = TMetaFileFactory::CreateForFile(source.empty() ? Filename : source);
 
-    TMetaFileTypes kinds = MetaReader ? MetaReader->MediaTypes : TMetaFileFactory::GetMediaType(LowerCaseExt);
+    TMetaFileTypes kinds = MetaReader ? MetaReader->MediaTypes : TMetaFileFactory::GetMediaType(LowerCaseExt());
     IsImage = kinds.Contains(mftImage);
     IsVideo = kinds.Contains(mftVideo);
     IsAudio = kinds.Contains(mftAudio);
@@ -297,7 +304,7 @@ void TRenInfo::ReadFileSystemInfo(const TPlatformFileInfo* known) {
     // The desktop's icon comes from its icon theme when a view draws the item;
     // there is no system icon list to index, so IconIndex stays -1.
 
-    TItemCount counts = CachedFolderItemCount(isFile ? Path : Filename);
+    TItemCount counts = CachedFolderItemCount(isFile ? std::string(Path()) : Filename);
     FilesInDir = counts.Files;
     DirsInDir = counts.SubFolders;
 }
@@ -361,19 +368,21 @@ void TRenInfo::ReadImageFields() {
     // beats the dimensions an embedded EXIF block claims, which a resized or
     // cropped copy keeps from the original. Without one, EXIF's pixel dimensions
     // come first: a TIFF-based file's first directory may describe a thumbnail.
-    Width = r->FrameSizeStored ? r->GetFirstInteger(kFrameWidth) : 0;
-    if (Width == 0) Width = r->GetFirstInteger(kWidth);
-    r->AddInteger("Width", Width);
-    Height = r->FrameSizeStored ? r->GetFirstInteger(kFrameHeight) : 0;
-    if (Height == 0) Height = r->GetFirstInteger(kHeight);
-    r->AddInteger("Height", Height);
+    int32_t width = r->FrameSizeStored ? r->GetFirstInteger(kFrameWidth) : 0;
+    if (width == 0) width = r->GetFirstInteger(kWidth);
+    SetWidth(width);
+    r->AddInteger("Width", width);
+    int32_t height = r->FrameSizeStored ? r->GetFirstInteger(kFrameHeight) : 0;
+    if (height == 0) height = r->GetFirstInteger(kHeight);
+    SetHeight(height);
+    r->AddInteger("Height", height);
     r->AddValue("Author", r->GetFirstValue(kAuthor));
     r->AddValue("Copyright", r->GetFirstValue(kCopyright));
     r->AddValue("Subject", r->GetFirstValue(kSubject));
     r->AddValue("Title", r->GetFirstValue(kTitle));
     r->AddValue("Model", r->GetFirstValue(kModel));
-    DPI = r->GetInteger("xresolution");
-    if (DPI == 0) DPI = 72;
+    const int32_t dpi = r->GetInteger("xresolution");
+    SetDPI(dpi == 0 ? 72 : dpi);
     r->AddValue("DateTaken", r->GetFirstValue(kDateTaken));
     r->AddValue("DateTakenSubSecond", r->GetFirstValue(kDateTakenSubSecond));
 
@@ -384,7 +393,7 @@ void TRenInfo::ReadImageFields() {
     };
     int field = static_cast<int>(Config().ImageDateField);
     if (field >= 0 && field < 7) {
-        MediaDate = r->GetDate(kDateFields[field].date);
+        SetMediaDate(r->GetDate(kDateFields[field].date));
         SetSubsecond(kDateFields[field].subsec ? r->GetValue(kDateFields[field].subsec) : std::string());
     }
     ReadGpsFields();
@@ -399,14 +408,14 @@ void TRenInfo::ReadVideoFields() {
     static const TKeyList kDateTaken = {"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"};
     static const TKeyList kChannels = {"audiochannels", "channels"};
     static const TKeyList kSampleRate = {"audiosamplerate", "samplerate"};
-    Width = r->GetFirstInteger(kWidth);
-    r->AddInteger("Width", Width);
-    Height = r->GetFirstInteger(kHeight);
-    r->AddInteger("Height", Height);
+    SetWidth(r->GetFirstInteger(kWidth));
+    r->AddInteger("Width", Width());
+    SetHeight(r->GetFirstInteger(kHeight));
+    r->AddInteger("Height", Height());
     SetVideoFrameRate(r->GetFirstValue(kFrameRate));
     r->AddValue("FrameRate", VideoFrameRate());
     r->AddValue("DateTaken", r->GetFirstValue(kDateTaken));
-    MediaDate = r->GetDate("DateTaken");
+    SetMediaDate(r->GetDate("DateTaken"));
     r->AddValue("Channels", r->GetFirstValue(kChannels));
     r->AddValue("SampleRate", r->GetFirstValue(kSampleRate));
     int32_t channels = r->GetInteger("audiochannels");
@@ -428,18 +437,21 @@ void TRenInfo::ReadAudioFields() {
     if (year.empty()) year = YearOfTimestamp(r->GetValue("Recording time"));
     Setid3Year(year);
     static const std::vector<std::string> kSeps = {"/", "\\", " of ", " "};
-    auto numberPair = [&](const std::vector<std::string>& keys, int32_t& number, int32_t& count,
+    using TSetter = void (TRenInfo::*)(int32_t);
+    auto numberPair = [&](const std::vector<std::string>& keys, TSetter setNumber, TSetter setCount, int32_t count,
                           const char* numberKey, const char* countKey) {
         std::string text = r->GetFirstValue(keys);
         if (text.empty()) return;
         std::vector<std::string> parts = SplitAtAny(text, kSeps);
-        number = StrToIntDef(parts[0], 0);
+        const int32_t number = StrToIntDef(parts[0], 0);
         if (parts.size() == 2) count = StrToIntDef(parts[1], 0);
+        (this->*setNumber)(number);
+        (this->*setCount)(count);
         r->AddInteger(numberKey, number);
         r->AddInteger(countKey, count);
     };
-    numberPair(kTrack, Track, TrackCount, "Track", "TrackCount");
-    numberPair(kDisc, Disc, DiscCount, "Disc", "DiscCount");
+    numberPair(kTrack, &TRenInfo::SetTrack, &TRenInfo::SetTrackCount, TrackCount(), "Track", "TrackCount");
+    numberPair(kDisc, &TRenInfo::SetDisc, &TRenInfo::SetDiscCount, DiscCount(), "Disc", "DiscCount");
     r->AddValue("Artist", r->GetFirstValue(kArtist));
     r->AddValue("Album", r->GetFirstValue(kAlbum));
     r->AddValue("Channels", r->GetFirstValue(kChannels));
@@ -463,8 +475,9 @@ void TRenInfo::ReadGpsFields() {
     std::string lon = r->GetValue("GPSLongitude");
     GpsExists = !lat.empty() && !lon.empty();
     if (!GpsExists) return;
-    auto axis = [&](const std::string& text, const char* refKey, char positive, char negative, double& degrees,
-                    double& minutes, double& seconds, void (TRenInfo::*setDirection)(const std::string&)) {
+    double all[6];
+    auto axis = [&](const std::string& text, const char* refKey, char positive, char negative, double* dms,
+                    void (TRenInfo::*setDirection)(const std::string&)) {
         TGpsAxis a = ParseGpsAxis(text);
         NormalizeDms(a);
         if (a.Direction.empty()) {
@@ -474,28 +487,41 @@ void TRenInfo::ReadGpsFields() {
                 a.Direction = ref.substr(0, 1);
         }
         if (a.Signed && a.Direction.empty()) a.Direction = std::string(1, a.Negative ? negative : positive);
-        degrees = a.Degrees;
-        minutes = a.Minutes;
-        seconds = a.Seconds;
+        dms[0] = a.Degrees;
+        dms[1] = a.Minutes;
+        dms[2] = a.Seconds;
         (this->*setDirection)(a.Direction);
     };
-    axis(lat, "GPSLatitudeRef", 'N', 'S', GpsLatitudeDegrees, GpsLatitudeMinutes, GpsLatitudeSeconds,
-         &TRenInfo::SetGpsLatitudeDirection);
-    axis(lon, "GPSLongitudeRef", 'E', 'W', GpsLongitudeDegrees, GpsLongitudeMinutes, GpsLongitudeSeconds,
-         &TRenInfo::SetGpsLongitudeDirection);
+    axis(lat, "GPSLatitudeRef", 'N', 'S', all, &TRenInfo::SetGpsLatitudeDirection);
+    axis(lon, "GPSLongitudeRef", 'E', 'W', all + 3, &TRenInfo::SetGpsLongitudeDirection);
+    SetGpsLatitudeDegrees(all[0]);
+    SetGpsLatitudeMinutes(all[1]);
+    SetGpsLatitudeSeconds(all[2]);
+    SetGpsLongitudeDegrees(all[3]);
+    SetGpsLongitudeMinutes(all[4]);
+    SetGpsLongitudeSeconds(all[5]);
     // std::nearbyint rounds halves to even in the default rounding mode.
-    const double all[] = {GpsLatitudeDegrees, GpsLatitudeMinutes, GpsLatitudeSeconds,
-                          GpsLongitudeDegrees, GpsLongitudeMinutes, GpsLongitudeSeconds};
     if (std::all_of(std::begin(all), std::end(all), [](double v) { return std::nearbyint(v) == 0; }))
         GpsExists = false;
-    GpsAltitude = ParseAltitude(r->GetValue("GPSAltitude"), r->GetValue("GPSAltitudeRef"));
+    SetGpsAltitude(ParseAltitude(r->GetValue("GPSAltitude"), r->GetValue("GPSAltitudeRef")));
 }
 
 // --- Setters and display texts ----------------------------------------------
 
 void TRenInfo::SetErrorCode(int32_t code) {
     ErrorCode = code;
-    if (code == stOk) ErrorMessage.clear();
+    if (code == stOk) errorMessage_.reset();
+}
+
+const std::string& TRenInfo::ErrorMessage() const { return errorMessage_ ? *errorMessage_ : kEmpty; }
+
+void TRenInfo::SetErrorMessage(std::string v) {
+    if (v.empty())
+        errorMessage_.reset();
+    else if (errorMessage_)
+        *errorMessage_ = std::move(v);
+    else
+        errorMessage_ = std::make_unique<std::string>(std::move(v));
 }
 
 std::string TRenInfo::SizeText() const {
@@ -507,6 +533,65 @@ std::string TRenInfo::CreatedText() const { return FormatItemDateTime(CreatedDat
 std::string TRenInfo::NewCreatedText() const { return FormatItemDateTime(NewCreatedDate); }
 
 // --- Side record ---------------------------------------------------------------
+
+namespace {
+// A part of the full path between two offsets taken when it was whole.
+std::string_view PathPart(const std::string& full, uint32_t from, uint32_t to) {
+    const size_t end = std::min<size_t>(to, full.size());
+    return std::string_view(full).substr(std::min<size_t>(from, end), end - std::min<size_t>(from, end));
+}
+}  // namespace
+
+std::string_view TRenInfo::Path() const {
+    if (extra_ && extra_->Path) return *extra_->Path;
+    return PathPart(Filename, 0, nameAt_);
+}
+
+std::string_view TRenInfo::Name() const {
+    if (extra_ && extra_->Name) return *extra_->Name;
+    return PathPart(Filename, nameAt_, nameEnd_);
+}
+
+std::string_view TRenInfo::Extension() const {
+    if (extra_ && extra_->Extension) return *extra_->Extension;
+    return PathPart(Filename, extAt_, static_cast<uint32_t>(Filename.size()));
+}
+
+void TRenInfo::SetPath(std::string_view v) {
+    // A new path that followed the old one keeps its value.
+    if (newPathIsPath_) {
+        newPath_ = std::make_unique<std::string>(Path());
+        newPathIsPath_ = false;
+    }
+    Extra().Path = std::make_unique<std::string>(v);
+}
+
+std::string_view TRenInfo::NewPath() const {
+    if (newPathIsPath_) return Path();
+    return newPath_ ? std::string_view(*newPath_) : std::string_view();
+}
+
+void TRenInfo::SetNewPath(std::string_view v) {
+    newPathIsPath_ = v == Path();
+    if (newPathIsPath_ || v.empty())
+        newPath_.reset();
+    else if (newPath_)
+        newPath_->assign(v);
+    else
+        newPath_ = std::make_unique<std::string>(v);
+}
+void TRenInfo::SetName(std::string_view v) { Extra().Name = std::make_unique<std::string>(v); }
+void TRenInfo::SetExtension(std::string_view v) { Extra().Extension = std::make_unique<std::string>(v); }
+
+void TRenInfo::SetFilename(const std::string& v) {
+    if (v == Filename) return;
+    // The parts keep their texts from the path they were taken from.
+    TExtra& e = Extra();
+    if (!e.Path) e.Path = std::make_unique<std::string>(Path());
+    if (!e.Name) e.Name = std::make_unique<std::string>(Name());
+    if (!e.Extension) e.Extension = std::make_unique<std::string>(Extension());
+    Filename = v;
+}
 
 #define MORV_SIDE_TEXT(Field, Record, Getter)                                      \
     const std::string& TRenInfo::Field() const {                                  \
@@ -527,6 +612,28 @@ std::string TRenInfo::NewCreatedText() const { return FormatItemDateTime(NewCrea
         Extra().Field = v;                                                         \
     }
 
+#define MORV_MEDIA_VALUE(Type, Field)                                              \
+    Type TRenInfo::Field() const { return media_ ? media_->Field : Type(); }      \
+    void TRenInfo::Set##Field(Type v) {                                            \
+        if (v == Type() && !media_) return;                                        \
+        Media().Field = v;                                                         \
+    }
+
+MORV_MEDIA_VALUE(int32_t, Width)
+MORV_MEDIA_VALUE(int32_t, Height)
+MORV_MEDIA_VALUE(int32_t, DPI)
+MORV_MEDIA_VALUE(TDateTime, MediaDate)
+MORV_MEDIA_VALUE(double, GpsLatitudeDegrees)
+MORV_MEDIA_VALUE(double, GpsLatitudeMinutes)
+MORV_MEDIA_VALUE(double, GpsLatitudeSeconds)
+MORV_MEDIA_VALUE(double, GpsLongitudeDegrees)
+MORV_MEDIA_VALUE(double, GpsLongitudeMinutes)
+MORV_MEDIA_VALUE(double, GpsLongitudeSeconds)
+MORV_MEDIA_VALUE(double, GpsAltitude)
+MORV_MEDIA_VALUE(int32_t, Track)
+MORV_MEDIA_VALUE(int32_t, TrackCount)
+MORV_MEDIA_VALUE(int32_t, Disc)
+MORV_MEDIA_VALUE(int32_t, DiscCount)
 MORV_SIDE_TEXT(Subsecond, media_, Media)
 MORV_SIDE_TEXT(GpsLatitudeDirection, media_, Media)
 MORV_SIDE_TEXT(GpsLongitudeDirection, media_, Media)
@@ -540,8 +647,49 @@ MORV_EXTRA_PLACE(GpsStateShort)
 MORV_EXTRA_PLACE(GpsCountry)
 MORV_EXTRA_PLACE(GpsCountryShort)
 
+#undef MORV_MEDIA_VALUE
 #undef MORV_SIDE_TEXT
 #undef MORV_EXTRA_PLACE
+
+// --- Events --------------------------------------------------------------------
+
+const TRenInfoEvent& TRenInfo::OnPlaceLookup() const {
+    static const TRenInfoEvent kNone;
+    return events_ ? events_->OnPlaceLookup : kNone;
+}
+
+const TRenInfoEvent& TRenInfo::OnExifToolLoad() const {
+    static const TRenInfoEvent kNone;
+    return events_ ? events_->OnExifToolLoad : kNone;
+}
+
+void ClearPlaceLookups(const TRenInfoList& items) {
+    // Items that shared a record share the one without the lookup.
+    std::shared_ptr<const TRenInfoEvents> seen, cleared;
+    for (TRenInfo* item : items) {
+        const std::shared_ptr<const TRenInfoEvents>& events = item->Events();
+        if (!events || !events->OnPlaceLookup) continue;
+        if (events != seen) {
+            seen = events;
+            auto copy = std::make_shared<TRenInfoEvents>(*events);
+            copy->OnPlaceLookup = nullptr;
+            cleared = std::move(copy);
+        }
+        item->SetEvents(cleared);
+    }
+}
+
+void TRenInfo::SetOnPlaceLookup(TRenInfoEvent event) {
+    auto own = events_ ? std::make_shared<TRenInfoEvents>(*events_) : std::make_shared<TRenInfoEvents>();
+    own->OnPlaceLookup = std::move(event);
+    events_ = std::move(own);
+}
+
+void TRenInfo::SetOnExifToolLoad(TRenInfoEvent event) {
+    auto own = events_ ? std::make_shared<TRenInfoEvents>(*events_) : std::make_shared<TRenInfoEvents>();
+    own->OnExifToolLoad = std::move(event);
+    events_ = std::move(own);
+}
 
 void TRenInfo::AppendScriptLog(const std::string& line) {
     std::string& log = Extra().ScriptLog;
@@ -584,6 +732,8 @@ bool TRenInfo::HasExifToolData() const {
     return extra_ && extra_->ExifToolData && extra_->ExifToolData->Count() > 0;
 }
 
+std::string TRenInfo::LowerCaseExt() const { return AsciiLowerCase(Extension()); }
+
 std::string TRenInfo::LowerFilename() const {
     return IsAscii(Filename) ? AsciiLowerCase(Filename) : Utf8LowerCase(Filename);
 }
@@ -610,13 +760,13 @@ std::string TRenInfo::NewBasename() const {
 }
 
 std::string TRenInfo::LatitudeStr() const {
-    double v = GpsLatitudeDegrees + GpsLatitudeMinutes / 60 + GpsLatitudeSeconds / 3600;
+    double v = GpsLatitudeDegrees() + GpsLatitudeMinutes() / 60 + GpsLatitudeSeconds() / 3600;
     if (GpsLatitudeDirection() == "S") v = -v;
     return FormatFixed4(v);
 }
 
 std::string TRenInfo::LongitudeStr() const {
-    double v = GpsLongitudeDegrees + GpsLongitudeMinutes / 60 + GpsLongitudeSeconds / 3600;
+    double v = GpsLongitudeDegrees() + GpsLongitudeMinutes() / 60 + GpsLongitudeSeconds() / 3600;
     if (GpsLongitudeDirection() == "W") v = -v;
     return FormatFixed4(v);
 }
@@ -694,22 +844,23 @@ std::string TRenInfo::GetNewFilename() const {
 }
 
 void TRenInfo::AppendNewFilename(std::string& out) const {
-    out += NewPath;
-    if (!NewPath.empty() && NewPath.back() != kSep) out += kSep;
+    const std::string_view newPath = NewPath();
+    out += newPath;
+    if (!newPath.empty() && newPath.back() != kSep) out += kSep;
     out += NewName;
 }
 
 void TRenInfo::AppendErrorText(std::string& out) const {
     if (!IsItemStatusCode(ErrorCode)) return;
     out += GetStatusText(ErrorCode);
-    if (!ErrorMessage.empty()) {
+    if (errorMessage_) {
         out += ": ";
-        out += ErrorMessage;
+        out += *errorMessage_;
     }
 }
 
 bool TRenInfo::IsChanged() const {
-    return GetNewFilename() != Filename || NewPath != Path || NewModifiedDate != ModifiedDate ||
+    return GetNewFilename() != Filename || NewPath() != Path() || NewModifiedDate != ModifiedDate ||
            NewCreatedDate != CreatedDate || NewAccessedDate != AccessedDate;
 }
 
@@ -739,7 +890,10 @@ int32_t TRenInfo::MetaDataValueInt(const std::string& key) {
 }
 
 TMetaDataDictionary& TRenInfo::GetExifToolData() {
-    if (!ExifToolLoaded && OnExifToolLoad) OnExifToolLoad(*this);
+    if (!ExifToolLoaded && events_ && events_->OnExifToolLoad) {
+        const auto events = events_;  // the event may replace the item's record
+        events->OnExifToolLoad(*this);
+    }
     return ExifToolData();
 }
 
@@ -794,7 +948,10 @@ std::string TRenInfo::GetCsvValue(int32_t n) const {
 }
 
 void TRenInfo::EnsureGpsPlace() {
-    if (GpsExists && !GpsLocationFetched && OnPlaceLookup) OnPlaceLookup(*this);
+    if (GpsExists && !GpsLocationFetched && events_ && events_->OnPlaceLookup) {
+        const auto events = events_;  // the event may replace the item's record
+        events->OnPlaceLookup(*this);
+    }
 }
 
 }  // namespace morv
@@ -876,41 +1033,41 @@ const std::vector<TPropAccess>& PropTable() {
         {{"NewAccessedDate", K::DateTime, false}, GET(r.NewAccessedDate), SET_NUM(r.NewAccessedDate = x)},
         {{"CreatedDate", K::DateTime, false}, GET(r.CreatedDate), SET_NUM(r.SetCreatedDate(x))},
         {{"NewCreatedDate", K::DateTime, false}, GET(r.NewCreatedDate), SET_NUM(r.SetNewCreatedDate(x))},
-        {{"Width", K::Integer, false}, GET(r.Width), SET_INT(r.Width = x)},
-        {{"Height", K::Integer, false}, GET(r.Height), SET_INT(r.Height = x)},
-        {{"MediaDate", K::DateTime, false}, GET(r.MediaDate), SET_NUM(r.MediaDate = x)},
+        {{"Width", K::Integer, false}, GET(r.Width()), SET_INT(r.SetWidth(x))},
+        {{"Height", K::Integer, false}, GET(r.Height()), SET_INT(r.SetHeight(x))},
+        {{"MediaDate", K::DateTime, false}, GET(r.MediaDate()), SET_NUM(r.SetMediaDate(x))},
         {{"Subsecond", K::Text, false}, GET(r.Subsecond()), SET_TEXT(r.SetSubsecond(x))},
-        {{"DPI", K::Integer, false}, GET(r.DPI), SET_INT(r.DPI = x)},
-        {{"GpsLatitudeDegrees", K::Float, false}, GET(r.GpsLatitudeDegrees), SET_NUM(r.GpsLatitudeDegrees = x)},
-        {{"GpsLatitudeMinutes", K::Float, false}, GET(r.GpsLatitudeMinutes), SET_NUM(r.GpsLatitudeMinutes = x)},
-        {{"GpsLatitudeSeconds", K::Float, false}, GET(r.GpsLatitudeSeconds), SET_NUM(r.GpsLatitudeSeconds = x)},
-        {{"GpsLongitudeDegrees", K::Float, false}, GET(r.GpsLongitudeDegrees), SET_NUM(r.GpsLongitudeDegrees = x)},
-        {{"GpsLongitudeMinutes", K::Float, false}, GET(r.GpsLongitudeMinutes), SET_NUM(r.GpsLongitudeMinutes = x)},
-        {{"GpsLongitudeSeconds", K::Float, false}, GET(r.GpsLongitudeSeconds), SET_NUM(r.GpsLongitudeSeconds = x)},
-        {{"GpsAltitude", K::Float, false}, GET(r.GpsAltitude), SET_NUM(r.GpsAltitude = x)},
+        {{"DPI", K::Integer, false}, GET(r.DPI()), SET_INT(r.SetDPI(x))},
+        {{"GpsLatitudeDegrees", K::Float, false}, GET(r.GpsLatitudeDegrees()), SET_NUM(r.SetGpsLatitudeDegrees(x))},
+        {{"GpsLatitudeMinutes", K::Float, false}, GET(r.GpsLatitudeMinutes()), SET_NUM(r.SetGpsLatitudeMinutes(x))},
+        {{"GpsLatitudeSeconds", K::Float, false}, GET(r.GpsLatitudeSeconds()), SET_NUM(r.SetGpsLatitudeSeconds(x))},
+        {{"GpsLongitudeDegrees", K::Float, false}, GET(r.GpsLongitudeDegrees()), SET_NUM(r.SetGpsLongitudeDegrees(x))},
+        {{"GpsLongitudeMinutes", K::Float, false}, GET(r.GpsLongitudeMinutes()), SET_NUM(r.SetGpsLongitudeMinutes(x))},
+        {{"GpsLongitudeSeconds", K::Float, false}, GET(r.GpsLongitudeSeconds()), SET_NUM(r.SetGpsLongitudeSeconds(x))},
+        {{"GpsAltitude", K::Float, false}, GET(r.GpsAltitude()), SET_NUM(r.SetGpsAltitude(x))},
         {{"GpsExists", K::Boolean, false}, GET(r.GpsExists), SET_BOOL(r.GpsExists = x)},
         {{"GpsLocationFetched", K::Boolean, false}, GET(r.GpsLocationFetched), SET_BOOL(r.GpsLocationFetched = x)},
         {{"GpsLatitudeDirection", K::Text, false}, GET(r.GpsLatitudeDirection()), SET_TEXT(r.SetGpsLatitudeDirection(x))},
         {{"GpsLongitudeDirection", K::Text, false}, GET(r.GpsLongitudeDirection()), SET_TEXT(r.SetGpsLongitudeDirection(x))},
         {{"DirsInDir", K::Integer, false}, GET(r.DirsInDir), SET_INT(r.DirsInDir = x)},
-        {{"ErrorMessage", K::Text, false}, GET(r.ErrorMessage), SET_TEXT(r.ErrorMessage = x)},
-        {{"Filename", K::Text, false}, GET(r.Filename), SET_TEXT(r.Filename = x)},
+        {{"ErrorMessage", K::Text, false}, GET(r.ErrorMessage()), SET_TEXT(r.SetErrorMessage(x))},
+        {{"Filename", K::Text, false}, GET(r.Filename), SET_TEXT(r.SetFilename(x))},
         {{"FilesInDir", K::Integer, false}, GET(r.FilesInDir), SET_INT(r.FilesInDir = x)},
-        {{"Track", K::Integer, false}, GET(r.Track), SET_INT(r.Track = x)},
-        {{"TrackCount", K::Integer, false}, GET(r.TrackCount), SET_INT(r.TrackCount = x)},
+        {{"Track", K::Integer, false}, GET(r.Track()), SET_INT(r.SetTrack(x))},
+        {{"TrackCount", K::Integer, false}, GET(r.TrackCount()), SET_INT(r.SetTrackCount(x))},
         {{"id3Year", K::Text, false}, GET(r.id3Year()), SET_TEXT(r.Setid3Year(x))},
-        {{"Disc", K::Integer, false}, GET(r.Disc), SET_INT(r.Disc = x)},
-        {{"DiscCount", K::Integer, false}, GET(r.DiscCount), SET_INT(r.DiscCount = x)},
+        {{"Disc", K::Integer, false}, GET(r.Disc()), SET_INT(r.SetDisc(x))},
+        {{"DiscCount", K::Integer, false}, GET(r.DiscCount()), SET_INT(r.SetDiscCount(x))},
         {{"isFile", K::Boolean, false}, GET(r.isFile), SET_BOOL(r.isFile = x)},
         {{"ModifiedDate", K::DateTime, false}, GET(r.ModifiedDate), SET_NUM(r.SetModifiedDate(x))},
-        {{"Name", K::Text, false}, GET(r.Name), SET_TEXT(r.Name = x)},
+        {{"Name", K::Text, false}, GET(std::string(r.Name())), SET_TEXT(r.SetName(x))},
         {{"NewModifiedDate", K::DateTime, false}, GET(r.NewModifiedDate), SET_NUM(r.SetNewModifiedDate(x))},
-        {{"NewPath", K::Text, false}, GET(r.NewPath), SET_TEXT(r.NewPath = x)},
+        {{"NewPath", K::Text, false}, GET(std::string(r.NewPath())), SET_TEXT(r.SetNewPath(x))},
         {{"Size", K::Int64, false}, GET(r.Size), SET_I64(r.SetSize(x))},
-        {{"Path", K::Text, false}, GET(r.Path), SET_TEXT(r.Path = x)},
-        {{"Extension", K::Text, false}, GET(r.Extension), SET_TEXT(r.Extension = x)},
-        {{"Ext", K::Text, false}, GET(r.Extension), SET_TEXT(r.Extension = x)},
-        {{"LowerCaseExt", K::Text, true}, GET(r.LowerCaseExt), RO},
+        {{"Path", K::Text, false}, GET(std::string(r.Path())), SET_TEXT(r.SetPath(x))},
+        {{"Extension", K::Text, false}, GET(std::string(r.Extension())), SET_TEXT(r.SetExtension(x))},
+        {{"Ext", K::Text, false}, GET(std::string(r.Extension())), SET_TEXT(r.SetExtension(x))},
+        {{"LowerCaseExt", K::Text, true}, GET(r.LowerCaseExt()), RO},
         {{"VideoFrameRate", K::Text, false}, GET(r.VideoFrameRate()), SET_TEXT(r.SetVideoFrameRate(x))},
         {{"NewExt", K::Text, true}, GET(r.NewExt()), RO},
         {{"NewBasename", K::Text, true}, GET(r.NewBasename()), RO},

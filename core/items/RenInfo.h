@@ -1,14 +1,16 @@
 #pragma once
 // One item of the list: a file or a folder that may be renamed.
 //
-// Memory: lists of 100,000 items must stay small, so the text fields that most
-// items never fill live in two side records, each created on its first write:
-// the short texts of media files (sub-second, GPS letters, audio year, frame
-// rate, file-type text), and the rarer rest (place names, name override, short
-// name, script log, hash caches, CSV row, subfolders, outside-tool values).
-// Those fields are reached through a getter of the field's name (GpsCity()) and
-// a setter (SetGpsCity()); an unset field reads as empty. The display texts of
-// size and dates are formatted when asked for.
+// Memory: lists of 100,000 items must stay small, so the fields that most items
+// never fill live in two side records, each created on its first write: the
+// values of media files (sizes, DPI, media date, GPS position, track and disc
+// numbers, sub-second, GPS letters, audio year, frame rate, file-type text), and
+// the rarer rest (place names, name override, short name, script log, hash
+// caches, CSV row, subfolders, outside-tool values). Those fields are reached
+// through a getter of the field's name (GpsCity()) and a setter (SetGpsCity());
+// an unset field reads as empty or 0. The events are one record shared by the
+// items of a run. The display texts of size and dates and the lower-case
+// extension are computed when asked for.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,6 +41,12 @@ using TRenInfoDictionary = std::unordered_map<std::string, TRenInfo*>;
 // Event taking the item.
 using TRenInfoEvent = std::function<void(TRenInfo&)>;
 
+// The events of an item; one record is shared by all items of a run.
+struct TRenInfoEvents {
+    TRenInfoEvent OnPlaceLookup;   // runs the GPS place lookup
+    TRenInfoEvent OnExifToolLoad;  // reads the outside tool's values
+};
+
 // Kinds of the published properties.
 enum class TRenInfoPropKind { Boolean, Integer, Int64, Float, DateTime, Text, TextList };
 
@@ -60,42 +68,19 @@ public:
     TDateTime CreatedDate = 0;     // write through SetCreatedDate
     TDateTime NewCreatedDate = 0;  // write through SetNewCreatedDate
     std::unique_ptr<TMetaData> MetaReader;  // reader for MetaSourceFile(); may be null
-    int32_t Width = 0;
-    int32_t Height = 0;
-    int32_t DPI = 0;  // 72 when an image gives none
-    TDateTime MediaDate = 0;
-    double GpsLatitudeDegrees = 0;
-    double GpsLatitudeMinutes = 0;
-    double GpsLatitudeSeconds = 0;
-    double GpsLongitudeDegrees = 0;
-    double GpsLongitudeMinutes = 0;
-    double GpsLongitudeSeconds = 0;
-    double GpsAltitude = 0;
     int32_t FilesInDir = 0;
     int32_t DirsInDir = 0;
-    int32_t Track = 0;
-    int32_t TrackCount = 0;
-    int32_t Disc = 0;
-    int32_t DiscCount = 0;
     TDateTime ModifiedDate = 0;     // write through SetModifiedDate
     TDateTime NewModifiedDate = 0;  // write through SetNewModifiedDate
-    std::string Filename;  // full path the item was created with
-    std::string Name;      // file name without extension; a folder's whole last part
-    std::string Path;      // folder of the item, with trailing separator
-    std::string NewPath;   // folder after the run
+    std::string Filename;  // full path the item was created with; write through SetFilename
     std::string NewName;   // new file name with extension (a folder's whole new name)
-    std::string ErrorMessage;  // detail text of the status
     int64_t Size = -1;     // -1 before reading and for folders; 0 when not found. Write through SetSize
-    std::string Extension;     // with its dot, empty when none (also for folders); published also as Ext
-    std::string LowerCaseExt;  // Extension, ASCII lower case
     int32_t ErrorCode = stOk;  // status (ItemStatus.h); write through SetErrorCode
     int32_t IconIndex = -1;
     int32_t ThumbnailNumber = 0;  // 0 = none
     int32_t Index = 0;            // position in the list, set by the runner
     TRenInfoList* PairGroup = nullptr;            // set by the runner on a group's head
     const TRenInfoList* ExifToolBatch = nullptr;  // items whose outside-tool values are read together
-    TRenInfoEvent OnPlaceLookup;   // runs the GPS place lookup
-    TRenInfoEvent OnExifToolLoad;  // reads the outside tool's values
     bool GpsExists = false;
     bool GpsLocationFetched = false;
     bool isFile = true;
@@ -139,6 +124,23 @@ public:
     // files: for its own name); media flags stay.
     void RecreateMetaReader();
 
+    // --- Parts of the full path, as the item was created -----------------------
+    // Views into Filename unless set (a script may set them apart from the path).
+    // Folder of the item, with trailing separator.
+    std::string_view Path() const;
+    // File name without extension; a folder's whole last part.
+    std::string_view Name() const;
+    // With its dot, empty when none (also for folders); published also as Ext.
+    std::string_view Extension() const;
+    void SetPath(std::string_view v);
+    void SetName(std::string_view v);
+    void SetExtension(std::string_view v);
+    // Sets the full path; Path, Name and Extension keep what they were.
+    void SetFilename(const std::string& v);
+    // Folder after the run (empty until set); kept without a copy while it is Path.
+    std::string_view NewPath() const;
+    void SetNewPath(std::string_view v);
+
     // --- Setters that keep related state ---------------------------------------
     void SetCreatedDate(TDateTime value) { CreatedDate = value; }
     void SetNewCreatedDate(TDateTime value) { NewCreatedDate = value; }
@@ -147,6 +149,9 @@ public:
     void SetSize(int64_t value) { Size = value; }
     // Stores the code; stOk also empties ErrorMessage.
     void SetErrorCode(int32_t code);
+    // Detail text of the status; empty unless set.
+    const std::string& ErrorMessage() const;
+    void SetErrorMessage(std::string v);
 
     // Display texts: "yyyy-mm-dd hh:nn:ss" of the dates, and the size text of a file
     // with a size of 0 or more (else empty).
@@ -155,6 +160,46 @@ public:
     std::string NewModifiedText() const;
     std::string CreatedText() const;
     std::string NewCreatedText() const;
+
+    // --- Events (shared record; a setter gives the item a record of its own) ---
+    const TRenInfoEvent& OnPlaceLookup() const;
+    const TRenInfoEvent& OnExifToolLoad() const;
+    void SetOnPlaceLookup(TRenInfoEvent event);
+    void SetOnExifToolLoad(TRenInfoEvent event);
+    const std::shared_ptr<const TRenInfoEvents>& Events() const { return events_; }
+    void SetEvents(std::shared_ptr<const TRenInfoEvents> events) { events_ = std::move(events); }
+
+    // --- Media values, kept in the media side record (0 when unset) ----------
+    int32_t Width() const;
+    int32_t Height() const;
+    int32_t DPI() const;  // 72 when an image gives none
+    TDateTime MediaDate() const;
+    double GpsLatitudeDegrees() const;
+    double GpsLatitudeMinutes() const;
+    double GpsLatitudeSeconds() const;
+    double GpsLongitudeDegrees() const;
+    double GpsLongitudeMinutes() const;
+    double GpsLongitudeSeconds() const;
+    double GpsAltitude() const;
+    int32_t Track() const;
+    int32_t TrackCount() const;
+    int32_t Disc() const;
+    int32_t DiscCount() const;
+    void SetWidth(int32_t v);
+    void SetHeight(int32_t v);
+    void SetDPI(int32_t v);
+    void SetMediaDate(TDateTime v);
+    void SetGpsLatitudeDegrees(double v);
+    void SetGpsLatitudeMinutes(double v);
+    void SetGpsLatitudeSeconds(double v);
+    void SetGpsLongitudeDegrees(double v);
+    void SetGpsLongitudeMinutes(double v);
+    void SetGpsLongitudeSeconds(double v);
+    void SetGpsAltitude(double v);
+    void SetTrack(int32_t v);
+    void SetTrackCount(int32_t v);
+    void SetDisc(int32_t v);
+    void SetDiscCount(int32_t v);
 
     // --- Fields kept in the side record --------------------------------------
     const std::string& Subsecond() const;
@@ -196,6 +241,8 @@ public:
     TMetaDataDictionary& ExifToolData();
     bool HasExifToolData() const;
 
+    // Extension, ASCII lower case; computed when asked for.
+    std::string LowerCaseExt() const;
     // Filename lower-cased (UTF-8 aware); computed when asked for.
     std::string LowerFilename() const;
     // File whose metadata the item shows: the file itself, or for a folder its
@@ -206,7 +253,7 @@ public:
     bool IsMedia() const { return IsImage || IsVideo || IsAudio; }
     // "video", "image", "audio", "document" or "other".
     std::string MediaType() const;
-    const std::string& Ext() const { return Extension; }
+    std::string_view Ext() const { return Extension(); }
     std::string NewExt() const;       // extension of NewName, with its dot
     std::string NewBasename() const;  // NewName without its extension
     std::string LatitudeStr() const;  // decimal degrees, "%.4f"
@@ -274,6 +321,13 @@ private:
 
     std::unique_ptr<TExtra> extra_;
     std::unique_ptr<TMediaTexts> media_;
+    std::shared_ptr<const TRenInfoEvents> events_;
+    std::unique_ptr<std::string> newPath_;       // NewPath when it is not Path; null: empty
+    std::unique_ptr<std::string> errorMessage_;  // null: empty
+    // Where Path ends (and the last part begins), Name ends and Extension begins in
+    // Filename, as created.
+    uint32_t nameAt_ = 0, nameEnd_ = 0, extAt_ = 0;
+    bool newPathIsPath_ = false;
 };
 
 // Links a pair follower with the first item of its group; owns neither.
@@ -281,6 +335,9 @@ struct TRenInfoPair {
     TRenInfo* Item = nullptr;
     TRenInfo* FirstItem = nullptr;
 };
+
+// Unbinds the place lookup of the items' events; the other events stay.
+void ClearPlaceLookups(const TRenInfoList& items);
 
 // Replaces the outside tool's run over the listed items when set (ReadExifToolValues,
 // ExifToolUtil.h); unset, the tool itself is run.

@@ -16,7 +16,7 @@ void FailBatch(const TGpsPositions& batch, int32_t status, const std::string& me
     for (const auto& [pos, item] : batch) {
         item->GpsLocationFetched = true;
         item->SetErrorCode(status);
-        if (!message.empty()) item->ErrorMessage = message;
+        if (!message.empty()) item->SetErrorMessage(message);
     }
 }
 
@@ -119,7 +119,7 @@ void TGPSCacher::ApplyReply(TRenInfo& Item, const TJSON& Reply) {
     const std::string error = JSONGetStr(Reply, "error");
     if (!error.empty()) {
         Item.SetErrorCode(stInvalidGeoResult);
-        Item.ErrorMessage = error;
+        Item.SetErrorMessage(error);
         return;
     }
     Item.SetGpsCity(JSONGetStr(Reply, "city"));

@@ -35,8 +35,8 @@ void TMetaDataBatch::Load(const TRenInfoList& items, TExifToolUtil& tool) {
     std::vector<std::string> carried;
     for (TRenInfo* item : items) {
         if (!item || !item->Checked) continue;
-        if (!TExifToolUtil::IsWritableExtension(item->Extension)) {
-            UnsupportedExtensions.push_back(item->Extension);
+        if (!TExifToolUtil::IsWritableExtension(std::string(item->Extension()))) {
+            UnsupportedExtensions.emplace_back(item->Extension());
             continue;
         }
         Rows.push_back({item, {}, {}, {}, TMetaStatusColor::mscDefault});
@@ -122,7 +122,7 @@ TMetaDataBatchCounts TMetaDataBatch::Write(TExifToolUtil& tool, const std::funct
             continue;
         }
         const std::string value = EvaluateNewValue(static_cast<int32_t>(i));
-        const bool written = tool.WriteTag(row.Item->Path + row.Item->Name + row.Item->Extension, FieldName, value);
+        const bool written = tool.WriteTag(std::string(row.Item->Path()).append(row.Item->Name()).append(row.Item->Extension()), FieldName, value);
         row.Item->ReloadExifToolData();
         if (row.Item->ExifToolValue(lowerField) == value) {
             row.StatusText = lang::txtok();

@@ -198,7 +198,7 @@ void TMetaDataBatchForm::FillGrid() {
     lstItems->setRowCount(static_cast<int>(Batch.Rows.size()));
     for (int r = 0; r < lstItems->rowCount(); ++r) {
         const TMetaDataItem& row = Batch.Rows[static_cast<size_t>(r)];
-        lstItems->setItem(r, colName, Cell(row.Item->Name + row.Item->Extension, false));
+        lstItems->setItem(r, colName, Cell(std::string(row.Item->Name()).append(row.Item->Extension()), false));
         lstItems->setItem(r, colOriginal, Cell(row.OriginalValue, false));
         lstItems->setItem(r, colNew, Cell(row.NewValue, true));
         lstItems->setItem(r, colEdit, Cell("\u270E", false));

@@ -312,10 +312,10 @@ void TfrmTargetFilesAction::RefillList() {
         const TRenInfo& item = *items->GetItem(i);
         QTreeWidgetItem* row = listFiles->topLevelItem(i);
         row->setText(colFilename, ToQ(NameOf(item.Filename)));
-        row->setText(colPath, ToQ(item.Path));
+        row->setText(colPath, ToQ(item.Path()));
         const bool checked = item.Checked;
         row->setText(colNewFilename, checked ? ToQ(Work.NewFileNameText(item)) : QString());
-        row->setText(colNewPath, checked ? ToQ(item.NewPath) : QString());
+        row->setText(colNewPath, checked ? ToQ(item.NewPath()) : QString());
         row->setText(colError, checked ? ToQ(item.GetErrorText()) : QString());
         const bool good = item.ErrorCode == 0 || item.ErrorCode == stOk || item.ErrorCode == stOkFilePair;
         TAppGuiHelper::PaintStatusRow(*row, good, colError);

@@ -80,8 +80,8 @@ bool TTargetFilesAction::Execute(bool test) {
     if (!TargetItems) return false;
     for (int32_t i = 0; i < TargetItems->Count(); ++i) {
         TRenInfo& item = *TargetItems->GetItem(i);
-        item.NewName = item.isFile ? item.Name + item.Extension : item.Name;
-        item.NewPath = item.Path;
+        item.NewName.assign(item.Name()).append(item.isFile ? item.Extension() : std::string_view());
+        item.SetNewPath(item.Path());
     }
     switch (ActionType) {
         case taMoveToFolder:
@@ -129,7 +129,7 @@ bool TTargetFilesAction::RunBatch(bool test) {
 
 bool TTargetFilesAction::RecycleStep(bool test) {
     const std::string folder = RecycleBinFolder();
-    for (int32_t i = 0; i < TargetItems->Count(); ++i) TargetItems->GetItem(i)->NewPath = folder;
+    for (int32_t i = 0; i < TargetItems->Count(); ++i) TargetItems->GetItem(i)->SetNewPath(folder);
     if (test) return false;
     std::string reasons;
     for (int32_t i = 0; i < TargetItems->Count(); ++i) {
@@ -142,7 +142,7 @@ bool TTargetFilesAction::RecycleStep(bool test) {
             // The next file is still tried.
             ++Failed;
             item.SetErrorCode(stUnknownError);
-            item.ErrorMessage = e.what();
+            item.SetErrorMessage(e.what());
             reasons += "\n" + PathForDisplay(item.Filename) + ": " + e.what();
         }
     }

@@ -137,7 +137,7 @@ void TItemListCommands::BuildListMenu() {
     m->addSeparator();
     Add(m, "Open1", "open1", "Run", [this] { View().OpenItem(); });
     Add(m, "mniOpenContainingFolder", "mniopencontainingfolder", "Open containing folder", [this] {
-        if (TRenInfo* item = View().GetCurrentItem()) Prompts().OpenUrl(item->Path);
+        if (TRenInfo* item = View().GetCurrentItem()) Prompts().OpenUrl(std::string(item->Path()));
     });
     QAction* override = Add(m, "mniOverrideNewName", "mnioverridenewname", "Override new filename...",
                             [this] { mniOverrideNewNameClick(); });

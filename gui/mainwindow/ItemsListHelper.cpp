@@ -47,7 +47,7 @@ const QIcon& FileIcon(const TRenInfo& item, const QStyle* style) {
     static QMimeDatabase mimes;
     QString key;
     if (!item.isFile) key = QStringLiteral("inode/directory");
-    else key = mimes.mimeTypeForFile(ToQ(item.Name + item.Extension), QMimeDatabase::MatchExtension).name();
+    else key = mimes.mimeTypeForFile(ToQ(std::string(item.Name()).append(item.Extension())), QMimeDatabase::MatchExtension).name();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
     QIcon icon;
@@ -84,7 +84,7 @@ QColor CellColor(const TRenInfo& item, int columnType) {
     bool unchanged = false;
     switch (columnType) {
     case ctNewFilename: unchanged = item.GetNewFilename() == item.Filename; break;
-    case ctNewPath: unchanged = item.NewPath == item.Path; break;
+    case ctNewPath: unchanged = item.NewPath() == item.Path(); break;
     case ctNewModifiedDate: unchanged = item.NewModifiedDate == item.ModifiedDate; break;
     case ctNewCreatedDate: unchanged = item.NewCreatedDate == item.CreatedDate; break;
     default: break;

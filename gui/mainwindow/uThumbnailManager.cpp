@@ -190,7 +190,7 @@ QImage TThumbnailManager::EmbeddedPreview(TRenInfo& item, int maxWidth, int maxH
 
 QImage TThumbnailManager::ImageFile(TRenInfo& item, int maxWidth, int maxHeight) const {
     if (!item.IsImage) return {};
-    const QByteArray fmt = ReaderFormat(item.LowerCaseExt);
+    const QByteArray fmt = ReaderFormat(item.LowerCaseExt());
     if (fmt.isEmpty()) return {};
     QImageReader reader(QString::fromStdString(item.Filename), fmt);
     return Decode(reader, maxWidth, maxHeight);

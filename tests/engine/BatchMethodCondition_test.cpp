@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConditionTest, NewPathAndNameUsesTheNewFolder) {
     TItems items({"a.txt"});
-    items[0].NewPath = "/elsewhere";
+    items[0].SetNewPath("/elsewhere");
     TBatchMethodCondition cond;
     cond.LoadFromJSON(TJSON::parse(R"({"pattern":"/elsewhere/a.txt","field":"newpathandname","match":"equals","active":true})"));
     EXPECT_TRUE(cond.Matches(items[0]));
@@ -197,7 +197,7 @@ TEST(ConditionInMethodTest, EngineFailuresGiveStatus117WithTheMessage) {
         ASSERT_TRUE(method);
         method->Execute(items.List(), false);
         EXPECT_EQ(items[0].ErrorCode, stInvalidRegex) << c.condition;
-        EXPECT_EQ(items[0].ErrorMessage, c.message);
+        EXPECT_EQ(items[0].ErrorMessage(), c.message);
         EXPECT_EQ(items[0].NewName, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaab.txt");
     }
 }

@@ -97,7 +97,7 @@ TEST(ListReplaceTest, RejectedExpressionKeepsTheEngineMessageAndOtherItemsGoOn) 
         R"({"methodname":"listreplace","replace":["<Name>"],"replacewith":["x"],"regularexpressions":true})");
     m->Execute(items.List(), false);
     EXPECT_EQ(items[0].ErrorCode, stInvalidRegex);
-    EXPECT_FALSE(items[0].ErrorMessage.empty());
+    EXPECT_FALSE(items[0].ErrorMessage().empty());
     EXPECT_EQ(items[0].NewName, "a(.txt");
     EXPECT_EQ(items[1].ErrorCode, stOk);
     EXPECT_EQ(items[1].NewName, "x.txt");

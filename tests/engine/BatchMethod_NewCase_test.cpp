@@ -194,7 +194,7 @@ TEST(NewCaseTest, BadRegexMessageCountsOffsetsInThePattern) {
                                 "\"}");
         m->Execute(items.List(), false);
         EXPECT_EQ(items[0].ErrorCode, stInvalidRegex) << c.pattern;
-        EXPECT_EQ(items[0].ErrorMessage, c.message);
+        EXPECT_EQ(items[0].ErrorMessage(), c.message);
     }
 }
 

@@ -60,13 +60,13 @@ TEST(NewNameTest, WorksOnWhatEarlierMethodsLeft) {
 TEST(NewNameTest, NeverResetsAStatus) {
     TItems items({"a.txt"});
     items[0].SetErrorCode(stInvalidRegex);
-    items[0].ErrorMessage = "earlier";
+    items[0].SetErrorMessage("earlier");
     TBatchMethodNewName m;
     m.Mask = "b";
     m.Execute(items.List(), false);
     EXPECT_EQ(items[0].NewName, "b.txt");
     EXPECT_EQ(items[0].ErrorCode, stInvalidRegex);
-    EXPECT_EQ(items[0].ErrorMessage, "earlier");
+    EXPECT_EQ(items[0].ErrorMessage(), "earlier");
 }
 
 TEST(NewNameJSONTest, RoundTripAndKeyOrder) {

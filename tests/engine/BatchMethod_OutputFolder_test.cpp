@@ -27,11 +27,11 @@ TEST_P(OutputFolderTest, NewPath) {
     TBatchMethodOutputFolder method;
     method.OutputFolder = c.folder;
     method.Execute(items.List(), true);
-    std::string old = items[0].Path;
+    std::string old(items[0].Path());
     old.pop_back();
     std::string expected = c.expected;
     if (expected[0] == '~') expected = old + expected.substr(1);
-    EXPECT_EQ(items[0].NewPath, expected) << c.folder;
+    EXPECT_EQ(items[0].NewPath(), expected) << c.folder;
     EXPECT_EQ(items[0].NewName, "photo.jpg");
     EXPECT_EQ(items[0].ErrorCode, stOk);
 }
@@ -51,23 +51,23 @@ TEST(OutputFolderMethodTest, ParentFolderIsResolved) {
     TBatchMethodOutputFolder method;
     method.OutputFolder = "../done";
     method.Execute(items.List(), true);
-    std::string old = items[0].Path;  // <tmp>/sub/
+    std::string old(items[0].Path());  // <tmp>/sub/
     old.pop_back();
-    EXPECT_EQ(items[0].NewPath, old.substr(0, old.rfind('/')) + "/done/");
+    EXPECT_EQ(items[0].NewPath(), old.substr(0, old.rfind('/')) + "/done/");
 }
 
 TEST(OutputFolderMethodTest, PatternThatDoesNotCompile) {
     morvtest::ResetTagState();
     TItems items({"a.txt", "b.txt"});
     items[1].SetErrorCode(stInvalidRegex);
-    const std::string before = items[0].NewPath;
+    const std::string before(items[0].NewPath());
     TBatchMethodOutputFolder method;
     method.OutputFolder = "/out/<Name";
     method.Condition.LoadFromJSON(TJSON::parse(R"({"active":true,"field":"name","matchtype":"equals","pattern":"zzz"})"));
     method.Execute(items.List(), true);
     EXPECT_EQ(items[0].ErrorCode, stInvalidTag);  // the condition is not consulted
     EXPECT_EQ(items[1].ErrorCode, stInvalidRegex);
-    EXPECT_EQ(items[0].NewPath, before);
+    EXPECT_EQ(items[0].NewPath(), before);
 }
 
 TEST(OutputFolderMethodTest, StoredForms) {

@@ -96,7 +96,7 @@ TEST(RenumberTest, TooLargeNumberNamesTheText) {
     auto m = MethodFromJSON(R"({"methodname":"renumber","change":"relative","numberdifference":1})");
     m->Execute(items.List(), false);
     EXPECT_EQ(items[0].ErrorCode, stUnknownError);
-    EXPECT_NE(items[0].ErrorMessage.find("99999999999999999999"), std::string::npos);
+    EXPECT_NE(items[0].ErrorMessage().find("99999999999999999999"), std::string::npos);
     // the method sets no status of its own otherwise
     EXPECT_EQ(items[1].ErrorCode, stPatternNotFound);
     EXPECT_EQ(items[1].NewName, "b2.jpg");

@@ -117,9 +117,9 @@ TEST_F(ScriptEngineTest, ReadsItemProperties) {
     it.IsImage = true;
     it.Checked = false;
     it.ErrorCode = 117;
-    it.ErrorMessage = "bad";
+    it.SetErrorMessage("bad");
     it.ModifiedDate = EncodeDateTime(2024, 1, 15, 10, 30, 5, 0);
-    const std::string dir = it.Path;
+    const std::string dir(it.Path());
     struct Case {
         const char* expr;
         std::string expected;
@@ -184,7 +184,7 @@ TEST_F(ScriptEngineTest, WritesNewNamePathAndDatesAndDropsOtherProperties) {
                   "return String(item.foo) + '|' + (item.newModifiedDate === undefined);",
                   TApplyTo::nameandextension),
               "");
-    EXPECT_EQ(it.NewPath, "/else/where/");
+    EXPECT_EQ(it.NewPath(), "/else/where/");
     EXPECT_EQ(it.NewName, "|false");  // foo reads metadata (none); newModifiedDate too
     // Each date keeps its own wall-clock time, whatever offset is in force today.
     EXPECT_EQ(FormatItemDateTime(it.NewModifiedDate), "2024-01-15 10:30:00");
@@ -254,7 +254,7 @@ TEST_F(ScriptEngineTest, ArgumentsThatCannotBecomeTextCountAsEmpty) {
 
 TEST_F(ScriptEngineTest, ExceptionsOfTheProgramBecomeScriptErrors) {
     TItems items({"a.txt"});
-    items[0].OnExifToolLoad = [](TRenInfo&) { throw std::runtime_error("tool broke"); };
+    items[0].SetOnExifToolLoad([](TRenInfo&) { throw std::runtime_error("tool broke"); });
     EXPECT_EQ(Eval(items, "try { app.exifToolValue('x'); return 'no'; } catch (e) { return e.message; }"),
               "tool broke");
     // Uncaught, it fails the run like any script error.

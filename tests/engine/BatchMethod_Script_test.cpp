@@ -61,7 +61,7 @@ TEST_F(ScriptMethodTest, AFailedRunMarksEveryItem) {
     method.Apply(items.List(), false);
     for (int i = 0; i < items.Count(); ++i) {
         EXPECT_EQ(items[i].ErrorCode, stInvalidScript) << i;
-        EXPECT_EQ(items[i].ErrorMessage, "Error: third") << i;
+        EXPECT_EQ(items[i].ErrorMessage(), "Error: third") << i;
     }
     // Names written before the failure stay until the runner resets the items.
     EXPECT_EQ(items[0].NewName, "ok0");
@@ -77,7 +77,7 @@ TEST_F(ScriptMethodTest, AnEngineThatCannotBeCreatedMarksEveryItem) {
     method.Apply(items.List(), true);
     for (int i = 0; i < items.Count(); ++i) {
         EXPECT_EQ(items[i].ErrorCode, stInvalidScript);
-        EXPECT_EQ(items[i].ErrorMessage, "Script engine could not be created");
+        EXPECT_EQ(items[i].ErrorMessage(), "Script engine could not be created");
         EXPECT_EQ(items[i].NewName, i == 0 ? "a.txt" : "b.txt");
     }
 }
@@ -121,7 +121,7 @@ TEST_F(ScriptMethodTest, AnEndlessScriptIsStoppedAndTheBatchReportsEveryItem) {
     EXPECT_EQ(f.runner.OkCount, 0);
     for (int i = 0; i < f.list.Count(); ++i) {
         EXPECT_EQ(f.Item(i).ErrorCode, stInvalidScript);
-        EXPECT_EQ(f.Item(i).ErrorMessage, "InternalError: interrupted");
+        EXPECT_EQ(f.Item(i).ErrorMessage(), "InternalError: interrupted");
     }
     EXPECT_TRUE(f.Has("f0.txt"));  // nothing renamed, not even the items done before
     EXPECT_FALSE(f.Has("renamed0.txt"));

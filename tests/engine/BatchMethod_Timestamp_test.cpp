@@ -72,7 +72,7 @@ TEST_P(TimestampApplyTest, Apply) {
     EXPECT_EQ(items[0].NewModifiedText(), c.newModified);
     EXPECT_EQ(items[0].ErrorCode, c.status) << c.method;
     // names never change
-    EXPECT_EQ(items[0].NewName, items[0].isFile ? items[0].Name + items[0].Extension : items[0].Name);
+    EXPECT_EQ(items[0].NewName, std::string(items[0].Name()).append(items[0].isFile ? items[0].Extension() : std::string_view()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -256,7 +256,7 @@ TEST_P(TimestampZoneTest, NowIsTheRunStartForEveryItem) {
 TEST_P(TimestampZoneTest, ImageDate) {
     TItems items({"a.jpg", "b.jpg"});
     for (int i = 0; i < 2; ++i) SetTimes(items[i], C0, A0, M0);
-    items[0].MediaDate = D("2018-08-08 18:08:08");
+    items[0].SetMediaDate(D("2018-08-08 18:08:08"));
     auto m = MethodFromJSON(R"({"methodname":"timestamp","applyto":"modified","change":"image"})");
     m->Execute(items.List(), false);
     EXPECT_EQ(S(items[0].NewModifiedDate), "2018-08-08 18:08:08");

@@ -62,8 +62,8 @@ TEST_F(RunnerOutside, PlaceNamesAndToolValuesInAPattern) {
     EXPECT_EQ(b.ErrorCode, stNoGps);
     EXPECT_EQ(server.Requests().size(), 1u);
     // The place-lookup event is cleared after the run; the tool's stays bound.
-    EXPECT_FALSE(a.OnPlaceLookup);
-    EXPECT_TRUE(a.OnExifToolLoad);
+    EXPECT_FALSE(a.OnPlaceLookup());
+    EXPECT_TRUE(a.OnExifToolLoad());
 }
 
 TEST_F(RunnerOutside, FailedLookupFailsTheItem) {

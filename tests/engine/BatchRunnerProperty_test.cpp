@@ -177,7 +177,7 @@ void RunRandomMaps(const std::string& base, unsigned seed, int maps, const std::
         for (int i = 0; i < f.list.Count(); ++i) {
             TRenInfo& item = f.Item(i);
             ASSERT_TRUE(IsItemStatusCode(item.ErrorCode)) << item.Filename;
-            const std::string content = "item " + item.Name + item.Extension;
+            const std::string content = std::string("item ").append(item.Name()).append(item.Extension());
             const bool changed = item.Checked && IsStatusOk(item.ErrorCode) && item.ErrorCode != stIgnoreOnDuplicate;
             if (item.Checked) (IsStatusOk(item.ErrorCode) ? ok : failed)++;
             if (changed) {

@@ -37,7 +37,7 @@ protected:
     void BatchStarted() override { Events.push_back("started"); }
     void BatchEnded() override { Events.push_back("ended"); }
     void ItemProcessed(TRenInfo& item) override {
-        Events.push_back("item " + item.Name + item.Extension);
+        Events.push_back(std::string("item ").append(item.Name()).append(item.Extension()));
         if (OnItem) OnItem(item);
     }
     bool ConfirmExtensionChange() override {
@@ -521,10 +521,10 @@ TEST_F(BatchRunnerTest, FolderIntoItselfFailsWithAMessageAndMakesNothing) {
     f.outputFolder.OutputFolder = "photos/sub";
     f.runner.Run(true);
     EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(0).ErrorMessage, "Cannot move a folder into itself");
+    EXPECT_EQ(f.Item(0).ErrorMessage(), "Cannot move a folder into itself");
     f.runner.Run(false);
     EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(0).ErrorMessage, "Cannot move a folder into itself");
+    EXPECT_EQ(f.Item(0).ErrorMessage(), "Cannot move a folder into itself");
     EXPECT_EQ(f.Content("photos/a.jpg"), "jpeg");
     EXPECT_FALSE(f.Has("photos/sub"));
 }
@@ -540,7 +540,7 @@ TEST_F(BatchRunnerTest, MoveOntoItselfThroughAnotherSpelling) {
     for (const std::string& folder : {links.path() + "/alias", f.Folder() + "/./"}) {
         f.outputFolder.OutputFolder = folder;
         f.runner.Run(false);
-        EXPECT_EQ(f.Item(0).ErrorCode, stOk) << folder << ": " << f.Item(0).ErrorMessage;
+        EXPECT_EQ(f.Item(0).ErrorCode, stOk) << folder << ": " << f.Item(0).ErrorMessage();
         EXPECT_EQ(f.Content("a.txt"), "A") << folder;
     }
     // A copy onto itself is refused before anything is tried.
@@ -624,7 +624,7 @@ TEST_F(BatchRunnerTest, TargetFolderThatCannotBeMadeFailsOnlyThatItem) {
         EXPECT_EQ(f.Content(n + "/" + n + ".txt"), "c" + std::to_string(i + 1));
     }
     EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
-    EXPECT_NE(f.Item(2).ErrorMessage.find("Could not create folder"), std::string::npos);
+    EXPECT_NE(f.Item(2).ErrorMessage().find("Could not create folder"), std::string::npos);
     EXPECT_EQ(f.Content("f3.txt"), "c3");
     EXPECT_EQ(f.Content("f3"), "a file where the folder of f3 should be");
     EXPECT_EQ(f.runner.ErrorCount, 1);
@@ -638,11 +638,11 @@ TEST_F(BatchRunnerTest, TargetThatAppearsDuringTheBatchIsNotReplaced) {
     for (int i = 1; i <= 4; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));
     for (int i = 1; i <= 4; ++i) f.Rename("f" + std::to_string(i), "g" + std::to_string(i));
     f.runner.OnItem = [&](TRenInfo& item) {
-        if (item.Name == "f2") morvtest::WriteFile(f.Path("g3"), "someone else");
+        if (item.Name() == "f2") morvtest::WriteFile(f.Path("g3"), "someone else");
     };
     f.runner.Run(false);
     EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(2).ErrorMessage, "Error: File exists");
+    EXPECT_EQ(f.Item(2).ErrorMessage(), "Error: File exists");
     EXPECT_EQ(f.Content("g3"), "someone else");
     EXPECT_EQ(f.Content("f3"), "c3");
     EXPECT_EQ(f.Content("g4"), "c4");
@@ -656,7 +656,7 @@ TEST_F(BatchRunnerTest, ExceptionInTheMiddleStillWritesTheJournal) {
     for (int i = 1; i <= 5; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));
     for (int i = 1; i <= 5; ++i) f.Rename("f" + std::to_string(i), "g" + std::to_string(i));
     f.runner.OnItem = [&](TRenInfo& item) {
-        if (item.Name == "f3") throw Exception("log file full");
+        if (item.Name() == "f3") throw Exception("log file full");
     };
     EXPECT_THROW(f.runner.Run(false), Exception);
     const auto journals = env.Journals();
@@ -670,7 +670,7 @@ TEST_F(BatchRunnerTest, ExceptionInTheMiddleStillWritesTheJournal) {
     EXPECT_EQ(f.Item(2).ErrorCode, stOk);
     for (int i : {3, 4}) {
         EXPECT_EQ(f.Item(i).ErrorCode, stUnknownError) << i;
-        EXPECT_NE(f.Item(i).ErrorMessage.find("nothing was done to it"), std::string::npos) << f.Item(i).ErrorMessage;
+        EXPECT_NE(f.Item(i).ErrorMessage().find("nothing was done to it"), std::string::npos) << f.Item(i).ErrorMessage();
     }
     // and the journal brings every name back
     const TUndoRevertResult r = RevertUndoList(undo);
@@ -796,7 +796,7 @@ TEST_F(BatchRunnerTest, MethodExceptionLeavesEverythingAsItWas) {
     EXPECT_THROW(f.runner.Run(false), Exception);
     EXPECT_TRUE(f.Has("a"));
     EXPECT_TRUE(env.Journals().empty());
-    EXPECT_EQ(f.Item(0).OnPlaceLookup, nullptr);  // the clean-up ran
+    EXPECT_EQ(f.Item(0).OnPlaceLookup(), nullptr);  // the clean-up ran
 }
 
 // ---- Journals of real runs ----------------------------------------------------------

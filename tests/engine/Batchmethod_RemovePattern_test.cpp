@@ -58,7 +58,7 @@ TEST(RemovePatternTest, RejectedExpressionMarksEveryItem) {
     m.Execute(items.List(), false);
     for (int i : {0, 1}) {
         EXPECT_EQ(items[i].ErrorCode, stInvalidRegex);
-        EXPECT_NE(items[i].ErrorMessage.find("offset"), std::string::npos) << items[i].ErrorMessage;
+        EXPECT_NE(items[i].ErrorMessage().find("offset"), std::string::npos) << items[i].ErrorMessage();
     }
     EXPECT_EQ(items[1].NewName, "b2");
 }

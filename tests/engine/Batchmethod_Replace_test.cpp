@@ -89,8 +89,8 @@ TEST(ReplaceTest, RejectedExpressionMarksEveryItem) {
     m.Execute(items.List(), false);
     for (int i : {0, 1}) {
         EXPECT_EQ(items[i].ErrorCode, stInvalidRegex) << i;
-        EXPECT_FALSE(items[i].ErrorMessage.empty());
-        EXPECT_EQ(items[i].ErrorMessage.find("PCRE"), std::string::npos);
+        EXPECT_FALSE(items[i].ErrorMessage().empty());
+        EXPECT_EQ(items[i].ErrorMessage().find("PCRE"), std::string::npos);
     }
     EXPECT_EQ(items[0].NewName, "a1.txt");
     EXPECT_EQ(items[2].ErrorCode, stOk);  // the condition leaves it out

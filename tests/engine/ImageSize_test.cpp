@@ -85,13 +85,13 @@ TEST(ImageSize, FrameSizeBeatsEmbeddedDimensions) {
         SCOPED_TRACE(item.Filename);
         if (&item == raw && !tiffRead) continue;  // no TIFF reader in this build
         const auto [w, h] = expected[static_cast<size_t>(i)];
-        EXPECT_EQ(item.Width, w);
-        EXPECT_EQ(item.Height, h);
+        EXPECT_EQ(item.Width(), w);
+        EXPECT_EQ(item.Height(), h);
         EXPECT_EQ(EvaluateTagPattern("<Width>x<Height>", item, i), std::to_string(w) + "x" + std::to_string(h));
         // The centimetres follow the same width at the item's resolution.
         TRenInfo probe("/p/probe.jpg", true);
-        probe.Width = w;
-        probe.DPI = item.DPI;
+        probe.SetWidth(w);
+        probe.SetDPI(item.DPI());
         EXPECT_EQ(EvaluateTagPattern("<Img Width::cm>", item, i), EvaluateTagPattern("<Img Width::cm>", probe, 0));
         // The raw keys still give what the file says.
         if (std::string(item.Filename).find("resized") != std::string::npos)
@@ -104,7 +104,7 @@ TEST(ImageSize, FrameSizeBeatsEmbeddedDimensions) {
     ASSERT_TRUE(SortItemsByColumn(list, column, false));
     std::vector<int> widths;
     for (TRenInfo* item : list.Items())
-        if (item != raw || tiffRead) widths.push_back(item->Width);
+        if (item != raw || tiffRead) widths.push_back(item->Width());
     EXPECT_TRUE(std::is_sorted(widths.begin(), widths.end()));
     std::vector<int> toolWidths;
     for (size_t i = 0; i < expected.size(); ++i)
@@ -112,7 +112,7 @@ TEST(ImageSize, FrameSizeBeatsEmbeddedDimensions) {
     std::sort(toolWidths.begin(), toolWidths.end());
     EXPECT_EQ(widths, toolWidths);
     for (TRenInfo* item : list.Items())
-        if (item != raw || tiffRead) EXPECT_EQ(item->MetaDataValue("Width"), std::to_string(item->Width));
+        if (item != raw || tiffRead) EXPECT_EQ(item->MetaDataValue("Width"), std::to_string(item->Width()));
 
     // Scripts read the same numbers.
     TBatchMethod_Script_QuickJS engine;
@@ -123,6 +123,6 @@ TEST(ImageSize, FrameSizeBeatsEmbeddedDimensions) {
     EXPECT_EQ(TBatchMethod_Script_QuickJS::ErrorText(), "");
     for (TRenInfo* item : list.Items())
         if (item != raw || tiffRead)
-            EXPECT_EQ(item->NewName, std::to_string(item->Width) + "x" + std::to_string(item->Height));
+            EXPECT_EQ(item->NewName, std::to_string(item->Width()) + "x" + std::to_string(item->Height()));
     list.Clear();
 }

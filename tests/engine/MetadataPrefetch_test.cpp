@@ -99,7 +99,7 @@ TRunResult ReadAndRun(const std::string& folder, int files, int workers, const s
         for (const std::string& line : item->MetaReader ? item->MetaReader->Values.GetNameValueList()
                                                         : std::vector<std::string>())
             all += line + ";";
-        r.values.push_back(all + std::to_string(item->Width) + "x" + std::to_string(item->Height));
+        r.values.push_back(all + std::to_string(item->Width()) + "x" + std::to_string(item->Height()));
     }
     return r;
 }

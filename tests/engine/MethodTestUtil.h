@@ -33,8 +33,8 @@ public:
         const bool isFile = name.empty() || name.back() != '/';
         const std::string bare = isFile ? name : name.substr(0, name.size() - 1);
         auto* item = new morv::TRenInfo(dir_.path() + "/" + bare, isFile);
-        item->NewName = isFile ? item->Name + item->Extension : item->Name;
-        item->NewPath = item->Path;
+        item->NewName.assign(item->Name()).append(isFile ? item->Extension() : std::string_view());
+        item->SetNewPath(item->Path());
         list_.Add(item);
         return *item;
     }
@@ -150,7 +150,7 @@ inline void CheckInvalidTagMarksOnlyItemsAt100(morv::TBatchMethod& method, TItem
 inline void ExpectInvalidRegexOnEveryItem(TItems& items) {
     for (int i = 0; i < items.Count(); ++i) {
         EXPECT_EQ(items[i].ErrorCode, morv::stInvalidRegex) << "item " << i;
-        EXPECT_FALSE(items[i].ErrorMessage.empty()) << "item " << i;
+        EXPECT_FALSE(items[i].ErrorMessage().empty()) << "item " << i;
     }
 }
 

@@ -157,7 +157,7 @@ TEST_F(DateTagsTest, TakenDatesAndExifFields) {
         {"<Video Date Hour>", ""},
         {"<Img DateOriginal>", ""},
     });
-    item.MediaDate = EncodeDateTime(2023, 7, 14, 16, 30, 5, 0);
+    item.SetMediaDate(EncodeDateTime(2023, 7, 14, 16, 30, 5, 0));
     item.SetSubsecond("042");
     SetMeta(item, "DateTimeOriginal", "2022:01:02 03:04:05");
     SetMeta(item, "DateTimeDigitized", "2021:06:07 08:09:10");

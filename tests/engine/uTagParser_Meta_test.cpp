@@ -34,15 +34,15 @@ TEST_F(MetaTagsTest, GpsWithoutPositionGives122) {
 TEST_F(MetaTagsTest, GpsValues) {
     TRenInfo item("/p/a.jpg", true);
     item.GpsExists = true;
-    item.GpsLatitudeDegrees = 52;
-    item.GpsLatitudeMinutes = 22.5;
-    item.GpsLatitudeSeconds = 12.626;
+    item.SetGpsLatitudeDegrees(52);
+    item.SetGpsLatitudeMinutes(22.5);
+    item.SetGpsLatitudeSeconds(12.626);
     item.SetGpsLatitudeDirection("N");
-    item.GpsLongitudeDegrees = 4;
-    item.GpsLongitudeMinutes = 53;
-    item.GpsLongitudeSeconds = 42.7;
+    item.SetGpsLongitudeDegrees(4);
+    item.SetGpsLongitudeMinutes(53);
+    item.SetGpsLongitudeSeconds(42.7);
     item.SetGpsLongitudeDirection("W");
-    item.GpsAltitude = 12.5;
+    item.SetGpsAltitude(12.5);
     item.SetGpsCity("Amsterdam");
     item.SetGpsCountryShort("NL");
     item.GpsLocationFetched = true;
@@ -63,9 +63,9 @@ TEST_F(MetaTagsTest, GpsValues) {
 TEST_F(MetaTagsTest, AudioNumbers) {
     morvtest::TTagRun run(morvtest::TTagRun::Files(150));
     TRenInfo& item = run[0];
-    item.Track = 3;
-    item.TrackCount = 12;
-    item.Disc = 2;
+    item.SetTrack(3);
+    item.SetTrackCount(12);
+    item.SetDisc(2);
     item.Setid3Year("2019");
     EXPECT_EQ(Eval1("<ID3 Track>", item), "03");
     EXPECT_EQ(Eval1("<Audio Track>", item), "03");
@@ -79,7 +79,7 @@ TEST_F(MetaTagsTest, AudioNumbers) {
     Config().RenameIncNrZeroPadding = false;
     EXPECT_EQ(Eval1("<ID3 Track>", item), "3");
     EXPECT_EQ(Eval1("<ID3 Track:3>", item), "003");
-    item.Track = 0;
+    item.SetTrack(0);
     item.Setid3Year("unknown");
     EXPECT_EQ(Eval1("<ID3 Track>", item), "");
     EXPECT_EQ(Eval1("<ID3 Year>", item), "");
@@ -106,9 +106,9 @@ TEST_F(MetaTagsTest, FileSizes) {
 TEST_F(MetaTagsTest, PixelSizes) {
     TRenInfo item("/p/a.jpg", true);
     EXPECT_EQ(Eval1("<Img Width>", item), "");
-    item.Width = 600;
-    item.Height = 400;
-    item.DPI = 300;
+    item.SetWidth(600);
+    item.SetHeight(400);
+    item.SetDPI(300);
     EXPECT_EQ(Eval1("<Img Width>", item), "600");
     EXPECT_EQ(Eval1("<Img Width::mm>", item), "50.8");
     EXPECT_EQ(Eval1("<Img Width::cm>", item), "5.1");
@@ -116,7 +116,7 @@ TEST_F(MetaTagsTest, PixelSizes) {
     EXPECT_EQ(Eval1("<Img Width::px>", item), "600");
     EXPECT_EQ(Eval1("<Video Height:00000>", item), "00400");
     EXPECT_EQ(Eval1("<DPI>", item), "300");
-    item.DPI = 0;
+    item.SetDPI(0);
     EXPECT_EQ(Eval1("<Img Width::mm>", item), "600");
 }
 
@@ -178,10 +178,10 @@ TEST_F(MetaTagsTest, OutsideToolValues) {
     EXPECT_EQ(item.ErrorCode, 100);
 
     TRenInfo failing("/p/b.jpg", true);
-    failing.OnExifToolLoad = [](TRenInfo&) { throw std::runtime_error("ExifTool not found (x)"); };
+    failing.SetOnExifToolLoad([](TRenInfo&) { throw std::runtime_error("ExifTool not found (x)"); });
     EXPECT_EQ(Eval1("a<ExifTool:Model>b", failing), "ab");
     EXPECT_EQ(failing.ErrorCode, 125);
-    EXPECT_EQ(failing.ErrorMessage, "ExifTool not found (x)");
+    EXPECT_EQ(failing.ErrorMessage(), "ExifTool not found (x)");
 }
 
 }  // namespace

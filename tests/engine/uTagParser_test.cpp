@@ -18,7 +18,7 @@ protected:
 std::string EvalOnName(const std::string& pattern, const std::string& name) {
     // A path with control characters is refused, so such a name is set after the item is made.
     TRenInfo item("/t/name.txt", true);
-    item.Name = name;
+    item.SetName(name);
     return EvaluateTagPattern(pattern, item, 0);
 }
 

@@ -87,7 +87,7 @@ TEST(Column, CaptionTakesTheLanguageWhenSet) {
 TEST(Column, ValuesOfAnItem) {
     TRenInfo file("/nonexistent/folder/photo.jpg", true);
     file.NewName = "new.jpg";
-    file.NewPath = "/other/";
+    file.SetNewPath("/other/");
     file.Index = 4;
     file.Size = 2048;
     file.SetErrorCode(116);

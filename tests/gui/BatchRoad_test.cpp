@@ -137,7 +137,7 @@ TEST(BatchRoadLogic, StatusBarTextsCountMarkedItemsAndTheirErrors) {
 TEST(BatchRoadLogic, ResultListsFileEachItemByOutcome) {
     TGuiSandbox box;
     TRenInfo failed("/a/f.txt", true), renamed("/a/g.txt", true), kept("/a/h.txt", true);
-    for (TRenInfo* i : {&failed, &renamed, &kept}) i->NewPath = i->Path;
+    for (TRenInfo* i : {&failed, &renamed, &kept}) i->SetNewPath(i->Path());
     failed.SetErrorCode(stUnknownError);
     renamed.NewName = "g2.txt";
     kept.NewName = "h.txt";
@@ -195,7 +195,7 @@ TEST(BatchRoadLogic, BlockingTargetsAreTheMarkedItemsThatMeetAnExistingFile) {
     TGuiSandbox box;
     TBatchList list;
     for (const char* n : {"/d/a.txt", "/d/b.txt", "/d/c.txt", "/d/e"}) list.Add(new TRenInfo(n, n[3] != 'e'));
-    for (TRenInfo* i : list.Items()) i->NewPath = i->Path;
+    for (TRenInfo* i : list.Items()) i->SetNewPath(i->Path());
     list[0]->SetErrorCode(stFileExists);
     list[0]->NewName = "a2.txt";
     list[1]->SetErrorCode(stFileExists);

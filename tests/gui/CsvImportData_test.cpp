@@ -40,8 +40,8 @@ std::vector<std::string> NewNames(TBatchList& list, const std::string& pattern) 
     auto m = CreateBatchMethod("newname");
     m->LoadFromJSON(TJSON{{"mask", pattern}});
     for (TRenInfo* it : list.Items()) {
-        it->NewName = it->Name + it->Extension;
-        it->NewPath = it->Path;
+        it->NewName.assign(it->Name()).append(it->Extension());
+        it->SetNewPath(it->Path());
     }
     m->Apply(list, true);
     std::vector<std::string> out;

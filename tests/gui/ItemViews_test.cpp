@@ -170,8 +170,8 @@ TEST(ItemViewBase, MarksAndRemovals) {
     EXPECT_EQ(l.Names(), (std::vector<std::string>{"a.jpg"}));
     // Right after adding (new values as the old ones) nothing is changed: everything goes.
     for (TRenInfo* i : l.List.Items()) {
-        i->NewName = i->Name + i->Extension;
-        i->NewPath = i->Path;
+        i->NewName.assign(i->Name()).append(i->Extension());
+        i->SetNewPath(i->Path());
     }
     v.RemoveUnchanged();
     EXPECT_TRUE(l.Names().empty());
@@ -489,11 +489,11 @@ TEST(ItemListView, CellColours) {
     EXPECT_EQ(CellColor(*l[0], ctPath).name(), "#ff1b25");
     // Tested, new name equal to the old one.
     l[1]->NewName = "b.txt";
-    l[1]->NewPath = l[1]->Path;
+    l[1]->SetNewPath(l[1]->Path());
     EXPECT_EQ(CellColor(*l[1], ctNewFilename).name(), "#808080");
     EXPECT_EQ(CellColor(*l[1], ctFilename), ItemDefaultColor);
     l[2]->NewName = "z.txt";
-    l[2]->NewPath = l[2]->Path;
+    l[2]->SetNewPath(l[2]->Path());
     EXPECT_EQ(CellColor(*l[2], ctNewFilename), ItemDefaultColor);
     l[2]->SetErrorCode(129);
     EXPECT_EQ(CellColor(*l[2], ctNewFilename), ItemNoteColor);
@@ -571,7 +571,7 @@ TEST(ItemThumbnailGrid, LayoutSelectionAndMoves) {
     QTest::keyClick(&grid, Qt::Key_Home, Qt::ShiftModifier);
     EXPECT_EQ(view.Selection.size(), 5u);
     l[0]->NewName = "new";
-    l[0]->NewPath = l[0]->Path;
+    l[0]->SetNewPath(l[0]->Path());
     l[1]->Checked = false;
     EXPECT_EQ(view.TableText(0, 1, true), "A\tnew\r\nB\t\r\nD\t\r\nC\t\r\nE\t\r\n");
     // Removing drops the removed items from the selection.
@@ -765,7 +765,7 @@ TEST(ItemListCommands, PatternCommandsAndCopyMenu) {
     // Sort by an empty pattern changes nothing.
     answer("", false);
     f.Commands().mniSortByPatternClick();
-    EXPECT_EQ(items[0]->Name, "a");
+    EXPECT_EQ(items[0]->Name(), "a");
     // Override without a current item asks nothing.
     f.Commands().mniOverrideNewNameClick();
     EXPECT_TRUE(f.Sandbox.Prompts.AllAnswered());

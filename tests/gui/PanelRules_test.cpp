@@ -181,12 +181,12 @@ TEST(GpsValues, NamesOnceAndOverridesDecidedFromTheOldValues) {
     const auto add = [&](const char* name, const char* city, const char* country, const char* state) {
         auto* item = new TRenInfo(dir / name, true);
         item->GpsExists = true;
-        item->OnPlaceLookup = [city, country, state](TRenInfo& i) {
+        item->SetOnPlaceLookup([city, country, state](TRenInfo& i) {
             i.GpsLocationFetched = true;
             i.SetGpsCity(city);
             i.SetGpsCountry(country);
             i.SetGpsState(state);
-        };
+        });
         list.Add(item);
         return item;
     };
@@ -220,7 +220,7 @@ TEST(GpsValues, ServiceDownKeepsTheNamesThereAre) {
     known->SetGpsCity("Bergen");
     auto* failing = new TRenInfo(dir / "b.jpg", true);
     failing->GpsExists = true;
-    failing->OnPlaceLookup = [](TRenInfo& i) { i.GpsLocationFetched = true; };  // no answer
+    failing->SetOnPlaceLookup([](TRenInfo& i) { i.GpsLocationFetched = true; });  // no answer
     list.Add(known);
     list.Add(failing);
     EXPECT_EQ(CollectGpsNames(list), std::vector<std::string>{"Bergen"});

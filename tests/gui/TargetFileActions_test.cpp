@@ -140,7 +140,7 @@ TEST_F(TargetFiles, MoveWithTagsInTheFolderAndTheTrashGoesOnAfterARefusal) {
     trash.TargetItems = &items;
     trash.Inform = [&](const std::string& t) { told.push_back(t); };
     EXPECT_FALSE(trash.Execute(true));
-    EXPECT_EQ(items.GetItem(0)->NewPath, "<< Recyle bin >>");
+    EXPECT_EQ(items.GetItem(0)->NewPath(), "<< Recyle bin >>");
     EXPECT_EQ(trash.NewFileNameText(*items.GetItem(0)), "b.txt");
     EXPECT_TRUE(Exists(P("b.txt")));
     // A file that went meanwhile is refused by the trash; the next one still goes.

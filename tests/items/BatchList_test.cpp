@@ -35,7 +35,7 @@ std::vector<std::string> GroupNames(const TBatchList& list, const TRenInfo* memb
     std::vector<std::string> names;
     const TRenInfoList* group = list.PairGroups().Find(TBatchList::GroupKey(*member));
     if (!group) return names;
-    for (const TRenInfo* i : *group) names.push_back(i->Name + i->Extension);
+    for (const TRenInfo* i : *group) names.push_back(std::string(i->Name()).append(i->Extension()));
     return names;
 }
 
@@ -217,7 +217,7 @@ TEST(BatchList, GroupsStayFindableThroughManyRemovalsAndAdds) {
     std::vector<TRenInfo*> few, many;
     for (TRenInfo* item : l.list.Items()) {
         if (item->Filename.find("f1") != std::string::npos && few.size() < 20) few.push_back(item);
-        else if (item->Extension == ".xmp" || item->Filename.find('5') != std::string::npos) many.push_back(item);
+        else if (item->Extension() == ".xmp" || item->Filename.find('5') != std::string::npos) many.push_back(item);
     }
     ASSERT_GE(many.size(), 64u);
     for (TRenInfo* item : few) drop(item);

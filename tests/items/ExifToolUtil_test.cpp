@@ -163,7 +163,7 @@ TEST_F(ExifTool, LongListsGoThroughAnArgumentFile) {
     tool.ReadMetaData(list);
     for (const auto& i : items) {
         ASSERT_EQ(i->ExifToolValue("Artist"), "Ann") << i->Filename;
-        EXPECT_EQ(i->ExifToolValue("FileName"), i->Name + ".jpg");
+        EXPECT_EQ(i->ExifToolValue("FileName"), std::string(i->Name()) + ".jpg");
     }
     EXPECT_TRUE(std::filesystem::is_empty(TmpPath()));
 
@@ -333,8 +333,8 @@ TEST_F(ExifTool, ToolOnlyFormatFillsItsReader) {
     TRenInfo a(path, true);
     a.ReadFileInfo();
     EXPECT_TRUE(a.ExifToolLoaded);
-    EXPECT_EQ(a.Width, 12);
-    EXPECT_EQ(a.Height, 7);
+    EXPECT_EQ(a.Width(), 12);
+    EXPECT_EQ(a.Height(), 7);
     EXPECT_EQ(a.MetaDataValue("ImageWidth"), "12");
     EXPECT_EQ(a.ExifToolValue("FileType"), "PCX");
 }

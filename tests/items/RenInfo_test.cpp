@@ -59,11 +59,11 @@ TEST(RenInfo, NamePartsFromPath) {
         TRenInfo item(c.path, c.isFile);
         SCOPED_TRACE(c.path);
         EXPECT_EQ(item.Filename, c.path);
-        EXPECT_EQ(item.Name, c.name);
-        EXPECT_EQ(item.Extension, c.ext);
+        EXPECT_EQ(item.Name(), c.name);
+        EXPECT_EQ(item.Extension(), c.ext);
         EXPECT_EQ(item.Ext(), c.ext);
-        EXPECT_EQ(item.LowerCaseExt, c.lowerExt);
-        EXPECT_EQ(item.Path, c.folder);
+        EXPECT_EQ(item.LowerCaseExt(), c.lowerExt);
+        EXPECT_EQ(item.Path(), c.folder);
         EXPECT_EQ(item.isFile, c.isFile);
         EXPECT_EQ(item.Size, -1);
         EXPECT_TRUE(item.Checked);
@@ -124,8 +124,8 @@ TEST(RenInfo, FolderTakesMetadataFromItsFirstFile) {
     WriteFile(folder + "/b9.jpg", "x");
     WriteFile(folder + "/.hidden.mp3", "x");
     TRenInfo item(folder, false);
-    EXPECT_EQ(item.Name, "2023.summer");
-    EXPECT_EQ(item.Extension, ".summer");
+    EXPECT_EQ(item.Name(), "2023.summer");
+    EXPECT_EQ(item.Extension(), ".summer");
     EXPECT_EQ(item.MetaSourceFile(), folder + "/b9.jpg");
     ASSERT_NE(item.MetaReader, nullptr);
     EXPECT_TRUE(item.IsImage);
@@ -210,7 +210,7 @@ TEST(RenInfo, SwitchedOffMediaKindIsNotRead) {
     TRenInfo off(file, true);
     off.ReadFileInfo();
     EXPECT_EQ(runs, 0);
-    EXPECT_EQ(off.DPI, 72);  // the canonical values are still taken
+    EXPECT_EQ(off.DPI(), 72);  // the canonical values are still taken
     Config().ImageDontAnalyze = false;
     TRenInfo on(file, true);
     on.ReadFileInfo();
@@ -227,18 +227,18 @@ TEST(RenInfo, ImageFields) {
                                      {"SubSecCreateDate", "7"}});
     Config().ImageDateField = idfDateTaken;
     item.ReadImageFields();
-    EXPECT_EQ(item.Width, 4000);
-    EXPECT_EQ(item.Height, 3000);
+    EXPECT_EQ(item.Width(), 4000);
+    EXPECT_EQ(item.Height(), 3000);
     EXPECT_EQ(r.GetValue("Width"), "4000");
     EXPECT_EQ(r.GetValue("Height"), "3000");
     EXPECT_EQ(r.GetValue("Author"), "Ann");
     EXPECT_EQ(r.GetValue("Subject"), "Dunes");
     EXPECT_EQ(r.GetValue("Title"), "Dunes");
     EXPECT_EQ(r.GetValue("Model"), "X100");
-    EXPECT_EQ(item.DPI, 72);
+    EXPECT_EQ(item.DPI(), 72);
     // DateTaken prefers createdate over datetimeoriginal.
     EXPECT_EQ(r.GetValue("DateTaken"), "2020:01:02 03:04:05");
-    EXPECT_EQ(item.MediaDate, TMetaData::ParseDate("2020:01:02 03:04:05"));
+    EXPECT_EQ(item.MediaDate(), TMetaData::ParseDate("2020:01:02 03:04:05"));
     EXPECT_EQ(item.Subsecond(), "7");
 }
 
@@ -260,7 +260,7 @@ TEST(RenInfo, ImageMediaDateFollowsTheDateFieldSetting) {
         item.SetSubsecond("old");
         Config().ImageDateField = c.field;
         item.ReadImageFields();
-        EXPECT_EQ(item.MediaDate, c.date.empty() ? 0 : TMetaData::ParseDate(c.date)) << c.field;
+        EXPECT_EQ(item.MediaDate(), c.date.empty() ? 0 : TMetaData::ParseDate(c.date)) << c.field;
         EXPECT_EQ(item.Subsecond(), c.subsec) << c.field;
     }
     Config().ImageDateField = idfDateTaken;
@@ -279,10 +279,10 @@ TEST(RenInfo, AudioTrackAndDiscNumbers) {
         TMetaData& r = GiveReader(item, {{"TrackNumber", c.text}, {"PartOfSet", c.text}, {"Year", "1999"}});
         item.ReadAudioFields();
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(item.Track, c.number);
-        EXPECT_EQ(item.TrackCount, c.count);
-        EXPECT_EQ(item.Disc, c.number);
-        EXPECT_EQ(item.DiscCount, c.count);
+        EXPECT_EQ(item.Track(), c.number);
+        EXPECT_EQ(item.TrackCount(), c.count);
+        EXPECT_EQ(item.Disc(), c.number);
+        EXPECT_EQ(item.DiscCount(), c.count);
         EXPECT_EQ(item.id3Year(), "1999");
         // Zero values are not stored.
         EXPECT_EQ(r.Values.ContainsKey("trackcount"), c.count != 0);
@@ -306,11 +306,11 @@ TEST(RenInfo, AudioAndVideoChannelsAndNames) {
                                      {"FrameRate", "25"}, {"CreationTime", "2022:03:04 05:06:07"},
                                      {"Channels", "6"}});
     clip.ReadVideoFields();
-    EXPECT_EQ(clip.Width, 1920);
-    EXPECT_EQ(clip.Height, 1080);
+    EXPECT_EQ(clip.Width(), 1920);
+    EXPECT_EQ(clip.Height(), 1080);
     EXPECT_EQ(clip.VideoFrameRate(), "25");
     EXPECT_EQ(v.GetValue("FrameRate"), "25");
-    EXPECT_EQ(clip.MediaDate, TMetaData::ParseDate("2022:03:04 05:06:07"));
+    EXPECT_EQ(clip.MediaDate(), TMetaData::ParseDate("2022:03:04 05:06:07"));
     EXPECT_EQ(v.GetValue("Channels"), "6");
     // The channel text is made from "audiochannels" only.
     EXPECT_EQ(v.GetValue("AudioChannelsText"), "");
@@ -328,19 +328,19 @@ TEST(RenInfo, GpsPosition) {
     item.ReadGpsFields();
     EXPECT_TRUE(item.GpsExists);
     EXPECT_TRUE(item.GpsAnalysed);
-    EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees, 52);
-    EXPECT_DOUBLE_EQ(item.GpsLatitudeMinutes, 22);
-    EXPECT_DOUBLE_EQ(item.GpsLatitudeSeconds, 12.72);
+    EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees(), 52);
+    EXPECT_DOUBLE_EQ(item.GpsLatitudeMinutes(), 22);
+    EXPECT_DOUBLE_EQ(item.GpsLatitudeSeconds(), 12.72);
     EXPECT_EQ(item.GpsLatitudeDirection(), "N");
     EXPECT_EQ(item.GpsLongitudeDirection(), "W");
-    EXPECT_DOUBLE_EQ(item.GpsAltitude, 12.5);
+    EXPECT_DOUBLE_EQ(item.GpsAltitude(), 12.5);
     EXPECT_EQ(item.LatitudeStr(), "52.3702");
     EXPECT_EQ(item.LongitudeStr(), "-4.8952");
 
     // Parsed once: a second read leaves the values alone.
-    item.GpsLatitudeDegrees = 1;
+    item.SetGpsLatitudeDegrees(1);
     item.ReadGpsFields();
-    EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees, 1);
+    EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees(), 1);
 }
 
 TEST(RenInfo, GpsEdgeCases) {
@@ -355,11 +355,11 @@ TEST(RenInfo, GpsEdgeCases) {
     GiveReader(half, {{"GPSLatitude", "52 deg 22' 12.72\" N"}, {"GPSAltitude", "3"}});
     half.ReadGpsFields();
     EXPECT_FALSE(half.GpsExists);
-    EXPECT_EQ(half.GpsAltitude, 0);
+    EXPECT_EQ(half.GpsAltitude(), 0);
 
     // The direction must be exactly "S" or "W" to negate.
     TRenInfo lower("/x/a.jpg", true);
-    lower.GpsLatitudeDegrees = 10;
+    lower.SetGpsLatitudeDegrees(10);
     lower.SetGpsLatitudeDirection("s");
     EXPECT_EQ(lower.LatitudeStr(), "10.0000");
     lower.SetGpsLatitudeDirection("S");
@@ -397,8 +397,8 @@ TEST(RenInfo, AudioAndVideoFieldsTakeTheKeysTheReadersWrite) {
         TMetaData& r = GiveReader(song, c.values);
         song.ReadAudioFields();
         EXPECT_EQ(song.id3Year(), c.year);
-        EXPECT_EQ(song.Disc, c.disc);
-        EXPECT_EQ(song.DiscCount, c.discCount);
+        EXPECT_EQ(song.Disc(), c.disc);
+        EXPECT_EQ(song.DiscCount(), c.discCount);
         EXPECT_EQ(r.GetValue("Disc"), c.disc ? std::to_string(c.disc) : "");
     }
 
@@ -453,13 +453,13 @@ TEST(RenInfo, GpsTextsInEveryFormTheReadersWrite) {
         GiveReader(item, c.values);
         item.ReadGpsFields();
         EXPECT_TRUE(item.GpsExists);
-        EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees, c.latDeg);
-        EXPECT_DOUBLE_EQ(item.GpsLatitudeMinutes, c.latMin);
-        EXPECT_NEAR(item.GpsLatitudeSeconds, c.latSec, 1e-9);
+        EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees(), c.latDeg);
+        EXPECT_DOUBLE_EQ(item.GpsLatitudeMinutes(), c.latMin);
+        EXPECT_NEAR(item.GpsLatitudeSeconds(), c.latSec, 1e-9);
         EXPECT_EQ(item.GpsLatitudeDirection(), c.latDir);
-        EXPECT_DOUBLE_EQ(item.GpsLongitudeDegrees, c.lonDeg);
-        EXPECT_DOUBLE_EQ(item.GpsLongitudeMinutes, c.lonMin);
-        EXPECT_NEAR(item.GpsLongitudeSeconds, c.lonSec, 1e-9);
+        EXPECT_DOUBLE_EQ(item.GpsLongitudeDegrees(), c.lonDeg);
+        EXPECT_DOUBLE_EQ(item.GpsLongitudeMinutes(), c.lonMin);
+        EXPECT_NEAR(item.GpsLongitudeSeconds(), c.lonSec, 1e-9);
         EXPECT_EQ(item.GpsLongitudeDirection(), c.lonDir);
         EXPECT_EQ(item.LatitudeStr(), c.latStr);
         EXPECT_EQ(item.LongitudeStr(), c.lonStr);
@@ -496,7 +496,7 @@ TEST(RenInfo, GpsAltitudeInEveryFormTheReadersWrite) {
         GiveReader(item, {{"GPSLatitude", "48 deg 8' 13.2\" N"}, {"GPSLongitude", "11 deg 34' 30\" E"},
                           {"GPSAltitude", c.text}, {"GPSAltitudeRef", c.ref}});
         item.ReadGpsFields();
-        EXPECT_DOUBLE_EQ(item.GpsAltitude, c.altitude);
+        EXPECT_DOUBLE_EQ(item.GpsAltitude(), c.altitude);
     }
 }
 
@@ -561,15 +561,15 @@ TEST(RenInfo, GpsOfJpegFilesWrittenByExifTool) {
         ASSERT_NE(item.MetaReader, nullptr);
         item.ReadFileInfo();
         EXPECT_TRUE(item.GpsExists);
-        EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees, c.latDeg);
-        EXPECT_DOUBLE_EQ(item.GpsLatitudeMinutes, c.latMin);
-        EXPECT_NEAR(item.GpsLatitudeSeconds, c.latSec, 1e-9);
+        EXPECT_DOUBLE_EQ(item.GpsLatitudeDegrees(), c.latDeg);
+        EXPECT_DOUBLE_EQ(item.GpsLatitudeMinutes(), c.latMin);
+        EXPECT_NEAR(item.GpsLatitudeSeconds(), c.latSec, 1e-9);
         EXPECT_EQ(item.GpsLatitudeDirection(), c.latDir);
-        EXPECT_DOUBLE_EQ(item.GpsLongitudeDegrees, c.lonDeg);
-        EXPECT_DOUBLE_EQ(item.GpsLongitudeMinutes, c.lonMin);
-        EXPECT_NEAR(item.GpsLongitudeSeconds, c.lonSec, 1e-9);
+        EXPECT_DOUBLE_EQ(item.GpsLongitudeDegrees(), c.lonDeg);
+        EXPECT_DOUBLE_EQ(item.GpsLongitudeMinutes(), c.lonMin);
+        EXPECT_NEAR(item.GpsLongitudeSeconds(), c.lonSec, 1e-9);
         EXPECT_EQ(item.GpsLongitudeDirection(), c.lonDir);
-        EXPECT_DOUBLE_EQ(item.GpsAltitude, c.altitude);
+        EXPECT_DOUBLE_EQ(item.GpsAltitude(), c.altitude);
         EXPECT_EQ(item.LatitudeStr(), c.latStr);
         EXPECT_EQ(item.LongitudeStr(), c.lonStr);
     }
@@ -580,9 +580,9 @@ TEST(RenInfo, MovedPathBecomesTheFilename) {
     const char* buffer = path.data();
     TRenInfo item(std::move(path), true);
     EXPECT_EQ(item.Filename.data(), buffer);  // taken over, not copied
-    EXPECT_EQ(item.Name, "IMG_0001");
-    EXPECT_EQ(item.Path, "/home/someone/pictures/holidays/2023/");
-    EXPECT_EQ(item.LowerCaseExt, ".jpg");
+    EXPECT_EQ(item.Name(), "IMG_0001");
+    EXPECT_EQ(item.Path(), "/home/someone/pictures/holidays/2023/");
+    EXPECT_EQ(item.LowerCaseExt(), ".jpg");
 
     // A refused path stays with the caller, who reports it.
     std::string bad("/x/caf\xE9.jpg");
@@ -593,11 +593,11 @@ TEST(RenInfo, MovedPathBecomesTheFilename) {
 TEST(RenInfo, PlaceNamesRunTheLookupOnce) {
     TRenInfo item("/x/a.jpg", true);
     int calls = 0;
-    item.OnPlaceLookup = [&](TRenInfo& i) {
+    item.SetOnPlaceLookup([&](TRenInfo& i) {
         ++calls;
         i.SetGpsCity("Amsterdam");
         i.GpsLocationFetched = true;
-    };
+    });
     EXPECT_EQ(item.GpsCity(), "");  // no position: no lookup
     EXPECT_EQ(calls, 0);
     item.GpsExists = true;
@@ -627,18 +627,18 @@ TEST(RenInfo, HashesOfContents) {
 
 TEST(RenInfo, StatusAndErrorText) {
     TRenInfo item("/x/a.jpg", true);
-    item.ErrorMessage = "Error";
+    item.SetErrorMessage("Error");
     item.SetErrorCode(101);
     EXPECT_EQ(item.GetErrorText(), "Unknown error: Error");
     item.SetErrorCode(116);
-    EXPECT_EQ(item.ErrorMessage, "Error");
+    EXPECT_EQ(item.ErrorMessage(), "Error");
     item.SetErrorCode(100);
-    EXPECT_EQ(item.ErrorMessage, "");
+    EXPECT_EQ(item.ErrorMessage(), "");
     EXPECT_EQ(item.GetErrorText(), "OK");
     item.SetErrorCode(102);
     EXPECT_EQ(item.GetErrorText(), "<>:\"/\\|*? is not supported in filenames");
     item.SetErrorCode(99);
-    item.ErrorMessage = "x";
+    item.SetErrorMessage("x");
     EXPECT_EQ(item.GetErrorText(), "");
 }
 
@@ -658,11 +658,11 @@ TEST(RenInfo, NewNameParts) {
 
 TEST(RenInfo, NewFilenameAndIsChanged) {
     TRenInfo item("/x/a.jpg", true);
-    item.NewPath = "/x";
+    item.SetNewPath("/x");
     item.NewName = "a.jpg";
     EXPECT_EQ(item.GetNewFilename(), "/x/a.jpg");
     EXPECT_TRUE(item.IsChanged());  // the folder differs from "/x/" byte for byte
-    item.NewPath = "/x/";
+    item.SetNewPath("/x/");
     EXPECT_FALSE(item.IsChanged());
     item.NewName = "A.jpg";
     EXPECT_TRUE(item.IsChanged());  // a change of letter case counts
@@ -725,8 +725,8 @@ TEST(RenInfo, ExifToolValuesLoadOnDemandWithPairFallback) {
         if (&i == &other) i.ExifToolData().AddValue("LensModel", "50mm");
         i.ExifToolLoaded = true;
     };
-    head.OnExifToolLoad = loader;
-    other.OnExifToolLoad = loader;
+    head.SetOnExifToolLoad(loader);
+    other.SetOnExifToolLoad(loader);
     EXPECT_EQ(head.ExifToolValue("LensModel"), "");
     EXPECT_EQ(loads, 1);
     TRenInfoList group{&head, &other};
@@ -777,7 +777,7 @@ TEST(RenInfo, ExifToolOnlyFormatsAreReadThroughTheTool) {
     // One run for the batch's items that need the tool.
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0], (std::vector<TRenInfo*>{&a, &b}));
-    EXPECT_EQ(a.Width, 320);
+    EXPECT_EQ(a.Width(), 320);
 }
 
 TEST(RenInfo, SubFoldersSortedWithoutCase) {
@@ -837,13 +837,13 @@ TEST(RenInfo, PublishedPropertiesByName) {
     EXPECT_FALSE(item.GetPublishedValue("NoSuchThing", v));
 
     // Writes go through the setters.
-    item.ErrorMessage = "detail";
+    item.SetErrorMessage("detail");
     EXPECT_TRUE(item.SetPublishedValue("ErrorCode", TRenInfoValue(int32_t{100})));
-    EXPECT_EQ(item.ErrorMessage, "");
+    EXPECT_EQ(item.ErrorMessage(), "");
     EXPECT_TRUE(item.SetPublishedValue("NEWNAME", TRenInfoValue(std::string("c.png"))));
     EXPECT_EQ(item.NewName, "c.png");
     EXPECT_TRUE(item.SetPublishedValue("Width", TRenInfoValue(640.0)));
-    EXPECT_EQ(item.Width, 640);
+    EXPECT_EQ(item.Width(), 640);
     EXPECT_TRUE(item.SetPublishedValue("GpsCity", TRenInfoValue(std::string("Oslo"))));
     EXPECT_EQ(item.GpsCity(), "Oslo");
     // Read-only names, unknown names and values of the wrong kind are refused.
@@ -852,4 +852,40 @@ TEST(RenInfo, PublishedPropertiesByName) {
     EXPECT_FALSE(item.SetPublishedValue("Width", TRenInfoValue(std::string("640"))));
     EXPECT_FALSE(item.SetPublishedValue("NewName", TRenInfoValue(int32_t{1})));
     EXPECT_EQ(item.NewName, "c.png");
+}
+
+// Path, Name and Extension are parts of the full path until one is written; a new
+// full path leaves the parts as they were, and each part keeps its own value.
+TEST(RenInfoPublished, PathPartsWrittenApartFromTheFullPath) {
+    TRenInfo item("/photos/2023/IMG_0001.JPG", true);
+    auto text = [&](const char* name) {
+        TRenInfoValue v;
+        EXPECT_TRUE(item.GetPublishedValue(name, v)) << name;
+        return std::get<std::string>(v);
+    };
+    EXPECT_TRUE(item.SetPublishedValue("Filename", TRenInfoValue(std::string("/elsewhere/x"))));
+    EXPECT_EQ(item.Filename, "/elsewhere/x");
+    EXPECT_EQ(text("Path"), "/photos/2023/");
+    EXPECT_EQ(text("Name"), "IMG_0001");
+    EXPECT_EQ(text("Extension"), ".JPG");
+    EXPECT_EQ(text("LowerCaseExt"), ".jpg");
+
+    TRenInfo other("/photos/a.b.txt", true);
+    ASSERT_TRUE(other.SetPublishedValue("Name", TRenInfoValue(std::string("renamed"))));
+    ASSERT_TRUE(other.SetPublishedValue("Ext", TRenInfoValue(std::string(".MD"))));
+    EXPECT_EQ(other.Name(), "renamed");
+    EXPECT_EQ(other.Extension(), ".MD");
+    EXPECT_EQ(other.LowerCaseExt(), ".md");
+    EXPECT_EQ(other.Path(), "/photos/");
+    EXPECT_EQ(other.Filename, "/photos/a.b.txt");
+    // A new folder equal to the folder keeps its value when the folder is written.
+    other.SetNewPath(other.Path());
+    EXPECT_EQ(other.NewPath(), "/photos/");
+    ASSERT_TRUE(other.SetPublishedValue("Path", TRenInfoValue(std::string("/p/"))));
+    EXPECT_EQ(other.Path(), "/p/");
+    EXPECT_EQ(other.NewPath(), "/photos/");
+    EXPECT_EQ(other.Name(), "renamed");
+    EXPECT_TRUE(other.IsChanged());
+    other.SetNewPath("");
+    EXPECT_EQ(other.NewPath(), "");
 }

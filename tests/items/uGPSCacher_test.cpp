@@ -34,8 +34,8 @@ protected:
     TRenInfo& Add(double lat, double lng, bool gps = true) {
         auto item = std::make_unique<TRenInfo>("/x/p" + std::to_string(list.Count()) + ".jpg", true);
         item->GpsExists = gps;
-        item->GpsLatitudeDegrees = lat;
-        item->GpsLongitudeDegrees = lng;
+        item->SetGpsLatitudeDegrees(lat);
+        item->SetGpsLongitudeDegrees(lng);
         item->SetGpsLatitudeDirection("N");
         item->SetGpsLongitudeDirection("E");
         TRenInfo& ref = *item;
@@ -116,7 +116,7 @@ TEST_F(GpsLookup, WrongAnswersAndPerPositionErrors) {
     EXPECT_EQ(a.ErrorCode, stOk);
     EXPECT_EQ(a.GpsCity(), "City 1.0000,1.0000");
     EXPECT_EQ(bad.ErrorCode, stInvalidGeoResult);
-    EXPECT_EQ(bad.ErrorMessage, "no data");
+    EXPECT_EQ(bad.ErrorMessage(), "no data");
     EXPECT_EQ(bad.GpsCity(), "");
     EXPECT_EQ(c.GpsState(), "State");
 
@@ -168,7 +168,7 @@ TEST_F(GpsLookup, NoServiceSet) {
     TRenInfo& item = Add(1, 1);
     LookupGpsPlaces(list);
     EXPECT_EQ(item.ErrorCode, stNoGeoResult);
-    EXPECT_NE(item.ErrorMessage.find("image.gps.host"), std::string::npos);
+    EXPECT_NE(item.ErrorMessage().find("image.gps.host"), std::string::npos);
     EXPECT_TRUE(server.Requests().empty());
 }
 
@@ -184,7 +184,7 @@ TEST_F(GpsLookup, OnlyTheFirstTenThousandItems) {
 TEST_F(GpsLookup, PlaceGetterRunsTheBoundLookup) {
     TRenInfo& a = Add(1, 1);
     TRenInfo& b = Add(2, 2);
-    for (TRenInfo* item : list.Items()) item->OnPlaceLookup = [this](TRenInfo&) { LookupGpsPlaces(list); };
+    for (TRenInfo* item : list.Items()) item->SetOnPlaceLookup([this](TRenInfo&) { LookupGpsPlaces(list); });
     EXPECT_EQ(b.GpsCity(), "City 2.0000,2.0000");
     EXPECT_TRUE(a.GpsLocationFetched);
     EXPECT_EQ(server.Requests().size(), 1u);

@@ -106,7 +106,7 @@ bool TBatchMethod::MatchesCondition(TRenInfo& item) {
         return Condition.Matches(item);
     } catch (const EConditionRegexException& e) {
         item.SetErrorCode(stInvalidRegex);
-        item.ErrorMessage = e.what();
+        item.SetErrorMessage(e.what());
         return false;
     }
 }

@@ -136,12 +136,12 @@ void TBatchMethodCondition::Prepare() {
 
 std::string TBatchMethodCondition::FieldText(const TRenInfo& item, TConditionField field) {
     switch (field) {
-        case TConditionField::name: return item.Name;
+        case TConditionField::name: return std::string(item.Name());
         case TConditionField::newname: return item.NewName;
         case TConditionField::ext:
-            return Utf8Copy(item.Extension.empty() ? std::string() : item.Extension.substr(1), 1, 255);
+            return Utf8Copy(item.Extension().empty() ? std::string() : std::string(item.Extension().substr(1)), 1, 255);
         case TConditionField::newext: return Utf8Copy(ExtNoDot(item.NewName), 1, 255);
-        case TConditionField::path: return item.Path;
+        case TConditionField::path: return std::string(item.Path());
         case TConditionField::pathandname: return item.Filename;
         case TConditionField::newpathandname: return item.GetNewFilename();
     }

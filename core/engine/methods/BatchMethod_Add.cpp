@@ -30,7 +30,7 @@ void TBatchMethodAdd::Apply(TBatchList& items, bool /*testMode*/) {
             pos = FindTextPosition(part, *positionPattern, i, 1, item, false, Backwards, RegularExpressions);
         } catch (const ERegexCompileError& e) {
             item.SetErrorCode(stInvalidRegex);
-            item.ErrorMessage = e.what();
+            item.SetErrorMessage(e.what());
             failed = true;
         }
         if (!failed) {

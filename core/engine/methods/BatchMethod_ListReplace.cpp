@@ -120,7 +120,7 @@ void TBatchMethodListReplace::Apply(TBatchList& items, bool /*testMode*/) {
                     part = regex->ReplaceOccurrence(part, BackslashGroupsToDollar(with), true, 0);
                 } catch (const ERegexCompileError& e) {
                     item.SetErrorCode(stInvalidRegex);
-                    item.ErrorMessage = e.what();
+                    item.SetErrorMessage(e.what());
                 }
             } else {
                 part = ReplaceSearchText(part, find, with, wildcard[k], CaseSensitive, 0);

@@ -53,7 +53,7 @@ void TBatchMethodMove::Apply(TBatchList& items, bool /*testMode*/) {
             part = MoveRun(part, from, count, to, Backwards);
         } catch (const ERegexCompileError& e) {
             item.SetErrorCode(stInvalidRegex);
-            item.ErrorMessage = e.what();
+            item.SetErrorMessage(e.what());
         }
         SetNamePart(item, ApplyTo, part);
     }

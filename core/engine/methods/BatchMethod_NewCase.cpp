@@ -197,7 +197,7 @@ void TBatchMethodNewCase::Apply(TBatchList& items, bool /*testMode*/) {
                             part = ReplaceMatchesCase(regex, part, found, NewCaseType);
                         } catch (const ERegexCompileError& e) {
                             item.SetErrorCode(stInvalidRegex);
-                            item.ErrorMessage = e.what();
+                            item.SetErrorMessage(e.what());
                         }
                     }
                     break;

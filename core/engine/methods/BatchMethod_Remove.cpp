@@ -244,7 +244,7 @@ void TBatchMethodRemove::Apply(TBatchList& items, bool /*testMode*/) {
             }
         } catch (const ERegexCompileError& e) {
             item.SetErrorCode(stInvalidRegex);
-            item.ErrorMessage = e.what();
+            item.SetErrorMessage(e.what());
             continue;
         }
         SetNamePart(item, ApplyTo, part);

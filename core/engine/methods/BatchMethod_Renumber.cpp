@@ -89,7 +89,7 @@ void TBatchMethodRenumber::Apply(TBatchList& items, bool /*testMode*/) {
             if (!problem.empty()) {
                 if (IsStatusOk(item.ErrorCode)) {
                     item.SetErrorCode(stUnknownError);
-                    item.ErrorMessage = problem;
+                    item.SetErrorMessage(problem);
                 }
                 continue;
             }

@@ -21,7 +21,7 @@ void TBatchMethodScript::Apply(TBatchList& items, bool /*testMode*/) {
     if (error.empty()) return;
     for (TRenInfo* item : items.Items()) {
         item->SetErrorCode(stInvalidScript);
-        item->ErrorMessage = error;
+        item->SetErrorMessage(error);
     }
 }
 

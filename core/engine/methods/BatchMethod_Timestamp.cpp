@@ -179,7 +179,7 @@ TDateTime TBatchMethodTimestamp::ReadDateFromText(TRenInfo& item, int index, con
                             true, groups);
     } catch (const ERegexCompileError& e) {
         item.SetErrorCode(stInvalidRegex);
-        item.ErrorMessage = e.what();
+        item.SetErrorMessage(e.what());
         return v;
     }
     if (item.ErrorCode != stOk) return v;
@@ -258,10 +258,10 @@ TDateTime TBatchMethodTimestamp::ComputeNewTime(TRenInfo& item, int index, TDate
         case TTimestampChange::created: return item.CreatedDate;
         case TTimestampChange::accessed: return item.AccessedDate;
         case TTimestampChange::modified: return item.ModifiedDate;
-        case TTimestampChange::image: return item.MediaDate > 0 ? item.MediaDate : v;
+        case TTimestampChange::image: return item.MediaDate() > 0 ? item.MediaDate() : v;
         case TTimestampChange::absolute: return fixedTime;
         case TTimestampChange::relative: return ShiftTime(v, rangeFailed);
-        case TTimestampChange::filenamepattern: return ReadDateFromText(item, index, item.Name, v);
+        case TTimestampChange::filenamepattern: return ReadDateFromText(item, index, std::string(item.Name()), v);
         case TTimestampChange::dirnamepattern: return ReadDateFromText(item, index, item.GetFolderName(1), v);
         case TTimestampChange::now: return RunContext().BatchTime();
         case TTimestampChange::metadata: {

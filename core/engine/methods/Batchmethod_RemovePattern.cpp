@@ -37,7 +37,7 @@ void TBatchMethodRemovePattern::Apply(TBatchList& items, bool /*testMode*/) {
                     part = regex.ReplaceOccurrence(part, "", false, 0);
                 } catch (const ERegexCompileError& e) {
                     item.SetErrorCode(stInvalidRegex);
-                    item.ErrorMessage = e.what();
+                    item.SetErrorMessage(e.what());
                     break;
                 }
             } else {

@@ -58,7 +58,7 @@ void TBatchMethodReplace::Apply(TBatchList& items, bool /*testMode*/) {
                     // Every item the expression would change is marked, so none is
                     // renamed as if the method were not there.
                     item.SetErrorCode(stInvalidRegex);
-                    item.ErrorMessage = e.what();
+                    item.SetErrorMessage(e.what());
                     failed = true;
                     break;
                 }

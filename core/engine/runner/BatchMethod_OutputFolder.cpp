@@ -35,9 +35,9 @@ void TBatchMethodOutputFolder::Apply(TBatchList& items, bool /*testMode*/) {
         value.clear();
         prepared->Evaluate(value, item, i);
         if (!value.empty() && value[0] == '/')
-            item.NewPath = value;
+            item.SetNewPath(value);
         else
-            item.NewPath = ResolveFolder(item.Path, value);
+            item.SetNewPath(ResolveFolder(std::string(item.Path()), value));
     }
 }
 

@@ -234,17 +234,17 @@ public:
     void PrefetchItemFolders(const TRenInfoList& items) {
         std::unordered_map<std::string, int> counts;
         std::string path, folder;
-        const std::string* lastPath = nullptr;
+        std::string_view lastPath;
         int* last = nullptr;
         for (const TRenInfo* item : items) {
-            if (!lastPath || item->Path != *lastPath) {
+            if (!last || item->Path() != lastPath) {
                 // The folder of a target in the item's folder, as FolderOf gives it.
-                path.assign(item->Path);
+                path.assign(item->Path());
                 if (!path.empty() && path.back() != '/') path.push_back('/');
                 path.push_back('x');
                 folder.assign(FolderOf(path));
                 last = &counts[folder];
-                lastPath = &item->Path;
+                lastPath = item->Path();
             }
             ++*last;
         }
@@ -377,7 +377,7 @@ bool NeedsCleaning(const std::string& name) {
 }
 
 // Two extensions are the same without regard to letter case.
-bool SameExtension(const std::string& a, const std::string& b) {
+bool SameExtension(std::string_view a, std::string_view b) {
     if (IsAscii(a) && IsAscii(b)) return SameTextAscii(a, b);
     return Utf8LowerCase(a) == Utf8LowerCase(b);
 }
@@ -457,7 +457,7 @@ private:
 
 void TNameChecks::ClaimTargets() {
     size_t bytes = 0;  // the targets' lengths, as far as the names are known now
-    for (const TRenInfo* item : list_) bytes += item->NewPath.size() + 1 + item->NewName.size();
+    for (const TRenInfo* item : list_) bytes += item->NewPath().size() + 1 + item->NewName.size();
     targets_.Reserve(list_.size(), bytes + bytes / 16);
     firstClaim_.assign(list_.size(), kNoEntry);
     for (size_t i = 0; i < list_.size(); ++i) {
@@ -548,7 +548,7 @@ void TNameChecks::CheckTarget(TRenInfo& item, int32_t index) {
     if (IsStatusOk(item.ErrorCode) && !item.isFile && mode_ != TBatchMode::bmCopy &&
         TPlatformUtils::MovesIntoItself(item.Filename, target_)) {
         item.SetErrorCode(stUnknownError);
-        item.ErrorMessage = kIntoItself;
+        item.SetErrorMessage(kIntoItself);
     }
     if (!IsStatusOk(item.ErrorCode)) return;
     if (!item.isFile && TPlatformUtils::OnOtherFileSystem(item.Filename, target_))
@@ -561,7 +561,7 @@ void TNameChecks::CheckTarget(TRenInfo& item, int32_t index) {
 void TNameChecks::CheckExtension(TRenInfo& item) {
     if (!IsStatusOk(item.ErrorCode) || !item.isFile) return;
     const std::string ext = ExtractItemExt(item.NewName);
-    if (!ext.empty() && !SameExtension(ext, item.Extension)) {
+    if (!ext.empty() && !SameExtension(ext, item.Extension())) {
         item.SetErrorCode(stExtensionChanged);
         extensionChanged_ = true;
     }
@@ -652,8 +652,9 @@ void ApplyPairNames(const std::vector<TRenInfoPair>& pairs) {
         TRenInfo& f = *pair.Item;
         const TRenInfo& h = *pair.FirstItem;
         f.SetErrorCode(IsStatusOk(h.ErrorCode) ? stOkFilePair : h.ErrorCode);
-        f.NewName = h.NewBasename() + f.Extension;
-        f.NewPath = h.NewPath;
+        f.NewName = h.NewBasename();
+        f.NewName += f.Extension();
+        f.SetNewPath(h.NewPath());
         if (f.ScriptLog() != h.ScriptLog()) f.SetScriptLog(h.ScriptLog());
         if (h.NewAccessedDate != h.AccessedDate) f.NewAccessedDate = h.NewAccessedDate;
         if (h.NewCreatedDate != h.CreatedDate) f.SetNewCreatedDate(h.NewCreatedDate);
@@ -673,7 +674,7 @@ void MarkUnreached(const TRenInfoList& all, size_t reached) {
         TRenInfo& item = *all[i];
         if (!IsToBeDone(item)) continue;
         item.SetErrorCode(stUnknownError);
-        item.ErrorMessage = "The batch stopped before this item: nothing was done to it";
+        item.SetErrorMessage("The batch stopped before this item: nothing was done to it");
     }
 }
 
@@ -752,6 +753,9 @@ bool TBatchRunner::PerformFileOperation(TBatchMode mode, const std::string& oldP
 
 void TBatchRunner::ResetItems() {
     TBatchList* list = Items;
+    auto events = std::make_shared<TRenInfoEvents>();
+    events->OnPlaceLookup = [list](TRenInfo&) { LookupGpsPlaces(*list); };
+    events->OnExifToolLoad = [list](TRenInfo&) { ReadExifToolValues(list->Items()); };
     for (TRenInfo* item : Items->Items()) {
         item->SetErrorCode(stOk);
         const auto slash = item->Filename.rfind('/');
@@ -759,13 +763,12 @@ void TBatchRunner::ResetItems() {
             item->NewName = item->Filename;
         else
             item->NewName.assign(item->Filename, slash + 1, std::string::npos);
-        item->NewPath = item->Path;
+        item->SetNewPath(item->Path());
         item->NewAccessedDate = item->AccessedDate;
         item->SetNewCreatedDate(item->CreatedDate);
         item->SetNewModifiedDate(item->ModifiedDate);
         if (!item->ScriptLog().empty()) item->SetScriptLog(std::string());
-        item->OnPlaceLookup = [list](TRenInfo&) { LookupGpsPlaces(*list); };
-        item->OnExifToolLoad = [list](TRenInfo&) { ReadExifToolValues(list->Items()); };
+        item->SetEvents(events);
     }
 }
 
@@ -782,7 +785,7 @@ void TBatchRunner::ApplyTimestamps(TRenInfo& item) {
             TPlatformUtils::SetPathTimes(item.Filename, item.NewCreatedDate, item.NewModifiedDate);
     } catch (const std::exception& e) {
         item.SetErrorCode(stUnknownError);
-        item.ErrorMessage = e.what();
+        item.SetErrorMessage(e.what());
     }
 }
 
@@ -817,7 +820,7 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
         done = PerformFileOperation(BatchMode, item.Filename, target);
     } catch (const std::exception& e) {
         item.SetErrorCode(stUnknownError);
-        item.ErrorMessage = e.what();
+        item.SetErrorMessage(e.what());
         return;
     }
     if (!done) {
@@ -828,11 +831,11 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
         const std::vector<std::string>& left = TPlatformUtils::MoveLeftBehind();
         if (BatchMode == TBatchMode::bmMove && err == ENOTEMPTY && !left.empty() &&
             TPlatformUtils::DirectoryExists(target)) {
-            item.ErrorMessage = LeftBehindText(left);
+            item.SetErrorMessage(LeftBehindText(left));
             undo.Append(item.Filename, target);
             return;
         }
-        item.ErrorMessage = OperationError(err);
+        item.SetErrorMessage(OperationError(err));
         return;
     }
     undo.Append(item.Filename, target);
@@ -841,7 +844,7 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
             TPlatformUtils::SetFileTimes(target, item.CreatedDate, item.AccessedDate, item.ModifiedDate);
         } catch (const std::exception& e) {
             item.SetErrorCode(stUnknownError);
-            item.ErrorMessage = e.what();
+            item.SetErrorMessage(e.what());
         }
     }
 }
@@ -1041,10 +1044,8 @@ public:
         : runner_(runner), items_(items), startTick_(startTick) {}
     ~TRunCleanup() {
         if (tagUsage) EndTagUsage();
-        for (TRenInfo* item : items_.Items()) {
-            item->OnPlaceLookup = nullptr;
-            item->PairGroup = nullptr;
-        }
+        ClearPlaceLookups(items_.Items());
+        for (TRenInfo* item : items_.Items()) item->PairGroup = nullptr;
         RunContext().EndRun();
         ClearItemCountCache();
         try {

@@ -26,7 +26,7 @@ inline const std::string& FileNameKeyOf(const std::string& name, std::string& /*
 // The item's new full path (NewPath with a trailing separator, then NewName) into a
 // buffer, without allocating once the buffer has grown.
 inline void BuildNewFullPath(const TRenInfo& item, std::string& out) {
-    out.assign(item.NewPath);
+    out.assign(item.NewPath());
     if (!out.empty() && out.back() != '/') out.push_back('/');
     out.append(item.NewName);
 }

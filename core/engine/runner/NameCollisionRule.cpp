@@ -75,7 +75,7 @@ void TNameCollisionRuleFail::Resolve(TRenInfo&, int32_t) {}
 void TNameCollisionRuleIgnore::Resolve(TRenInfo& Item, int32_t Index) {
     const std::string target = Item.GetNewFilename();
     ForEachSameTarget(Items, Index + 1, target, [&](TRenInfo& other) {
-        other.NewPath = other.Path;
+        other.SetNewPath(other.Path());
         SetResolvedName(other, OldNameOf(other), stIgnoreOnDuplicate);
     });
 }

@@ -277,9 +277,9 @@ JSValue NativeSetRenInfoProperty(JSContext* ctx, int argc, JSValueConst* argv) {
         // see the absolute path; a control character in it is refused like one in a name.
         if (PathHasControlChar(value)) {
             item->SetErrorCode(stInvalidChars);
-            item->ErrorMessage = "The new path holds a control character: " + PathForDisplay(value);
+            item->SetErrorMessage("The new path holds a control character: " + PathForDisplay(value));
         } else {
-            item->NewPath = !value.empty() && value[0] == '/' ? value : ResolveRelativeFolder(item->Path, value);
+            item->SetNewPath(!value.empty() && value[0] == '/' ? value : ResolveRelativeFolder(std::string(item->Path()), value));
         }
     } else if (name == "newmodifieddate" || name == "newcreateddate") {
         const TDateTime dt = ScriptDateText(value);

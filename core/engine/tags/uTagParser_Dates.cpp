@@ -261,7 +261,7 @@ TDateTime SourceDate(TSource s, const TRenInfo& item) {
     case TSource::Batch: return RunContext().BatchTime();
     case TSource::Created: return item.NewCreatedDate;
     case TSource::Modified: return item.NewModifiedDate;
-    default: return item.MediaDate;
+    default: return item.MediaDate();
     }
 }
 
@@ -396,7 +396,7 @@ void TTagParser::RegisterDateTags() {
                     r.clear();
                     return;
                 }
-                if (src == TSource::Media && it.MediaDate < 1) {
+                if (src == TSource::Media && it.MediaDate() < 1) {
                     r.clear();
                     return;
                 }

@@ -22,12 +22,12 @@ void PixelSize(std::string& r, int32_t pixels, const TTagParams& p, const TRenIn
         r.clear();
         return;
     }
-    if (p.size() < 2 || item.DPI < 1) {
+    if (p.size() < 2 || item.DPI() < 1) {
         r = NumberText(pixels, p);
         return;
     }
     const std::string unit = AsciiLowerCase(p[1]);
-    const double inches = static_cast<double>(pixels) / item.DPI;
+    const double inches = static_cast<double>(pixels) / item.DPI();
     if (unit == "inch") r = FormatFloatFixed(inches, 1);
     else if (unit == "cm") r = FormatFloatFixed(inches * 2.54, 1);
     else if (unit == "mm") r = FormatFloatFixed(inches * 25.4, 1);
@@ -122,7 +122,7 @@ void TTagParser::RegisterMetadataTags() {
                 r.clear();
                 if (it.ErrorCode == stOk) {
                     it.SetErrorCode(stExifToolError);
-                    it.ErrorMessage = e.what();
+                    it.SetErrorMessage(e.what());
                 }
             }
         },
@@ -136,11 +136,11 @@ void TTagParser::RegisterMetadataTags() {
         RegisterTag("sha1", [](R r, P, int32_t, I it) { r = it.Sha1(); }, false, false, {});
     }
 
-    auto width = [](R r, P p, int32_t, I it) { PixelSize(r, it.Width, p, it); };
-    auto height = [](R r, P p, int32_t, I it) { PixelSize(r, it.Height, p, it); };
+    auto width = [](R r, P p, int32_t, I it) { PixelSize(r, it.Width(), p, it); };
+    auto height = [](R r, P p, int32_t, I it) { PixelSize(r, it.Height(), p, it); };
     for (const char* n : {"width", "img width", "video width"}) RegisterTag(n, width, false, true, {});
     for (const char* n : {"height", "img height", "video height"}) RegisterTag(n, height, false, true, {});
-    auto dpi = [](R r, P p, int32_t, I it) { r = NumberText(it.DPI, p); };
+    auto dpi = [](R r, P p, int32_t, I it) { r = NumberText(it.DPI(), p); };
     RegisterTag("dpi", dpi, false, true, {});
     RegisterTag("img dpi", dpi, false, true, {});
 
@@ -153,10 +153,10 @@ void TTagParser::RegisterMetadataTags() {
         if (!p.empty() && Utf8Length(p[0]) == 2 && p[0][0] != '+' && p[0][0] != '-')
             r.erase(0, r.size() < 2 ? r.size() : 2);
     };
-    auto track = [](R r, P p, int32_t, I it) { AudioNumber(r, it.Track, it.TrackCount, p); };
-    auto trackCount = [](R r, P, int32_t, I it) { r = IntMinDigits(it.TrackCount, 0); };
-    auto disc = [](R r, P p, int32_t, I it) { AudioNumber(r, it.Disc, it.DiscCount, p); };
-    auto discCount = [](R r, P, int32_t, I it) { r = IntMinDigits(it.DiscCount, 0); };
+    auto track = [](R r, P p, int32_t, I it) { AudioNumber(r, it.Track(), it.TrackCount(), p); };
+    auto trackCount = [](R r, P, int32_t, I it) { r = IntMinDigits(it.TrackCount(), 0); };
+    auto disc = [](R r, P p, int32_t, I it) { AudioNumber(r, it.Disc(), it.DiscCount(), p); };
+    auto discCount = [](R r, P, int32_t, I it) { r = IntMinDigits(it.DiscCount(), 0); };
     for (const char* prefix : {"id3", "audio"}) {
         const std::string px = prefix;
         RegisterTag(px + " year", year, false, true, {});
@@ -180,7 +180,7 @@ void TTagParser::RegisterMetadataTags() {
     RegisterTag("gps lng", [](R r, P, int32_t, I it) { CheckGps(it); r = it.LongitudeStr(); }, false, false, {});
     struct TGpsPart {
         const char* Name;
-        double TRenInfo::*Field;
+        double (TRenInfo::*Field)() const;
         int Decimals;
     };
     for (const TGpsPart& g : {TGpsPart{"gps lat deg", &TRenInfo::GpsLatitudeDegrees, 0},
@@ -192,12 +192,12 @@ void TTagParser::RegisterMetadataTags() {
         const auto field = g.Field;
         const int decimals = g.Decimals;
         RegisterTag(
-            g.Name, [field, decimals](R r, P, int32_t, I it) { CheckGps(it); r = FormatFloatFixed(it.*field, decimals); },
+            g.Name, [field, decimals](R r, P, int32_t, I it) { CheckGps(it); r = FormatFloatFixed((it.*field)(), decimals); },
             false, true, {});
     }
     RegisterTag("gps lat dir", [](R r, P, int32_t, I it) { CheckGps(it); r = it.GpsLatitudeDirection(); }, false, false, {});
     RegisterTag("gps lng dir", [](R r, P, int32_t, I it) { CheckGps(it); r = it.GpsLongitudeDirection(); }, false, false, {});
-    RegisterTag("gps alt", [](R r, P, int32_t, I it) { CheckGps(it); r = FormatFloatFixed(it.GpsAltitude, 0); }, false,
+    RegisterTag("gps alt", [](R r, P, int32_t, I it) { CheckGps(it); r = FormatFloatFixed(it.GpsAltitude(), 0); }, false,
                 false, {});
     RegisterTag("gps city", [](R r, P, int32_t, I it) { CheckGps(it); r = it.GpsCity(); }, false, false, {});
     RegisterTag("gps state", [](R r, P, int32_t, I it) { CheckGps(it); r = it.GpsState(); }, false, false, {});

@@ -143,7 +143,7 @@ std::string JoinParams(const TTagParams& params) {
 
 // ---------------------------------------------------------------------------
 
-void TTagParser::TagName(std::string& result, const TTagParams&, int32_t, TRenInfo& item) { result = item.Name; }
+void TTagParser::TagName(std::string& result, const TTagParams&, int32_t, TRenInfo& item) { result = item.Name(); }
 
 void TTagParser::TagExt(std::string& result, const TTagParams&, int32_t, TRenInfo& item) {
     const size_t slash = item.Filename.rfind('/');
@@ -371,9 +371,9 @@ void TTagParser::RegisterNameTags() {
             r = CutRsubstr(newBase(it), Param(p, 0), Param(p, 1), p.size() > 2 ? &p[2] : nullptr);
         },
         false, false, {"pos", "count", "start"}, 3);
-    RegisterTag("word", [](std::string& r, P p, int32_t, TRenInfo& it) { r = CutWords(it.Name, p, false); }, false,
+    RegisterTag("word", [](std::string& r, P p, int32_t, TRenInfo& it) { r = CutWords(std::string(it.Name()), p, false); }, false,
                 false, {"index", "count", "wordseparator"});
-    RegisterTag("rword", [](std::string& r, P p, int32_t, TRenInfo& it) { r = CutWords(it.Name, p, true); }, false,
+    RegisterTag("rword", [](std::string& r, P p, int32_t, TRenInfo& it) { r = CutWords(std::string(it.Name()), p, true); }, false,
                 false, {"index", "count", "wordseparator"});
     RegisterTag(
         "subfolder",

@@ -1,43 +1,29 @@
 #include "CurlLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
+
+#include "SharedLibrary.h"
 
 namespace morv {
 
-namespace {
-
-template <typename F>
-bool Bind(void* handle, const char* name, F& fn, std::string& missing) {
-    fn = reinterpret_cast<F>(::dlsym(handle, name));
-    if (!fn && missing.empty()) missing = name;
-    return fn != nullptr;
-}
-
-}  // namespace
-
 std::unique_ptr<const TCurlLibrary> TCurlLibrary::Load(const char* soName, std::string& Error) {
-    Error.clear();
-    void* handle = ::dlopen(soName, RTLD_NOW | RTLD_LOCAL);
+    void* handle = OpenSharedLibrary(soName, Error);
     if (!handle) {
-        const char* why = ::dlerror();
-        Error = std::string("Network requests need ") + soName + ", which could not be loaded: " +
-                (why ? why : "unknown error");
+        Error = std::string("Network requests need ") + soName + ", which could not be loaded: " + Error;
         return nullptr;
     }
     auto lib = std::make_unique<TCurlLibrary>();
     std::string missing;
     decltype(&curl_version_info) version_info = nullptr;
-    Bind(handle, "curl_version_info", version_info, missing);
-    Bind(handle, "curl_global_init", lib->global_init, missing);
-    Bind(handle, "curl_easy_init", lib->easy_init, missing);
-    Bind(handle, "curl_easy_setopt", lib->easy_setopt, missing);
-    Bind(handle, "curl_easy_perform", lib->easy_perform, missing);
-    Bind(handle, "curl_easy_getinfo", lib->easy_getinfo, missing);
-    Bind(handle, "curl_easy_cleanup", lib->easy_cleanup, missing);
-    Bind(handle, "curl_slist_append", lib->slist_append, missing);
-    Bind(handle, "curl_slist_free_all", lib->slist_free_all, missing);
+    BindSharedLibrarySymbol(handle, "curl_version_info", version_info, missing);
+    BindSharedLibrarySymbol(handle, "curl_global_init", lib->global_init, missing);
+    BindSharedLibrarySymbol(handle, "curl_easy_init", lib->easy_init, missing);
+    BindSharedLibrarySymbol(handle, "curl_easy_setopt", lib->easy_setopt, missing);
+    BindSharedLibrarySymbol(handle, "curl_easy_perform", lib->easy_perform, missing);
+    BindSharedLibrarySymbol(handle, "curl_easy_getinfo", lib->easy_getinfo, missing);
+    BindSharedLibrarySymbol(handle, "curl_easy_cleanup", lib->easy_cleanup, missing);
+    BindSharedLibrarySymbol(handle, "curl_slist_append", lib->slist_append, missing);
+    BindSharedLibrarySymbol(handle, "curl_slist_free_all", lib->slist_free_all, missing);
     if (!missing.empty()) {
         Error = std::string("Network requests need ") + soName + ", which lacks " + missing;
         return nullptr;
@@ -52,7 +38,6 @@ std::unique_ptr<const TCurlLibrary> TCurlLibrary::Load(const char* soName, std::
         Error = std::string("Network requests need ") + soName + ", which could not be initialised";
         return nullptr;
     }
-    // The handle stays open: the library lives as long as the process.
     return lib;
 }
 

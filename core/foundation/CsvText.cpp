@@ -48,24 +48,24 @@ bool IsValidUtf16LE(std::string_view bytes) {
     return true;
 }
 
-TCsvLine DecodeLine(std::string_view raw, TCsvEncoding encoding) {
+TCsvLine DecodeLine(std::string_view raw, TFileEncoding encoding) {
     const std::string bytes(raw);
     TCsvLine line;
     switch (encoding) {
-        case TCsvEncoding::utf16le:
+        case TFileEncoding::feUtf16LE:
             line.Valid = IsValidUtf16LE(raw);
             line.Text = Utf16LEToUtf8(bytes);
             break;
-        case TCsvEncoding::ansi:
+        case TFileEncoding::feAnsi:
             line.Text = SystemAnsiToUtf8(bytes);
             // Windows-1252 has no U+FFFD of its own: one in the text is an unmapped byte.
             line.Valid = line.Text.find("\xEF\xBF\xBD") == std::string::npos;
             break;
-        case TCsvEncoding::ascii:
+        case TFileEncoding::feAscii:
             line.Text = AsciiToUtf8(bytes);
             line.Valid = line.Text.size() == bytes.size();
             break;
-        case TCsvEncoding::utf8:
+        case TFileEncoding::feUtf8:
             line.Valid = IsValidUtf8(raw);
             line.Text = line.Valid ? bytes : SanitizeUtf8(bytes);
             break;
@@ -75,16 +75,7 @@ TCsvLine DecodeLine(std::string_view raw, TCsvEncoding encoding) {
 
 }  // namespace
 
-TCsvEncoding CsvEncodingFromIndex(int index) {
-    switch (index) {
-        case 1: return TCsvEncoding::utf16le;
-        case 2: return TCsvEncoding::ansi;
-        case 3: return TCsvEncoding::ascii;
-        default: return TCsvEncoding::utf8;
-    }
-}
-
-std::string DecodeCsvBytes(const std::string& bytes, TCsvEncoding encoding, bool* replaced) {
+std::string DecodeCsvBytes(const std::string& bytes, TFileEncoding encoding, bool* replaced) {
     const TByteOrderMark mark = SniffByteOrderMark(bytes);
     auto body = [&](TByteOrderMark own) {
         return mark == own ? bytes.substr(ByteOrderMarkLength(own)) : bytes;
@@ -92,26 +83,26 @@ std::string DecodeCsvBytes(const std::string& bytes, TCsvEncoding encoding, bool
     std::string text;
     std::string raw;
     switch (encoding) {
-        case TCsvEncoding::utf16le:
+        case TFileEncoding::feUtf16LE:
             raw = body(TByteOrderMark::utf16le);
             text = Utf16LEToUtf8(raw);
             break;
-        case TCsvEncoding::ansi:
+        case TFileEncoding::feAnsi:
             raw = bytes;
             text = SystemAnsiToUtf8(raw);
             break;
-        case TCsvEncoding::ascii:
+        case TFileEncoding::feAscii:
             raw = bytes;
             text = AsciiToUtf8(raw);
             break;
-        case TCsvEncoding::utf8:
+        case TFileEncoding::feUtf8:
             raw = body(TByteOrderMark::utf8);
             text = SanitizeUtf8(raw);
             break;
     }
     if (replaced) {
         // UTF-16 text holds no UTF-8 replacement bytes of its own.
-        const std::size_t before = encoding == TCsvEncoding::utf16le ? 0 : CountReplacements(raw);
+        const std::size_t before = encoding == TFileEncoding::feUtf16LE ? 0 : CountReplacements(raw);
         *replaced = CountReplacements(text) > before;
     }
     return text;
@@ -131,7 +122,7 @@ std::vector<std::string> SplitTextLines(std::string_view text) {
     return lines;
 }
 
-std::vector<std::string> LoadCsvLines(const std::string& path, TCsvEncoding encoding, bool* replaced) {
+std::vector<std::string> LoadCsvLines(const std::string& path, TFileEncoding encoding, bool* replaced) {
     return SplitTextLines(DecodeCsvBytes(LoadTextFile(path), encoding, replaced));
 }
 
@@ -208,14 +199,14 @@ void ParseCsvData(const std::vector<std::string>& lines, std::string_view separa
     }
 }
 
-std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TCsvEncoding encoding) {
+std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TFileEncoding encoding) {
     std::vector<TCsvLine> lines;
     const TByteOrderMark mark = SniffByteOrderMark(bytes);
-    if ((encoding == TCsvEncoding::utf8 && mark == TByteOrderMark::utf8) ||
-        (encoding == TCsvEncoding::utf16le && mark == TByteOrderMark::utf16le))
+    if ((encoding == TFileEncoding::feUtf8 && mark == TByteOrderMark::utf8) ||
+        (encoding == TFileEncoding::feUtf16LE && mark == TByteOrderMark::utf16le))
         bytes.remove_prefix(ByteOrderMarkLength(mark));
     // A line break is the byte CR or LF, or in UTF-16 the code unit 13 or 10.
-    const std::size_t step = encoding == TCsvEncoding::utf16le ? 2 : 1;
+    const std::size_t step = encoding == TFileEncoding::feUtf16LE ? 2 : 1;
     const std::size_t n = bytes.size();
     auto breakAt = [&](std::size_t i) -> char {
         if (i + step > n) return 0;

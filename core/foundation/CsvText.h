@@ -1,7 +1,8 @@
 #pragma once
-// CSV text: the encodings the dialogs offer, lines, the strict delimited-text rule that
-// splits one line into fields, a whole file parsed into a table of rows, the lines of a file
-// each decoded on its own, and the one rule that joins fields when the system writes CSV.
+// CSV text: decoding in the encodings the dialogs offer (TFileEncoding), lines, the strict
+// delimited-text rule that splits one line into fields, a whole file parsed into a table of
+// rows, the lines of a file each decoded on its own, and the one rule that joins fields when
+// the system writes CSV.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,21 +13,16 @@
 
 namespace morv {
 
-// The encodings of the CSV dialogs, by their combo index.
-enum class TCsvEncoding : int { utf8 = 0, utf16le = 1, ansi = 2, ascii = 3 };
-// 1 UTF-16 little-endian, 2 ANSI (Windows-1252), 3 US-ASCII, anything else UTF-8.
-TCsvEncoding CsvEncodingFromIndex(int index);
-
 // Bytes of a file in the chosen encoding as UTF-8: a byte-order mark of that encoding is
 // skipped, bytes that are not valid in it become U+FFFD. `replaced` tells whether any did.
-std::string DecodeCsvBytes(const std::string& bytes, TCsvEncoding encoding, bool* replaced = nullptr);
+std::string DecodeCsvBytes(const std::string& bytes, TFileEncoding encoding, bool* replaced = nullptr);
 
 // Lines of a text broken at CR LF, CR or LF; a break at the very end opens no further line,
 // so "" gives none and "a\r\n" gives one.
 std::vector<std::string> SplitTextLines(std::string_view text);
 
 // The file's lines in the chosen encoding. Raises EFileOpenError.
-std::vector<std::string> LoadCsvLines(const std::string& path, TCsvEncoding encoding, bool* replaced = nullptr);
+std::vector<std::string> LoadCsvLines(const std::string& path, TFileEncoding encoding, bool* replaced = nullptr);
 
 // The separator a field of the dialogs gives: its first character, ";" when it is empty.
 std::string CsvSeparator(std::string_view fieldText);
@@ -75,7 +71,7 @@ struct TCsvLine {
 // A file's bytes as lines: a byte-order mark of the chosen encoding is skipped, the bytes
 // are broken into lines at CR LF, CR or LF (UTF-16 code units for UTF-16) and each line is
 // decoded on its own, so one bad line does not spoil the others.
-std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TCsvEncoding encoding);
+std::vector<TCsvLine> DecodeCsvLines(std::string_view bytes, TFileEncoding encoding);
 
 // How fields are joined. Quote 0: no field is ever enclosed.
 struct TCsvFormat {

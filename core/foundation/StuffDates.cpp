@@ -545,9 +545,7 @@ std::string FormatFieldNotValid(std::string_view fieldLabel) {
     std::string label;
     for (char c : AsciiLowerCase(fieldLabel))
         if (c != ':') label.push_back(c);
-    std::string msg = lang::msg_error_fieldnotvalid();
-    size_t at = msg.find("%s");
-    if (at != std::string::npos) msg.replace(at, 2, label);
+    const std::string msg = FormatTexts(lang::msg_error_fieldnotvalid(), {label});
     int len = Utf8CharLen(msg, 0);
     return Utf8UpperCase(std::string_view(msg).substr(0, static_cast<size_t>(len))) + msg.substr(static_cast<size_t>(len));
 }

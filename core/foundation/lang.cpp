@@ -210,16 +210,30 @@ const char* EnglishText(Id id) {
 
 }  // namespace lang
 
-std::string FormatCounts(std::string text, const std::vector<int>& values) {
+namespace {
+
+std::string FillPlaceholders(std::string text, std::string_view marker, const std::vector<std::string>& values) {
     size_t from = 0;
-    for (int v : values) {
-        const size_t at = text.find("%d", from);
+    for (const std::string& v : values) {
+        const size_t at = text.find(marker, from);
         if (at == std::string::npos) break;
-        const std::string s = std::to_string(v);
-        text.replace(at, 2, s);
-        from = at + s.size();
+        text.replace(at, marker.size(), v);
+        from = at + v.size();
     }
     return text;
+}
+
+}  // namespace
+
+std::string FormatCounts(std::string text, const std::vector<int>& values) {
+    std::vector<std::string> texts;
+    texts.reserve(values.size());
+    for (int v : values) texts.push_back(std::to_string(v));
+    return FillPlaceholders(std::move(text), "%d", texts);
+}
+
+std::string FormatTexts(std::string text, const std::vector<std::string>& values) {
+    return FillPlaceholders(std::move(text), "%s", values);
 }
 
 std::string UIText(std::string_view name) {

@@ -358,6 +358,9 @@ std::string UIText(std::string_view name, std::string_view englishDefault);
 
 // The text with its "%d" placeholders filled in order.
 std::string FormatCounts(std::string text, const std::vector<int>& values);
+// The text with its "%s" placeholders filled in order. Placeholders without a value stay;
+// a value is put in as it stands (a "%s" inside it is not filled).
+std::string FormatTexts(std::string text, const std::vector<std::string>& values);
 
 // A catalogue that cannot be read as a gettext .mo file.
 MORV_DECLARE_EXCEPTION(EMoFileError)

@@ -80,6 +80,8 @@ TUpdateFileState TUpdateFileState::Load(const std::string& path) {
 }
 
 void TUpdateFileState::Save(const std::string& path) const {
+    // Read first: the file also holds keys of other writers ("writecheck" of the portable
+    // start), which are kept.
     TMemIniFile ini(path);
     char time[32];
     std::snprintf(time, sizeof time, "%.10f", Time);

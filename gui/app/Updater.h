@@ -38,7 +38,8 @@ struct TUpdateFileState {
     // A missing file or missing keys give the defaults ("currentversion": the running
     // version); a file that cannot be read too.
     static TUpdateFileState Load(const std::string& path);
-    // Raises an exception when the file cannot be written.
+    // Writes these keys into the file, keeping its other keys and sections. Raises an
+    // exception when the file cannot be read or written.
     void Save(const std::string& path) const;
 };
 

@@ -120,11 +120,9 @@ void TfrmAddFolderChoice::edtRegExChange() {
 
 void TfrmAddFolderChoice::btnOKClick() {
     if (rbAddFolders->isChecked() && !chkAddRootFolders->isChecked() && !chkAddSubfolders->isChecked()) {
-        std::string text = lang::msg_error_mustenablebeforeaddfolders();
-        for (QCheckBox* box : {chkAddRootFolders, chkAddSubfolders}) {
-            const size_t at = text.find("%s");
-            if (at != std::string::npos) text.replace(at, 2, WithoutAmpersands(box->text()));
-        }
+        const std::string text = FormatTexts(lang::msg_error_mustenablebeforeaddfolders(),
+                                             {WithoutAmpersands(chkAddRootFolders->text()),
+                                              WithoutAmpersands(chkAddSubfolders->text())});
         Prompts().MessageBox(this, AppTitle(), text, TMsgDlgType::mtError, mbOK);
         return;
     }

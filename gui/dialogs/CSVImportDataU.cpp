@@ -192,7 +192,7 @@ void TfrmCSVImportData::LoadFileTimerTimer() {
         } else {
             try {
                 bool replaced = false;
-                Lines = LoadCsvLines(path, CsvEncodingFromIndex(cbEncoding->currentIndex()), &replaced);
+                Lines = LoadCsvLines(path, FileEncodingFromIndex(cbEncoding->currentIndex()), &replaced);
                 if (replaced)
                     loadNote_ = UIText("csvimportdatau.badbytes",
                                        "Some bytes are not valid in the chosen encoding; they are shown as \xEF\xBF\xBD.");

@@ -242,11 +242,8 @@ std::string TfrmCSVImport::StatusText(const TCsvImportRow& row) const {
         case TCsvImportStatus::Found: return StatusFound;
         case TCsvImportStatus::NotFound: return StatusNotFound;
         case TCsvImportStatus::Invalid: {
-            std::string text =
-                UIText("csvimportu.txtinvalidline", "Line %d is not valid in the chosen encoding");
-            const std::size_t at = text.find("%d");
-            if (at != std::string::npos) text.replace(at, 2, std::to_string(row.Line));
-            return text;
+            return FormatCounts(UIText("csvimportu.txtinvalidline", "Line %d is not valid in the chosen encoding"),
+                                {row.Line});
         }
         case TCsvImportStatus::None: break;
     }
@@ -273,7 +270,7 @@ void TfrmCSVImport::LoadFileTimerTimer() {
     const std::string path = FromQ(edtFilename->text());
     if (!path.empty() && TPlatformUtils::FileExists(path)) {
         try {
-            Lines = DecodeCsvLines(LoadTextFile(path), CsvEncodingFromIndex(cbEncoding->currentIndex()));
+            Lines = DecodeCsvLines(LoadTextFile(path), FileEncodingFromIndex(cbEncoding->currentIndex()));
         } catch (const std::exception&) {
             Lines.clear();  // an unreadable file previews as empty, like a missing one
         }

@@ -71,8 +71,8 @@ TfrmCSVSettings::TfrmCSVSettings(QWidget* owner) : QDialog(owner) {
     chkQuoteAll->setChecked(cfg.CsvSettingsQuoteAll);
 }
 
-TCsvEncoding TfrmCSVSettings::GetEncoding() const {
-    return CsvEncodingFromIndex(std::max(0, cbEncoding->currentIndex()));
+TFileEncoding TfrmCSVSettings::GetEncoding() const {
+    return FileEncodingFromIndex(std::max(0, cbEncoding->currentIndex()));
 }
 
 std::string TfrmCSVSettings::GetDelimiter() const { return CsvSeparator(FromQ(edtDelimiter->text())); }

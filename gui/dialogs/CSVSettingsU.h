@@ -26,7 +26,7 @@ public:
     QPushButton* btnCancel = nullptr;
 
     // The chosen entry's encoding (the first when none is chosen).
-    TCsvEncoding GetEncoding() const;
+    TFileEncoding GetEncoding() const;
     // The first character of the delimiter, ";" when it is empty.
     std::string GetDelimiter() const;
     // The first character of the quote field, or empty.

@@ -23,15 +23,6 @@ void SortUnique(std::vector<std::string>& list) {
 
 std::string NewValueText(const std::string& rest) { return lang::txtnewvalue() + ": " + rest; }
 
-std::string FillCounts(std::string text, std::initializer_list<int32_t> values) {
-    for (int32_t v : values) {
-        const size_t at = text.find("%d");
-        if (at == std::string::npos) break;
-        text.replace(at, 2, std::to_string(v));
-    }
-    return text;
-}
-
 }  // namespace
 
 void TMetaDataBatch::Load(const TRenInfoList& items, TExifToolUtil& tool) {
@@ -149,7 +140,7 @@ TMetaDataBatchCounts TMetaDataBatch::Write(TExifToolUtil& tool, const std::funct
 }
 
 std::string TMetaDataBatch::SummaryText(const TMetaDataBatchCounts& c) {
-    return FillCounts(lang::msg_info_batchwritemetadatacompleted(), {c.Processed, c.Ok, c.NotChanged, c.Errors});
+    return FormatCounts(lang::msg_info_batchwritemetadatacompleted(), {c.Processed, c.Ok, c.NotChanged, c.Errors});
 }
 
 std::string TMetaDataBatch::UnsupportedText() const {

@@ -48,12 +48,6 @@ QTableWidgetItem* Cell(const std::string& text, bool editable) {
     return cell;
 }
 
-std::string FillNumber(std::string text, int value) {
-    const size_t at = text.find("%d");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(value));
-    return text;
-}
-
 }  // namespace
 
 TMetaDataBatchForm::TValueEditor& TMetaDataBatchForm::ValueEditor() {
@@ -321,7 +315,7 @@ void ShowMetaDataBatchWriter(QWidget* owner, const TRenInfoList& items) {
         return;
     }
     if (items.size() > static_cast<size_t>(kMaxItems)) {
-        TAppGuiHelper::ShowError(FillNumber(lang::msg_error_maximumitemcapacity(), kMaxItems));
+        TAppGuiHelper::ShowError(FormatCounts(lang::msg_error_maximumitemcapacity(), {kMaxItems}));
         return;
     }
     TMetaDataBatchForm form(owner, items);

@@ -163,7 +163,7 @@ std::string TMethodFrameList::CutFolderPart(const std::string& line) {
 }
 
 std::vector<std::string> TMethodFrameList::ListFileLines(const std::string& bytes, bool* replaced) {
-    std::vector<std::string> lines = SplitTextLines(DecodeCsvBytes(bytes, TCsvEncoding::utf8, replaced));
+    std::vector<std::string> lines = SplitTextLines(DecodeCsvBytes(bytes, TFileEncoding::feUtf8, replaced));
     for (std::string& line : lines) line = CutFolderPart(line);
     return lines;
 }
@@ -226,9 +226,7 @@ void TMethodFrameList::btnSaveClick() {
     if (file.empty()) return;
     struct stat st {};
     if (::stat(file.c_str(), &st) == 0) {
-        std::string text = lang::msg_confirm_overwritefile();
-        const size_t at = text.find("%s");
-        if (at != std::string::npos) text.replace(at, 2, file);
+        const std::string text = FormatTexts(lang::msg_confirm_overwritefile(), {file});
         if (Prompts().MessageBox(this, AppTitle(), text, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) return;
     }
     try {

@@ -644,7 +644,7 @@ void TSettings::btnCommandPaletteExportClick() {
         CsvAppendLine(text, line, format);
         text += "\r\n";
     }
-    const std::string bytes = EncodeUtf8Text(text, FileEncodingFromIndex(static_cast<int>(csv.GetEncoding())));
+    const std::string bytes = EncodeUtf8Text(text, csv.GetEncoding());
     try {
         SaveTextFile(file, bytes);
     } catch (const std::exception& e) {

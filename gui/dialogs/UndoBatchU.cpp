@@ -45,12 +45,6 @@ void ShowMessage(QWidget* owner, const std::string& text, TMsgDlgType type) {
     Prompts().MessageBox(owner, AppTitle(), text, type, mbOK);
 }
 
-std::string FillCount(std::string text, int32_t count) {
-    const size_t at = text.find("%d");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(count));
-    return text;
-}
-
 }  // namespace
 
 TUndoJobListItem::TUndoJobListItem(const TUndoJob& job) : Job(job) {
@@ -215,9 +209,9 @@ void TUndoBatchForm::LoadJobs() {
     lblSkippedJobs->setVisible(!skipped.empty());
     if (!skipped.empty()) {
         lblSkippedJobs->setText(
-            ToQ(FillCount(UIText("undobatchu.lblskippedjobs",
-                                 "%d undo journals could not be read; they were left in the undo folder."),
-                          static_cast<int32_t>(skipped.size()))));
+            ToQ(FormatCounts(UIText("undobatchu.lblskippedjobs",
+                                    "%d undo journals could not be read; they were left in the undo folder."),
+                             {static_cast<int>(skipped.size())})));
         std::string names;
         for (const std::string& path : skipped) {
             if (!names.empty()) names += '\n';
@@ -320,7 +314,7 @@ void TUndoBatchForm::btnUndoListClick() {
         ShowMessage(this, lang::msg_info_undosuccess(), TMsgDlgType::mtInformation);
         LoadJobs();
     } else {
-        ShowMessage(this, FillCount(lang::msg_info_undohasended(), errors), TMsgDlgType::mtInformation);
+        ShowMessage(this, FormatCounts(lang::msg_info_undohasended(), {errors}), TMsgDlgType::mtInformation);
     }
 }
 

@@ -72,12 +72,6 @@ TProgressAdd* ShowProgressAdd(const std::string& text, int maximum) {
     return p;
 }
 
-std::string ReplaceFirst(std::string text, const char* what, const std::string& with) {
-    const size_t at = text.find(what);
-    if (at != std::string::npos) text.replace(at, std::char_traits<char>::length(what), with);
-    return text;
-}
-
 // Absolute, with "." and ".." parts and doubled separators resolved by text.
 bool IsPlainAbsolute(const std::string& p) {
     if (p.empty() || p[0] != '/') return false;
@@ -214,7 +208,7 @@ bool TMorvMain::AddItems(const std::vector<std::string>& paths, unsigned flags) 
     const int32_t limit = Config().GetItemLimit();
     if (static_cast<int64_t>(CurrentItems->Count()) + static_cast<int64_t>(paths.size()) > limit) {
         if (!silent)
-            ShowMessage(this, ReplaceFirst(lang::msg_error_cannotaddsomanyfiles(), "%d", std::to_string(limit)),
+            ShowMessage(this, FormatCounts(lang::msg_error_cannotaddsomanyfiles(), {limit}),
                         TMsgDlgType::mtError);
         return false;
     }
@@ -260,7 +254,7 @@ bool TMorvMain::AddItems(const std::vector<std::string>& paths, unsigned flags) 
     ItemsChanged();
     if (!silent) {
         if (duplicates > 0)
-            ShowMessage(this, ReplaceFirst(lang::msg_info_itemsalreadyinlist(), "%d", std::to_string(duplicates)),
+            ShowMessage(this, FormatCounts(lang::msg_info_itemsalreadyinlist(), {duplicates}),
                         TMsgDlgType::mtInformation);
         if (!LastAddProblems.empty()) ShowMessage(this, ProblemsText(LastAddProblems), TMsgDlgType::mtWarning);
     }

@@ -34,6 +34,7 @@
 #include "SettingsU.h"
 #include "SidePanelFrames.h"
 #include "SidePanelHost.h"
+#include "ToolbarButtons.h"
 #include "Utf8.h"
 #include "lang.h"
 #include "uConfig.h"
@@ -59,20 +60,6 @@ std::string ButtonCaption(const QAbstractButton* b) {
     const bool word = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
     const QString hint = b->property("PlainHint").isValid() ? b->property("PlainHint").toString() : b->toolTip();
     return FromQ(word || hint.isEmpty() ? text : hint);
-}
-
-QToolButton* GroupButton(QWidget* group, const char* name, const QString& caption) {
-    auto* b = new QToolButton(group);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    b->setMinimumHeight(30);
-    // A group holds its buttons in the first row of its layout.
-    if (auto* v = qobject_cast<QBoxLayout*>(group->layout()))
-        if (v->count() > 0)
-            if (auto* row = qobject_cast<QBoxLayout*>(v->itemAt(0)->layout())) row->addWidget(b);
-    return b;
 }
 
 }  // namespace
@@ -133,14 +120,7 @@ void TMainCommands::BuildMenus() {
     if (mniCheckNewVersion) PopupHelp->addAction(mniCheckNewVersion);
     PopupHelp->addSeparator();
     mniAbout = item(PopupHelp, "mniAbout", "mniabout", "&About...", [this] { main_.mniAboutClick(); });
-    btnHelp = new QToolButton(main_.pnlMenu);
-    btnHelp->setObjectName(QStringLiteral("btnHelp"));
-    btnHelp->setText(UIQ("mainu.btnhelp", "Help"));
-    btnHelp->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    btnHelp->setAutoRaise(true);
-    btnHelp->setMinimumHeight(30);
-    btnHelp->setPopupMode(QToolButton::InstantPopup);
-    btnHelp->setMenu(PopupHelp);
+    btnHelp = MenuButton(main_.pnlMenu, "btnHelp", UIQ("mainu.btnhelp", "Help"), PopupHelp);
     if (auto* row = qobject_cast<QBoxLayout*>(main_.pnlMenu->layout())) row->addWidget(btnHelp);
     // About lives in the help menu.
     if (main_.btnAbout) main_.btnAbout->setVisible(false);
@@ -426,10 +406,7 @@ void TMainCommands::mniMetadataClick() {
         return;
     }
     if (items->Count() > kMetadataCapacity) {
-        std::string text = lang::msg_error_maximumitemcapacity();
-        const size_t at = text.find("%d");
-        if (at != std::string::npos) text.replace(at, 2, std::to_string(kMetadataCapacity));
-        TAppGuiHelper::ShowError(text);
+        TAppGuiHelper::ShowError(FormatCounts(lang::msg_error_maximumitemcapacity(), {kMetadataCapacity}));
         return;
     }
     if (MetadataBatchDialog()) MetadataBatchDialog()(main_, *items);

@@ -22,6 +22,7 @@
 #include "MainU.h"
 #include "QtText.h"
 #include "SidePanelFrames.h"
+#include "ToolbarButtons.h"
 #include "lang.h"
 #include "uConfig.h"
 
@@ -33,15 +34,7 @@ constexpr int kPanelTagLeft = 1;
 constexpr int kPanelTagRight = 11;
 
 QToolButton* SmallButton(QWidget* parent, const char* name, const QString& caption, QMenu* menu) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    if (menu) {
-        b->setMenu(menu);
-        b->setPopupMode(QToolButton::InstantPopup);
-    }
+    QToolButton* b = ToolbarButton(parent, name, caption, menu);
     if (auto* row = qobject_cast<QBoxLayout*>(parent->layout())) row->addWidget(b);
     return b;
 }

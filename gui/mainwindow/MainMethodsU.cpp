@@ -607,9 +607,7 @@ void TMorvMain::mniBatchMethodsSaveClick() {
 
 void TMorvMain::mniMethodListSaveOverwriteClick() {
     if (MethodListFile.empty()) return;
-    std::string text = lang::msg_confirm_overwritefile();
-    const size_t at = text.find("%s");
-    if (at != std::string::npos) text.replace(at, 2, MethodListFile);
+    const std::string text = FormatTexts(lang::msg_confirm_overwritefile(), {MethodListFile});
     if (Prompts().MessageBox(this, AppTitle(), text, TMsgDlgType::mtConfirmation, mbYes | mbNo) != mrYes) return;
     SaveMethodList(MethodListFile, true);
 }

@@ -63,6 +63,7 @@
 #include "StartupServices.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
+#include "ToolbarButtons.h"
 #include "lang.h"
 #include "uConfig.h"
 #include "uVersion.h"
@@ -82,40 +83,6 @@ const char* const kPortableWriteError =
     "Morvane is running in portable mode but does not have permission to write to its folder. \r\n\r\n"
     "Please move the program to a location where you have write access or install the regular version of "
     "Morvane. ";
-
-QToolButton* MenuButton(QWidget* parent, const char* name, const QString& caption) {
-    auto* b = new QToolButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setAutoRaise(true);
-    b->setMinimumHeight(30);
-    return b;
-}
-
-QWidget* MenuGroup(QWidget* parent, const char* name, const QString& caption, std::vector<QToolButton*> buttons) {
-    auto* g = new QWidget(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    auto* v = new QVBoxLayout(g);
-    v->setContentsMargins(4, 2, 4, 2);
-    v->setSpacing(0);
-    auto* row = new QHBoxLayout();
-    row->setSpacing(2);
-    for (QToolButton* b : buttons) {
-        b->setParent(g);
-        row->addWidget(b);
-    }
-    v->addLayout(row);
-    auto* title = new QLabel(caption, g);
-    title->setObjectName(QString::fromLatin1(name) + QStringLiteral("Title"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont f = title->font();
-    f.setPointSizeF(f.pointSizeF() * 0.85);
-    title->setFont(f);
-    title->setEnabled(false);
-    v->addWidget(title);
-    return g;
-}
 
 QWidget* PanelTitle(QWidget* parent, const char* name, const QString& caption, QLabel** label = nullptr) {
     QWidget* bar = PanelTitleBar(parent, name, caption);
@@ -304,7 +271,9 @@ void TMorvMain::BuildControls() {
     pnlMenu = new QWidget(central);
     pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
     auto* menuRow = new QHBoxLayout(pnlMenu);
-    menuRow->setContentsMargins(4, 2, 4, 2);
+    // Tight, so every group fits beside the side panels at the default window width.
+    menuRow->setContentsMargins(2, 2, 2, 2);
+    menuRow->setSpacing(2);
     btnAddFiles = MenuButton(pnlMenu, "btnAddFiles", UIQ("mainu.btnaddfiles", "Add files"));
     btnAddFolders = MenuButton(pnlMenu, "btnAddFolders", UIQ("mainu.btnaddfolders", "Add folders"));
     TBItem6 = MenuButton(pnlMenu, "TBItem6", UIQ("mainu.tbitem6", "Refresh"));
@@ -606,9 +575,8 @@ void TMorvMain::CheckFirstUse() {
 void TMorvMain::ImportPreviousVersion() {
     std::string version;
     if (StartupServices().FindPreviousVersion(version)) {
-        std::string text = lang::msg_confirm_importoldsettings();
-        const size_t at = text.find("%s");
-        if (at != std::string::npos) text.replace(at, 2, version.empty() ? "3.xx" : version);
+        const std::string text =
+            FormatTexts(lang::msg_confirm_importoldsettings(), {version.empty() ? "3.xx" : version});
         if (Prompts().MessageBox(this, AppTitle(), text,
                                  TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
             StartupServices().ImportPreviousVersion();

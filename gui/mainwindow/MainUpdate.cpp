@@ -109,11 +109,8 @@ void TMorvMain::mniCheckNewVersionClick() {
     updater.ClientId = ClientId;
     const bool has = updater.Query();
     if (has) {
-        std::string text = lang::msg_info_newversion();
-        for (const std::string& value : {VersionToStr(kProgramVersion), updater.NewVersion}) {
-            const size_t at = text.find("%s");
-            if (at != std::string::npos) text.replace(at, 2, value);
-        }
+        const std::string text =
+            FormatTexts(lang::msg_info_newversion(), {VersionToStr(kProgramVersion), updater.NewVersion});
         if (Prompts().MessageBox(this, AppTitle(), text, TMsgDlgType::mtInformation, mbYes | mbNo) == mrYes)
             TAppGuiHelper::OpenWebPage("/download");
     } else if (updater.Failed) {

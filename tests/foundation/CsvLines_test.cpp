@@ -40,16 +40,16 @@ TEST(CsvSplit, StrictRule) {
 
 TEST(CsvLines, EachLineDecodedAloneBadOnesMarked) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(Texts(DecodeCsvLines("\xEF\xBB\xBF" "a;b\r\nbad\xFF;c\rok\n", TCsvEncoding::utf8)),
+    EXPECT_EQ(Texts(DecodeCsvLines("\xEF\xBB\xBF" "a;b\r\nbad\xFF;c\rok\n", TFileEncoding::feUtf8)),
               (V{"a;b", "bad\xEF\xBF\xBD;c!", "ok"}));
-    EXPECT_EQ(Texts(DecodeCsvLines("caf\xE9\r\nx\x81y", TCsvEncoding::ansi)),
+    EXPECT_EQ(Texts(DecodeCsvLines("caf\xE9\r\nx\x81y", TFileEncoding::feAnsi)),
               (V{"caf\xC3\xA9", "x\xEF\xBF\xBDy!"}));
-    EXPECT_EQ(Texts(DecodeCsvLines("abc\nd\xE9", TCsvEncoding::ascii)), (V{"abc", "d\xEF\xBF\xBD!"}));
+    EXPECT_EQ(Texts(DecodeCsvLines("abc\nd\xE9", TFileEncoding::feAscii)), (V{"abc", "d\xEF\xBF\xBD!"}));
     // UTF-16: breaks are code units, a lone surrogate spoils only its line, CR in a unit's
     // high byte is no break.
     const std::string w("\xFF\xFE" "a\0;\0b\0\r\0\n\0\x00\xD8x\0\n\0\x0D\x01", 20);
-    EXPECT_EQ(Texts(DecodeCsvLines(w, TCsvEncoding::utf16le)), (V{"a;b", "\xEF\xBF\xBDx!", "\xC4\x8D"}));
-    EXPECT_TRUE(DecodeCsvLines("", TCsvEncoding::utf8).empty());
+    EXPECT_EQ(Texts(DecodeCsvLines(w, TFileEncoding::feUtf16LE)), (V{"a;b", "\xEF\xBF\xBDx!", "\xC4\x8D"}));
+    EXPECT_TRUE(DecodeCsvLines("", TFileEncoding::feUtf8).empty());
 }
 
 TEST(CsvImportRows, ColumnsBaseFolderAndStatus) {

@@ -74,7 +74,7 @@ TEST(CsvText, DecodingByEncodingWithItsMarkSkipped) {
     };
     for (const auto& c : cases) {
         bool replaced = false;
-        EXPECT_EQ(DecodeCsvBytes(c.Bytes, CsvEncodingFromIndex(c.Index), &replaced), c.Text) << c.Index;
+        EXPECT_EQ(DecodeCsvBytes(c.Bytes, FileEncodingFromIndex(c.Index), &replaced), c.Text) << c.Index;
         EXPECT_EQ(replaced, c.Replaced) << c.Index << " " << c.Text;
     }
 }
@@ -83,8 +83,8 @@ TEST(CsvText, LoadLinesOfAFileAndAMissingOne) {
     morvtest::TempDir dir;
     const std::string path = dir / "a.csv";
     morvtest::WriteFile(path, "\xEF\xBB\xBFname;date\r\nx;1\r\n");
-    EXPECT_EQ(LoadCsvLines(path, TCsvEncoding::utf8), (std::vector<std::string>{"name;date", "x;1"}));
-    EXPECT_THROW(LoadCsvLines(dir / "missing.csv", TCsvEncoding::utf8), EFileOpenError);
+    EXPECT_EQ(LoadCsvLines(path, TFileEncoding::feUtf8), (std::vector<std::string>{"name;date", "x;1"}));
+    EXPECT_THROW(LoadCsvLines(dir / "missing.csv", TFileEncoding::feUtf8), EFileOpenError);
 }
 
 TEST(CsvText, DataTableColumnsRowsAndHeader) {

@@ -264,3 +264,23 @@ TEST_F(LangTest, DamagedCatalogueLeavesTexts) {
     TLang::SetLanguage("de", tmp.path());
     EXPECT_EQ(lang::err_116(), "Invalid tag");
 }
+
+TEST(Placeholders, FilledInOrderAndOnlyOnce) {
+    struct Case {
+        std::string Text;
+        std::vector<std::string> Values;
+        std::string Expected;
+    };
+    const std::vector<Case> cases = {
+        {"A new version.\n%s -> %s\n\nDownload?", {"4.25", "4.26"}, "A new version.\n4.25 -> 4.26\n\nDownload?"},
+        // A value that holds the placeholder is put in as it stands.
+        {"Overwrite %s? (%s)", {"/tmp/%s.morv", "x"}, "Overwrite /tmp/%s.morv? (x)"},
+        {"%s%s", {"", "b"}, "b"},
+        {"only %s", {"one", "two"}, "only one"},
+        {"%s and %s", {"one"}, "one and %s"},
+        {"count %d stays", {"x"}, "count %d stays"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatTexts(c.Text, c.Values), c.Expected) << c.Text;
+    EXPECT_EQ(FormatCounts("%d of %d (%s)", {3}), "3 of %d (%s)");
+    EXPECT_EQ(FormatCounts("%d%d", {-1, 20}), "-120");
+}

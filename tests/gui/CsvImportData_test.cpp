@@ -212,7 +212,7 @@ TEST(CsvSettings, AccessorsAndEveryCloseStores) {
         d.chkQuoteAll->setChecked(true);
         EXPECT_EQ(d.GetDelimiter(), ";");
         EXPECT_EQ(d.GetQuote(), "");
-        EXPECT_EQ(d.GetEncoding(), TCsvEncoding::utf16le);
+        EXPECT_EQ(d.GetEncoding(), TFileEncoding::feUtf16LE);
         d.btnCancel->click();
     }
     const TJSON cfg = SavedConfig(box);

@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableView>
 #include <QToolButton>
@@ -689,6 +691,30 @@ TEST(MainLayout, SizingRoundTripsAndSuperCompactExpandsToTheLastSizing) {
     EXPECT_EQ(twice, 27);
     EXPECT_TRUE(small);
     EXPECT_TRUE(expandedToCompact);
+}
+
+// Beside the side panels, at the window's first width and a little less, every group and
+// the help button are in view without scrolling.
+TEST(MainLayout, ToolbarFitsBesideThePanelsAtTheDefaultWidth) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    std::vector<std::string> problems;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  QScrollArea* scroll = w.Layout->pnlListMenuScrollBox;
+                  QToolButton* help = w.Commands->btnHelp;
+                  for (int width : {1200, 1180}) {
+                      w.resize(width, 760);
+                      QApplication::processEvents();
+                      const QWidget* view = scroll->viewport();
+                      const int right = help->mapTo(view, QPoint(help->width(), 0)).x();
+                      if (w.pnlMenu->parentWidget() != w.Panel3 || scroll->horizontalScrollBar()->maximum() != 0 ||
+                          !help->isVisible() || right > view->width())
+                          problems.push_back(std::to_string(width) + ": help ends at " + std::to_string(right) +
+                                             " of " + std::to_string(view->width()));
+                  }
+              }),
+              0);
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 TEST(MainLayout, MenuPositionTopMovesTheToolbarOutOfTheListArea) {

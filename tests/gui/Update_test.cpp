@@ -129,6 +129,21 @@ TEST(UpdateFile, RoundTripAndDamage) {
     EXPECT_EQ(d.CurrentVersion, kProgramVersion);
 }
 
+TEST(UpdateFile, SaveKeepsKeysOfOtherWriters) {
+    morvtest::TempDir dir;
+    const std::string path = dir / "update";
+    morvtest::WriteFile(path, "[update]\nwritecheck=1700000000\nclient=OLD\nhas_update=1\n[later]\nkey=value\n");
+    TUpdateFileState s;
+    s.Client = "NEW";
+    s.HasUpdate = false;
+    s.Save(path);
+    const TMemIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("update", "writecheck", ""), "1700000000");
+    EXPECT_EQ(ini.ReadString("later", "key", ""), "value");
+    EXPECT_EQ(ini.ReadString("update", "client", ""), "NEW");
+    EXPECT_FALSE(ini.ReadBool("update", "has_update", true));
+}
+
 TEST(UpdateWindow, FirstStartAsksAndShowsTheNotice) {
     TUpdateSandbox box("/new426");
     bool shown = false;

@@ -1,22 +1,23 @@
 #include "FileAssociation.h"
 
 #include "JsonUtil.h"
+#include "PlatformUtils.h"
 #include "StuffPaths.h"
+#include "Utf8.h"
 
 #include <spawn.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <cstdlib>
-#include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
+#include <unordered_map>
 
 #include <pugixml.hpp>
 
@@ -26,13 +27,10 @@ namespace morv {
 
 namespace {
 
-bool ReadWholeFile(const std::string& path, std::string& out) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) return false;
-    std::ostringstream ss;
-    ss << f.rdbuf();
-    out = ss.str();
-    return true;
+// An XML file read through the platform layer.
+bool LoadXmlFile(pugi::xml_document& doc, const std::string& path) {
+    std::string text;
+    return TPlatformUtils::ReadWholeFile(path, text) && doc.load_buffer(text.data(), text.size());
 }
 
 std::string Trim(const std::string& s) {
@@ -66,7 +64,7 @@ std::string UnescapeDesktopValue(const std::string& v) {
 // The keys of the group [Desktop Entry] (no localized keys).
 bool ReadDesktopEntry(const std::string& path, std::string& exec, std::string& mimeTypes) {
     std::string text;
-    if (!ReadWholeFile(path, text)) return false;
+    if (!TPlatformUtils::ReadWholeFile(path, text)) return false;
     std::istringstream in(text);
     std::string line;
     bool inGroup = false;
@@ -100,18 +98,13 @@ bool ListsMimeType(const std::string& mimeTypes, const std::string& type) {
 
 bool MimePackageDeclaresType(const std::string& path) {
     pugi::xml_document doc;
-    if (!doc.load_file(path.c_str())) return false;
+    if (!LoadXmlFile(doc, path)) return false;
     for (pugi::xml_node type : doc.child("mime-info").children("mime-type")) {
         if (std::string(type.attribute("type").value()) != kMorvMimeType) continue;
         for (pugi::xml_node glob : type.children("glob"))
             if (std::string(glob.attribute("pattern").value()) == kMorvFileGlob) return true;
     }
     return false;
-}
-
-bool PathExists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
 }
 
 }  // namespace
@@ -146,7 +139,7 @@ void TFileAssociation::Associate() const {
 
 void TFileAssociation::Unassociate() const {
     for (const std::string& path : {MimePackagePath(), DesktopEntryPath()}) {
-        if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        if (!TPlatformUtils::DeleteFile(path) && errno != ENOENT)
             throw Exception("Could not delete \"" + path + "\": " + std::strerror(errno));
     }
     const std::string data = UserDataFolder();
@@ -200,6 +193,109 @@ std::string TFileAssociation::DesktopEntryText(const std::string& programPath) {
            "NoDisplay=true\n";
 }
 
+// --- Desktop type names (shared-mime-info) ----------------------------------------------
+
+std::vector<std::string> MimeDataFolders() {
+    std::vector<std::string> dirs;
+    std::string home = UserDataHome();
+    home.pop_back();
+    dirs.push_back(home);
+    std::string list = TPlatformUtils::EnvironmentVariable("XDG_DATA_DIRS");
+    if (list.empty()) list = "/usr/local/share:/usr/share";
+    std::stringstream ss(list);
+    std::string d;
+    while (std::getline(ss, d, ':'))
+        if (!d.empty()) dirs.push_back(d);
+    return dirs;
+}
+
+namespace {
+
+struct TGlobHit {
+    int weight = -1;
+    std::string mime;
+};
+
+// What was read from one list of folders.
+struct TMimeTables {
+    std::mutex mutex;
+    std::string folders;  // the list the tables are for, one folder a line
+    bool loaded = false;
+    std::unordered_map<std::string, TGlobHit> globs;    // lower-case extension -> best type
+    std::unordered_map<std::string, std::string> comments;  // type -> comment
+};
+
+TMimeTables& MimeTables() {
+    static TMimeTables tables;
+    return tables;
+}
+
+// The simple "*.ext" globs of the globs2 files ("weight:type:glob[:flags]" lines).
+void ReadGlobs(const std::vector<std::string>& dirs, std::unordered_map<std::string, TGlobHit>& globs) {
+    // Earlier folders take precedence: read them last.
+    for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
+        std::string text;
+        if (!TPlatformUtils::ReadWholeFile(*it + "/mime/globs2", text)) continue;
+        std::istringstream in(text);
+        std::string line;
+        while (std::getline(in, line)) {
+            if (line.empty() || line[0] == '#') continue;
+            std::size_t a = line.find(':');
+            std::size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+            if (b == std::string::npos) continue;
+            std::string glob = line.substr(b + 1);
+            std::size_t c = glob.find(':');
+            if (c != std::string::npos) glob.erase(c);
+            if (glob.size() < 3 || glob[0] != '*' || glob[1] != '.') continue;
+            if (glob.find_first_of("*?[", 2) != std::string::npos) continue;
+            int weight = std::atoi(line.substr(0, a).c_str());
+            auto& hit = globs[AsciiLowerCase(glob.substr(1))];
+            if (weight >= hit.weight) hit = TGlobHit{weight, line.substr(a + 1, b - a - 1)};
+        }
+    }
+}
+
+// The first comment without xml:lang of the type's file in the first folder that has one.
+std::string ReadComment(const std::vector<std::string>& dirs, const std::string& mime) {
+    std::string text;
+    for (const auto& dir : dirs) {
+        pugi::xml_document doc;
+        if (!LoadXmlFile(doc, dir + "/mime/" + mime + ".xml")) continue;
+        for (pugi::xml_node c : doc.document_element().children("comment")) {
+            if (!c.attribute("xml:lang")) {
+                text = c.text().as_string();
+                break;
+            }
+        }
+        if (!text.empty()) break;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string MimeTypeName(const std::string& ext, const std::vector<std::string>& folders) {
+    TMimeTables& t = MimeTables();
+    std::string key;
+    for (const auto& d : folders) key += d + '\n';
+    std::lock_guard<std::mutex> lock(t.mutex);
+    if (!t.loaded || key != t.folders) {
+        t.loaded = true;
+        t.folders = key;
+        t.globs.clear();
+        t.comments.clear();
+        ReadGlobs(folders, t.globs);
+    }
+    auto hit = t.globs.find(AsciiLowerCase(ext));
+    if (hit == t.globs.end()) return std::string();
+    auto known = t.comments.find(hit->second.mime);
+    if (known == t.comments.end())
+        known = t.comments.emplace(hit->second.mime, ReadComment(folders, hit->second.mime)).first;
+    return known->second;
+}
+
+std::string MimeTypeName(const std::string& ext) { return MimeTypeName(ext, MimeDataFolders()); }
+
 // --- Context menu ------------------------------------------------------------------------
 
 std::vector<std::string> ContextMenuActionFiles() {
@@ -209,19 +305,13 @@ std::vector<std::string> ContextMenuActionFiles() {
 
 bool IsContextMenuActionRegistered() {
     for (const std::string& path : ContextMenuActionFiles())
-        if (PathExists(path)) return true;
+        if (TPlatformUtils::EntryExists(path)) return true;
     return false;
 }
 
 // --- Starting the program ------------------------------------------------------------------
 
-std::string GetProgramFilePath() {
-    std::string buf(4096, '\0');
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return std::string();
-    buf.resize(static_cast<size_t>(n));
-    return buf;
-}
+std::string GetProgramFilePath() { return TPlatformUtils::ProgramFilePath(); }
 
 bool StartProgramDetached(const std::string& program, const std::vector<std::string>& arguments) {
     if (program.empty()) return false;

@@ -56,6 +56,18 @@ private:
     std::string programPath_;
 };
 
+// The data folders of the shared-mime-info database, those that take precedence first:
+// the user's data folder, then those of $XDG_DATA_DIRS (else /usr/local/share and
+// /usr/share); no trailing '/'.
+std::vector<std::string> MimeDataFolders();
+// The desktop's name for files with the extension (".ext", any letter case): the comment
+// without a language of the MIME type that the simple "*.ext" globs of the folders'
+// mime/globs2 files give it. The heaviest glob wins; of equal weights the one of the
+// earlier folder, within a file the later line. Empty when there is none. Globs and
+// comments are read once for each list of folders.
+std::string MimeTypeName(const std::string& ext, const std::vector<std::string>& folders);
+std::string MimeTypeName(const std::string& ext);  // in MimeDataFolders()
+
 // The action files of the context-menu registration; registered when any of them exists.
 std::vector<std::string> ContextMenuActionFiles();
 bool IsContextMenuActionRegistered();

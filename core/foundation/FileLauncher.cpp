@@ -1,5 +1,7 @@
 #include "FileLauncher.h"
 
+#include "PlatformUtils.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -7,7 +9,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,15 +44,11 @@ bool Drain(int fd, std::string& out) {
 
 }  // namespace
 
-bool TFileLauncher::IsExecutable(const std::string& Path) {
-    struct stat st {};
-    return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(Path.c_str(), X_OK) == 0;
-}
+bool TFileLauncher::IsExecutable(const std::string& Path) { return TPlatformUtils::IsExecutableFile(Path); }
 
 std::string TFileLauncher::FindOnPath(const std::string& Name) {
-    const char* path = std::getenv("PATH");
-    if (!path || Name.empty() || Name.find('/') != std::string::npos) return {};
-    const std::string dirs = path;
+    const std::string dirs = TPlatformUtils::EnvironmentVariable("PATH");
+    if (dirs.empty() || Name.empty() || Name.find('/') != std::string::npos) return {};
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);

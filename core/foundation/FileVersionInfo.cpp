@@ -1,12 +1,9 @@
 #include "FileVersionInfo.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 
+#include "PlatformUtils.h"
 #include "TextEncoding.h"
 #include "Utf8.h"
 
@@ -22,30 +19,21 @@ constexpr uint32_t kMaxResourceBytes = 0x10000;
 class TFileBytes {
 public:
     explicit TFileBytes(const std::string& fileName) {
-        fd_ = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd_ < 0) throw EVersionInfoError(kCouldNotOpenFileText);
-        struct stat st{};
-        if (::fstat(fd_, &st) == 0) size_ = st.st_size;
+        if (!file_.OpenRead(fileName)) throw EVersionInfoError(kCouldNotOpenFileText);
+        TOpenFileInfo info;
+        if (file_.GetInfo(info)) size_ = info.Size;
     }
-    ~TFileBytes() { ::close(fd_); }
-    TFileBytes(const TFileBytes&) = delete;
-    TFileBytes& operator=(const TFileBytes&) = delete;
 
     // count bytes at offset, or false when they are not all there.
     bool Read(uint64_t offset, uint32_t count, std::string& out) const {
         if (offset > static_cast<uint64_t>(size_) || count > static_cast<uint64_t>(size_) - offset) return false;
         out.resize(count);
         std::size_t done = 0;
-        while (done < count) {
-            ssize_t n = ::pread(fd_, out.data() + done, count - done, static_cast<off_t>(offset + done));
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
+        return file_.ReadAt(out.data(), count, static_cast<std::int64_t>(offset), done) && done == count;
     }
 
 private:
-    int fd_ = -1;
+    TPlatformFile file_;
     int64_t size_ = 0;
 };
 

@@ -1,9 +1,9 @@
 #include "IniFile.h"
 
 #include <cerrno>
-#include <sys/stat.h>
 
 #include "JsonUtil.h"
+#include "PlatformUtils.h"
 #include "StuffDates.h"
 #include "TextEncoding.h"
 #include "Utf8.h"
@@ -13,8 +13,8 @@ namespace morv {
 TMemIniFile::TMemIniFile() { sections_.push_back(Section{}); }
 
 TMemIniFile::TMemIniFile(std::string path) : path_(std::move(path)) {
-    struct stat st {};
-    if (::stat(path_.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
+    TPlatformFileInfo info;
+    if (!TPlatformUtils::GetFileInfo(path_, info) && (errno == ENOENT || errno == ENOTDIR)) {
         sections_.push_back(Section{});
         return;
     }

@@ -88,12 +88,7 @@ void WriteWholeAtomic(const std::string& path, std::string_view data) {
 std::string LoadTextFile(const std::string& path) {
     TPlatformFile file = OpenForReading(path);
     std::string out;
-    char buf[65536];
-    for (;;) {
-        int64_t n = ReadFull(file, buf, sizeof buf, path);
-        out.append(buf, static_cast<size_t>(n));
-        if (n < static_cast<int64_t>(sizeof buf)) break;
-    }
+    if (!file.ReadToEnd(out)) throw EFileOpenError("Unable to read file \"" + path + "\": " + std::strerror(errno));
     return out;
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -654,17 +655,6 @@ bool MakeFolder(const std::string& path, mode_t mode) {
     return errno == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-std::string AbsolutePath(const std::string& path) {
-    std::filesystem::path p(path);
-    if (!p.is_absolute()) {
-        std::error_code ec;
-        p = std::filesystem::current_path(ec) / p;
-    }
-    std::string s = p.lexically_normal().string();
-    while (s.size() > 1 && s.back() == '/') s.pop_back();
-    return s;
-}
-
 // Path= value of a .trashinfo file: every byte outside the unreserved set and '/' escaped.
 std::string TrashUrlEncode(const std::string& path) {
     static const char* hex = "0123456789ABCDEF";
@@ -775,6 +765,7 @@ bool TPlatformFile::GetInfo(TOpenFileInfo& Info) const {
     Info.IsFolder = S_ISDIR(st.st_mode);
     Info.IsRegular = S_ISREG(st.st_mode);
     Info.Size = static_cast<std::int64_t>(st.st_size);
+    Info.Permissions = static_cast<unsigned>(st.st_mode & 07777);
     return true;
 }
 
@@ -816,6 +807,16 @@ bool TPlatformFile::ReadAt(void* Buffer, std::size_t Count, std::int64_t Offset,
     return MoveAll(Count, Done, [&](std::size_t at) {
         return ::pread(handle_, out + at, Count - at, static_cast<off_t>(Offset + static_cast<std::int64_t>(at)));
     });
+}
+
+bool TPlatformFile::ReadToEnd(std::string& Data) {
+    char buf[65536];
+    for (;;) {
+        std::size_t done = 0;
+        if (!Read(buf, sizeof buf, done)) return false;
+        Data.append(buf, done);
+        if (done < sizeof buf) return true;
+    }
 }
 
 bool TPlatformFile::Seek(std::int64_t Offset) {
@@ -879,6 +880,54 @@ std::uint64_t TPlatformUtils::GetTickCountUs() {
 }
 
 int TPlatformUtils::ProcessId() { return static_cast<int>(::getpid()); }
+
+std::string TPlatformUtils::ProgramFilePath() {
+    std::vector<char> buf(PATH_MAX + 1);
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n <= 0) return std::string();
+        if (static_cast<std::size_t>(n) < buf.size()) return std::string(buf.data(), static_cast<std::size_t>(n));
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string TPlatformUtils::EnvironmentVariable(const std::string& Name) {
+    const char* value = std::getenv(Name.c_str());
+    return value ? std::string(value) : std::string();
+}
+
+std::string TPlatformUtils::AccountHomeFolder() {
+    struct passwd pw {};
+    struct passwd* res = nullptr;
+    std::vector<char> buf(16384);
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res && res->pw_dir) return res->pw_dir;
+    return std::string();
+}
+
+std::string TPlatformUtils::TemporaryFolder() {
+    const std::string tmp = EnvironmentVariable("TMPDIR");
+    return !tmp.empty() && tmp[0] == '/' ? tmp : std::string("/tmp");
+}
+
+std::string TPlatformUtils::CurrentFolder() {
+    std::vector<char> buf(4096);
+    while (::getcwd(buf.data(), buf.size()) == nullptr) {
+        if (errno != ERANGE) return std::string();
+        buf.resize(buf.size() * 2);
+    }
+    return std::string(buf.data());
+}
+
+std::string TPlatformUtils::AbsolutePath(const std::string& Path) {
+    std::filesystem::path p(Path);
+    if (!p.is_absolute()) {
+        std::error_code ec;
+        p = std::filesystem::current_path(ec) / p;
+    }
+    std::string s = p.lexically_normal().string();
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+}
 
 bool TPlatformUtils::CopyFile(const std::string& Source, const std::string& Target) {
     tLeftBehind.clear();
@@ -1074,6 +1123,12 @@ bool TPlatformUtils::DeleteFile(const std::string& Path) {
     return ::unlink(Path.c_str()) == 0;
 }
 
+bool TPlatformUtils::CreateTemporaryFolder(std::string& Path) {
+    return ::mkdtemp(Path.data()) != nullptr;
+}
+
+bool TPlatformUtils::RemoveFolder(const std::string& Path) { return ::rmdir(Path.c_str()) == 0; }
+
 bool TPlatformUtils::ReplaceFile(const std::string& Source, const std::string& Target) {
     return ::rename(Source.c_str(), Target.c_str()) == 0;
 }
@@ -1100,12 +1155,25 @@ bool TPlatformUtils::DirectoryExists(const std::string& Path) {
     return LstatOk(Path, st) && S_ISDIR(st.st_mode);
 }
 
+bool TPlatformUtils::RegularFileExists(const std::string& Path) {
+    struct stat st;
+    return LstatOk(Path, st) && S_ISREG(st.st_mode);
+}
+
+bool TPlatformUtils::IsExecutableFile(const std::string& Path) {
+    struct stat st {};
+    return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(Path.c_str(), X_OK) == 0;
+}
+
 bool TPlatformUtils::CanWriteFolder(const std::string& Path) {
     return DirectoryExists(Path) && ::access(Path.c_str(), W_OK | X_OK) == 0;
 }
 
-bool TPlatformUtils::SameFile(const std::string& Path1, const std::string& Path2) {
-    return SameEntry(Path1, Path2);
+bool TPlatformUtils::SameFile(const std::string& Path1, const std::string& Path2, bool FollowLinks) {
+    if (!FollowLinks) return SameEntry(Path1, Path2);
+    struct stat s1, s2;
+    if (::stat(Path1.c_str(), &s1) != 0 || ::stat(Path2.c_str(), &s2) != 0) return false;
+    return s1.st_dev == s2.st_dev && s1.st_ino == s2.st_ino;
 }
 
 bool TPlatformUtils::IsOwnEntry(const std::string& Path, const std::string& Other) {
@@ -1163,6 +1231,12 @@ bool TPlatformUtils::TCreatedAfterTest::operator()(const std::string& Path) {
     if (!folderLocal_) return false;
     const auto& b = path.stx_btime;
     return b.tv_sec > sec_ || (b.tv_sec == sec_ && b.tv_nsec > nsec_);
+}
+
+bool TPlatformUtils::ReadWholeFile(const std::string& Path, std::string& Data) {
+    Data.clear();
+    TPlatformFile file;
+    return file.OpenRead(Path) && file.ReadToEnd(Data);
 }
 
 bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Info) {

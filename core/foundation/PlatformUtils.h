@@ -1,7 +1,7 @@
 #pragma once
 // File-system and operating-system services: copying and moving without
-// replacing, file times, the recycle bin, tick count, file information, open files and
-// folder listings.
+// replacing, file times, the recycle bin, tick count, file information, open files,
+// folder listings, the environment and the program's own paths.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -32,6 +32,7 @@ struct TOpenFileInfo {
     bool IsFolder = false;
     bool IsRegular = false;  // a regular file (not a folder, pipe or device)
     std::int64_t Size = 0;   // bytes
+    unsigned Permissions = 0;  // the permission bits
 };
 
 // An open file, closed with the object. Reads and writes go on after an interruption and
@@ -73,6 +74,8 @@ public:
     // Reads Count bytes at the current position, or at Offset; Done tells how many came
     // (fewer at the end of the file or after a failure).
     bool Read(void* Buffer, std::size_t Count, std::size_t& Done);
+    // Reads from the current position to the end of the file, appending to Data.
+    bool ReadToEnd(std::string& Data);
     bool ReadAt(void* Buffer, std::size_t Count, std::int64_t Offset, std::size_t& Done) const;
     bool Seek(std::int64_t Offset);
     // Writes all of the data at the current position, or at Offset.
@@ -94,6 +97,20 @@ public:
     static std::uint64_t GetTickCountUs();
     // The number of the running process.
     static int ProcessId();
+    // The path of the running program file; empty when it is not known.
+    static std::string ProgramFilePath();
+    // The value of an environment variable; empty when it is not set.
+    static std::string EnvironmentVariable(const std::string& Name);
+    // The home folder of the user's account as the user database keeps it; empty when it
+    // is not known.
+    static std::string AccountHomeFolder();
+    // $TMPDIR when it is an absolute path, else "/tmp".
+    static std::string TemporaryFolder();
+    // The working folder of the process; empty when it is not known.
+    static std::string CurrentFolder();
+    // The path made absolute by its text (the working folder before a relative one), with
+    // "." and ".." resolved and no trailing '/'; links are not looked at.
+    static std::string AbsolutePath(const std::string& Path);
 
     // SIGPIPE is ignored from now on. SIGINT, SIGTERM and SIGHUP end the process as usual,
     // except while a TStopDeferral lives: then they only note a stop request, a copy in
@@ -160,6 +177,11 @@ public:
     static bool ForceDirectories(const std::string& Path);
     // Deletes one file (not a folder).
     static bool DeleteFile(const std::string& Path);
+    // Creates a new folder readable by its owner only; the trailing "XXXXXX" of Path is
+    // replaced by what makes the name free.
+    static bool CreateTemporaryFolder(std::string& Path);
+    // Deletes an empty folder.
+    static bool RemoveFolder(const std::string& Path);
 
     // Renames a file over Target, which it replaces: only for putting a new version of a
     // file of the program's own in its place.
@@ -173,10 +195,15 @@ public:
     static bool FileExists(const std::string& Path);
     // A folder exists at the path (a link to a folder does not count).
     static bool DirectoryExists(const std::string& Path);
+    // A regular file exists at the path (a link does not count).
+    static bool RegularFileExists(const std::string& Path);
+    // A regular file the user may run is at the path (links followed).
+    static bool IsExecutableFile(const std::string& Path);
     // The user may create files in the folder.
     static bool CanWriteFolder(const std::string& Path);
-    // Both paths name the same file or folder (same device and inode).
-    static bool SameFile(const std::string& Path1, const std::string& Path2);
+    // Both paths name the same file or folder (same device and inode); links are followed
+    // only with FollowLinks.
+    static bool SameFile(const std::string& Path1, const std::string& Path2, bool FollowLinks = false);
     // Other names the entry at Path itself: the path spelled another way, or its name in
     // another letter case on a file system that ignores case. A second hard link under a
     // name of its own does not count. Links are not followed.
@@ -209,6 +236,9 @@ public:
         bool folderLocal_ = false;
     };
 
+    // The whole file (links followed); false, with errno telling why, when it cannot be
+    // opened or read.
+    static bool ReadWholeFile(const std::string& Path, std::string& Data);
     // Size, times and kind of a path (links followed). False when nothing is there.
     static bool GetFileInfo(const std::string& Path, TPlatformFileInfo& Info);
     // A link is at the path.

@@ -1,6 +1,5 @@
 #include "StuffBatchMode.h"
 
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -51,13 +50,10 @@ bool PerformBatchOperation(TBatchMode Mode, const std::string& OldPath, const st
 bool IsUnchangedCopy(const std::string& Copy, const std::string& Original) {
     // A file of its own (not a link, not another name of the original) with the bytes of
     // the original: deleting it loses nothing.
-    struct stat copy, original;
-    if (::lstat(Copy.c_str(), &copy) != 0 || !S_ISREG(copy.st_mode)) return false;
+    if (!TPlatformUtils::RegularFileExists(Copy)) return false;
     if (TPlatformUtils::SameFile(Copy, Original)) return false;
     // The original may by now be a link to the copy, which then holds the only data.
-    if (::stat(Original.c_str(), &original) != 0 ||
-        (original.st_dev == copy.st_dev && original.st_ino == copy.st_ino))
-        return false;
+    if (TPlatformUtils::SameFile(Copy, Original, true)) return false;
     return TPlatformUtils::SameContents(Copy, Original);
 }
 

@@ -1,18 +1,12 @@
 #include "StuffPaths.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <vector>
 
 #include "IniFile.h"
+#include "PlatformUtils.h"
 #include "uGlobalSettings.h"
 
 namespace morv {
@@ -50,17 +44,9 @@ PathCache& Cache() {
 }
 
 std::string ExecutableFolder() {
-    std::vector<char> buf(PATH_MAX + 1);
-    for (;;) {
-        ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
-        if (n < 0) return "./";
-        if (static_cast<size_t>(n) < buf.size()) {
-            std::string exe(buf.data(), static_cast<size_t>(n));
-            size_t slash = exe.rfind('/');
-            return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
-        }
-        buf.resize(buf.size() * 2);
-    }
+    const std::string exe = TPlatformUtils::ProgramFilePath();
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "./" : exe.substr(0, slash + 1);
 }
 
 // Call with the cache locked.
@@ -83,60 +69,30 @@ int ReadLocation(const std::string& globalSettingsFile) {
 // Copies one file beside its target, then puts it in place. False on any failure, with
 // the target left as it was.
 bool CopyOneFile(const std::string& src, const std::string& dst, bool keepDatesOff) {
-    int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
-        return false;
-    }
+    TPlatformFile in;
+    TOpenFileInfo info;
+    if (!in.OpenRead(src) || !in.GetInfo(info) || !info.IsRegular) return false;
+    const TPlatformUtils::TModifiedStamp stamp = TPlatformUtils::GetModifiedStamp(src);
     std::string tmp;
-    int out = -1;
-    for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
-        tmp = dst + ".morvcopy" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-        out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 07777);
-        if (out < 0 && errno != EEXIST) break;
+    TPlatformFile out;
+    for (int attempt = 0; attempt < 100 && !out.IsOpen(); ++attempt) {
+        tmp = dst + ".morvcopy" + std::to_string(TPlatformUtils::ProcessId()) + "-" + std::to_string(attempt);
+        if (!out.CreateNew(tmp, info.Permissions) && errno != EEXIST) break;
     }
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
+    if (!out.IsOpen()) return false;
     bool ok = true;
     char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0) break;
-        ssize_t done = 0;
-        while (done < n) {
-            ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += w;
-        }
-        if (!ok) break;
-    }
-    ::close(in);
-    if (::close(out) != 0) ok = false;
-    if (ok && !keepDatesOff) {
-        struct timespec times[2];
-        times[0].tv_sec = 0;
-        times[0].tv_nsec = UTIME_NOW;
-        times[1] = st.st_mtim;
-        ::utimensat(AT_FDCWD, tmp.c_str(), times, 0);
-    }
+    for (std::size_t done = sizeof buf; ok && done == sizeof buf;)
+        ok = in.Read(buf, sizeof buf, done) && out.Write(std::string_view(buf, done));
+    in.Close();
+    if (!out.Close()) ok = false;
+    if (ok && !keepDatesOff) TPlatformUtils::SetModifiedStamp(tmp, stamp);
     // The target may only be replaced when it is a file (never a folder or something else).
-    struct stat tst {};
-    if (ok && ::lstat(dst.c_str(), &tst) == 0 && !S_ISREG(tst.st_mode) && !S_ISLNK(tst.st_mode)) ok = false;
-    if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) ok = false;
-    if (!ok) ::unlink(tmp.c_str());
+    if (ok && TPlatformUtils::EntryExists(dst) && !TPlatformUtils::IsLink(dst) &&
+        !TPlatformUtils::RegularFileExists(dst))
+        ok = false;
+    if (ok && !TPlatformUtils::ReplaceFile(tmp, dst)) ok = false;
+    if (!ok) TPlatformUtils::DeleteFile(tmp);
     return ok;
 }
 
@@ -148,17 +104,7 @@ std::string IncludeTrailingPathDelimiter(const std::string& path) {
 }
 
 bool ForceDirectories(const std::string& path) {
-    if (path.empty()) return false;
-    std::string p = path;
-    while (p.size() > 1 && p.back() == '/') p.pop_back();
-    struct stat st {};
-    if (::stat(p.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    size_t slash = p.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        if (!ForceDirectories(p.substr(0, slash))) return false;
-    }
-    if (::mkdir(p.c_str(), 0777) == 0) return true;
-    return errno == EEXIST && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return TPlatformUtils::ForceDirectories(path);
 }
 
 std::string GetProgramFolder() {
@@ -249,34 +195,31 @@ void SetProgramFolderOverride(const std::string& folder) {
 
 namespace {
 
-void CopyTree(const std::string& src, const std::string& dst, bool keepDatesOff, dev_t rootDev, ino_t rootIno,
+void CopyTree(const std::string& src, const std::string& dst, bool keepDatesOff, const std::string& root,
               std::vector<std::string>* failed) {
     if (!ForceDirectories(dst) && failed) failed->push_back(dst);
-    DIR* dir = ::opendir(src.c_str());
-    if (!dir) {
+    std::vector<std::string> files, folders;
+    const bool listed = TPlatformUtils::ListFolder(src, [&](std::string_view entry) {
+        std::string name(entry);
+        if (name[0] == '.') return true;  // hidden entries
+        bool isFolder = false;
+        if (!TPlatformUtils::EntryExists(src + name, isFolder)) return true;
+        if (isFolder) {
+            // Never descend into the target tree itself (a target inside the source).
+            if (!TPlatformUtils::SameFile(src + name, root, true)) folders.push_back(std::move(name));
+            return true;
+        }
+        // A link to a file is copied as the file; links to folders are not followed.
+        TPlatformFileInfo info;
+        if (TPlatformUtils::GetFileInfo(src + name, info) && info.IsRegular) files.push_back(std::move(name));
+        return true;
+    });
+    if (!listed) {
         if (failed) failed->push_back(src);
         return;
     }
-    std::vector<std::string> files, folders;
-    while (struct dirent* e = ::readdir(dir)) {
-        std::string name = e->d_name;
-        if (name.empty() || name[0] == '.') continue;  // hidden entries, "." and ".."
-        struct stat st {};
-        if (::lstat((src + name).c_str(), &st) != 0) continue;
-        if (S_ISDIR(st.st_mode)) {
-            // Never descend into the target tree itself (a target inside the source).
-            if (!(st.st_dev == rootDev && st.st_ino == rootIno)) folders.push_back(name);
-        } else if (S_ISREG(st.st_mode)) {
-            files.push_back(name);
-        } else if (S_ISLNK(st.st_mode)) {
-            // A link to a file is copied as the file; links to folders are not followed.
-            struct stat tst {};
-            if (::stat((src + name).c_str(), &tst) == 0 && S_ISREG(tst.st_mode)) files.push_back(name);
-        }
-    }
-    ::closedir(dir);
     for (const auto& name : folders)
-        CopyTree(src + name + "/", dst + name + "/", keepDatesOff, rootDev, rootIno, failed);
+        CopyTree(src + name + "/", dst + name + "/", keepDatesOff, root, failed);
     for (const auto& name : files)
         if (!CopyOneFile(src + name, dst + name, keepDatesOff) && failed) failed->push_back(dst + name);
 }
@@ -288,30 +231,20 @@ void CopyFolderRecursive(const std::string& source, const std::string& target, b
     std::string src = IncludeTrailingPathDelimiter(source);
     std::string dst = IncludeTrailingPathDelimiter(target);
     ForceDirectories(dst);
-    struct stat root {};
-    if (::stat(dst.c_str(), &root) != 0) {
+    TPlatformFileInfo root;
+    if (!TPlatformUtils::GetFileInfo(dst, root)) {
         if (failed) failed->push_back(dst);
         return;
     }
-    CopyTree(src, dst, keepDatesOff, root.st_dev, root.st_ino, failed);
+    CopyTree(src, dst, keepDatesOff, dst, failed);
 }
-
-namespace {
-
-std::string CurrentFolder() {
-    std::vector<char> buf(4096);
-    while (::getcwd(buf.data(), buf.size()) == nullptr) {
-        if (errno != ERANGE) return "/";
-        buf.resize(buf.size() * 2);
-    }
-    return std::string(buf.data());
-}
-
-}  // namespace
 
 std::string ResolveRelativeFolder(const std::string& baseFolder, const std::string& relative) {
     std::string joined = baseFolder;
-    if (joined.empty() || joined[0] != '/') joined = CurrentFolder() + "/" + joined;
+    if (joined.empty() || joined[0] != '/') {
+        std::string current = TPlatformUtils::CurrentFolder();
+        joined = (current.empty() ? std::string("/") : current) + "/" + joined;
+    }
     joined += "/" + relative;
     std::vector<std::string> parts;
     size_t start = 0;
@@ -332,18 +265,15 @@ std::string ResolveRelativeFolder(const std::string& baseFolder, const std::stri
 }
 
 std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && *home) return home;
-    struct passwd pw {};
-    struct passwd* res = nullptr;
-    std::vector<char> buf(16384);
-    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &res) == 0 && res && res->pw_dir) return res->pw_dir;
-    return "/tmp";
+    const std::string home = TPlatformUtils::EnvironmentVariable("HOME");
+    if (!home.empty()) return home;
+    const std::string account = TPlatformUtils::AccountHomeFolder();
+    return account.empty() ? "/tmp" : account;
 }
 
 std::string UserDataHome() {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return IncludeTrailingPathDelimiter(xdg);
+    const std::string xdg = TPlatformUtils::EnvironmentVariable("XDG_DATA_HOME");
+    if (!xdg.empty() && xdg[0] == '/') return IncludeTrailingPathDelimiter(xdg);
     return IncludeTrailingPathDelimiter(HomeFolder()) + ".local/share/";
 }
 

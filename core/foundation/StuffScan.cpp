@@ -1,6 +1,5 @@
 #include "StuffScan.h"
 
-#include <sys/stat.h>
 #include <unicode/uchar.h>
 
 #include <algorithm>
@@ -565,8 +564,7 @@ bool IsShortcutFile(const std::string& Name) {
 }
 
 bool IsHiddenFile(const std::string& Path) {
-    struct stat st;
-    if (Path.empty() || ::lstat(Path.c_str(), &st) != 0) return true;
+    if (Path.empty() || !TPlatformUtils::EntryExists(Path)) return true;
     std::string p = WithoutSeparator(Path);
     auto pos = p.rfind('/');
     std::string name = pos == std::string::npos ? p : p.substr(pos + 1);

@@ -1,16 +1,12 @@
 #include "lang.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 #include <sstream>
 
+#include "PlatformUtils.h"
 #include "StuffPaths.h"
 #include "Utf8.h"
 
@@ -129,21 +125,17 @@ std::string NormalizeCode(const std::string& code) {
 }
 
 bool IsRegularFile(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    TPlatformFileInfo info;
+    return TPlatformUtils::GetFileInfo(path, info) && info.IsRegular;
 }
 
 // Names of the regular files directly in a folder; hidden entries are not seen.
 std::vector<std::string> ListFiles(const std::string& folder) {
     std::vector<std::string> names;
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return names;
-    while (dirent* e = readdir(dir)) {
-        if (e->d_name[0] == '.') continue;
-        std::string name = e->d_name;
-        if (IsRegularFile(folder + name)) names.push_back(std::move(name));
-    }
-    closedir(dir);
+    TPlatformUtils::ListFolder(folder.empty() ? "." : folder, [&](std::string_view name) {
+        if (name[0] != '.' && IsRegularFile(folder + std::string(name))) names.emplace_back(name);
+        return true;
+    });
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -166,9 +158,8 @@ std::string FindCatalogue(const std::string& folder, const std::string& fileName
 std::vector<std::string> SystemLanguageCodes() {
     std::vector<std::string> codes;
     for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (!v || !*v) continue;
-        std::string s = v;
+        std::string s = TPlatformUtils::EnvironmentVariable(var);
+        if (s.empty()) continue;
         s = s.substr(0, s.find_first_of(".@"));
         s = NormalizeCode(s);
         if (s.empty() || s == "c" || s == "posix") return codes;
@@ -252,12 +243,10 @@ void TMoCatalogue::Clear() {
 }
 
 void TMoCatalogue::LoadFromFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) throw EMoFileError("Could not open catalogue \"" + path + "\"");
-    std::ostringstream ss;
-    ss << f.rdbuf();
+    std::string data;
+    if (!TPlatformUtils::ReadWholeFile(path, data)) throw EMoFileError("Could not open catalogue \"" + path + "\"");
     try {
-        LoadFromBytes(ss.str());
+        LoadFromBytes(data);
     } catch (const EMoFileError& e) {
         throw EMoFileError(std::string(e.what()) + ": \"" + path + "\"");
     }

@@ -1,6 +1,5 @@
 #include "uConfig.h"
 
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,8 +83,8 @@ const std::string& ForbiddenText() {
 }
 
 bool FileExists(const std::string& path) {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0;
+    TPlatformFileInfo info;
+    return TPlatformUtils::GetFileInfo(path, info);
 }
 
 // The message of the JSON reader without its trailing ` in "<path>"`.

@@ -1,11 +1,13 @@
 #include "ZipReader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <utility>
 
 #include <zip.h>
 
+#include "PlatformUtils.h"
 #include "SharedLibrary.h"
 
 namespace morv {
@@ -16,7 +18,7 @@ namespace {
 struct TZipLibrary {
     static constexpr const char* kSoName = "libzip.so.4";
 
-    decltype(&zip_open) open = nullptr;
+    decltype(&zip_fdopen) fdopen = nullptr;
     decltype(&zip_discard) discard = nullptr;
     decltype(&zip_name_locate) name_locate = nullptr;
     decltype(&zip_fopen_index) fopen_index = nullptr;
@@ -43,7 +45,7 @@ const TZipLibrary& Zip() {
             return z;
         }
         std::string missing;
-        BindSharedLibrarySymbol(h, "zip_open", z->open, missing);
+        BindSharedLibrarySymbol(h, "zip_fdopen", z->fdopen, missing);
         BindSharedLibrarySymbol(h, "zip_discard", z->discard, missing);
         BindSharedLibrarySymbol(h, "zip_name_locate", z->name_locate, missing);
         BindSharedLibrarySymbol(h, "zip_fopen_index", z->fopen_index, missing);
@@ -110,9 +112,15 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
 void TZipReader::ExtractEntries(const std::string& fileName, const std::vector<std::string>& names,
                                 const TEntryHandler& onEntry) {
     const TZipLibrary& zip = Zip();
+    TPlatformFile file;
+    if (!file.OpenRead(fileName))
+        throw EZipError("Cannot open ZIP archive \"" + fileName + "\": " +
+                        OpenErrorText(errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN));
     int code = 0;
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip.open(fileName.c_str(), ZIP_RDONLY, &code));
+    // The archive owns the handle once it is open; after a failure the file still does.
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip.fdopen(file.Handle(), 0, &code));
     if (!archive) throw EZipError("Cannot open ZIP archive \"" + fileName + "\": " + OpenErrorText(code));
+    file.Release();
 
     std::vector<std::pair<zip_uint64_t, const std::string*>> found;
     for (const std::string& name : names) {

@@ -102,7 +102,7 @@ void TGifMeta::ReadApplication(TStream& stream) {
     SkipBytes(stream, -1);
     if (!data.empty()) {
         TMemoryStream block(std::move(data));
-        GetOrAddChild<TXmp>(2)->LoadFromStream(block);
+        GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(block);
     }
 }
 

@@ -116,7 +116,7 @@ void TJpeg2000Meta::ReadMoovBox(TStream& stream, int64_t start, int64_t size) {
     TMemoryStream box;
     box.CopyFrom(stream, size);
     box.SetPosition(0);
-    GetOrAddChild<TQtffMeta>(4)->LoadFromStream(box);
+    GetOrAddChild<TQtffMeta>(cpMovie)->LoadFromStream(box);
 }
 
 void TJpeg2000Meta::ReadXmlBox(TStream& stream, int64_t n) {

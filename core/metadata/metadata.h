@@ -188,6 +188,8 @@ enum TChildPriority : int32_t {
     cpIptc = 5,
     cpJps = 6,
     cpMakerNote = 6,
+    cpMailHeaders = 1,  // the headers of a mail in a message file
+    cpMovie = 4,        // a movie box in a JPEG 2000 file
 };
 
 // Base of every metadata reader.

@@ -1,13 +1,9 @@
 #include "metafilefactory.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <unordered_map>
 
-#include <pugixml.hpp>
-
+#include "FileAssociation.h"
 #include "StuffPaths.h"
 #include "Utf8.h"
 #include "aiffmeta.h"
@@ -73,93 +69,6 @@ Tables& GetTables() {
     }();
     (void)filled;
     return RawTables();
-}
-
-// ---- desktop type names (shared-mime-info) ----
-
-std::vector<std::string> MimeDataDirs() {
-    std::vector<std::string> dirs;
-    std::string home = UserDataHome();
-    home.pop_back();
-    dirs.push_back(home);
-    const char* sys = std::getenv("XDG_DATA_DIRS");
-    std::string list = (sys && *sys) ? sys : "/usr/local/share:/usr/share";
-    std::stringstream ss(list);
-    std::string d;
-    while (std::getline(ss, d, ':'))
-        if (!d.empty()) dirs.push_back(d);
-    return dirs;
-}
-
-struct GlobHit {
-    int weight = -1;
-    std::string mime;
-};
-
-std::string JoinDirs(const std::vector<std::string>& dirs) {
-    std::string key;
-    for (const auto& d : dirs) key += d + '\n';
-    return key;
-}
-
-// Simple "*.ext" globs of the globs2 files: lower-cased extension -> best MIME
-// type. Read again only when the data folders change.
-const std::unordered_map<std::string, GlobHit>& ExtensionMimeTypes(const std::vector<std::string>& dirs) {
-    static std::string cachedFor;
-    static std::unordered_map<std::string, GlobHit> table;
-    static bool loaded = false;
-    std::string key = JoinDirs(dirs);
-    if (loaded && key == cachedFor) return table;
-    loaded = true;
-    cachedFor = key;
-    table.clear();
-    // Earlier folders take precedence: read them last.
-    for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
-        std::ifstream f(*it + "/mime/globs2");
-        std::string line;
-        while (std::getline(f, line)) {
-            if (line.empty() || line[0] == '#') continue;
-            std::size_t a = line.find(':');
-            std::size_t b = a == std::string::npos ? a : line.find(':', a + 1);
-            if (b == std::string::npos) continue;
-            std::string glob = line.substr(b + 1);
-            std::size_t c = glob.find(':');
-            if (c != std::string::npos) glob.erase(c);
-            if (glob.size() < 3 || glob[0] != '*' || glob[1] != '.') continue;
-            if (glob.find_first_of("*?[", 2) != std::string::npos) continue;
-            int weight = std::atoi(line.substr(0, a).c_str());
-            std::string ext = MetaLowerKey(glob.substr(1));
-            auto& hit = table[ext];
-            if (weight >= hit.weight) hit = GlobHit{weight, line.substr(a + 1, b - a - 1)};
-        }
-    }
-    return table;
-}
-
-std::string MimeComment(const std::vector<std::string>& dirs, const std::string& mime) {
-    static std::string cachedFor;
-    static std::unordered_map<std::string, std::string> cache;
-    std::string key = JoinDirs(dirs);
-    if (key != cachedFor) {
-        cache.clear();
-        cachedFor = key;
-    }
-    auto it = cache.find(mime);
-    if (it != cache.end()) return it->second;
-    std::string text;
-    for (const auto& dir : dirs) {
-        pugi::xml_document doc;
-        if (!doc.load_file((dir + "/mime/" + mime + ".xml").c_str())) continue;
-        for (pugi::xml_node c : doc.document_element().children("comment")) {
-            if (!c.attribute("xml:lang")) {
-                text = c.text().as_string();
-                break;
-            }
-        }
-        if (!text.empty()) break;
-    }
-    cache.emplace(mime, text);
-    return text;
 }
 
 }  // namespace
@@ -271,11 +180,7 @@ std::string TMetaFileFactory::ExtractExt(const std::string& fileName) {
 std::string TMetaFileFactory::GetShellTypeName(const std::string& fileName) {
     std::string ext = MetaLowerKey(ExtractExt(fileName));
     if (ext.size() < 2) return std::string();
-    const auto dirs = MimeDataDirs();
-    const auto& table = ExtensionMimeTypes(dirs);
-    auto it = table.find(ext);
-    if (it == table.end()) return std::string();
-    std::string name = MimeComment(dirs, it->second.mime);
+    std::string name = MimeTypeName(ext);
     // At most 79 characters, never cutting a UTF-8 sequence.
     std::size_t count = 0, i = 0;
     for (; i < name.size(); ++count) {

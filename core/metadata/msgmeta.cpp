@@ -164,7 +164,7 @@ void TMsgMeta::LoadFromStream(TStream& stream) {
         std::string text = Utf16LEToUtf8(bytes);
         if (text.empty()) continue;
         TMemoryStream headers(std::move(text));
-        GetOrAddChild<TEmlMeta>(1)->LoadFromStream(headers);
+        GetOrAddChild<TEmlMeta>(cpMailHeaders)->LoadFromStream(headers);
     }
 }
 

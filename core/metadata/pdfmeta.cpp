@@ -766,7 +766,7 @@ void TPdfMeta::LoadFromStream(TStream& stream) {
             std::string packet = GetStreamData(*meta);
             if (!packet.empty()) {
                 TMemoryStream s(std::move(packet));
-                GetOrAddChild<TXmp>(2)->LoadFromStream(s);
+                GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(s);
             }
         }
     }
@@ -785,7 +785,7 @@ void TPdfMeta::LoadFromStream(TStream& stream) {
         std::string packet = GetStreamData(Objects[k]);
         if (packet.empty()) continue;
         TMemoryStream s(std::move(packet));
-        GetOrAddChild<TXmp>(2)->LoadFromStream(s);
+        GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(s);
     }
 }
 

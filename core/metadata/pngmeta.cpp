@@ -66,13 +66,13 @@ bool TPngMeta::ReadChunk(TStream& stream) {
                 SkipBytes(stream, 5);
                 TMemoryStream block;
                 CopyBlock(stream, block, length - 22);
-                GetOrAddChild<TXmp>(2)->LoadFromStream(block);
+                GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(block);
             }
         }
     } else if (type == "eXIf") {
         TMemoryStream block;
         CopyBlock(stream, block, length);
-        GetOrAddChild<TExif>(4)->LoadFromStream(block);
+        GetOrAddChild<TExif>(cpExif)->LoadFromStream(block);
     } else if (type == "acTL") {
         const uint32_t frames = stream.ReadUInt32BE();
         const uint32_t plays = stream.ReadUInt32BE();

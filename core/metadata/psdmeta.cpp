@@ -59,11 +59,11 @@ void TPsdMeta::ReadResources(TStream& stream) {
         const int64_t size = stream.ReadUInt32BE();
         TMetaData* child = nullptr;
         if (id == 0x0404)
-            child = GetOrAddChild<TIptc>(5);
+            child = GetOrAddChild<TIptc>(cpIptc);
         else if (id == 0x0422 || id == 0x0423)
-            child = GetOrAddChild<TExif>(4);
+            child = GetOrAddChild<TExif>(cpExif);
         else if (id == 0x0424)
-            child = GetOrAddChild<TXmp>(2);
+            child = GetOrAddChild<TXmp>(cpXmp);
         if (child) {
             TMemoryStream block;
             CopyBlock(stream, block, size);

@@ -523,9 +523,9 @@ void TQtffMeta::ReadItemData(TStream& s, const TMetaLists& lists) {
             std::size_t p = static_cast<std::size_t>(data.GetPosition());
             while (p < bytes.size() && bytes[p] == 0) ++p;
             data.SetPosition(static_cast<int64_t>(p));
-            GetOrAddChild<TExif>(4)->LoadFromStream(data);
+            GetOrAddChild<TExif>(cpExif)->LoadFromStream(data);
         } else {
-            GetOrAddChild<TXmp>(2)->LoadFromStream(data);
+            GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(data);
         }
     }
     s.SetPosition(saved);
@@ -535,7 +535,7 @@ void TQtffMeta::ReadXmpPacket(TStream& s, int64_t n) {
     if (n <= 0) return;
     TMemoryStream packet;
     CopyBlock(s, packet, n);
-    GetOrAddChild<TXmp>(2)->LoadFromStream(packet);
+    GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(packet);
 }
 
 void TQtffMeta::ReadUuid(TStream& s, int64_t n) {
@@ -564,7 +564,7 @@ void TQtffMeta::ReadCr3Boxes(TStream& s, int64_t n) {
             if (len > 0) {
                 TMemoryStream block;
                 CopyBlock(s, block, len);
-                GetOrAddChild<TExif>(4)->LoadFromStream(block);
+                GetOrAddChild<TExif>(cpExif)->LoadFromStream(block);
             }
         } else if (type == "THMB") {
             // The thumbnail JPEG follows the box's own 16-byte header.

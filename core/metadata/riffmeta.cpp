@@ -194,9 +194,9 @@ void TRiffMeta::ReadBlock(TStream& s, uint32_t size, bool exif) {
     TMemoryStream block;
     CopyBlock(s, block, size);
     if (exif)
-        GetOrAddChild<TExif>(4)->LoadFromStream(block);
+        GetOrAddChild<TExif>(cpExif)->LoadFromStream(block);
     else
-        GetOrAddChild<TXmp>(2)->LoadFromStream(block);
+        GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(block);
 }
 
 void TRiffMeta::ReadWebPExtended(TStream& s, uint32_t size) {

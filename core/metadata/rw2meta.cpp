@@ -27,7 +27,7 @@ void TRW2Meta::ReadPreviewExif(TStream& stream) {
     ReadPreviewJpeg(block, MediaTypes, [this](TJpegMeta& preview) {
         TExif* previewExif = preview.FindChild<TExif>();
         if (!previewExif) return;
-        TExif* own = GetOrAddChild<TExif>(4);
+        TExif* own = GetOrAddChild<TExif>(cpExif);
         for (const auto& [key, value] : previewExif->Values) own->Values.AddValue(key, value);
     });
 }

@@ -40,7 +40,7 @@ void TSvgMeta::LoadFromStream(TStream& stream) {
             } else if (key == "Metadata") {
                 for (pugi::xml_node rdf : child.children())
                     if (rdf.type() == pugi::node_element && NormalizeKey(rdf.name()) == "RDF")
-                        GetOrAddChild<TXmp>(2)->ReadRdf(rdf);
+                        GetOrAddChild<TXmp>(cpXmp)->ReadRdf(rdf);
             }
         }
     }

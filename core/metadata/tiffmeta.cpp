@@ -5,7 +5,7 @@
 namespace morv {
 
 void TTiffMeta::LoadFromStream(TStream& stream) {
-    TExif* exif = GetOrAddChild<TExif>(4);
+    TExif* exif = GetOrAddChild<TExif>(cpExif);
     exif->AltMagic = GetTiffMagic();
     exif->LoadFromStream(stream);
     EmbeddedOffset = exif->EmbeddedOffset;

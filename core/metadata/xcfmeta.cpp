@@ -116,7 +116,7 @@ void TXcfMeta::ReadParasite(TStream& stream, const std::string& name, int64_t si
         ReadRawText(stream, id, 4);
         if (id != "Exif" || stream.ReadUInt16BE() != 0) return;
         CopyBlock(stream, block, size - 6);
-        GetOrAddChild<TExif>(4)->LoadFromStream(block);
+        GetOrAddChild<TExif>(cpExif)->LoadFromStream(block);
     } else if (name == "gimp-metadata") {
         std::string head;
         ReadRawText(stream, head, 10);
@@ -128,7 +128,7 @@ void TXcfMeta::ReadParasite(TStream& stream, const std::string& name, int64_t si
         } else {
             return;
         }
-        GetOrAddChild<TXmp>(2)->LoadFromStream(block);
+        GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(block);
     } else if (name == "gimp-image-metadata") {
         ReadImageMetadata(stream.ReadBytes(size - 1));
     }
@@ -151,11 +151,11 @@ void TXcfMeta::ReadImageMetadata(const std::string& xml) {
         TMetaData* target = this;
         if (parts.size() >= 2) {
             if (parts[0] == "Exif")
-                target = GetOrAddChild<TExif>(4);
+                target = GetOrAddChild<TExif>(cpExif);
             else if (parts[0] == "Xmp")
-                target = GetOrAddChild<TXmp>(2);
+                target = GetOrAddChild<TXmp>(cpXmp);
             else if (parts[0] == "Iptc")
-                target = GetOrAddChild<TIptc>(5);
+                target = GetOrAddChild<TIptc>(cpIptc);
         }
         target->Values.AddValue(key, value);
     }

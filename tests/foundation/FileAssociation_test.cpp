@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "FileAssociation.h"
 #include "TestUtil.h"
@@ -107,4 +109,84 @@ TEST(StartProgram, PassesArgumentsWithoutAShell) {
     EXPECT_TRUE(WaitForFile(tmp / "addfileassociation"));
 
     EXPECT_FALSE(StartProgramDetached(tmp / "missing", {"x"}));
+}
+
+namespace {
+
+// A mime/ folder of the shared-mime-info database with a globs2 file and type files.
+void WriteMimeFolder(const std::string& root, const std::string& globs,
+                     const std::vector<std::pair<std::string, std::string>>& comments) {
+    WriteFile(root + "/mime/globs2", globs);
+    for (const auto& [type, comment] : comments)
+        WriteFile(root + "/mime/" + type + ".xml",
+                  "<?xml version=\"1.0\"?>\n<mime-type xmlns=\"http://www.freedesktop.org/standards/"
+                  "shared-mime-info\" type=\"" + type + "\">" + comment + "</mime-type>\n");
+}
+
+}  // namespace
+
+TEST(MimeTypeNames, GlobsWeightsAndFolderPrecedence) {
+    TempDir user, sys;
+    WriteMimeFolder(user.path(),
+                    "# weight:type:glob\n"
+                    "40:image/x-user:*.pic\n"
+                    "50:image/x-tie-user:*.tie\n",
+                    {{"image/x-user", "<comment>User picture</comment>"},
+                     {"image/x-tie-user", "<comment>Tie of the user</comment>"}});
+    WriteMimeFolder(sys.path(),
+                    "60:image/x-sys:*.pic\n"
+                    "50:image/x-tie-sys:*.tie\n"
+                    "50:text/x-first:*.TwO\n"
+                    "50:text/x-second:*.two\n"
+                    "50:text/x-star:*.a*b\n"
+                    "50:text/x-class:*.[ch]\n"
+                    "50:text/x-whole:Makefile\n"
+                    "50:text/x-flags:*.flg:cs\n"
+                    "broken line\n",
+                    {{"image/x-sys", "<comment xml:lang=\"de\">Systembild</comment><comment>System picture</comment>"},
+                     {"image/x-tie-sys", "<comment>Tie of the system</comment>"},
+                     {"text/x-second", "<comment>Second</comment>"},
+                     {"text/x-flags", "<comment>Flagged</comment>"}});
+    const std::vector<std::string> folders{user.path(), sys.path()};
+    const std::pair<const char*, const char*> cases[] = {
+        {".pic", "System picture"},    // the heavier glob wins over the earlier folder
+        {".PIC", "System picture"},    // any letter case
+        {".tie", "Tie of the user"},   // equal weights: the earlier folder
+        {".two", "Second"},            // within a file the later line; globs lower-cased
+        {".flg", "Flagged"},           // flags after the glob
+        {".a*b", ""},                  // patterns that are not simple "*.ext"
+        {".c", ""},
+        {".none", ""},
+        {"", ""},
+    };
+    for (const auto& [ext, name] : cases) EXPECT_EQ(MimeTypeName(ext, folders), name) << ext;
+}
+
+TEST(MimeTypeNames, CommentOfTheFirstFolderWithOneAndNewFoldersReadAgain) {
+    TempDir user, sys;
+    WriteMimeFolder(sys.path(), "50:image/x-a:*.a\n50:image/x-b:*.b\n",
+                    {{"image/x-a", "<comment>A of the system</comment>"},
+                     {"image/x-b", "<comment xml:lang=\"fr\">B seulement</comment>"}});
+    WriteMimeFolder(user.path(), "", {{"image/x-a", "<comment>A of the user</comment>"}});
+    WriteFile(user / "mime/image/x-b.xml", "not xml <");
+    EXPECT_EQ(MimeTypeName(".a", {user.path(), sys.path()}), "A of the user");
+    EXPECT_EQ(MimeTypeName(".b", {user.path(), sys.path()}), "");  // no comment without a language
+    EXPECT_EQ(MimeTypeName(".a", {sys.path()}), "A of the system");
+    EXPECT_EQ(MimeTypeName(".a", {user.path()}), "");
+    EXPECT_EQ(MimeTypeName(".a", {}), "");
+}
+
+TEST(MimeTypeNames, DataFoldersFromTheEnvironment) {
+    TempDir user;
+    const char* before = std::getenv("XDG_DATA_DIRS");
+    const std::string saved = before ? before : "";
+    setenv("XDG_DATA_HOME", user.path().c_str(), 1);
+    setenv("XDG_DATA_DIRS", "/one::/two/", 1);
+    EXPECT_EQ(MimeDataFolders(), (std::vector<std::string>{user.path(), "/one", "/two/"}));
+    unsetenv("XDG_DATA_DIRS");
+    EXPECT_EQ(MimeDataFolders(), (std::vector<std::string>{user.path(), "/usr/local/share", "/usr/share"}));
+
+    WriteMimeFolder(user.path(), "50:image/x-env:*.env\n", {{"image/x-env", "<comment>From the user</comment>"}});
+    EXPECT_EQ(MimeTypeName(".env"), "From the user");
+    if (before) setenv("XDG_DATA_DIRS", saved.c_str(), 1);
 }

@@ -711,3 +711,113 @@ TEST(PlatformEntries, ExistenceListingAndReplacingOwnFiles) {
     EXPECT_EQ(ReadFile(dir / "b"), "1");
     EXPECT_FALSE(Exists(dir / "a"));
 }
+
+TEST(PlatformFile, WholeFilesAndReadsToTheEnd) {
+    TempDir dir;
+    const std::string big = std::string(70000, 'x') + "end";
+    WriteFile(dir / "f", big);
+    std::string data = "old";
+    EXPECT_TRUE(TPlatformUtils::ReadWholeFile(dir / "f", data));
+    EXPECT_EQ(data, big);
+    WriteFile(dir / "empty", "");
+    EXPECT_TRUE(TPlatformUtils::ReadWholeFile(dir / "empty", data));
+    EXPECT_EQ(data, "");
+    EXPECT_FALSE(TPlatformUtils::ReadWholeFile(dir / "none", data));
+    EXPECT_EQ(errno, ENOENT);
+    EXPECT_FALSE(TPlatformUtils::ReadWholeFile(dir.path(), data));  // a folder
+    EXPECT_EQ(errno, EISDIR);
+
+    TPlatformFile file;
+    ASSERT_TRUE(file.OpenRead(dir / "f"));
+    ASSERT_TRUE(file.Seek(69998));
+    std::string tail = "<";
+    EXPECT_TRUE(file.ReadToEnd(tail));
+    EXPECT_EQ(tail, "<xxend");
+    TOpenFileInfo info;
+    ASSERT_EQ(::chmod((dir / "f").c_str(), 0751), 0);
+    EXPECT_TRUE(file.GetInfo(info));
+    EXPECT_EQ(info.Permissions, 0751u);
+    EXPECT_EQ(info.Size, static_cast<std::int64_t>(big.size()));
+}
+
+TEST(PlatformEntries, KindsOfEntriesAndFollowedIdentity) {
+    TempDir dir;
+    WriteFile(dir / "file", "1");
+    WriteFile(dir / "tool", "#!/bin/sh\n");
+    ASSERT_EQ(::chmod((dir / "tool").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("file", (dir / "link").c_str()), 0);
+    ASSERT_EQ(::symlink("tool", (dir / "toollink").c_str()), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    struct Case {
+        const char* name;
+        bool regular, executable;
+    };
+    for (const Case& c : {Case{"file", true, false}, Case{"tool", true, true}, Case{"sub", false, false},
+                          Case{"link", false, false}, Case{"toollink", false, true}, Case{"pipe", false, false},
+                          Case{"none", false, false}}) {
+        EXPECT_EQ(TPlatformUtils::RegularFileExists(dir / c.name), c.regular) << c.name;
+        EXPECT_EQ(TPlatformUtils::IsExecutableFile(dir / c.name), c.executable) << c.name;
+    }
+    EXPECT_FALSE(TPlatformUtils::IsExecutableFile(""));
+
+    // A link is its own entry unless links are followed.
+    EXPECT_FALSE(TPlatformUtils::SameFile(dir / "link", dir / "file"));
+    EXPECT_TRUE(TPlatformUtils::SameFile(dir / "link", dir / "file", true));
+    EXPECT_FALSE(TPlatformUtils::SameFile(dir / "link", dir / "tool", true));
+    EXPECT_FALSE(TPlatformUtils::SameFile(dir / "none", dir / "none", true));
+}
+
+TEST(PlatformFolders, TemporaryFoldersAreMadeFreshAndRemovedWhenEmpty) {
+    TempDir dir;
+    std::string first = dir / "work-XXXXXX", second = first;
+    ASSERT_TRUE(TPlatformUtils::CreateTemporaryFolder(first));
+    ASSERT_TRUE(TPlatformUtils::CreateTemporaryFolder(second));
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first.substr(0, first.size() - 6), dir / "work-");
+    EXPECT_EQ(StatOf(first).st_mode & 0777, 0700u);
+    WriteFile(first + "/inside", "x");
+    EXPECT_FALSE(TPlatformUtils::RemoveFolder(first));  // not empty
+    EXPECT_TRUE(TPlatformUtils::RemoveFolder(second));
+    EXPECT_FALSE(Exists(second));
+    std::string bad = dir / "none/x-XXXXXX";
+    EXPECT_FALSE(TPlatformUtils::CreateTemporaryFolder(bad));
+}
+
+TEST(PlatformProcess, EnvironmentFoldersAndProgramPath) {
+    setenv("MORV_TEST_VALUE", "a value", 1);
+    EXPECT_EQ(TPlatformUtils::EnvironmentVariable("MORV_TEST_VALUE"), "a value");
+    unsetenv("MORV_TEST_VALUE");
+    EXPECT_EQ(TPlatformUtils::EnvironmentVariable("MORV_TEST_VALUE"), "");
+
+    const char* before = std::getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    for (const auto& [value, folder] : {std::pair<const char*, const char*>{"/var/tmp/x", "/var/tmp/x"},
+                                        {"relative/tmp", "/tmp"},
+                                        {"", "/tmp"}}) {
+        setenv("TMPDIR", value, 1);
+        EXPECT_EQ(TPlatformUtils::TemporaryFolder(), folder) << value;
+    }
+    if (before) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+
+    const std::string exe = TPlatformUtils::ProgramFilePath();
+    EXPECT_EQ(exe.substr(exe.rfind('/') + 1), "test_foundation");
+    EXPECT_TRUE(TPlatformUtils::IsExecutableFile(exe));
+    EXPECT_FALSE(TPlatformUtils::AccountHomeFolder().empty());
+}
+
+TEST(PlatformPaths, AbsolutePathsByTheirText) {
+    const std::string cwd = TPlatformUtils::CurrentFolder();
+    ASSERT_FALSE(cwd.empty());
+    EXPECT_EQ(cwd, TPlatformUtils::RealPath("."));
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a/b/../c/./d/", "/a/c/d"},
+        {"/a//b", "/a/b"},
+        {"/..", "/"},
+        {"/", "/"},
+        {"x/../y", cwd + "/y"},
+        {".", cwd},
+    };
+    for (const auto& [path, absolute] : cases) EXPECT_EQ(TPlatformUtils::AbsolutePath(path), absolute) << path;
+}

@@ -136,6 +136,31 @@ TEST(CopyFolder, CopiesTreeSkippingDotEntriesAndReplacingFiles) {
     EXPECT_GT(st.st_mtim.tv_sec, 1000000000);
 }
 
+TEST(CopyFolder, KeepsPermissionBitsAndCopiesLinkedFilesAsFiles) {
+    TempDir src, dst;
+    WriteFile(src / "tool.sh", "#!/bin/sh\n");
+    ASSERT_EQ(chmod((src / "tool.sh").c_str(), 0750), 0);
+    WriteFile(src / "sub/inner.txt", "inner");
+    ASSERT_EQ(symlink("tool.sh", (src / "linked.sh").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (src / "linkedfolder").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (src / "dangling").c_str()), 0);
+    std::vector<std::string> failed;
+    CopyFolderRecursive(src.path(), dst.path(), false, &failed);
+    EXPECT_TRUE(failed.empty());
+    struct stat st {};
+    ASSERT_EQ(lstat((dst / "tool.sh").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0750u);
+    ASSERT_EQ(lstat((dst / "linked.sh").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(ReadFile(dst / "linked.sh"), "#!/bin/sh\n");
+    EXPECT_EQ(ReadFile(dst / "sub/inner.txt"), "inner");
+    EXPECT_NE(lstat((dst / "linkedfolder").c_str(), &st), 0);  // links to folders and dangling ones stay out
+    EXPECT_NE(lstat((dst / "dangling").c_str(), &st), 0);
+
+    CopyFolderRecursive(src / "none", dst.path(), false, &failed);
+    EXPECT_EQ(failed, (std::vector<std::string>{src / "none/"}));
+}
+
 TEST(CopyFolder, FolderInTheWayAndTargetInsideSource) {
     TempDir src;
     WriteFile(src / "a.txt", "a");

@@ -3,6 +3,8 @@
 
 #include <sys/resource.h>
 
+#include <filesystem>
+
 #include "TestUtil.h"
 #include "ZipBuilder.h"
 #include "ZipReader.h"
@@ -52,6 +54,37 @@ TEST(ZipReaderTest, NotAnArchiveRaises) {
     broken.size = 100;
     WriteFile(dir / "broken.zip", BuildZip({broken}));
     EXPECT_THROW(Extract(dir / "broken.zip", {"a.xml"}), EZipError);
+}
+
+// The open handles of the process.
+static int OpenHandles() {
+    int n = 0;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) n += e.is_symlink() ? 1 : 0;
+    return n;
+}
+
+static std::string ZipErrorText(const std::string& file) {
+    try {
+        Extract(file, {"a.xml"});
+    } catch (const EZipError& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+TEST(ZipReaderTest, OpenFailuresSayWhyAndNoHandleIsLeft) {
+    TempDir dir;
+    WriteFile(dir / "x.zip", "this is no archive at all, just text");
+    WriteFile(dir / "ok.zip", BuildZip({{"a.xml", "<a/>"}}));
+    const std::string gone = dir / "gone.zip", text = dir / "x.zip";
+    EXPECT_EQ(ZipErrorText(gone), "Cannot open ZIP archive \"" + gone + "\": No such file");
+    EXPECT_EQ(ZipErrorText(text), "Cannot open ZIP archive \"" + text + "\": Not a zip archive");
+    const int before = OpenHandles();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_THROW(Extract(text, {"a.xml"}), EZipError);
+        EXPECT_EQ(Extract(dir / "ok.zip", {"a.xml"}).size(), 1u);
+    }
+    EXPECT_EQ(OpenHandles(), before);
 }
 
 TEST(ZipReaderTest, EntriesThatInflateTooFarAreNotDeliveredAndMemoryStaysBounded) {

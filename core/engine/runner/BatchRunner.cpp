@@ -737,10 +737,9 @@ void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem, bool keepO
             if (firstError.empty()) firstError = e.what();
         }
     }
-    const char* tmp = std::getenv("TMPDIR");
     const std::pair<std::string, bool> fallbacks[] = {
         {GetAppFilePath(TAppFileKind::afkDataFolder), false},
-        {tmp && *tmp == '/' ? std::string(tmp) : std::string("/tmp"), true}};
+        {TPlatformUtils::TemporaryFolder(), true}};
     for (const auto& [folder, isPrivate] : fallbacks) {
         try {
             const std::string name = SaveJournalIn(undo, folder, isPrivate, keepOpen, expectedBytes);

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <memory>
 
@@ -42,12 +41,7 @@ std::string ExpandFileName(const std::string& name) {
     if (name.empty()) return name;
     std::string real = TPlatformUtils::RealPath(name);
     if (!real.empty()) return real;
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::absolute(name, ec);
-    if (ec) p = name;
-    std::string out = p.lexically_normal().string();
-    if (out.size() > 1 && out.back() == '/') out.pop_back();
-    return out;
+    return TPlatformUtils::AbsolutePath(name);
 }
 
 bool IsUncName(const std::string& s) {

@@ -148,9 +148,10 @@ std::string ItemPathOfKind(std::string&& path, bool isFolder, bool checkKind) {
 
 }  // namespace
 
-void AddItem(TBatchList& list, const std::string& path, bool isFolder, bool checkKind) {
+void AddItem(TBatchList& list, const std::string& path, bool isFolder, bool checkKind, bool readMetaData) {
     auto item = std::make_unique<TRenInfo>(ItemPathOfKind(std::string(path), isFolder, checkKind), !isFolder);
-    item->ReadFileInfo();
+    item->ReadFileSystemInfo();
+    if (readMetaData) item->ReadMetaData();
     list.Add(item.get());
     item.release();
 }
@@ -165,7 +166,7 @@ namespace {
 // the whole list; the metadata of all is then read on the worker pool. Infos, when given,
 // holds the file information of each path, asked already by the scan.
 void AddFileItems(TBatchList& list, std::vector<std::string>&& paths, const std::vector<TPlatformFileInfo>* infos,
-                  bool checkKind) {
+                  bool checkKind, bool readMetaData) {
     const size_t first = list.Items().size();
     auto readAll = [&] {
         const TRenInfoList& items = list.Items();
@@ -173,7 +174,7 @@ void AddFileItems(TBatchList& list, std::vector<std::string>&& paths, const std:
             const size_t at = i - first;
             items[i]->ReadFileSystemInfo(infos && at < infos->size() ? &(*infos)[at] : nullptr);
         }
-        ReadItemsMetaData(items, first, items.size());
+        if (readMetaData) ReadItemsMetaData(items, first, items.size());
     };
     try {
         list.Items().reserve(first + paths.size());
@@ -192,12 +193,12 @@ void AddFileItems(TBatchList& list, std::vector<std::string>&& paths, const std:
 
 }  // namespace
 
-void AddFiles(TBatchList& list, const std::vector<std::string>& paths, bool checkKind) {
-    AddFileItems(list, std::vector<std::string>(paths), nullptr, checkKind);
+void AddFiles(TBatchList& list, const std::vector<std::string>& paths, bool checkKind, bool readMetaData) {
+    AddFileItems(list, std::vector<std::string>(paths), nullptr, checkKind, readMetaData);
 }
 
-void AddFolders(TBatchList& list, const std::vector<std::string>& paths, bool checkKind) {
-    for (const std::string& p : paths) AddItem(list, p, true, checkKind);
+void AddFolders(TBatchList& list, const std::vector<std::string>& paths, bool checkKind, bool readMetaData) {
+    for (const std::string& p : paths) AddItem(list, p, true, checkKind, readMetaData);
 }
 
 namespace {
@@ -277,6 +278,10 @@ TConsoleController::~TConsoleController() {
     writer_.SetLogFile(-1, std::string());
     if (LogStream >= 0) close(LogStream);
     LogStream = -1;
+    if (items_ && LeaveItemsToProcessEnd) {
+        static TBatchList* leftToProcessEnd = nullptr;  // still reachable: no leak for a checker
+        leftToProcessEnd = items_.release();
+    }
     if (items_) items_->Clear();
 }
 
@@ -354,9 +359,10 @@ void TConsoleController::AddToBatch(TGatheredFiles&& Gathered) {
     // Paths the user named are checked for their kind; a folder scan's are of their kind.
     const bool named = !ItemsFile.empty() || !FilesList.empty();
     if (Folders)
-        AddFolders(*items_, Gathered.Paths, named);
+        AddFolders(*items_, Gathered.Paths, named, ReadMetaData);
     else
-        AddFileItems(*items_, std::move(Gathered.Paths), Gathered.Infos.empty() ? nullptr : &Gathered.Infos, named);
+        AddFileItems(*items_, std::move(Gathered.Paths), Gathered.Infos.empty() ? nullptr : &Gathered.Infos, named,
+                     ReadMetaData);
 }
 
 TColumn& TConsoleController::FindSortColumn() {
@@ -369,6 +375,10 @@ TColumn& TConsoleController::FindSortColumn() {
     }
     fieldColumn_ = TColumn::CreateWithType(ctMetaData, OrderColumn);
     return *fieldColumn_;
+}
+
+bool TConsoleController::RunNeedsMetaData() {
+    return Runner->NeedsMetadata() || FindSortColumn().ReadsMetadata();
 }
 
 void TConsoleController::Execute() {
@@ -388,16 +398,16 @@ void TConsoleController::Execute() {
         Runner->Methods.clear();
         for (const auto& m : methods_) Runner->Methods.push_back(m.get());
         Runner->CollisionRule = rule.get();
+        Runner->ItemsAreFiles = !Folders;
+        Runner->BatchMode = BatchMode;
+        outputFolderMethod_->OutputFolder = Destination;
+        ReadMetaData = RunNeedsMetaData();
 
         {
             TGatheredFiles gathered;
             CollectItems(gathered);
             AddToBatch(std::move(gathered));
         }
-
-        Runner->ItemsAreFiles = !Folders;
-        Runner->BatchMode = BatchMode;
-        outputFolderMethod_->OutputFolder = Destination;
 
         SortItemsByColumn(*items_, FindSortColumn(), OrderDescending);
 

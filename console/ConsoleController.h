@@ -24,15 +24,18 @@ class TColumnList;
 MORV_DECLARE_EXCEPTION(EInvalidInputParam)
 
 // Item-list additions of the console program. Each path becomes an item that reads its
-// file data and metadata; a path already in the list raises EAlreadyInListException. A
+// file data and (unless readMetaData is false) its metadata; a path already in the list raises EAlreadyInListException. A
 // relative path is taken from the working folder, and trailing separators are dropped,
 // so items, result lines and the undo journal hold absolute paths.
-void AddItem(TBatchList& list, const std::string& path, bool isFolder, bool checkKind = true);
+void AddItem(TBatchList& list, const std::string& path, bool isFolder, bool checkKind = true,
+             bool readMetaData = true);
 void AddFile(TBatchList& list, const std::string& path);
 void AddFolder(TBatchList& list, const std::string& path);
 // checkKind: refuse a path of the other kind (a folder among files and the reverse).
-void AddFiles(TBatchList& list, const std::vector<std::string>& paths, bool checkKind = true);
-void AddFolders(TBatchList& list, const std::vector<std::string>& paths, bool checkKind = true);
+void AddFiles(TBatchList& list, const std::vector<std::string>& paths, bool checkKind = true,
+              bool readMetaData = true);
+void AddFolders(TBatchList& list, const std::vector<std::string>& paths, bool checkKind = true,
+                bool readMetaData = true);
 
 // Deletes every entry in which the expression (case-sensitive) finds no match anywhere.
 // A bad expression raises the engine's exception, also for an empty list.
@@ -64,6 +67,11 @@ public:
     std::string OrderColumn;       // -o
     bool OrderDescending = false;  // -od
     std::string BatchModeText;     // the -m word; empty when -m was not given
+    // Whether AddToBatch reads the items' metadata; Execute sets it to what the run needs.
+    bool ReadMetaData = true;
+    // The process ends with the controller: the items are left to the end of the process
+    // rather than freed one by one.
+    bool LeaveItemsToProcessEnd = false;
 
     // Loads config.json (raises when it cannot be used) and makes the runner with its
     // item list and output-folder method.
@@ -82,6 +90,9 @@ public:
     void AddToBatch(const std::vector<std::string>& Paths);
     void AddToBatch(TGatheredFiles&& Gathered);
     TColumn& FindSortColumn();
+    // Whether the run of the loaded methods, rule, mode and sort column needs the items'
+    // metadata; when not, the items skip reading it and the names stay the same.
+    bool RunNeedsMetaData();
     // Standard output, and the log file when one is open (UTF-8, CR LF).
     void WriteLogLine(const std::string& Line);
     // The log file only (nothing when none is open).

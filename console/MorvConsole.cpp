@@ -73,6 +73,7 @@ void TMorvConsole::ParseCommandLine() {
     std::unique_ptr<TConsoleController> controller;
     try {
         controller = std::make_unique<TConsoleController>();
+        controller->LeaveItemsToProcessEnd = true;
     } catch (const std::exception& e) {
         // Settings that cannot be loaded: nothing is run.
         WriteStdOutLine(std::string("Error: ") + e.what());

@@ -56,12 +56,12 @@ bool TFolderReader::Next(const char*& Name, TFolderEntryKind& Kind) {
     return false;
 }
 
-bool TFolderReader::EntryInfo(const char* Name, TPlatformFileInfo& Info) const {
+bool TFolderReader::EntryInfo(const char* Name, TPlatformFileInfo& Info, TLocalTimeCache* Times) const {
     if (!dir_) {
         Info = TPlatformFileInfo{};
         return false;
     }
-    return TPlatformUtils::GetFileInfoAt(::dirfd(AsDir(dir_)), Name, Info);
+    return TPlatformUtils::GetFileInfoAt(::dirfd(AsDir(dir_)), Name, Info, Times);
 }
 
 TFolderEntryKind TFolderReader::EntryKind(const char* Name, bool Follow) const {

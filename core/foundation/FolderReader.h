@@ -30,8 +30,9 @@ public:
     // the next call.
     bool Next(const char*& Name, TFolderEntryKind& Kind);
 
-    // Size, times and kind of an entry of the folder, links followed (as GetFileInfo).
-    bool EntryInfo(const char* Name, TPlatformFileInfo& Info) const;
+    // Size, times and kind of an entry of the folder, links followed (as GetFileInfo);
+    // the times converted with the cache when one is given.
+    bool EntryInfo(const char* Name, TPlatformFileInfo& Info, TLocalTimeCache* Times = nullptr) const;
     // The kind of the entry itself (Follow false) or of what a link leads to (Follow true).
     TFolderEntryKind EntryKind(const char* Name, bool Follow) const;
 

@@ -1243,7 +1243,7 @@ bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Inf
     return GetFileInfoAt(AT_FDCWD, Path.c_str(), Info);
 }
 
-bool TPlatformUtils::GetFileInfoAt(int FolderFd, const char* Name, TPlatformFileInfo& Info) {
+bool TPlatformUtils::GetFileInfoAt(int FolderFd, const char* Name, TPlatformFileInfo& Info, TLocalTimeCache* Times) {
     Info = TPlatformFileInfo{};
     struct statx sx {};
     if (::statx(FolderFd, Name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
@@ -1256,7 +1256,8 @@ bool TPlatformUtils::GetFileInfoAt(int FolderFd, const char* Name, TPlatformFile
     auto local = [&](const struct statx_timestamp& t) {
         if (t.tv_sec == sx.stx_mtime.tv_sec && t.tv_nsec == sx.stx_mtime.tv_nsec && &t != &sx.stx_mtime)
             return Info.Modified;
-        return UnixToLocalDateTime(t.tv_sec, static_cast<std::int32_t>(t.tv_nsec));
+        const auto nsec = static_cast<std::int32_t>(t.tv_nsec);
+        return Times ? Times->Convert(t.tv_sec, nsec) : UnixToLocalDateTime(t.tv_sec, nsec);
     };
     Info.Modified = local(sx.stx_mtime);
     Info.Accessed = local(sx.stx_atime);

@@ -17,6 +17,8 @@ namespace morv {
 using TFileTime = std::uint64_t;
 
 // What one directory-entry query gives for a path.
+class TLocalTimeCache;
+
 struct TPlatformFileInfo {
     bool Exists = false;
     bool IsFolder = false;
@@ -263,8 +265,10 @@ public:
     // Calls OnName with the name of each entry of the folder ("." and ".." aside) until it
     // returns false. False, with errno telling why, when the folder cannot be opened.
     static bool ListFolder(const std::string& Folder, const std::function<bool(std::string_view)>& OnName);
-    // The same for a name relative to an open folder (FolderFd).
-    static bool GetFileInfoAt(int FolderFd, const char* Name, TPlatformFileInfo& Info);
+    // The same for a name relative to an open folder (FolderFd); the times converted with
+    // the cache when one is given.
+    static bool GetFileInfoAt(int FolderFd, const char* Name, TPlatformFileInfo& Info,
+                              TLocalTimeCache* Times = nullptr);
     // The short form of a path; Linux has none, so the path itself.
     static std::string ShortPathName(const std::string& Path);
 };

@@ -149,10 +149,16 @@ TDateTime FromLinear(double linear) {
     return Compose(d, ms);
 }
 
+// Serial day and milliseconds of the day of a broken-down time.
+void TmDayAndMs(const std::tm& tm, int64_t& serialDay, int64_t& msOfDay) {
+    serialDay = DaysFromCivil(static_cast<int64_t>(tm.tm_year) + 1900, tm.tm_mon + 1, tm.tm_mday) + kUnixEpochSerial;
+    msOfDay = ((static_cast<int64_t>(tm.tm_hour) * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000;
+}
+
 TDateTime FromTm(const std::tm& tm, int64_t msec) {
-    int64_t serial = DaysFromCivil(static_cast<int64_t>(tm.tm_year) + 1900, tm.tm_mon + 1, tm.tm_mday) + kUnixEpochSerial;
-    int64_t ms = ((static_cast<int64_t>(tm.tm_hour) * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000 + msec;
-    return Compose(serial, ms);
+    int64_t serial = 0, ms = 0;
+    TmDayAndMs(tm, serial, ms);
+    return Compose(serial, ms + msec);
 }
 
 void ToTm(TDateTime dt, std::tm& tm, int& msec) {
@@ -256,6 +262,20 @@ TDateTime UnixUtcToDateTime(double unixSeconds) {
 
 TDateTime UnixToLocalDateTime(int64_t unixSeconds, int32_t nanoseconds) {
     return LocalFromUnixMs(unixSeconds * 1000 + nanoseconds / 1000000);
+}
+
+TDateTime TLocalTimeCache::Convert(int64_t unixSeconds, int32_t nanoseconds) {
+    if (nanoseconds < 0 || nanoseconds >= 1000000000) return UnixToLocalDateTime(unixSeconds, nanoseconds);
+    TEntry& e = entries_[static_cast<uint64_t>(unixSeconds) % kEntries];
+    if (e.MsOfDay < 0 || e.Seconds != unixSeconds) {
+        std::time_t t = static_cast<std::time_t>(unixSeconds);
+        std::tm tm{};
+        if (static_cast<int64_t>(t) != unixSeconds || !localtime_r(&t, &tm))
+            return UnixToLocalDateTime(unixSeconds, nanoseconds);
+        e.Seconds = unixSeconds;
+        TmDayAndMs(tm, e.SerialDay, e.MsOfDay);
+    }
+    return Compose(e.SerialDay, e.MsOfDay + nanoseconds / 1000000);
 }
 
 double LocalDateTimeToUnix(TDateTime local) {

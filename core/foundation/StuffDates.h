@@ -51,6 +51,22 @@ int DayOfWeek(TDateTime dt);
 // Conversions with the system's time zone (TZ), using the offset in force at that time.
 // Seconds since 1970-01-01 UTC <-> local date-time.
 TDateTime UnixToLocalDateTime(int64_t unixSeconds, int32_t nanoseconds = 0);
+// UnixToLocalDateTime for a pass over many instants, each whole second asked of the system
+// once: threads that convert side by side then seldom wait on the C library's time-zone
+// lock. One object per thread and pass (a time zone set meanwhile is not seen).
+class TLocalTimeCache {
+public:
+    TDateTime Convert(int64_t unixSeconds, int32_t nanoseconds = 0);
+
+private:
+    struct TEntry {
+        int64_t Seconds = 0;
+        int64_t SerialDay = 0;
+        int64_t MsOfDay = -1;  // of the whole second; -1 while the entry is unused
+    };
+    static constexpr size_t kEntries = 64;
+    TEntry entries_[kEntries];
+};
 // The UTC instant of a local date-time, in seconds since 1970 (fraction kept). A local time
 // that falls into a summer-time gap or overlap is taken as mktime does with unknown DST.
 double LocalDateTimeToUnix(TDateTime local);

@@ -3,18 +3,22 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <set>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "Exception.h"
 #include "FolderReader.h"
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
+#include "StuffDates.h"
 #include "Utf8.h"
 #include "WorkerThreads.h"
 
@@ -88,11 +92,12 @@ std::string WithSeparator(const std::string& folder) {
     return folder + "/";
 }
 
-std::string WithoutSeparator(const std::string& folder) {
-    std::string f = folder;
-    while (f.size() > 1 && f.back() == '/') f.pop_back();
-    return f;
+std::string_view WithoutSeparatorView(std::string_view folder) {
+    while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+    return folder;
 }
+
+std::string WithoutSeparator(const std::string& folder) { return std::string(WithoutSeparatorView(folder)); }
 
 // Kind of a listed entry; links are followed only to see that they lead to a file.
 EntryKind KindOf(const TFolderReader& reader, const char* name, TFolderEntryKind listed) {
@@ -374,8 +379,8 @@ bool AcceptFile(const FileScan& scan, const char* name) {
 // The order in which a folder's files are listed: by NaturalCompare of their full paths.
 // The common folder part cannot change the result unless it holds a run of digits too
 // long to be a number, so the names alone are compared then.
-std::vector<uint32_t> NaturalOrder(const std::vector<std::string>& files, const std::string& folder) {
-    size_t skip = folder.size();
+std::vector<uint32_t> NaturalOrder(const std::vector<std::string_view>& names, const std::string& folder) {
+    bool namesDecide = true;
     for (size_t i = 0; i < folder.size();) {
         if (!IsDigit(folder[i])) {
             ++i;
@@ -383,23 +388,41 @@ std::vector<uint32_t> NaturalOrder(const std::vector<std::string>& files, const 
         }
         size_t j = i;
         while (j < folder.size() && IsDigit(folder[j])) ++j;
-        if (j - i > 18) skip = 0;
+        if (j - i > 18) namesDecide = false;
         i = j;
     }
-    // Keys, texts and positions side by side, so that the sort reads one array.
+    std::vector<std::string> full;
+    if (!namesDecide) {
+        full.reserve(names.size());
+        for (std::string_view n : names) full.push_back(folder + std::string(n));
+    }
+    std::vector<std::string_view> texts;
+    std::vector<TNaturalKey> keys;
+    texts.reserve(names.size());
+    keys.reserve(names.size());
+    // What decides most pairs (a short prefix, then the number) in a small entry, so that
+    // the sort moves little; other pairs are compared on their texts and keys.
     struct TEntry {
-        TNaturalKey key;
-        std::string_view text;
+        unsigned long long head;
+        unsigned long long number;
+        uint32_t firstDigit;  // kNoFastKey when the entry has no short prefix with a number
         uint32_t index;
     };
+    constexpr uint32_t kNoFastKey = ~0u;
     std::vector<TEntry> entries;
-    entries.reserve(files.size());
-    for (uint32_t i = 0; i < files.size(); ++i) {
-        const std::string_view text = std::string_view(files[i]).substr(skip);
-        entries.push_back(TEntry{MakeNaturalKey(text), text, i});
+    entries.reserve(names.size());
+    for (uint32_t i = 0; i < names.size(); ++i) {
+        const std::string_view text = namesDecide ? names[i] : std::string_view(full[i]);
+        const TNaturalKey& key = keys.emplace_back(MakeNaturalKey(text));
+        texts.push_back(text);
+        const bool fast = key.FirstDigit <= 8 && key.FirstDigit < text.size() && key.HasNumber;
+        entries.push_back(TEntry{key.Head, key.Number, fast ? static_cast<uint32_t>(key.FirstDigit) : kNoFastKey, i});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
-        return NaturalCompareKeyed(a.text, a.key, b.text, b.key) < 0;
+    std::stable_sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
+        // NaturalCompareKeyed's own first step.
+        if (a.firstDigit != kNoFastKey && a.firstDigit == b.firstDigit && a.head == b.head && a.number != b.number)
+            return a.number < b.number;
+        return NaturalCompareKeyed(texts[a.index], keys[a.index], texts[b.index], keys[b.index]) < 0;
     });
     std::vector<uint32_t> order;
     order.reserve(entries.size());
@@ -407,14 +430,18 @@ std::vector<uint32_t> NaturalOrder(const std::vector<std::string>& files, const 
     return order;
 }
 
-// Files in a folder from which their information is asked on worker threads.
+// Files in a folder from which their information is asked on worker threads, and the
+// files each worker takes at a time.
 constexpr size_t kParallelInfoFrom = 2048;
+constexpr size_t kInfoChunk = 256;
 
 void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
-    std::vector<std::string> files, folders;
-    std::vector<TPlatformFileInfo> infos;
+    // The accepted names, each ended by a zero, in one buffer; the full paths are made
+    // once, in their order, so that the items built from them lie in order in memory.
+    std::string names;
+    std::vector<std::pair<uint32_t, uint32_t>> spans;  // start and size in names
+    std::vector<std::string> folders;
     TItemCount count;
-    // The information of the accepted files is asked while the folder is open.
     const bool listed = scan.lister.List(
         folder,
         [&](const char* name, EntryKind kind, const TFolderReader& reader) {
@@ -422,29 +449,71 @@ void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::stri
             if (kind == EntryKind::Folder) {
                 if (scan.recurse) folders.push_back(folder + name);
             } else if (kind == EntryKind::File && !IsShortcutFile(name) && AcceptFile(scan, name)) {
-                files.push_back(folder + name);
+                const size_t size = std::strlen(name);
+                spans.emplace_back(static_cast<uint32_t>(names.size()), static_cast<uint32_t>(size));
+                names.append(name, size + 1);
             }
         },
         [&](const TFolderReader& reader) {
+            std::vector<std::string_view> views;
+            views.reserve(spans.size());
+            for (const auto& [at, size] : spans) views.emplace_back(names.data() + at, size);
+            // The information of the files is asked while the folder is open, in listing
+            // order, a chunk at a time; in a large folder on worker threads while this one
+            // puts the paths in order, and then here too until no chunk is left.
+            std::vector<TPlatformFileInfo> listedInfos(scan.gathered ? views.size() : 0);
+            const size_t chunks = (listedInfos.size() + kInfoChunk - 1) / kInfoChunk;
+            std::atomic<size_t> nextChunk{0};
+            auto askInfos = [&] {
+                TLocalTimeCache times;
+                for (size_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
+                    const size_t end = std::min(views.size(), (chunk + 1) * kInfoChunk);
+                    for (size_t i = chunk * kInfoChunk; i < end; ++i)
+                        reader.EntryInfo(views[i].data(), listedInfos[i], &times);
+                }
+            };
+            std::thread asking;
+            struct TJoin {
+                std::thread& thread;
+                ~TJoin() {
+                    if (thread.joinable()) thread.join();
+                }
+            } joinAtEnd{asking};
+            if (listedInfos.size() >= kParallelInfoFrom) {
+                const unsigned threads = std::max(1u, ProcessorCount() - 1);
+                try {
+                    asking = std::thread([&, threads] {
+                        try {
+                            RunOnWorkers(threads, 1, threads, [&](size_t) { askInfos(); });
+                        } catch (...) {
+                            // The chunks not taken are asked below.
+                        }
+                    });
+                } catch (const std::system_error&) {
+                    // No thread to spare: all chunks are asked below.
+                }
+            }
+            const std::vector<uint32_t> order = NaturalOrder(views, folder);
+            const size_t first = result.size();
+            result.reserve(first + order.size());
+            for (uint32_t i : order) {
+                std::string& path = result.emplace_back();
+                path.reserve(folder.size() + views[i].size());
+                path.append(folder).append(views[i]);
+            }
+            askInfos();
+            if (asking.joinable()) asking.join();
             if (!scan.gathered) return;
-            infos.resize(files.size());
-            RunOnWorkers(files.size(), 512, files.size() < kParallelInfoFrom ? 1 : 0,
-                         [&](size_t i) { reader.EntryInfo(files[i].c_str() + folder.size(), infos[i]); });
+            auto& infos = scan.gathered->Infos;
+            infos.reserve(first + order.size());
+            for (uint32_t i : order) infos.push_back(listedInfos[i]);
         });
     if (scan.gathered && listed) scan.gathered->Counts.emplace_back(WithoutSeparator(folder), count);
-    const std::vector<uint32_t> order = NaturalOrder(files, folder);
-    result.reserve(result.size() + files.size());
-    for (uint32_t i : order) result.push_back(std::move(files[i]));
-    if (scan.gathered) {
-        auto& out = scan.gathered->Infos;
-        out.reserve(out.size() + infos.size());
-        for (uint32_t i : order) out.push_back(infos[i]);
-    }
     if (!scan.recurse) return;
-    files.clear();
-    files.shrink_to_fit();
-    infos.clear();
-    infos.shrink_to_fit();
+    names.clear();
+    names.shrink_to_fit();
+    spans.clear();
+    spans.shrink_to_fit();
     std::sort(folders.begin(), folders.end(), ListingLess);
     for (const auto& sub : folders) ScanFolder(sub + "/", scan, result);
 }
@@ -532,18 +601,19 @@ TItemCount CountFolderItems(const std::string& Folder) {
     return count;
 }
 
-std::unordered_map<std::string, TItemCount>& ItemCountCache() {
-    static std::unordered_map<std::string, TItemCount> cache;
+TItemCountCache& ItemCountCache() {
+    static TItemCountCache cache;
     return cache;
 }
 
 TItemCount CachedFolderItemCount(const std::string& Folder) {
-    const std::string key = WithoutSeparator(Folder);
+    const std::string_view key = WithoutSeparatorView(Folder);
     auto& cache = ItemCountCache();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
-    TItemCount count = CountFolderItems(key);
-    cache.emplace(key, count);
+    std::string path(key);
+    TItemCount count = CountFolderItems(path);
+    cache.emplace(std::move(path), count);
     return count;
 }
 

@@ -5,6 +5,7 @@
 // folders and lists each folder once. Names that are not valid UTF-8 are never returned;
 // they and folders that cannot be read are reported as problems: appended to the given
 // list, or written to standard error when no list is given. The scan goes on after a problem.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -60,8 +61,14 @@ void ListSubFolderNames(const std::string& Folder, std::vector<std::string>& Res
 
 // Counts the entries of a folder: folders are subfolders, every other entry is a file.
 TItemCount CountFolderItems(const std::string& Folder);
+// Folder paths hashed so that a path is found from a string_view as well.
+struct TFolderPathHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view Path) const noexcept { return std::hash<std::string_view>{}(Path); }
+};
+using TItemCountCache = std::unordered_map<std::string, TItemCount, TFolderPathHash, std::equal_to<>>;
 // The process-wide cache of folder counts, keyed by folder path without trailing separator.
-std::unordered_map<std::string, TItemCount>& ItemCountCache();
+TItemCountCache& ItemCountCache();
 // The count of a folder from the cache; counted once and stored on a miss.
 TItemCount CachedFolderItemCount(const std::string& Folder);
 void ClearItemCountCache();

@@ -299,17 +299,19 @@ std::string Utf8LowerCase(std::string_view s) { return MapCase(s, ucasemap_utf8T
 
 std::string Utf8UpperCase(std::string_view s) { return MapCase(s, ucasemap_utf8ToUpper, true); }
 
-std::string Utf8SwapCase(std::string_view s) {
-    if (IsAscii(s)) {
-        std::string out(s);
-        for (char& c : out) {
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 32);
-            else if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c + 32);
-        }
-        return out;
+std::string AsciiSwapCase(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+        else if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
     }
+    return out;
+}
+
+std::string Utf8SwapCase(std::string_view s) {
+    if (IsAscii(s)) return AsciiSwapCase(s);
     std::string up = Utf8UpperCase(s);
     std::string low = Utf8LowerCase(s);
     if (up.size() != s.size() || low.size() != s.size()) return std::string(s);

@@ -56,6 +56,8 @@ constexpr char AsciiLowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_c
 constexpr char AsciiUpperChar(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 std::string AsciiLowerCase(std::string_view s);
 std::string AsciiUpperCase(std::string_view s);
+// Each ASCII letter takes its other case.
+std::string AsciiSwapCase(std::string_view s);
 // The text without the blanks and control characters (bytes up to 32) at both ends.
 std::string_view TrimControls(std::string_view s);
 

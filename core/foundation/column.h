@@ -65,6 +65,9 @@ public:
     void SetWidth(int32_t pixels);
     // `Field` contains "date" in any letter case.
     bool IsDateColumn() const;
+    // The column's values or its sort's tie-break (the sub-second values of a date-named
+    // field) come from the item's metadata.
+    bool ReadsMetadata() const { return ColumnType == ctMetaData || !Field.empty(); }
 
     // The text the column shows for an item (defined with the item record).
     std::string GetValue(TRenInfo& item) const;

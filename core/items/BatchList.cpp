@@ -31,28 +31,111 @@ std::function<void(TRenInfo*)>& ThumbnailRemoveHandler() {
     return handler;
 }
 
-std::string TBatchList::GroupKey(const TRenInfo& item) {
+std::string TBatchList::GroupKey(const TRenInfo& item) { return std::string(GroupKeyView(item)); }
+
+std::string_view TBatchList::GroupKeyView(const TRenInfo& item) {
     // File names compare as the file system does (case-sensitively here), so the
     // key keeps the letter case.
-    std::string ext = ExtractItemExt(item.Filename);
-    return item.Filename.substr(0, item.Filename.size() - ext.size());
+    const size_t ext = ExtractItemExt(item.Filename).size();
+    return std::string_view(item.Filename).substr(0, item.Filename.size() - ext);
+}
+
+// ---- TPairGroups ----
+
+uint32_t TPairGroups::Hash(std::string_view key) {
+    const size_t h = std::hash<std::string_view>{}(key);
+    return static_cast<uint32_t>(h ^ (h >> 32));
+}
+
+std::string_view TPairGroups::KeyOf(const TGroup& g) { return TBatchList::GroupKeyView(*g.members.front()); }
+
+TPairGroups::TGroup* TPairGroups::FindGroup(std::string_view key, uint32_t hash) const {
+    if (index_.empty()) return nullptr;
+    const size_t mask = index_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        TGroup* g = index_[i];
+        if (!g) return nullptr;
+        if (g->hash == hash && KeyOf(*g) == key) return g;
+    }
+}
+
+const TRenInfoList* TPairGroups::Find(std::string_view key) const {
+    const TGroup* g = FindGroup(key, Hash(key));
+    return g ? &g->members : nullptr;
+}
+
+void TPairGroups::Grow() {
+    std::vector<TGroup*> index(index_.empty() ? 16 : index_.size() * 2, nullptr);
+    const size_t mask = index.size() - 1;
+    for (TGroup* g : index_) {
+        if (!g) continue;
+        size_t i = g->hash & mask;
+        while (index[i]) i = (i + 1) & mask;
+        index[i] = g;
+    }
+    index_.swap(index);
+}
+
+TPairGroups::TGroup& TPairGroups::Create(TRenInfo* item, uint32_t hash) {
+    if ((count_ + 1) * 2 > index_.size()) Grow();
+    if (free_.empty()) {
+        groups_.emplace_back();
+        free_.push_back(&groups_.back());
+    }
+    TGroup& g = *free_.back();
+    g.members.push_back(item);  // the only step that can fail: nothing changed then
+    g.hash = hash;
+    free_.pop_back();
+    const size_t mask = index_.size() - 1;
+    size_t i = hash & mask;
+    while (index_[i]) i = (i + 1) & mask;
+    index_[i] = &g;
+    ++count_;
+    return g;
+}
+
+void TPairGroups::Release(TGroup& g) {
+    const size_t mask = index_.size() - 1;
+    size_t hole = g.hash & mask;
+    while (index_[hole] != &g) hole = (hole + 1) & mask;
+    // Backward-shift deletion keeps every probe run unbroken.
+    for (size_t j = (hole + 1) & mask; index_[j]; j = (j + 1) & mask) {
+        const size_t home = index_[j]->hash & mask;
+        const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
+        if (stays) continue;
+        index_[hole] = index_[j];
+        hole = j;
+    }
+    index_[hole] = nullptr;
+    TRenInfoList().swap(g.members);
+    --count_;
+    try {
+        free_.push_back(&g);
+    } catch (...) {
+        // Out of memory: the slot is not used again.
+    }
+}
+
+void TPairGroups::Clear() {
+    groups_.clear();
+    free_.clear();
+    index_.clear();
+    count_ = 0;
 }
 
 void TBatchList::Add(TRenInfo* item) {
-    std::string key = GroupKey(*item);
-    auto it = groups_.find(key);
-    TRenInfoList* group;
-    bool created = false;
-    if (it == groups_.end()) {
-        it = groups_.emplace(std::move(key), TRenInfoList()).first;
-        created = true;
-    } else if (FindInGroup(it->second, *item) != it->second.end()) {
-        throw EAlreadyInListException(kAlreadyInList, it->second.empty() ? nullptr : it->second.front());
-    }
-    group = &it->second;
+    const std::string_view key = GroupKeyView(*item);
+    const uint32_t hash = TPairGroups::Hash(key);
+    TPairGroups::TGroup* found = groups_.FindGroup(key, hash);
+    if (found && FindInGroup(found->members, *item) != found->members.end())
+        throw EAlreadyInListException(kAlreadyInList, found->members.front());
+    TPairGroups::TGroup& entry = found ? *found : groups_.Create(item, hash);
+    TRenInfoList* group = &entry.members;
 
     try {
-        if (group->empty() || !item->isFile) {
+        if (!found) {
+            // The new group holds the item already.
+        } else if (!item->isFile) {
             group->push_back(item);
         } else {
             const TRenInfo* head = group->front();
@@ -69,7 +152,7 @@ void TBatchList::Add(TRenInfo* item) {
         // Out of memory: leave the list as it was.
         auto pos = std::find(group->begin(), group->end(), item);
         if (pos != group->end()) group->erase(pos);
-        if (created) groups_.erase(it);
+        if (group->empty()) groups_.Release(entry);
         throw;
     }
 
@@ -79,16 +162,17 @@ void TBatchList::Add(TRenInfo* item) {
 }
 
 void TBatchList::Remove(TRenInfo* item) {
-    auto it = groups_.find(GroupKey(*item));
-    if (it == groups_.end()) throw EListIndexError("List index out of bounds: item not in list");
-    TRenInfoList& group = it->second;
+    const std::string_view key = GroupKeyView(*item);
+    TPairGroups::TGroup* entry = groups_.FindGroup(key, TPairGroups::Hash(key));
+    if (!entry) throw EListIndexError("List index out of bounds: item not in list");
+    TRenInfoList& group = entry->members;
     auto pos = std::find(group.begin(), group.end(), item);
     if (pos == group.end()) throw EListIndexError("List index out of bounds: item not in list");
     group.erase(pos);
     if (!group.empty())
         group.front()->IsPairFollower = false;
     else
-        groups_.erase(it);
+        groups_.Release(*entry);
 
     if (item->ThumbnailNumber > 0 && ThumbnailRemoveHandler()) ThumbnailRemoveHandler()(item);
     auto listPos = std::find(items_.begin(), items_.end(), item);
@@ -112,18 +196,20 @@ int32_t TBatchList::DeleteWhere(const std::function<bool(const TRenInfo&)>& chos
     if (gone.size() < 64) {
         // A few items: each group found by its key.
         for (TRenInfo* item : gone) {
-            auto it = groups_.find(GroupKey(*item));
-            if (it == groups_.end()) continue;
-            auto pos = std::find(it->second.begin(), it->second.end(), item);
-            if (pos == it->second.end()) continue;
-            leaveGroup(it->second, pos);
-            if (it->second.empty()) groups_.erase(it);
+            const std::string_view key = GroupKeyView(*item);
+            TPairGroups::TGroup* entry = groups_.FindGroup(key, TPairGroups::Hash(key));
+            if (!entry) continue;
+            auto pos = std::find(entry->members.begin(), entry->members.end(), item);
+            if (pos == entry->members.end()) continue;
+            leaveGroup(entry->members, pos);
+            if (entry->members.empty()) groups_.Release(*entry);
         }
     } else {
         // Many: one sweep over the groups, no key compared.
         const std::unordered_set<const TRenInfo*> goneSet(gone.begin(), gone.end());
-        for (auto it = groups_.begin(); it != groups_.end();) {
-            TRenInfoList& group = it->second;
+        for (TPairGroups::TGroup& entry : groups_.groups_) {
+            TRenInfoList& group = entry.members;
+            if (group.empty()) continue;
             for (auto pos = group.begin(); pos != group.end();) {
                 if (goneSet.count(*pos)) {
                     const size_t at = static_cast<size_t>(pos - group.begin());
@@ -133,7 +219,7 @@ int32_t TBatchList::DeleteWhere(const std::function<bool(const TRenInfo&)>& chos
                     ++pos;
                 }
             }
-            it = group.empty() ? groups_.erase(it) : std::next(it);
+            if (group.empty()) groups_.Release(entry);
         }
     }
     if (ThumbnailRemoveHandler())
@@ -157,7 +243,7 @@ int32_t TBatchList::DeleteWhere(const std::function<bool(const TRenInfo&)>& chos
 void TBatchList::Clear() {
     for (TRenInfo* item : items_) delete item;
     items_.clear();
-    groups_.clear();
+    groups_.Clear();
 }
 
 int32_t TBatchList::CheckedCount() const {

@@ -2,10 +2,12 @@
 // The ordered items of one list, with pair groups: items whose full paths are
 // equal except for the extension.
 #include <cstdint>
+#include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "Exception.h"
 #include "RenInfo.h"
@@ -47,11 +49,48 @@ private:
     std::string mask_;
 };
 
+// The pair groups of a list: group key -> group list (group order; the first item is the
+// head). A group list stays at its address while it exists. The keys are not stored: a
+// group's key is that of its head (TBatchList::GroupKey), so a group costs its list and a
+// slot of the hash index.
+class TPairGroups {
+public:
+    size_t Size() const { return count_; }
+    bool Empty() const { return count_ == 0; }
+    // The group of a key, or nullptr.
+    const TRenInfoList* Find(std::string_view key) const;
+    // fn(key, group) for every group, in no particular order.
+    template <class Fn>
+    void ForEach(Fn&& fn) const {
+        for (const TGroup& g : groups_)
+            if (!g.members.empty()) fn(KeyOf(g), g.members);
+    }
+
+private:
+    friend class TBatchList;
+    struct TGroup {
+        TRenInfoList members;  // empty: a free slot
+        uint32_t hash = 0;
+    };
+    static uint32_t Hash(std::string_view key);
+    static std::string_view KeyOf(const TGroup& g);
+    TGroup* FindGroup(std::string_view key, uint32_t hash) const;
+    // A new group holding only the item, under the item's key (not in the groups yet).
+    TGroup& Create(TRenInfo* item, uint32_t hash);
+    // Takes an emptied group out.
+    void Release(TGroup& g);
+    void Clear();
+    void Grow();
+
+    std::deque<TGroup> groups_;        // addresses stay while groups come and go
+    std::vector<TGroup*> free_;        // emptied slots of groups_
+    std::vector<TGroup*> index_;       // open addressing by hash; nullptr free
+    size_t count_ = 0;
+};
+
 class TBatchList {
 public:
-    // Group key -> group list (group order; the first item is the head). A group
-    // list stays at its address while it exists.
-    using TPairGroups = std::map<std::string, TRenInfoList>;
+    using TPairGroups = morv::TPairGroups;
 
     TBatchList() = default;
     // Frees the containers only; an owner calls Clear first.
@@ -93,6 +132,7 @@ public:
 
     // Group key of an item: its full path without the extension.
     static std::string GroupKey(const TRenInfo& item);
+    static std::string_view GroupKeyView(const TRenInfo& item);
 
 private:
     TRenInfoList items_;

@@ -196,6 +196,13 @@ struct TRenInfo::TExtra {
     std::unique_ptr<TMetaDataDictionary> ExifToolData;
 };
 
+namespace {
+
+// The keys a canonical value is taken from, first found first; each list is built once.
+using TKeyList = std::vector<std::string>;
+
+}  // namespace
+
 TExifToolReadHandler& ExifToolReadHandler() {
     static TExifToolReadHandler handler;
     return handler;
@@ -338,25 +345,36 @@ void TRenInfo::ReadExifToolForReader() {
 void TRenInfo::ReadImageFields() {
     TMetaData* r = MetaReader.get();
     if (!r) return;
+    static const TKeyList kFrameWidth = {"imagewidth"};
+    static const TKeyList kWidth = {"width", "pixelxdimension", "imagewidth"};
+    static const TKeyList kFrameHeight = {"imageheight"};
+    static const TKeyList kHeight = {"height", "pixelydimension", "imageheight", "imagelength"};
+    static const TKeyList kAuthor = {"artist", "author", "creator"};
+    static const TKeyList kCopyright = {"copyright", "copyrightnotice", "rights"};
+    static const TKeyList kSubject = {"subject", "imagedescription"};
+    static const TKeyList kTitle = {"title", "imagedescription", "description"};
+    static const TKeyList kModel = {"model", "cameramodel"};
+    static const TKeyList kDateTaken = {"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"};
+    static const TKeyList kDateTakenSubSecond = {"subseccreatedate", "subsectimeoriginal"};
     // The frame's own size (a JPEG's start of frame, a PNG, GIF or BMP header)
     // beats the dimensions an embedded EXIF block claims, which a resized or
     // cropped copy keeps from the original. Without one, EXIF's pixel dimensions
     // come first: a TIFF-based file's first directory may describe a thumbnail.
-    Width = r->FrameSizeStored ? r->GetFirstInteger({"imagewidth"}) : 0;
-    if (Width == 0) Width = r->GetFirstInteger({"width", "pixelxdimension", "imagewidth"});
+    Width = r->FrameSizeStored ? r->GetFirstInteger(kFrameWidth) : 0;
+    if (Width == 0) Width = r->GetFirstInteger(kWidth);
     r->AddInteger("Width", Width);
-    Height = r->FrameSizeStored ? r->GetFirstInteger({"imageheight"}) : 0;
-    if (Height == 0) Height = r->GetFirstInteger({"height", "pixelydimension", "imageheight", "imagelength"});
+    Height = r->FrameSizeStored ? r->GetFirstInteger(kFrameHeight) : 0;
+    if (Height == 0) Height = r->GetFirstInteger(kHeight);
     r->AddInteger("Height", Height);
-    r->AddValue("Author", r->GetFirstValue({"artist", "author", "creator"}));
-    r->AddValue("Copyright", r->GetFirstValue({"copyright", "copyrightnotice", "rights"}));
-    r->AddValue("Subject", r->GetFirstValue({"subject", "imagedescription"}));
-    r->AddValue("Title", r->GetFirstValue({"title", "imagedescription", "description"}));
-    r->AddValue("Model", r->GetFirstValue({"model", "cameramodel"}));
+    r->AddValue("Author", r->GetFirstValue(kAuthor));
+    r->AddValue("Copyright", r->GetFirstValue(kCopyright));
+    r->AddValue("Subject", r->GetFirstValue(kSubject));
+    r->AddValue("Title", r->GetFirstValue(kTitle));
+    r->AddValue("Model", r->GetFirstValue(kModel));
     DPI = r->GetInteger("xresolution");
     if (DPI == 0) DPI = 72;
-    r->AddValue("DateTaken", r->GetFirstValue({"createdate", "datetimeoriginal", "datecreated", "creationdate", "datetime"}));
-    r->AddValue("DateTakenSubSecond", r->GetFirstValue({"subseccreatedate", "subsectimeoriginal"}));
+    r->AddValue("DateTaken", r->GetFirstValue(kDateTaken));
+    r->AddValue("DateTakenSubSecond", r->GetFirstValue(kDateTakenSubSecond));
 
     static const struct { const char* date; const char* subsec; } kDateFields[] = {
         {"DateTaken", "DateTakenSubSecond"}, {"TimeDigitized", "SubSecTimeDigitized"},
@@ -374,16 +392,22 @@ void TRenInfo::ReadImageFields() {
 void TRenInfo::ReadVideoFields() {
     TMetaData* r = MetaReader.get();
     if (!r) return;
-    Width = r->GetFirstInteger({"imagewidth", "sourceimagewidth", "width"});
+    static const TKeyList kWidth = {"imagewidth", "sourceimagewidth", "width"};
+    static const TKeyList kHeight = {"imageheight", "sourceimageheight", "height"};
+    static const TKeyList kFrameRate = {"videoframerate", "framerate"};
+    static const TKeyList kDateTaken = {"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"};
+    static const TKeyList kChannels = {"audiochannels", "channels"};
+    static const TKeyList kSampleRate = {"audiosamplerate", "samplerate"};
+    Width = r->GetFirstInteger(kWidth);
     r->AddInteger("Width", Width);
-    Height = r->GetFirstInteger({"imageheight", "sourceimageheight", "height"});
+    Height = r->GetFirstInteger(kHeight);
     r->AddInteger("Height", Height);
-    SetVideoFrameRate(r->GetFirstValue({"videoframerate", "framerate"}));
+    SetVideoFrameRate(r->GetFirstValue(kFrameRate));
     r->AddValue("FrameRate", VideoFrameRate());
-    r->AddValue("DateTaken", r->GetFirstValue({"mediacreatedate", "createdate", "datetimeoriginal", "creationtime", "modifytime"}));
+    r->AddValue("DateTaken", r->GetFirstValue(kDateTaken));
     MediaDate = r->GetDate("DateTaken");
-    r->AddValue("Channels", r->GetFirstValue({"audiochannels", "channels"}));
-    r->AddValue("SampleRate", r->GetFirstValue({"audiosamplerate", "samplerate"}));
+    r->AddValue("Channels", r->GetFirstValue(kChannels));
+    r->AddValue("SampleRate", r->GetFirstValue(kSampleRate));
     int32_t channels = r->GetInteger("audiochannels");
     if (channels > 0) r->AddValue("AudioChannelsText", ChannelLayoutText(channels));
     ReadGpsFields();
@@ -392,6 +416,12 @@ void TRenInfo::ReadVideoFields() {
 void TRenInfo::ReadAudioFields() {
     TMetaData* r = MetaReader.get();
     if (!r) return;
+    static const TKeyList kArtist = {"artist", "lead performer", "author"};
+    static const TKeyList kAlbum = {"album", "albumtitle"};
+    static const TKeyList kChannels = {"audiochannels", "channels"};
+    static const TKeyList kSampleRate = {"audiosamplerate", "samplerate"};
+    static const TKeyList kTrack = {"track", "tracknumber", "track number"};
+    static const TKeyList kDisc = {"disc", "disknumber", "partofset", "part of a set", "disk", "discnumber"};
     // ID3 version 2.4 keeps the year in its recording time.
     std::string year = r->GetValue("Year");
     if (year.empty()) year = YearOfTimestamp(r->GetValue("Recording time"));
@@ -407,13 +437,12 @@ void TRenInfo::ReadAudioFields() {
         r->AddInteger(numberKey, number);
         r->AddInteger(countKey, count);
     };
-    numberPair({"track", "tracknumber", "track number"}, Track, TrackCount, "Track", "TrackCount");
-    numberPair({"disc", "disknumber", "partofset", "part of a set", "disk", "discnumber"}, Disc, DiscCount, "Disc",
-               "DiscCount");
-    r->AddValue("Artist", r->GetFirstValue({"artist", "lead performer", "author"}));
-    r->AddValue("Album", r->GetFirstValue({"album", "albumtitle"}));
-    r->AddValue("Channels", r->GetFirstValue({"audiochannels", "channels"}));
-    r->AddValue("SampleRate", r->GetFirstValue({"audiosamplerate", "samplerate"}));
+    numberPair(kTrack, Track, TrackCount, "Track", "TrackCount");
+    numberPair(kDisc, Disc, DiscCount, "Disc", "DiscCount");
+    r->AddValue("Artist", r->GetFirstValue(kArtist));
+    r->AddValue("Album", r->GetFirstValue(kAlbum));
+    r->AddValue("Channels", r->GetFirstValue(kChannels));
+    r->AddValue("SampleRate", r->GetFirstValue(kSampleRate));
     int32_t channels = r->GetInteger("audiochannels");
     if (channels > 0) r->AddValue("AudioChannelsText", ChannelLayoutText(channels));
 }
@@ -421,7 +450,8 @@ void TRenInfo::ReadAudioFields() {
 void TRenInfo::ReadDocumentFields() {
     TMetaData* r = MetaReader.get();
     if (!r) return;
-    r->AddInteger("Pages", r->GetFirstInteger({"pages", "pagecount", "slides"}));
+    static const TKeyList kPages = {"pages", "pagecount", "slides"};
+    r->AddInteger("Pages", r->GetFirstInteger(kPages));
 }
 
 void TRenInfo::ReadGpsFields() {

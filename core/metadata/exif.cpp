@@ -496,7 +496,8 @@ void TExif::BuildTagTables() {
     PanasonicRawTagNames();
 }
 
-std::string TExif::GetTagName(uint16_t tag, TExifDirKind kind) {
+const std::string& TExif::GetTagName(uint16_t tag, TExifDirKind kind) {
+    static const std::string kUnnamed;
     const TTagTable* table = &ExifTagNames();
     switch (kind) {
         case edkGps:
@@ -512,7 +513,7 @@ std::string TExif::GetTagName(uint16_t tag, TExifDirKind kind) {
             break;
     }
     auto it = table->find(tag);
-    return it == table->end() ? std::string() : it->second;
+    return it == table->end() ? kUnnamed : it->second;
 }
 
 uint16_t TExif::ReadExifWord(TStream& stream) {

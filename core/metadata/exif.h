@@ -33,7 +33,7 @@ public:
     void LoadFromStream(TStream& stream) override;
 
     // Key name of a tag in a directory kind; empty when the table has none.
-    static std::string GetTagName(uint16_t tag, TExifDirKind kind);
+    static const std::string& GetTagName(uint16_t tag, TExifDirKind kind);
 
 protected:
     // Sub-directories nested deeper than this are not followed.

@@ -182,12 +182,13 @@ TMetaData* TMetaDataList::AddChild(TMetaDataClass cls, int32_t priority) {
 }
 
 TMetaData* TMetaDataList::Append(std::unique_ptr<TMetaData> child) {
+    // After the children of the same priority, as a stable sort of the appended list puts it.
     TMetaData* raw = child.get();
-    items_.push_back(std::move(child));
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const std::unique_ptr<TMetaData>& a, const std::unique_ptr<TMetaData>& b) {
-                         return a->Priority < b->Priority;
-                     });
+    const auto at = std::upper_bound(items_.begin(), items_.end(), raw->Priority,
+                                     [](int32_t priority, const std::unique_ptr<TMetaData>& c) {
+                                         return priority < c->Priority;
+                                     });
+    items_.insert(at, std::move(child));
     return raw;
 }
 

@@ -101,3 +101,50 @@ TEST_F(ExifToolE2E, MissingTool) {
     const std::string tool = std::string(MORV_BIN_DIR) + "/ExifTool/exiftool";
     EXPECT_EQ(r.ResultLines(), (Lines{Res("ExifTool error: ExifTool not found (" + tool + ")", "a.jpg", "x.jpg")}));
 }
+
+// The files only the tool reads show whether a run read the items' metadata: a run that
+// needs none starts no tool and gives the names a full read gives; each kind of need
+// (a metadata tag, a script, a sort column, a collision rule) reads.
+TEST_F(ExifToolE2E, OnlyRunsThatNeedMetadataReadIt) {
+    ASSERT_TRUE(RunQuiet({"convert", "-size", "12x7", "xc:green", In + "/p.pcx"}));
+    ASSERT_TRUE(RunQuiet({"convert", "-size", "3x5", "xc:red", In + "/q.pcx"}));
+    ordered_json byCondition = NewNameMethod("<Name>_c");
+    byCondition["condition"] = {{"pattern", "p"}, {"field", "name"}, {"match", "equals"}, {"notmatching", false},
+                                {"active", true}};
+    const ordered_json script{{"methodname", "script"}, {"active", true}, {"script", "return item.name + '_s';"},
+                              {"prescript", ""}, {"applyto", "name"}};
+    const struct {
+        const char* what;
+        ordered_json method;
+        std::vector<std::string> options;
+        std::string rule;
+        bool reads;
+        std::string p, q;  // the new names of p.pcx and q.pcx; empty: not looked at
+    } cases[] = {
+        {"names and counters", NewNameMethod("<Name>_<Inc Nr>"), {}, "fail", false, "p_1", "q_2"},
+        {"a condition on names", byCondition, {}, "fail", false, "p_c", "q"},
+        {"a metadata tag", NewNameMethod("<Name>_<Img Width>"), {}, "fail", true, "p_12", "q_3"},
+        {"a script", script, {}, "fail", true, "p_s", "q_s"},
+        {"a metadata sort column", NewNameMethod("<Inc Nr>"), {"-o", "imagewidth"}, "fail", true, "2", "1"},
+        {"a collision rule", NewNameMethod("x"), {}, "append_imgsubsec", true, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(Path("starts"));
+        TMethodListOptions options;
+        options.Rule = c.rule;
+        WriteMethodList(List, {c.method}, options);
+        setenv("PATH", CountingToolPath().c_str(), 1);
+        std::vector<std::string> args = {"-v", "-e", List, "-p", In};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const TMorvcResult r = Run(args);
+        setenv("PATH", OldPath.c_str(), 1);
+        EXPECT_EQ(Starts() > 0, c.reads);
+        if (c.p.empty()) continue;
+        const std::vector<std::string> lines = r.ResultLines();
+        ASSERT_EQ(lines.size(), 2u) << r.Out << r.Err;
+        const bool qFirst = lines[0].find("/q.pcx\"") != std::string::npos;
+        EXPECT_NE(lines[qFirst ? 0 : 1].find("/" + c.q + ".pcx\""), std::string::npos) << r.Out;
+        EXPECT_NE(lines[qFirst ? 1 : 0].find("/" + c.p + ".pcx\""), std::string::npos) << r.Out;
+    }
+}

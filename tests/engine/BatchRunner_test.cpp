@@ -250,11 +250,13 @@ TEST_F(BatchRunnerTest, ManyTargetsInOneFolder) {
     f.AddOutsider("g010", "outside 10");
     f.AddOutsider("g020", "outside 20");
     f.AddOutsider("G030", "other spelling");
+    f.AddOutsider(".g040", "hidden");  // not an item, there all the same
+    f.Rename("f040", ".g040");
     f.Rename("f050", "f049");  // freed by the earlier item
     f.Rename("f060", "f061");  // still there when f060 is checked
     f.runner.Run(false);
     for (int i = 0; i < 100; ++i) {
-        const ItemStatus expected = (i == 10 || i == 20 || i == 60) ? stFileExists : stOk;
+        const ItemStatus expected = (i == 10 || i == 20 || i == 40 || i == 60) ? stFileExists : stOk;
         EXPECT_EQ(f.Item(i).ErrorCode, expected) << i;
     }
     EXPECT_EQ(f.Content("g010"), "outside 10");
@@ -263,7 +265,8 @@ TEST_F(BatchRunnerTest, ManyTargetsInOneFolder) {
     EXPECT_EQ(f.Content("G030"), "other spelling");
     EXPECT_EQ(f.Content("f049"), "f050");
     EXPECT_EQ(f.Content("f060"), "f060");
-    EXPECT_EQ(f.runner.ErrorCount, 3);
+    EXPECT_EQ(f.Content(".g040"), "hidden");
+    EXPECT_EQ(f.runner.ErrorCount, 4);
 }
 
 TEST_F(BatchRunnerTest, RuleNameMeetingAnEarlierUniqueNameIsADuplicate) {

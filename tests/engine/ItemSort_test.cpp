@@ -54,7 +54,7 @@ TEST_F(ItemSort, FilenameNaturalOrderBothWaysKeepsEqualItemsInPlace) {
                                                            "/d/file9.txt", "/d/File1.txt"}));
     EXPECT_TRUE(LastSortDescending());
     // Pair groups are left as they were.
-    EXPECT_EQ(run.List().PairGroups().size(), 5u);
+    EXPECT_EQ(run.List().PairGroups().Size(), 5u);
 }
 
 TEST_F(ItemSort, SizeByValueWithFoldersFirst) {

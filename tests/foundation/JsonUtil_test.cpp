@@ -187,3 +187,25 @@ TEST(JsonGetters, StringsToArrayKeepsOrder) {
 }
 
 }  // namespace
+
+TEST(JsonFiles, AppendedStringsAreEscapedAsTheWriterDoes) {
+    // Escapes at the start, in the middle and at the end of a text, next to each other,
+    // and the characters around the escaped ranges.
+    const std::string texts[] = {"",
+                                 "plain/path with spaces.txt",
+                                 "\"quoted\"",
+                                 "back\\slash\\",
+                                 std::string("nul\0byte", 8),
+                                 "\x01\x1f\x20\x7f",
+                                 "tab\there\nnew\rline\b\f",
+                                 "Gr\xC3\xBC\xC3\x9F \xE2\x82\xAC \xF0\x9F\x98\x80 \"\\\""};
+    for (const std::string& text : texts) {
+        std::string out = "[";
+        AppendJSONString(out, text);
+        EXPECT_EQ(out, "[" + TJSON(text).dump()) << text;
+    }
+    // Invalid UTF-8 becomes U+FFFD, as in a whole document.
+    std::string out;
+    AppendJSONString(out, "a\xFF" "b");
+    EXPECT_EQ(out, TJSON("a\xFF" "b").dump(-1, ' ', false, TJSON::error_handler_t::replace));
+}

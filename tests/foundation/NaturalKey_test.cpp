@@ -91,3 +91,35 @@ TEST(NaturalKey, GatheredFilesCarryTheirInformationAndFolderCounts) {
     }
     ClearItemCountCache();
 }
+
+TEST(NaturalKey, LargeFolderInformationStaysWithItsPath) {
+    // Enough files for the information to be asked on worker threads, in listing order,
+    // while the paths are put in natural order: each path must keep its own.
+    morvtest::TempDir dir;
+    constexpr int kFiles = 3000;
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string path = dir.path() + "/f" + std::to_string((i * 7919) % kFiles) + ".txt";
+        morvtest::WriteFile(path, std::string(static_cast<size_t>(i % 97), 'x'));
+        const timespec times[2] = {{1000000000 + i * 3601, (i % 1000) * 1000000},
+                                   {-86400 * 365 + i * 86399, (i % 7) * 125000000}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+    }
+    TGatheredFiles gathered;
+    GatherFilesInFolder(dir.path(), false, gathered, {"*.txt"});
+    std::vector<std::string> found;
+    FindFilesInFolder(dir.path(), false, found, {"*.txt"});
+    ASSERT_EQ(gathered.Paths.size(), static_cast<size_t>(kFiles));
+    EXPECT_EQ(gathered.Paths, found);
+    ASSERT_EQ(gathered.Infos.size(), found.size());
+    for (size_t i = 0; i < found.size(); ++i) {
+        TPlatformFileInfo asked;
+        ASSERT_TRUE(TPlatformUtils::GetFileInfo(found[i], asked));
+        const TPlatformFileInfo& got = gathered.Infos[i];
+        ASSERT_TRUE(got.Exists) << found[i];
+        EXPECT_EQ(got.Size, asked.Size) << found[i];
+        EXPECT_EQ(got.Modified, asked.Modified) << found[i];
+        EXPECT_EQ(got.Accessed, asked.Accessed) << found[i];
+        EXPECT_EQ(got.Created, asked.Created) << found[i];
+    }
+    ClearItemCountCache();
+}

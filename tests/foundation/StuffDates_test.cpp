@@ -155,6 +155,29 @@ TEST(DateTimeZones, LocalAndUniversalConversions) {
     }
 }
 
+TEST(DateTimeZones, CachedLocalTimesEqualTheDirectConversion) {
+    // Summer time north and south, half-hour offsets, a summer time of half an hour and
+    // the odd offsets of the 1930s; instants before 1970 and after 2038, seconds that share
+    // a slot of the cache, and milliseconds.
+    const char* const zones[] = {"Europe/Amsterdam", "America/St_Johns", "Australia/Lord_Howe", "Asia/Kathmandu"};
+    const int64_t starts[] = {-1104537600 /* 1935 */, -15552000 /* 1969-07 */, 1672531200 /* 2023 */,
+                              2208988800 /* 2040 */};
+    for (const char* tz : zones) {
+        morvtest::SetTimeZone(tz);
+        TLocalTimeCache cache;
+        for (int64_t start : starts) {
+            for (int64_t t = start; t < start + 400 * 86400; t += 20011) {
+                for (int64_t s : {t, t + 1, t + 64, t}) {
+                    for (int32_t ns : {0, 999999999, 1500000}) {
+                        ASSERT_EQ(cache.Convert(s, ns), UnixToLocalDateTime(s, ns)) << tz << " " << s << " " << ns;
+                    }
+                }
+            }
+        }
+    }
+    morvtest::SetTimeZone("UTC");
+}
+
 TEST(Sizes, FileSizeTexts) {
     struct Case {
         int64_t bytes;

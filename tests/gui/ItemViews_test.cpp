@@ -219,11 +219,12 @@ TEST(ItemViewBase, BatchRemovalKeepsPairGroups) {
     v.Selected = {l[0], l[3], l[4]};
     v.RemoveSelected();
     EXPECT_EQ(l.Names(), (std::vector<std::string>{"a.xmp", "b.jpg"}));
-    EXPECT_EQ(l.List.PairGroups().size(), 2u);
-    for (const auto& [key, group] : l.List.PairGroups()) EXPECT_EQ(group.size(), 1u) << key;
+    EXPECT_EQ(l.List.PairGroups().Size(), 2u);
+    l.List.PairGroups().ForEach([](std::string_view key, const TRenInfoList& group) { EXPECT_EQ(group.size(), 1u) << key; });
     // The removed paths can be added again.
     l.List.Add(new TRenInfo("/nowhere/a.jpg", true));
-    EXPECT_EQ(l.List.PairGroups().at("/nowhere/a").size(), 2u);
+    ASSERT_NE(l.List.PairGroups().Find("/nowhere/a"), nullptr);
+    EXPECT_EQ(l.List.PairGroups().Find("/nowhere/a")->size(), 2u);
 }
 
 TEST(ItemViewBase, BatchRemovalOfManyKeepsPairGroups) {
@@ -237,13 +238,13 @@ TEST(ItemViewBase, BatchRemovalOfManyKeepsPairGroups) {
     v.Items = &l.List;
     v.RemoveByPattern("\\.mp4$", true);
     EXPECT_EQ(l.List.Count(), 600);
-    EXPECT_EQ(l.List.PairGroups().size(), 300u);
-    for (const auto& [key, group] : l.List.PairGroups()) {
+    EXPECT_EQ(l.List.PairGroups().Size(), 300u);
+    l.List.PairGroups().ForEach([](std::string_view key, const TRenInfoList& group) {
         ASSERT_EQ(group.size(), 2u) << key;
         EXPECT_FALSE(group.front()->IsPairFollower) << key;
-    }
+    });
     v.RemoveByPattern("", false);
-    EXPECT_TRUE(l.List.PairGroups().empty());
+    EXPECT_TRUE(l.List.PairGroups().Empty());
 }
 
 // ---- Thumbnail cache ---------------------------------------------------------------

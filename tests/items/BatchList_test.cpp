@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "TestUtil.h"
@@ -29,10 +33,9 @@ struct OwnedList {
 
 std::vector<std::string> GroupNames(const TBatchList& list, const TRenInfo* member) {
     std::vector<std::string> names;
-    const auto& groups = list.PairGroups();
-    auto it = groups.find(TBatchList::GroupKey(*member));
-    if (it == groups.end()) return names;
-    for (const TRenInfo* i : it->second) names.push_back(i->Name + i->Extension);
+    const TRenInfoList* group = list.PairGroups().Find(TBatchList::GroupKey(*member));
+    if (!group) return names;
+    for (const TRenInfo* i : *group) names.push_back(i->Name + i->Extension);
     return names;
 }
 
@@ -50,7 +53,7 @@ TEST(BatchList, VideoLeadsThenImageThenAudioFollows) {
     // The list keeps the order of adding.
     EXPECT_EQ(l.list.GetItem(0), jpg);
     EXPECT_EQ(l.list.GetItem(2), wav);
-    EXPECT_EQ(l.list.PairGroups().size(), 1u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 1u);
 }
 
 TEST(BatchList, GroupOrderByKind) {
@@ -70,9 +73,10 @@ TEST(BatchList, GroupOrderByKind) {
         for (const std::string& name : c.added) items.push_back(l.Add("/x/" + name));
         SCOPED_TRACE(c.added.front() + " then " + c.added.back());
         ASSERT_EQ(GroupNames(l.list, items[0]), c.group);
-        auto it = l.list.PairGroups().find(TBatchList::GroupKey(*items[0]));
+        const TRenInfoList* group = l.list.PairGroups().Find(TBatchList::GroupKey(*items[0]));
+        ASSERT_NE(group, nullptr);
         for (size_t i = 0; i < c.followers.size(); ++i)
-            EXPECT_EQ(it->second[i]->IsPairFollower, c.followers[i]) << c.group[i];
+            EXPECT_EQ((*group)[i]->IsPairFollower, c.followers[i]) << c.group[i];
     }
 }
 
@@ -126,7 +130,7 @@ TEST(BatchList, NamesDifferingInCaseAreTwoItems) {
     EXPECT_NO_THROW(l.Add("/x/Photo.jpg"));
     EXPECT_EQ(l.list.Count(), 3);
     // Stems equal byte for byte share a group; Photo is a group of its own.
-    EXPECT_EQ(l.list.PairGroups().size(), 2u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 2u);
 }
 
 TEST(BatchList, NameWithOnlyLeadingDotIsItsOwnStem) {
@@ -158,13 +162,76 @@ TEST(BatchList, RemoveLastMemberDropsGroupAndDeleteFrees) {
     OwnedList l;
     TRenInfo* a = l.Add("/x/a.txt");
     TRenInfo* b = l.Add("/x/b.txt");
-    EXPECT_EQ(l.list.PairGroups().size(), 2u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 2u);
     l.list.Delete(a);
-    EXPECT_EQ(l.list.PairGroups().size(), 1u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 1u);
     EXPECT_EQ(l.list.Count(), 1);
     EXPECT_EQ(l.list.GetItem(0), b);
     // The path can be added again once it left the list.
     EXPECT_NO_THROW(l.Add("/x/a.txt"));
+}
+
+TEST(BatchList, GroupsStayFindableThroughManyRemovalsAndAdds) {
+    // Enough groups that the index grows and removals shift entries of long probe runs;
+    // each removal path (one item, a few, a sweep of many) and every freed slot reused.
+    OwnedList l;
+    std::map<std::string, std::vector<TRenInfo*>> model;  // key -> members in adding order
+    auto add = [&](const std::string& stem, const char* ext) {
+        TRenInfo* item = l.Add("/x/" + stem + ext);
+        model["/x/" + stem].push_back(item);
+    };
+    auto drop = [&](TRenInfo* item) {
+        auto& members = model[TBatchList::GroupKey(*item)];
+        members.erase(std::find(members.begin(), members.end(), item));
+        if (members.empty()) model.erase(TBatchList::GroupKey(*item));
+    };
+    auto expectModel = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(l.list.PairGroups().Size(), model.size());
+        for (const auto& [key, members] : model) {
+            const TRenInfoList* group = l.list.PairGroups().Find(key);
+            ASSERT_NE(group, nullptr) << key;
+            EXPECT_EQ(std::set<TRenInfo*>(group->begin(), group->end()),
+                      std::set<TRenInfo*>(members.begin(), members.end()))
+                << key;
+        }
+        size_t seen = 0;
+        l.list.PairGroups().ForEach([&](std::string_view key, const TRenInfoList& group) {
+            ++seen;
+            EXPECT_TRUE(model.count(std::string(key))) << key;
+            EXPECT_FALSE(group.empty()) << key;
+        });
+        EXPECT_EQ(seen, model.size());
+    };
+    for (int i = 0; i < 500; ++i) {
+        add("f" + std::to_string(i), ".txt");
+        if (i % 3 == 0) add("f" + std::to_string(i), ".xmp");
+    }
+    expectModel("added");
+    std::vector<TRenInfo*> items = l.list.Items();
+    for (size_t i = 0; i < items.size(); i += 7) {
+        drop(items[i]);
+        l.list.Delete(items[i]);
+    }
+    expectModel("single removals");
+    std::vector<TRenInfo*> few, many;
+    for (TRenInfo* item : l.list.Items()) {
+        if (item->Filename.find("f1") != std::string::npos && few.size() < 20) few.push_back(item);
+        else if (item->Extension == ".xmp" || item->Filename.find('5') != std::string::npos) many.push_back(item);
+    }
+    ASSERT_GE(many.size(), 64u);
+    for (TRenInfo* item : few) drop(item);
+    EXPECT_EQ(l.list.DeleteWhere([&](const TRenInfo& i) { return std::count(few.begin(), few.end(), &i) > 0; }),
+              static_cast<int32_t>(few.size()));
+    expectModel("a few at once");
+    for (TRenInfo* item : many) drop(item);
+    EXPECT_EQ(l.list.DeleteWhere([&](const TRenInfo& i) { return std::count(many.begin(), many.end(), &i) > 0; }),
+              static_cast<int32_t>(many.size()));
+    expectModel("a sweep");
+    for (int i = 0; i < 500; i += 5) add("f" + std::to_string(i), ".png");  // new groups and old ones
+    expectModel("added again");
+    EXPECT_THROW(l.Add(model.begin()->second.front()->Filename), EAlreadyInListException);
+    expectModel("a path twice");
 }
 
 TEST(BatchList, RemoveOfUnknownItemRaisesAndChangesNothing) {
@@ -175,7 +242,7 @@ TEST(BatchList, RemoveOfUnknownItemRaisesAndChangesNothing) {
     EXPECT_THROW(l.list.Remove(&stranger), EListIndexError);
     EXPECT_THROW(l.list.Remove(&other), EListIndexError);
     EXPECT_EQ(l.list.Count(), 1);
-    EXPECT_EQ(l.list.PairGroups().size(), 1u);
+    EXPECT_EQ(l.list.PairGroups().Size(), 1u);
 }
 
 TEST(BatchList, RemoveAsksThumbnailCacheOnlyForItemsWithThumbnail) {
@@ -226,7 +293,7 @@ TEST(BatchList, CheckedCountAndClear) {
     EXPECT_EQ(l.list.CheckedCount(), 2);
     l.list.Clear();
     EXPECT_EQ(l.list.Count(), 0);
-    EXPECT_TRUE(l.list.PairGroups().empty());
+    EXPECT_TRUE(l.list.PairGroups().Empty());
 }
 
 TEST(BatchList, CheckByMask) {

@@ -65,6 +65,42 @@ void TBatchMethod::Execute(TBatchList& items, bool testMode) {
     if (items.Count() > 0 && Active) Apply(items, testMode);
 }
 
+namespace {
+
+// Walks a kind's stored fields and notes whether some text of them is a tag pattern that
+// may read metadata. Texts that the kind does not use as patterns only make it say yes
+// where no is possible, never the other way.
+class TMetadataPatternScan : public TMethodFields {
+public:
+    bool Reads = false;
+    void Text(const char*, std::string& field, unsigned) override { Look(field); }
+    void Block(const char*, std::string& field, unsigned) override { Look(field); }
+    void Flag(const char*, bool&, unsigned) override {}
+    void Number(const char*, std::int32_t&, std::int32_t, unsigned) override {}
+    void LinesInText(const char*, std::vector<std::string>& field, unsigned) override { LookAll(field); }
+    void LinesInArray(const char*, std::vector<std::string>& field, unsigned) override { LookAll(field); }
+    void Word(const char*, const std::function<std::optional<std::string>()>&, const std::function<void(const std::string&)>&,
+              unsigned, const char*) override {}
+
+private:
+    void Look(const std::string& text) {
+        if (!Reads) Reads = PatternReadsMetadata(text);
+    }
+    void LookAll(const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) Look(line);
+    }
+};
+
+}  // namespace
+
+bool TBatchMethod::NeedsMetadata() {
+    if (!Active) return false;
+    if (ReadsMetadataBesidesPatterns() || Condition.ReadsMetadata()) return true;
+    TMetadataPatternScan scan;
+    ExchangeFields(scan);
+    return scan.Reads;
+}
+
 bool TBatchMethod::MatchesCondition(TRenInfo& item) {
     try {
         return Condition.Matches(item);

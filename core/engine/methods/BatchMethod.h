@@ -66,6 +66,14 @@ public:
     // After a load: defaults for fields left empty and the like (legacy: the older form).
     virtual void FieldsLoaded(bool legacy) { (void)legacy; }
 
+    // False for kinds that reach an item's metadata only through the tag patterns of their
+    // stored texts. Kinds that read it any other way (or might) keep true.
+    virtual bool ReadsMetadataBesidesPatterns() const { return true; }
+    // Whether a run of this method needs the items' metadata read first: it is active, and
+    // its kind reads metadata itself, its condition tests metadata, or one of its stored
+    // texts is a tag pattern that may read some (PatternReadsMetadata).
+    bool NeedsMetadata();
+
     // Applies the method when it is active and the list is not empty.
     void Execute(TBatchList& items, bool testMode);
     // The condition test that kinds use inside Apply: a condition regular expression

@@ -148,6 +148,20 @@ std::string TBatchMethodCondition::FieldText(const TRenInfo& item, TConditionFie
     return {};
 }
 
+bool TBatchMethodCondition::ReadsMetadata() const {
+    if (!active_ || pattern_.empty()) return false;
+    switch (Field) {
+        case TConditionField::name:
+        case TConditionField::newname:
+        case TConditionField::ext:
+        case TConditionField::newext:
+        case TConditionField::path:
+        case TConditionField::pathandname:
+        case TConditionField::newpathandname: return false;
+    }
+    return true;
+}
+
 bool TBatchMethodCondition::Matches(const TRenInfo& item) {
     if (!active_ || pattern_.empty()) return true;
     return MatchesText(FieldText(item, Field));

@@ -67,6 +67,8 @@ public:
     // expression that does not compile, or a match the engine cannot finish, raises
     // EConditionRegexException.
     bool Matches(const TRenInfo& item);
+    // Whether the tested field comes from the item's metadata.
+    bool ReadsMetadata() const;
     // The tested text of an item for the field.
     static std::string FieldText(const TRenInfo& item, TConditionField field);
     // Tests a text directly.

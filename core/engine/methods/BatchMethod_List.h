@@ -17,6 +17,7 @@ public:
     // Every item takes part: the condition is not consulted.
     void Apply(TBatchList& items, bool testMode) override;
     void ExchangeFields(TMethodFields& fields) override;
+    bool ReadsMetadataBesidesPatterns() const override { return false; }
 
     // Lines of a text broken at CR LF, CR or LF; a break at the very end opens no
     // further line, so "" gives none and "a\r\n" gives one.

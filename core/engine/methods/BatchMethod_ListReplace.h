@@ -20,6 +20,7 @@ public:
     std::string GetDisplayName() const override;
     void Apply(TBatchList& items, bool testMode) override;
     void ExchangeFields(TMethodFields& fields) override;
+    bool ReadsMetadataBesidesPatterns() const override { return false; }
 
     // The parts of a search line with wildcards: cut at every '\' and at blanks and
     // control characters; a part in double quotes keeps them and loses the quotes

@@ -35,6 +35,7 @@ public:
     std::string GetDisplayName() const override;
     void Apply(TBatchList& items, bool testMode) override;
     void ExchangeFields(TMethodFields& fields) override;
+    bool ReadsMetadataBesidesPatterns() const override { return false; }
     void FieldsLoaded(bool legacy) override;
 
     // The number with at least width digits, zero-filled, '-' before the digits of a

@@ -21,6 +21,7 @@ public:
     std::string GetDisplayName() const override;
     void Apply(TBatchList& items, bool testMode) override;
     void ExchangeFields(TMethodFields& fields) override;
+    bool ReadsMetadataBesidesPatterns() const override { return false; }
 };
 
 }  // namespace morv

@@ -20,6 +20,7 @@ public:
     // consulted.
     void Apply(TBatchList& items, bool testMode) override;
     void ExchangeFields(TMethodFields& fields) override;
+    bool ReadsMetadataBesidesPatterns() const override { return false; }
     std::string GetMethodId() const override { return "outputfolder"; }
     std::uint32_t GetTypeBit() const override { return 0; }
 

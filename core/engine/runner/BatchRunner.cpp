@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 #include <exception>
+#include <future>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -50,11 +51,11 @@ bool AnalyticsEnabled() {
 }
 
 // Folder part of a path without its trailing separator ("/" for the root).
-std::string ParentFolder(const std::string& path) {
+std::string_view ParentFolderView(const std::string& path) {
     const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return std::string();
+    if (slash == std::string::npos) return std::string_view();
     if (slash == 0) return "/";
-    return path.substr(0, slash);
+    return std::string_view(path).substr(0, slash);
 }
 
 // The name holds one of the nine characters file names may not hold.
@@ -68,8 +69,10 @@ bool HasForbiddenChar(const std::string& name) {
 template <class V>
 class TTextTable {
 public:
-    void Reserve(size_t n) {
+    // Room for n entries whose keys take about `bytes` together.
+    void Reserve(size_t n, size_t bytes = 0) {
         entries_.reserve(n);
+        arena_.reserve(bytes);
         size_t cap = 16;
         while (cap < n * 2) cap *= 2;
         if (cap > index_.size()) Rehash(cap);
@@ -89,8 +92,12 @@ public:
         }
     }
     // The value under the key, added with `value` when the key is new. The pointer stays
-    // valid until the next Insert.
+    // valid until the next Insert; `number` gets the entry's number, which stays.
     std::pair<V*, bool> Insert(std::string_view key, const V& value) {
+        size_t number = 0;
+        return Insert(key, value, number);
+    }
+    std::pair<V*, bool> Insert(std::string_view key, const V& value, size_t& number) {
         if ((entries_.size() + 1) * 2 > index_.size()) Rehash(index_.empty() ? 16 : index_.size() * 2);
         const uint32_t hash = Hash(key);
         const size_t mask = index_.size() - 1;
@@ -98,19 +105,22 @@ public:
             const uint32_t at = index_[i];
             if (at != 0) {
                 TEntry& e = entries_[at - 1];
-                if (e.hash == hash && Key(e) == key) return {&e.value, false};
+                if (e.hash == hash && Key(e) == key) {
+                    number = at - 1;
+                    return {&e.value, false};
+                }
                 continue;
             }
             entries_.push_back(TEntry{arena_.size(), static_cast<uint32_t>(key.size()), hash, value});
             arena_.append(key);
             index_[i] = static_cast<uint32_t>(entries_.size());
+            number = entries_.size() - 1;
             return {&entries_.back().value, true};
         }
     }
-    template <class Fn>
-    void ForEachKey(Fn fn) const {
-        for (const TEntry& e : entries_) fn(Key(e));
-    }
+    // The key and the value of an entry by its number.
+    std::string_view KeyAt(size_t number) const { return Key(entries_[number]); }
+    V& ValueAt(size_t number) { return entries_[number].value; }
 
 private:
     struct TEntry {
@@ -139,12 +149,111 @@ private:
     std::string arena_;
 };
 
+// A set of 64-bit hashes of names (open addressing; 0 marks a free slot).
+class THashSet {
+public:
+    static uint64_t Hash(std::string_view name) {
+        const uint64_t h = std::hash<std::string_view>{}(name);
+        return h == 0 ? 1 : h;
+    }
+    void Reserve(size_t n) {
+        size_t cap = 16;
+        while (cap < n * 2) cap *= 2;
+        if (cap > slots_.size()) Rehash(cap);
+    }
+    bool Empty() const { return size_ == 0; }
+    size_t Size() const { return size_; }
+    void Insert(uint64_t hash) {
+        if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? 16 : slots_.size() * 2);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == hash) return;
+            if (slots_[i] != 0) continue;
+            slots_[i] = hash;
+            ++size_;
+            return;
+        }
+    }
+    bool Contains(uint64_t hash) const {
+        if (slots_.empty()) return false;
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            if (slots_[i] == hash) return true;
+            if (slots_[i] == 0) return false;
+        }
+    }
+
+private:
+    void Rehash(size_t cap) {
+        std::vector<uint64_t> old(cap, 0);
+        old.swap(slots_);
+        size_ = 0;
+        for (uint64_t h : old)
+            if (h != 0) Insert(h);
+    }
+    std::vector<uint64_t> slots_;
+    size_t size_ = 0;
+};
+
 // Whether entries exist, for the many targets of a batch. A folder that many targets go
 // into is listed once, provided it tells names apart by letter case (tested with the
-// other-case spelling of one of its entries); every other path is asked on its own. The
-// answer only decides statuses: the file operations never replace an entry anyway.
+// other-case spelling of one of its entries); every other path is asked on its own. A
+// listed folder keeps hashes of its names, so a yes may be wrong (the caller asks the path
+// then), a no is not. The answer only decides statuses: the file operations never replace
+// an entry anyway.
 class TTargetProbe {
 public:
+    TTargetProbe() = default;
+    TTargetProbe(const TTargetProbe&) = delete;
+    TTargetProbe& operator=(const TTargetProbe&) = delete;
+    ~TTargetProbe() { TakePrefetched(); }
+
+    // The folders many targets will likely go into (a folder with the number of targets
+    // expected there) are listed on a thread of their own while the methods run. A folder
+    // listed so takes the place of the listing on first need.
+    void Prefetch(std::vector<std::pair<std::string, int>> folders) {
+        TakePrefetched();
+        if (folders.empty()) return;
+        try {
+            prefetch_ = std::async(std::launch::async, [folders = std::move(folders)]() {
+                std::vector<std::pair<std::string, TFolder>> listed;
+                for (const auto& [folder, expected] : folders) {
+                    TFolder f;
+                    List(folder, expected, f);
+                    listed.emplace_back(folder, std::move(f));
+                }
+                return listed;
+            });
+        } catch (const std::exception&) {
+            // No thread: the folders are listed when they are asked.
+        }
+    }
+
+    // Prefetch for the folders of the items where kListFrom or more are: a rename leaves
+    // the targets there unless a method moves them.
+    void PrefetchItemFolders(const TRenInfoList& items) {
+        std::unordered_map<std::string, int> counts;
+        std::string path, folder;
+        const std::string* lastPath = nullptr;
+        int* last = nullptr;
+        for (const TRenInfo* item : items) {
+            if (!lastPath || item->Path != *lastPath) {
+                // The folder of a target in the item's folder, as FolderOf gives it.
+                path.assign(item->Path);
+                if (!path.empty() && path.back() != '/') path.push_back('/');
+                path.push_back('x');
+                folder.assign(FolderOf(path));
+                last = &counts[folder];
+                lastPath = &item->Path;
+            }
+            ++*last;
+        }
+        std::vector<std::pair<std::string, int>> folders;
+        for (auto& [name, count] : counts)
+            if (count >= kListFrom) folders.emplace_back(name, count);
+        Prefetch(std::move(folders));
+    }
+
     // Pass A: one more target will be asked for in this folder.
     void Expect(const std::string& target) {
         const std::string_view folder = FolderOf(target);
@@ -164,7 +273,7 @@ public:
         }
         if (!last_->listed) return TPlatformUtils::EntryExists(target);
         const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
-        return last_->names.Find(name) != nullptr;
+        return last_->names.Contains(THashSet::Hash(name));
     }
 
 private:
@@ -174,7 +283,7 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using TNames = TTextTable<char>;
+    using TNames = THashSet;
     struct TFolder {
         bool listed = false;
         TNames names;
@@ -187,7 +296,17 @@ private:
         return slash == 0 ? std::string_view("/") : std::string_view(path).substr(0, slash);
     }
 
+    // The listings of Prefetch, once they are done; one that failed is made again when asked.
+    void TakePrefetched() {
+        if (!prefetch_.valid()) return;
+        try {
+            for (auto& [folder, f] : prefetch_.get()) folders_.try_emplace(folder, std::move(f));
+        } catch (const std::exception&) {
+        }
+    }
+
     TFolder& Folder(const std::string& folder) {
+        TakePrefetched();
         auto it = folders_.find(folder);
         if (it != folders_.end()) return it->second;
         TFolder& f = folders_[folder];
@@ -200,12 +319,16 @@ private:
         const size_t limit = static_cast<size_t>(expected) * 4 + 4096;
         f.names.Reserve(static_cast<size_t>(expected) + 16);
         bool complete = true;
+        size_t listed = 0;
+        std::string sample;  // the first name with a letter, for the letter-case test
         const bool opened = TPlatformUtils::ListFolder(folder, [&](std::string_view name) {
-            if (f.names.Size() >= limit) {
+            if (listed >= limit) {
                 complete = false;  // a huge folder for a few targets: asking is cheaper
                 return false;
             }
-            f.names.Insert(name, 0);
+            ++listed;
+            if (sample.empty() && HasAsciiLetter(name)) sample.assign(name);
+            f.names.Insert(THashSet::Hash(name));
             return true;
         });
         if (!opened) {
@@ -218,31 +341,23 @@ private:
             f.names = TNames();
             return;
         }
-        f.listed = SeparatesCase(folder, f.names);
+        f.listed = listed == 0 || SeparatesCase(folder, f.names, sample);
         if (!f.listed) f.names = TNames();
     }
 
-    // The folder tells names that differ only in letter case apart.
-    static bool SeparatesCase(const std::string& folder, TNames& names) {
-        if (names.Empty()) return true;  // nothing there to match in any way
-        int answer = -1;  // unknown
-        names.ForEachKey([&](std::string_view name) {
-            if (answer >= 0) return;
-            std::string other(name);
-            for (char& c : other) {
-                if (c >= 'a' && c <= 'z')
-                    c = static_cast<char>(c - 32);
-                else if (c >= 'A' && c <= 'Z')
-                    c = static_cast<char>(c + 32);
-            }
-            if (other == name) return;
-            if (names.Find(other)) {
-                answer = 1;  // both spellings are entries of their own
-                return;
-            }
-            answer = TPlatformUtils::EntryExists(folder + "/" + other) ? 0 : 1;
-        });
-        return answer == 1;  // no entry to test with: not known
+    static bool HasAsciiLetter(std::string_view name) {
+        for (char c : name)
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+        return false;
+    }
+
+    // The folder tells names that differ only in letter case apart, tested with the
+    // other-case spelling of `sample`, its first entry with a letter (none: not known).
+    static bool SeparatesCase(const std::string& folder, const TNames& names, const std::string& sample) {
+        if (sample.empty()) return false;
+        const std::string other = AsciiSwapCase(sample);
+        if (names.Contains(THashSet::Hash(other))) return true;  // both spellings are entries of their own
+        return !TPlatformUtils::EntryExists(folder + "/" + other);
     }
 
     std::unordered_map<std::string, int, THash, std::equal_to<>> expected_;
@@ -250,6 +365,7 @@ private:
     std::string lastExpectedFolder_, lastFolder_;
     int* lastExpected_ = nullptr;
     TFolder* last_ = nullptr;
+    std::future<std::vector<std::pair<std::string, TFolder>>> prefetch_;
 };
 
 // The name needs CleanFileName: it ends with a dot or holds a control character.
@@ -284,8 +400,8 @@ void TakeOverrideOrClean(TRenInfo& item) {
 // and its extension are checked.
 class TNameChecks {
 public:
-    TNameChecks(const TRenInfoList& list, TNameCollisionRule& rule, TBatchMode mode)
-        : list_(list), rule_(rule), mode_(mode) {}
+    TNameChecks(const TRenInfoList& list, TNameCollisionRule& rule, TBatchMode mode, TTargetProbe& probe)
+        : list_(list), rule_(rule), mode_(mode), probe_(probe) {}
 
     // Pass A: clean the names, take the overrides, find targets claimed twice.
     void ClaimTargets();
@@ -298,7 +414,7 @@ private:
     // The steps of pass B, in order.
     void TakeTarget(const TRenInfo& item);
     void ResolveClash(TRenInfo& item, int32_t index, const std::string& oldKey);
-    void ClaimFinalTarget(TRenInfo& item);
+    void ClaimFinalTarget(TRenInfo& item, int32_t index);
     void CheckTarget(TRenInfo& item, int32_t index);
     void CheckExtension(TRenInfo& item);
 
@@ -315,6 +431,9 @@ private:
     TNameCollisionRule& rule_;
     const TBatchMode mode_;
     TTextTable<TRenInfo*> targets_;  // key of a new full path -> the first item that claimed it
+    // By position: the entry of targets_ an item added in pass A (kNoEntry: none).
+    static constexpr uint32_t kNoEntry = UINT32_MAX;
+    std::vector<uint32_t> firstClaim_;
     // Key of an old full path -> the item's position; built on first need.
     TTextTable<int32_t> oldPaths_;
     bool oldPathsBuilt_ = false;
@@ -323,25 +442,33 @@ private:
     std::unordered_map<int32_t, std::string> clashKey_;  // by position: the key an item is filed under
     bool collisionSeen_ = false;
     bool extensionChanged_ = false;
-    TTargetProbe probe_;
-    // The target of the item being checked: its full path, its key and its name's length.
+    TTargetProbe& probe_;
+    // The target of the item being checked: its full path, its key and its name's length;
+    // targetNumber_ counts the targets taken, so that an answer can tell which it was for.
     std::string target_, keyBuffer_, oldKeyBuffer_;
     const std::string* key_ = nullptr;
     size_t length_ = 0;
+    uint64_t targetNumber_ = 0;
     // The last answer of TargetTaken.
     const TRenInfo* takenItem_ = nullptr;
-    std::string takenTarget_;
+    uint64_t takenNumber_ = 0;
     bool takenResult_ = false;
 };
 
 void TNameChecks::ClaimTargets() {
-    targets_.Reserve(list_.size());
-    for (TRenInfo* item : list_) {
+    size_t bytes = 0;  // the targets' lengths, as far as the names are known now
+    for (const TRenInfo* item : list_) bytes += item->NewPath.size() + 1 + item->NewName.size();
+    targets_.Reserve(list_.size(), bytes + bytes / 16);
+    firstClaim_.assign(list_.size(), kNoEntry);
+    for (size_t i = 0; i < list_.size(); ++i) {
+        TRenInfo* item = list_[i];
         item->NameClash = false;
         TakeOverrideOrClean(*item);
         BuildNewFullPath(*item, target_);
         if (IsStatusOk(item->ErrorCode) && item->Checked) probe_.Expect(target_);
-        auto [holder, added] = targets_.Insert(FileNameKeyOf(target_, keyBuffer_), item);
+        size_t entry = 0;
+        auto [holder, added] = targets_.Insert(FileNameKeyOf(target_, keyBuffer_), item, entry);
+        if (added) firstClaim_[i] = static_cast<uint32_t>(entry);
         if (!added) {
             MarkClash(*holder);
             MarkClash(item);
@@ -357,7 +484,7 @@ void TNameChecks::Check(TRenInfo& item, int32_t index) {
     TakeTarget(item);
     const std::string& oldKey = FileNameKeyOf(item.Filename, oldKeyBuffer_);
     ResolveClash(item, index, oldKey);
-    ClaimFinalTarget(item);
+    ClaimFinalTarget(item, index);
     if (*key_ == oldKey) return;  // the item keeps its place
     CheckTarget(item, index);
     CheckExtension(item);
@@ -365,6 +492,7 @@ void TNameChecks::Check(TRenInfo& item, int32_t index) {
 
 void TNameChecks::TakeTarget(const TRenInfo& item) {
     length_ = item.NewName.size();
+    ++targetNumber_;
     BuildNewFullPath(item, target_);
     key_ = &FileNameKeyOf(target_, keyBuffer_);
 }
@@ -388,8 +516,12 @@ void TNameChecks::ResolveClash(TRenInfo& item, int32_t index, const std::string&
 
 // The final target must not be one that an item checked earlier ended with, also when a
 // rule's name meets a name that was unique before (stPossibleDuplicate).
-void TNameChecks::ClaimFinalTarget(TRenInfo& item) {
-    auto [slot, added] = targets_.Insert(*key_, &item);
+void TNameChecks::ClaimFinalTarget(TRenInfo& item, int32_t index) {
+    // The entry the item made in pass A, when its key is still the same, without a search.
+    const uint32_t first = firstClaim_[static_cast<size_t>(index)];
+    auto [slot, added] = first != kNoEntry && targets_.KeyAt(first) == *key_
+                             ? std::pair<TRenInfo**, bool>(&targets_.ValueAt(first), false)
+                             : targets_.Insert(*key_, &item);
     if (!added && *slot != &item) {
         TRenInfo* holder = *slot;
         if (HasSameTarget(*holder, target_)) {
@@ -482,7 +614,9 @@ void TNameChecks::Resolve(TRenInfo& item, int32_t index) {
 bool TNameChecks::FreedByEarlier(int32_t index, const std::string& target) {
     if (mode_ == TBatchMode::bmCopy) return false;  // a copy leaves its source
     if (!oldPathsBuilt_) {
-        oldPaths_.Reserve(list_.size());
+        size_t bytes = 0;
+        for (const TRenInfo* item : list_) bytes += item->Filename.size();
+        oldPaths_.Reserve(list_.size(), bytes);
         std::string buffer;
         const int32_t count = static_cast<int32_t>(list_.size());
         for (int32_t i = 0; i < count; ++i) oldPaths_.Insert(FileNameKeyOf(list_[i]->Filename, buffer), i);
@@ -500,11 +634,13 @@ bool TNameChecks::FreedByEarlier(int32_t index, const std::string& target) {
 // another way does not count, except for a copy, which cannot go onto its source; a
 // second hard link of the item's file is an entry of its own.
 bool TNameChecks::TargetTaken(const TRenInfo& item, const std::string& target) {
-    if (takenItem_ == &item && takenTarget_ == target) return takenResult_;
+    // Asked for the target taken last (target_): the answer of the last time.
+    const bool current = &target == &target_;
+    if (current && takenItem_ == &item && takenNumber_ == targetNumber_) return takenResult_;
     bool taken = probe_.Exists(target) && TPlatformUtils::EntryExists(target);
     if (taken && mode_ != TBatchMode::bmCopy && TPlatformUtils::IsOwnEntry(item.Filename, target)) taken = false;
-    takenItem_ = &item;
-    takenTarget_ = target;
+    takenItem_ = current ? &item : nullptr;
+    takenNumber_ = targetNumber_;
     takenResult_ = taken;
     return taken;
 }
@@ -555,6 +691,7 @@ void ThrowIfStopRequested(size_t operationsDone, bool testMode) {
 
 // Per-run state that lives from the start of the checks to the clean-up.
 struct TBatchRunner::TRunState {
+    TTargetProbe probe;  // what is on disk at the targets
     TBatchList work;  // the items the methods see; does not own them
     std::vector<TRenInfoPair> pairs;
     bool extensionChanged = false;
@@ -590,8 +727,11 @@ bool TBatchRunner::PerformFileOperation(TBatchMode mode, const std::string& oldP
         throw Exception(kIntoItself);  // before any folder is made inside it
     // The target folder, made once per run. Renaming folders may take a folder away again,
     // so folder batches make sure of it every time.
-    const std::string folder = ParentFolder(newPath);
-    if (!folder.empty() && (!ItemsAreFiles || knownFolders_.count(folder) == 0)) {
+    const std::string_view folderView = ParentFolderView(newPath);
+    if (ItemsAreFiles && !lastKnownFolder_.empty() && folderView == lastKnownFolder_) {
+        // The folder of the last target: known to exist.
+    } else if (!folderView.empty() && (!ItemsAreFiles || knownFolders_.count(std::string(folderView)) == 0)) {
+        const std::string folder(folderView);
         // A source that is gone (a folder renamed earlier in the batch took it along) gets
         // no target folder: one made now would stand where nothing was asked for.
         if (!TPlatformUtils::EntryExists(oldPath)) {
@@ -605,6 +745,7 @@ bool TBatchRunner::PerformFileOperation(TBatchMode mode, const std::string& oldP
         }
         if (ItemsAreFiles) knownFolders_.insert(folder);
     }
+    if (ItemsAreFiles && !folderView.empty()) lastKnownFolder_.assign(folderView);
     if (mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(oldPath, newPath);
     return TPlatformUtils::MoveFile(oldPath, newPath);
 }
@@ -755,7 +896,7 @@ void TBatchRunner::SaveJournal(TUndoList& undo, std::string& problem, bool keepO
 
 void TBatchRunner::CheckItems(TRunState& s) {
     const TRenInfoList& list = Items->Items();
-    TNameChecks checks(list, *CollisionRule, BatchMode);
+    TNameChecks checks(list, *CollisionRule, BatchMode, s.probe);
     checks.ClaimTargets();
     const int32_t count = static_cast<int32_t>(list.size());
     for (int32_t index = 0; index < count; ++index) {
@@ -776,9 +917,8 @@ void TBatchRunner::BuildWorkList(TRunState& s) {
         return;
     }
     std::vector<char> follower(all.size(), 0);
-    for (const auto& entry : Items->PairGroups()) {
-        const TRenInfoList& group = entry.second;
-        if (group.size() < 2) continue;
+    Items->PairGroups().ForEach([&](std::string_view, const TRenInfoList& group) {
+        if (group.size() < 2) return;
         // The list owns its groups; the head refers to its own group during the run.
         group.front()->PairGroup = const_cast<TRenInfoList*>(&group);
         for (size_t i = 1; i < group.size(); ++i) {
@@ -786,7 +926,7 @@ void TBatchRunner::BuildWorkList(TRunState& s) {
             s.pairs.push_back(TRenInfoPair{group[i], group.front()});
             follower[static_cast<size_t>(group[i]->Index)] = 1;
         }
-    }
+    });
     for (TRenInfo* item : all)
         if (!follower[static_cast<size_t>(item->Index)]) s.work.Items().push_back(item);
 }
@@ -871,6 +1011,7 @@ void TBatchRunner::BeginRun(TRunState& s, bool testMode) {
     TestMode = testMode;
     JournalFileName.clear();
     knownFolders_.clear();
+    lastKnownFolder_.clear();
     const TRenInfoList& all = Items->Items();
     for (size_t i = 0; i < all.size(); ++i) all[i]->Index = static_cast<int32_t>(i);
 
@@ -925,6 +1066,13 @@ private:
 
 }  // namespace
 
+bool TBatchRunner::NeedsMetadata() const {
+    for (TBatchMethod* method : Methods)
+        if (method && method->NeedsMetadata()) return true;
+    if (BatchMode != TBatchMode::bmRename && OutputFolderMethod && OutputFolderMethod->NeedsMetadata()) return true;
+    return CollisionRule && CollisionRule->ReadsMetadata();
+}
+
 void TBatchRunner::Run(bool testMode) {
     if (!Items) throw Exception("The batch has no item list");
     if (!CollisionRule) throw Exception("The batch has no collision rule");
@@ -939,6 +1087,7 @@ void TBatchRunner::Run(bool testMode) {
     CollisionRule->Items = Items;
     CollisionRule->Prepare();
     ResetItems();
+    if (BatchMode == TBatchMode::bmRename) s.probe.PrefetchItemFolders(Items->Items());
     if (!TestMode && AnalyticsEnabled()) {
         BeginTagUsage();
         cleanup.tagUsage = true;

@@ -66,6 +66,11 @@ public:
     // written first.
     void Run(bool testMode);
 
+    // Whether Run needs the items' metadata read before it: an active method needs it
+    // (TBatchMethod::NeedsMetadata), the output folder's pattern in the move and copy modes
+    // reads some, or the collision rule does.
+    bool NeedsMetadata() const;
+
     // The journal path for now: the local time in seconds since 1970 (taken as UTC) with
     // ".json" in the folder, with 2, 3, ... after the number when that name is taken.
     static std::string NewJournalFileName(const std::string& undoFolder);
@@ -112,6 +117,7 @@ private:
     void SaveJournal(TUndoList& undo, std::string& problem, bool keepOpen, size_t expectedBytes = 0);
 
     std::unordered_set<std::string> knownFolders_;  // target folders known to exist in this run
+    std::string lastKnownFolder_;                    // the last of them that a target went into
 };
 
 }  // namespace morv

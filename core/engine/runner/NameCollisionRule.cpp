@@ -125,12 +125,16 @@ void TNameCollisionRuleAppendImgSubsec::Resolve(TRenInfo& Item, int32_t Index) {
     });
 }
 
+bool TNameCollisionRuleAppendPattern::ReadsMetadata() const { return PatternReadsMetadata(Pattern); }
+
 void TNameCollisionRuleAppendPattern::Resolve(TRenInfo& Item, int32_t Index) {
     if (!IsValidTagPattern(Pattern)) return;
     const std::string value = EvaluateTagPattern(Pattern, Item, Index);
     SetResolvedName(Item, BaseNameOf(Item.NewName) + Separator + value + ExtensionOf(Item.NewName),
                     stOkCollisionRule);
 }
+
+bool TNameCollisionRuleNewName::ReadsMetadata() const { return PatternReadsMetadata(Pattern); }
 
 void TNameCollisionRuleNewName::Resolve(TRenInfo& Item, int32_t Index) {
     if (!IsValidTagPattern(Pattern)) return;

@@ -35,6 +35,9 @@ public:
     virtual int32_t GetRuleNumber() const { return 0; }
     // Called once per run after Items is set.
     virtual void Prepare() {}
+    // Whether the rule's new names may use the items' metadata; true unless the rule
+    // says otherwise.
+    virtual bool ReadsMetadata() const { return true; }
 
     // Items whose new name the last Resolve calls changed, in the order changed. The
     // runner empties it before each call and re-reads the targets of these items.
@@ -50,18 +53,21 @@ protected:
 
 class TNameCollisionRuleFail : public TNameCollisionRule {
 public:
+    bool ReadsMetadata() const override { return false; }
     void Resolve(TRenInfo& Item, int32_t Index) override;
     int32_t GetRuleNumber() const override { return 1; }
 };
 
 class TNameCollisionRuleIgnore : public TNameCollisionRule {
 public:
+    bool ReadsMetadata() const override { return false; }
     void Resolve(TRenInfo& Item, int32_t Index) override;
     int32_t GetRuleNumber() const override { return 2; }
 };
 
 class TNameCollisionRuleAppendNumber : public TNameCollisionRule {
 public:
+    bool ReadsMetadata() const override { return false; }
     void Resolve(TRenInfo& Item, int32_t Index) override;
     int32_t GetRuleNumber() const override { return 3; }
     void Prepare() override;
@@ -73,6 +79,7 @@ public:
 
 class TNameCollisionRuleAppendCharacter : public TNameCollisionRule {
 public:
+    bool ReadsMetadata() const override { return false; }
     void Resolve(TRenInfo& Item, int32_t Index) override;
     int32_t GetRuleNumber() const override { return 4; }
     void Prepare() override;
@@ -89,12 +96,14 @@ public:
 
 class TNameCollisionRuleAppendPattern : public TNameCollisionRule {
 public:
+    bool ReadsMetadata() const override;  // when Pattern does
     void Resolve(TRenInfo& Item, int32_t Index) override;
     int32_t GetRuleNumber() const override { return 6; }
 };
 
 class TNameCollisionRuleNewName : public TNameCollisionRule {
 public:
+    bool ReadsMetadata() const override;  // when Pattern does
     void Resolve(TRenInfo& Item, int32_t Index) override;
     int32_t GetRuleNumber() const override { return 7; }
 };

@@ -294,6 +294,43 @@ void TPreparedTags::RecordUsage() {
     }
 }
 
+namespace {
+
+// A segment's naming step reads metadata when it names a field or a tag that does.
+bool StepReadsMetadata(const TBaseTagSegment& seg) { return !seg.Definition || seg.Definition->ReadsMetadata; }
+
+// Depth of "alt" patterns looked into; deeper ones count as reading metadata.
+constexpr int kAltDepth = 8;
+
+bool ReadsMetadataAt(const TPreparedTags& tags, int depth);
+
+bool PatternReadsMetadataAt(const std::string& pattern, int depth) {
+    if (pattern.find('<') == std::string::npos) return false;
+    if (depth >= kAltDepth) return true;
+    const TPreparedTags* tags = GetPreparedTags(pattern);
+    return !tags || ReadsMetadataAt(*tags, depth + 1);
+}
+
+bool ReadsMetadataAt(const TPreparedTags& tags, int depth) {
+    for (const auto& seg : tags.Segments) {
+        if (seg->Kind != TSegmentKind::Tag) continue;
+        const auto& tag = static_cast<const TTagSegment&>(*seg);
+        if (StepReadsMetadata(tag)) return true;
+        for (const auto& alt : tag.Alternatives)
+            if (alt->IsTag && StepReadsMetadata(*alt)) return true;
+        for (const auto& mod : tag.Modifiers)
+            if (mod->Id == tmAlt && !mod->Args.empty() && PatternReadsMetadataAt(AltModifierPattern(mod->Args), depth))
+                return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool TPreparedTags::ReadsMetadata() const { return ReadsMetadataAt(*this, 0); }
+
+bool PatternReadsMetadata(const std::string& pattern) { return PatternReadsMetadataAt(pattern, 0); }
+
 void TPreparedTags::Evaluate(std::string& result, TRenInfo& item, int32_t index) {
     {
         const TTagUsage& usage = TagUsage();

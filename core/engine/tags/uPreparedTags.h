@@ -100,6 +100,10 @@ public:
         return r;
     }
 
+    // Whether some tag of the pattern may read the item's metadata: a metadata field, a
+    // registered tag that reads metadata, or a fallback or "alt" modifier that does.
+    bool ReadsMetadata() const;
+
     int32_t UsageGeneration = 0;
     std::vector<std::unique_ptr<TPreparedSegment>> Segments;
     bool HasTags = false;
@@ -150,6 +154,9 @@ TPreparedTagsCache& PreparedTagsCache();
 std::string EvaluateTagPattern(const std::string& pattern, TRenInfo& item, int32_t index);
 // The cached compiled pattern, or null when the pattern is invalid.
 TPreparedTags* GetPreparedTags(const std::string& pattern);
+// Whether the value of a pattern may depend on the item's metadata (TPreparedTags::
+// ReadsMetadata); true for a pattern that does not compile, as its use cannot be known.
+bool PatternReadsMetadata(const std::string& pattern);
 // True when the text holds as many '<' as '>'.
 bool IsValidTagPattern(const std::string& text);
 void ClearPreparedTagsCache();

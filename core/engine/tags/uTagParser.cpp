@@ -166,6 +166,7 @@ void TTagParser::RegisterTag(const std::string& name, TTagMethod method, bool al
         def->Numeric = numeric;
         def->FixedParams = fixedParams;
         def->ParamNames = paramNames;
+        def->ReadsMetadata = !registeringItemDataTags_;
         const TTagMethodDefinition* p = def.get();
         if (!Tags_.emplace(key, std::move(def)).second)
             throw Exception("Tag registered twice: " + key);
@@ -347,6 +348,15 @@ std::string Pad(const std::string& value, const TTagParams& args) {
 
 }  // namespace
 
+std::string AltModifierPattern(const TTagParams& args) {
+    std::string pattern = "<";
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (i) pattern += ':';
+        pattern += args[i];
+    }
+    return pattern + '>';
+}
+
 void TTagParser::ApplyModifier(std::string& result, uint8_t id, const std::string& value, const TTagParams& args,
                                TRenInfo& item, int32_t index) {
     const std::string& a0 = Param(args, 0);
@@ -356,13 +366,7 @@ void TTagParser::ApplyModifier(std::string& result, uint8_t id, const std::strin
         if (id == tmDefault) {
             result = a0;
         } else if (id == tmAlt) {
-            std::string pattern = "<";
-            for (size_t i = 0; i < args.size(); ++i) {
-                if (i) pattern += ':';
-                pattern += args[i];
-            }
-            pattern += '>';
-            result = EvaluateTagPattern(pattern, item, index);
+            result = EvaluateTagPattern(AltModifierPattern(args), item, index);
         }
         return;
     }

@@ -27,6 +27,10 @@ struct TTagMethodDefinition {
     bool Numeric = false;     // the first parameter pads the value (PadTagNumber)
     int32_t FixedParams = 0;  // leading parameters never taken for modifiers
     std::vector<std::string> ParamNames;
+    // False for tags whose value comes from the name, the file system, the file's bytes,
+    // counters or the run alone: they give the same value whether or not the item's
+    // metadata was read.
+    bool ReadsMetadata = true;
 };
 
 class TTagParser {
@@ -78,6 +82,13 @@ private:
     void RegisterNameTags();      // names, folders, counters, text and files
     void RegisterDateTags();      // dates, times and durations
     void RegisterMetadataTags();  // metadata, GPS, audio, e-mail, sizes and hashes
+    // Tags registered while this is true read no metadata (TTagMethodDefinition).
+    bool registeringItemDataTags_ = false;
+    struct TItemDataTags {
+        explicit TItemDataTags(TTagParser& p) : parser(p) { parser.registeringItemDataTags_ = true; }
+        ~TItemDataTags() { parser.registeringItemDataTags_ = false; }
+        TTagParser& parser;
+    };
 
     void NamingStep(std::string& result, const TBaseTagSegment& seg, const TTagParams& params, int32_t index,
                     TRenInfo& item);
@@ -102,6 +113,10 @@ private:
 
 // The process-wide registry.
 TTagParser& TagParser();
+
+// The pattern that an "alt" modifier evaluates when the tag's value is empty: its
+// arguments, joined by ':', as one tag.
+std::string AltModifierPattern(const TTagParams& args);
 
 // Zero padding of numeric tags: spec "1".."9" is the width, a run of 1 to 10
 // zeros gives the width by its length, anything else pads nothing.

@@ -409,6 +409,7 @@ void TTagParser::RegisterDateTags() {
         const char* Suffix;
     };
     for (const TSrc& s : {TSrc{TSource::Batch, ""}, TSrc{TSource::Created, " created"}, TSrc{TSource::Modified, " modified"}}) {
+        TItemDataTags itemData(*this);  // the run's start and the file system's dates
         const std::string sfx = s.Suffix;
         if (s.Src == TSource::Created) {
             RegisterTag("date created", [this](std::string& r, P p, int32_t i, TRenInfo& it) { TagDateCreated(r, p, i, it); },

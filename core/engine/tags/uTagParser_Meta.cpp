@@ -127,10 +127,14 @@ void TTagParser::RegisterMetadataTags() {
             }
         },
         false, false, {"value"}, 1);
-    RegisterTag("mediatype", [this](R r, P p, int32_t i, I it) { TagMediaType(r, p, i, it); }, false, false, {});
-    RegisterTag("filetype", [this](R r, P p, int32_t i, I it) { TagFileType(r, p, i, it); }, false, false, {});
-    RegisterTag("md5", [](R r, P, int32_t, I it) { r = it.Md5(); }, false, false, {});
-    RegisterTag("sha1", [](R r, P, int32_t, I it) { r = it.Sha1(); }, false, false, {});
+    {
+        // The kind comes from the extension's reader, the rest from the file itself.
+        TItemDataTags itemData(*this);
+        RegisterTag("mediatype", [this](R r, P p, int32_t i, I it) { TagMediaType(r, p, i, it); }, false, false, {});
+        RegisterTag("filetype", [this](R r, P p, int32_t i, I it) { TagFileType(r, p, i, it); }, false, false, {});
+        RegisterTag("md5", [](R r, P, int32_t, I it) { r = it.Md5(); }, false, false, {});
+        RegisterTag("sha1", [](R r, P, int32_t, I it) { r = it.Sha1(); }, false, false, {});
+    }
 
     auto width = [](R r, P p, int32_t, I it) { PixelSize(r, it.Width, p, it); };
     auto height = [](R r, P p, int32_t, I it) { PixelSize(r, it.Height, p, it); };
@@ -162,12 +166,15 @@ void TTagParser::RegisterMetadataTags() {
         RegisterTag(px + " disccount", discCount, false, true, {"pad"});
     }
 
-    RegisterTag("filesize", [this](R r, P p, int32_t i, I it) { TagFileSize(r, p, i, it); }, false, true, {});
-    RegisterTag("filesize b", [this](R r, P p, int32_t i, I it) { TagFileSize(r, p, i, it); }, false, true, {"pad"});
-    const char* units[] = {"filesize kb", "filesize mb", "filesize gb", "filesize tb"};
-    for (int u = 1; u <= 4; ++u)
-        RegisterTag(units[u - 1], [u](R r, P p, int32_t, I it) { FileSizeInUnit(r, it, u, p); }, false, true, {"pad"});
-    RegisterTag("filesize text", [this](R r, P p, int32_t i, I it) { TagFileSizeText(r, p, i, it); }, false, true, {});
+    {
+        TItemDataTags itemData(*this);  // the file system's size
+        RegisterTag("filesize", [this](R r, P p, int32_t i, I it) { TagFileSize(r, p, i, it); }, false, true, {});
+        RegisterTag("filesize b", [this](R r, P p, int32_t i, I it) { TagFileSize(r, p, i, it); }, false, true, {"pad"});
+        const char* units[] = {"filesize kb", "filesize mb", "filesize gb", "filesize tb"};
+        for (int u = 1; u <= 4; ++u)
+            RegisterTag(units[u - 1], [u](R r, P p, int32_t, I it) { FileSizeInUnit(r, it, u, p); }, false, true, {"pad"});
+        RegisterTag("filesize text", [this](R r, P p, int32_t i, I it) { TagFileSizeText(r, p, i, it); }, false, true, {});
+    }
 
     RegisterTag("gps lat", [](R r, P, int32_t, I it) { CheckGps(it); r = it.LatitudeStr(); }, false, true, {});
     RegisterTag("gps lng", [](R r, P, int32_t, I it) { CheckGps(it); r = it.LongitudeStr(); }, false, false, {});

@@ -261,6 +261,7 @@ void TTagParser::TagFileLine(std::string& result, const TTagParams& params, TRen
 
 void TTagParser::RegisterNameTags() {
     using P = const TTagParams&;
+    TItemDataTags itemData(*this);
     RegisterTag("ext", [this](std::string& r, P p, int32_t i, TRenInfo& it) { TagExt(r, p, i, it); }, false, false, {});
     RegisterTag("name", [this](std::string& r, P p, int32_t i, TRenInfo& it) { TagName(r, p, i, it); }, false, false, {});
     RegisterTag("num files", [](std::string& r, P p, int32_t, TRenInfo& it) { r = NumberText(it.FilesInDir, p); },

@@ -92,10 +92,10 @@ std::string LoadTextFile(const std::string& path) {
     return out;
 }
 
-TJSON LoadJSONFile(const std::string& path) {
-    std::string text = LoadTextFile(path);
-    std::string_view body(text);
-    body = SkipUtf8ByteOrderMark(body);
+TJSON LoadJSONFile(const std::string& path) { return ParseJSONFileText(LoadTextFile(path), path); }
+
+TJSON ParseJSONFileText(std::string_view text, const std::string& path) {
+    const std::string_view body = SkipUtf8ByteOrderMark(text);
     TJSON value;
     try {
         value = TJSON::parse(body.begin(), body.end());

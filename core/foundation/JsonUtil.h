@@ -29,6 +29,8 @@ enum TJSONFormatOptions : unsigned {
 // Reads the whole file as UTF-8 JSON (a leading byte-order mark is skipped); the top value
 // must be an object. Raises EFileOpenError, EJSONParser or EJSONInvalidCast.
 TJSON LoadJSONFile(const std::string& path);
+// The same for the text of a file read already; path only names it in the messages.
+TJSON ParseJSONFileText(std::string_view text, const std::string& path);
 // SaveJSONFileFormatted with jfoNone and an indentation of 2.
 void SaveJSONFile(const std::string& path, const TJSON& value);
 // Writes the formatted value (UTF-8, no byte-order mark) into the file, creating it or

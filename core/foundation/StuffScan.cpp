@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
 #include <set>
 #include <string_view>
@@ -79,8 +79,12 @@ int NaturalCompareView(std::string_view s1, std::string_view s2) {
 void Report(TScanProblems* problems, const std::string& message) {
     if (problems)
         problems->push_back(message);
-    else
-        std::cerr << message << '\n';
+    else {
+        // As the standard error stream of C++ would: what is on standard output goes first.
+        // (No iostreams here: their set-up at start costs every run.)
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s\n", message.c_str());
+    }
 }
 
 std::string WithSeparator(const std::string& folder) {

@@ -33,27 +33,24 @@ struct TOtherString {
     std::string Current;
 };
 
-// Current texts of every UI string, and the catalogue they came from.
+// Current texts of every UI string, and the catalogue they came from. The built-in texts
+// are views of the string table and the translated ones views into the catalogue, so the
+// store costs next to nothing to make at start.
 class TUIStore {
 public:
-    TUIStore() {
-        current_.reserve(kLangCount);
-        for (size_t i = 0; i < kLangCount; ++i) {
-            current_.emplace_back(kLangEntries[i].English);
-            index_.emplace(kLangEntries[i].Name, i);
-        }
+    TUIStore() : current_(kLangCount) {
+        for (size_t i = 0; i < kLangCount; ++i) current_[i] = kLangEntries[i].English;
     }
 
     std::string Get(size_t i) {
         std::lock_guard<std::mutex> lock(mutex_);
-        return current_[i];
+        return std::string(current_[i]);
     }
 
     std::string Get(std::string_view name, const std::string_view* englishDefault) {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (const size_t* li = TableIndex(name)) return std::string(current_[*li]);
         std::string key(name);
-        auto li = index_.find(key);
-        if (li != index_.end()) return current_[li->second];
         auto oi = others_.find(key);
         if (oi != others_.end()) return oi->second.Current;
         if (!englishDefault) return std::string();
@@ -72,7 +69,7 @@ public:
         catalogue_ = std::move(catalogue);
         for (size_t i = 0; i < kLangCount; ++i) {
             const std::string* t = catalogue_.Find(kLangEntries[i].Name, kLangEntries[i].English);
-            current_[i] = t ? *t : kLangEntries[i].English;
+            current_[i] = t ? std::string_view(*t) : std::string_view(kLangEntries[i].English);
         }
         for (auto& [name, s] : others_) {
             const std::string* t = catalogue_.Find(name, s.English);
@@ -90,9 +87,19 @@ public:
     }
 
 private:
+    // The string table's entry of that name (all are "lang." names), or null. The index
+    // is built with the first look-up by such a name.
+    const size_t* TableIndex(std::string_view name) {
+        if (name.substr(0, 5) != "lang.") return nullptr;
+        if (index_.empty())
+            for (size_t i = 0; i < kLangCount; ++i) index_.emplace(kLangEntries[i].Name, i);
+        auto li = index_.find(name);
+        return li == index_.end() ? nullptr : &li->second;
+    }
+
     std::mutex mutex_;
-    std::vector<std::string> current_;
-    std::unordered_map<std::string, size_t> index_;
+    std::vector<std::string_view> current_;  // into kLangEntries or catalogue_
+    std::unordered_map<std::string_view, size_t> index_;
     std::unordered_map<std::string, TOtherString> others_;
     TMoCatalogue catalogue_;
     std::string code_;

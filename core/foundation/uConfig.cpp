@@ -107,7 +107,7 @@ TJSON ReadConfigFile(const std::string& path) {
     body = SkipUtf8ByteOrderMark(body);
     if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return TJSON::object();
     try {
-        return LoadJSONFile(path);
+        return ParseJSONFileText(text, path);
     } catch (const EJSONParser& e) {
         throw EConfigError(DamagedMessage(path, ParserDetail(e.what(), path)));
     } catch (const EJSONInvalidCast&) {

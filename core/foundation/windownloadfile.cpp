@@ -1,7 +1,6 @@
 #include "windownloadfile.h"
 
-#include <curl/curl.h>
-
+#include "CurlLibrary.h"
 #include "Exception.h"
 #include "uVersion.h"
 
@@ -21,24 +20,15 @@ int Progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return NetworkAbort().load() ? 1 : 0;
 }
 
-// curl_global_init once per process, before the first handle.
-void GlobalInit() {
-    static const bool done = [] {
-        curl_global_init(CURL_GLOBAL_DEFAULT);
-        return true;
-    }();
-    (void)done;
-}
-
 class TCurl {
 public:
-    TCurl() {
-        GlobalInit();
-        h_ = curl_easy_init();
+    // A request without the library fails like one without a network.
+    TCurl() : api_(CurlLibrary()) {
+        if (api_) h_ = api_->easy_init();
     }
     ~TCurl() {
-        if (headers_) curl_slist_free_all(headers_);
-        if (h_) curl_easy_cleanup(h_);
+        if (headers_) api_->slist_free_all(headers_);
+        if (h_) api_->easy_cleanup(h_);
     }
     TCurl(const TCurl&) = delete;
     TCurl& operator=(const TCurl&) = delete;
@@ -48,36 +38,41 @@ public:
         if (!h_) return false;
         const TNetworkOptions& o = NetworkOptions();
         if (o.Offline || NetworkAbort().load()) return false;
-        bool ok = curl_easy_setopt(h_, CURLOPT_URL, url.c_str()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_PROTOCOLS_STR, "https") == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_REDIR_PROTOCOLS_STR, "https") == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-        if (!o.CaFile.empty()) ok = ok && curl_easy_setopt(h_, CURLOPT_CAINFO, o.CaFile.c_str()) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_USERAGENT, kAgent) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.ConnectTimeoutMs)) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_TIMEOUT_MS, static_cast<long>(o.TotalTimeoutMs)) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_WRITEFUNCTION, &Collect) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_WRITEDATA, &sink) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_XFERINFOFUNCTION, &Progress) == CURLE_OK;
-        ok = ok && curl_easy_setopt(h_, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+        bool ok = Set(CURLOPT_URL, url.c_str());
+        ok = ok && Set(CURLOPT_PROTOCOLS_STR, "https");
+        ok = ok && Set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        ok = ok && Set(CURLOPT_SSL_VERIFYPEER, 1L);
+        ok = ok && Set(CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!o.CaFile.empty()) ok = ok && Set(CURLOPT_CAINFO, o.CaFile.c_str());
+        ok = ok && Set(CURLOPT_USERAGENT, kAgent);
+        ok = ok && Set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(o.ConnectTimeoutMs));
+        ok = ok && Set(CURLOPT_TIMEOUT_MS, static_cast<long>(o.TotalTimeoutMs));
+        ok = ok && Set(CURLOPT_NOSIGNAL, 1L);
+        ok = ok && Set(CURLOPT_WRITEFUNCTION, &Collect);
+        ok = ok && Set(CURLOPT_WRITEDATA, &sink);
+        ok = ok && Set(CURLOPT_XFERINFOFUNCTION, &Progress);
+        ok = ok && Set(CURLOPT_NOPROGRESS, 0L);
         return ok;
     }
+    template <typename T>
+    bool Set(CURLoption option, T value) {
+        return api_->easy_setopt(h_, option, value) == CURLE_OK;
+    }
     bool AddHeader(const char* line) {
-        curl_slist* l = curl_slist_append(headers_, line);
+        curl_slist* l = api_->slist_append(headers_, line);
         if (!l) return false;
         headers_ = l;
-        return curl_easy_setopt(h_, CURLOPT_HTTPHEADER, headers_) == CURLE_OK;
+        return Set(CURLOPT_HTTPHEADER, headers_);
     }
-    CURL* get() const { return h_; }
+    bool Perform() { return api_->easy_perform(h_) == CURLE_OK; }
     long Status() const {
         long code = 0;
-        curl_easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &code);
+        api_->easy_getinfo(h_, CURLINFO_RESPONSE_CODE, &code);
         return code;
     }
 
 private:
+    const TCurlLibrary* api_;
     CURL* h_ = nullptr;
     curl_slist* headers_ = nullptr;
 };
@@ -99,9 +94,9 @@ std::string TWinDownloadFile::DownloadText(const std::string& Url) {
     std::string body;
     TCurl c;
     if (!c.Setup(Url, body)) return {};
-    curl_easy_setopt(c.get(), CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_MAXREDIRS, 5L);
-    if (curl_easy_perform(c.get()) != CURLE_OK || c.Status() >= 400) return {};
+    c.Set(CURLOPT_FOLLOWLOCATION, 1L);
+    c.Set(CURLOPT_MAXREDIRS, 5L);
+    if (!c.Perform() || c.Status() >= 400) return {};
     return body;
 }
 
@@ -113,10 +108,10 @@ std::string TWinDownloadFile::SendFormPost(const std::string& Url, const std::st
     if (!c.AddHeader("Content-Type: application/x-www-form-urlencoded")) return {};
     // No "Expect: 100-continue" round trip for larger bodies.
     if (!c.AddHeader("Expect:")) return {};
-    curl_easy_setopt(c.get(), CURLOPT_POST, 1L);
-    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDS, Body.data());
-    curl_easy_setopt(c.get(), CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body.size()));
-    if (curl_easy_perform(c.get()) != CURLE_OK) return {};
+    c.Set(CURLOPT_POST, 1L);
+    c.Set(CURLOPT_POSTFIELDS, Body.data());
+    c.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body.size()));
+    if (!c.Perform()) return {};
     return reply;
 }
 

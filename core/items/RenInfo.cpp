@@ -1,12 +1,11 @@
 #include "RenInfo.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "Digest.h"
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "StuffDates.h"
@@ -774,29 +773,17 @@ std::string TRenInfo::LongitudeStr() const {
 std::string TRenInfo::HashFile(bool sha1) {
     TPlatformFile file;
     if (!file.OpenRead(Filename)) return {};
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx && EVP_DigestInit_ex(ctx, sha1 ? EVP_sha1() : EVP_md5(), nullptr) == 1;
+    TDigest digest(sha1 ? TDigest::dkSha1 : TDigest::dkMd5);
     std::vector<unsigned char> buf(64 * 1024);
+    bool ok = true;
     while (ok) {
         size_t n = 0;
         if (!file.Read(buf.data(), buf.size(), n)) { ok = false; break; }
         if (n == 0) break;
-        ok = EVP_DigestUpdate(ctx, buf.data(), n) == 1;
+        ok = digest.Update(buf.data(), n);
     }
     file.Close();
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    if (ok) ok = EVP_DigestFinal_ex(ctx, md, &len) == 1;
-    EVP_MD_CTX_free(ctx);
-    if (!ok) return {};
-    const char* digits = sha1 ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string out;
-    out.reserve(len * 2);
-    for (unsigned int i = 0; i < len; ++i) {
-        out += digits[md[i] >> 4];
-        out += digits[md[i] & 15];
-    }
-    return out;
+    return ok ? DigestHex(digest.Final(), sha1) : std::string();
 }
 
 std::string TRenInfo::Md5() {

@@ -8,43 +8,98 @@
 #include <zip.h>
 
 #include "PlatformUtils.h"
+#include "SharedLibrary.h"
 
 namespace morv {
 
 namespace {
 
+// libzip, loaded with the first archive rather than at start.
+struct TZipLibrary {
+    static constexpr const char* kSoName = "libzip.so.4";
+
+    decltype(&zip_fdopen) fdopen = nullptr;
+    decltype(&zip_discard) discard = nullptr;
+    decltype(&zip_name_locate) name_locate = nullptr;
+    decltype(&zip_fopen_index) fopen_index = nullptr;
+    decltype(&zip_fread) fread = nullptr;
+    decltype(&zip_fclose) fclose = nullptr;
+    decltype(&zip_stat_init) stat_init = nullptr;
+    decltype(&zip_stat_index) stat_index = nullptr;
+    decltype(&zip_strerror) strerror = nullptr;
+    decltype(&zip_file_get_error) file_get_error = nullptr;
+    decltype(&zip_error_init_with_code) error_init_with_code = nullptr;
+    decltype(&zip_error_strerror) error_strerror = nullptr;
+    decltype(&zip_error_fini) error_fini = nullptr;
+    std::string Error;  // why the library cannot be used; empty when it can
+};
+
+// The process's libzip; raises EZipError when it cannot be loaded.
+const TZipLibrary& Zip() {
+    static const TZipLibrary* const lib = [] {
+        auto* z = new TZipLibrary;
+        void* h = OpenSharedLibrary(TZipLibrary::kSoName, z->Error);
+        if (!h) {
+            z->Error = std::string("Reading ZIP archives needs ") + TZipLibrary::kSoName +
+                       ", which could not be loaded: " + z->Error;
+            return z;
+        }
+        std::string missing;
+        BindSharedLibrarySymbol(h, "zip_fdopen", z->fdopen, missing);
+        BindSharedLibrarySymbol(h, "zip_discard", z->discard, missing);
+        BindSharedLibrarySymbol(h, "zip_name_locate", z->name_locate, missing);
+        BindSharedLibrarySymbol(h, "zip_fopen_index", z->fopen_index, missing);
+        BindSharedLibrarySymbol(h, "zip_fread", z->fread, missing);
+        BindSharedLibrarySymbol(h, "zip_fclose", z->fclose, missing);
+        BindSharedLibrarySymbol(h, "zip_stat_init", z->stat_init, missing);
+        BindSharedLibrarySymbol(h, "zip_stat_index", z->stat_index, missing);
+        BindSharedLibrarySymbol(h, "zip_strerror", z->strerror, missing);
+        BindSharedLibrarySymbol(h, "zip_file_get_error", z->file_get_error, missing);
+        BindSharedLibrarySymbol(h, "zip_error_init_with_code", z->error_init_with_code, missing);
+        BindSharedLibrarySymbol(h, "zip_error_strerror", z->error_strerror, missing);
+        BindSharedLibrarySymbol(h, "zip_error_fini", z->error_fini, missing);
+        if (!missing.empty())
+            z->Error = std::string("Reading ZIP archives needs ") + TZipLibrary::kSoName + ", which lacks " + missing;
+        return z;
+    }();
+    if (!lib->Error.empty()) throw EZipError(lib->Error);
+    return *lib;
+}
+
 struct ArchiveCloser {
-    void operator()(zip_t* z) const { zip_discard(z); }
+    void operator()(zip_t* z) const { Zip().discard(z); }
 };
 struct EntryCloser {
-    void operator()(zip_file_t* f) const { zip_fclose(f); }
+    void operator()(zip_file_t* f) const { Zip().fclose(f); }
 };
 
 std::string OpenErrorText(int code) {
+    const TZipLibrary& zip = Zip();
     zip_error_t error;
-    zip_error_init_with_code(&error, code);
-    std::string text = zip_error_strerror(&error);
-    zip_error_fini(&error);
+    zip.error_init_with_code(&error, code);
+    std::string text = zip.error_strerror(&error);
+    zip.error_fini(&error);
     return text;
 }
 
 // The entry's bytes; false when it inflates to more than the limit.
 bool ReadEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std::string& data) {
-    std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive, index, 0));
-    if (!file) throw EZipError("Cannot open ZIP entry \"" + name + "\": " + zip_strerror(archive));
+    const TZipLibrary& zip = Zip();
+    std::unique_ptr<zip_file_t, EntryCloser> file(zip.fopen_index(archive, index, 0));
+    if (!file) throw EZipError("Cannot open ZIP entry \"" + name + "\": " + zip.strerror(archive));
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+    zip.stat_init(&st);
+    if (zip.stat_index(archive, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
         if (st.size > static_cast<zip_uint64_t>(TZipReader::kMaxEntryBytes)) return false;
         data.reserve(static_cast<std::size_t>(st.size));
     }
     // The stated size may lie: the cap holds for what really comes out.
     char buf[65536];
     for (;;) {
-        zip_int64_t got = zip_fread(file.get(), buf, sizeof buf);
+        zip_int64_t got = zip.fread(file.get(), buf, sizeof buf);
         if (got < 0)
             throw EZipError("Cannot read ZIP entry \"" + name + "\": " +
-                            zip_error_strerror(zip_file_get_error(file.get())));
+                            zip.error_strerror(zip.file_get_error(file.get())));
         if (got == 0) break;
         if (static_cast<int64_t>(data.size()) + got > TZipReader::kMaxEntryBytes) return false;
         data.append(buf, static_cast<std::size_t>(got));
@@ -56,19 +111,20 @@ bool ReadEntry(zip_t* archive, zip_uint64_t index, const std::string& name, std:
 
 void TZipReader::ExtractEntries(const std::string& fileName, const std::vector<std::string>& names,
                                 const TEntryHandler& onEntry) {
+    const TZipLibrary& zip = Zip();
     TPlatformFile file;
     if (!file.OpenRead(fileName))
         throw EZipError("Cannot open ZIP archive \"" + fileName + "\": " +
                         OpenErrorText(errno == ENOENT ? ZIP_ER_NOENT : ZIP_ER_OPEN));
     int code = 0;
     // The archive owns the handle once it is open; after a failure the file still does.
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_fdopen(file.Handle(), 0, &code));
+    std::unique_ptr<zip_t, ArchiveCloser> archive(zip.fdopen(file.Handle(), 0, &code));
     if (!archive) throw EZipError("Cannot open ZIP archive \"" + fileName + "\": " + OpenErrorText(code));
     file.Release();
 
     std::vector<std::pair<zip_uint64_t, const std::string*>> found;
     for (const std::string& name : names) {
-        zip_int64_t index = zip_name_locate(archive.get(), name.c_str(), 0);
+        zip_int64_t index = zip.name_locate(archive.get(), name.c_str(), 0);
         if (index >= 0) found.emplace_back(static_cast<zip_uint64_t>(index), &name);
     }
     std::sort(found.begin(), found.end());

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include <openssl/evp.h>
-
+#include "Digest.h"
 #include "Utf8.h"
 #include "xmp.h"
 
@@ -12,18 +11,7 @@ namespace morv {
 
 namespace {
 
-std::string Md5Hex(const std::string& data) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int len = 0;
-    EVP_Digest(data.data(), data.size(), digest, &len, EVP_md5(), nullptr);
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned int i = 0; i < len; ++i) {
-        out += hex[digest[i] >> 4];
-        out += hex[digest[i] & 15];
-    }
-    return out;
-}
+std::string Md5Hex(const std::string& data) { return DigestHex(TDigest::Of(TDigest::dkMd5, data), true); }
 
 }  // namespace
 

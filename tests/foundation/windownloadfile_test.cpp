@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "CurlLibrary.h"
 #include "JsonUtil.h"
 #include "TlsServer.h"
 
@@ -77,4 +78,23 @@ TEST_F(Https, FailuresGiveEmptyReplies) {
     NetworkOptions().TotalTimeoutMs = 60000;
     EXPECT_EQ(TWinDownloadFile::SendFormPost(server.Url("/fail/geo"), "xy=1,2"),
               "<html><body>Internal error</body></html>");
+}
+
+TEST(CurlLibrary, LoadFailuresSayWhy) {
+    std::string error;
+    EXPECT_EQ(TCurlLibrary::Load("libmorv-no-such-curl.so.4", error), nullptr);
+    EXPECT_EQ(error.rfind("Network requests need libmorv-no-such-curl.so.4, which could not be loaded: ", 0), 0u)
+        << error;
+    EXPECT_NE(error.find("libmorv-no-such-curl.so.4: cannot open shared object file"), std::string::npos) << error;
+    // A library that is not libcurl.
+    EXPECT_EQ(TCurlLibrary::Load("libz.so.1", error), nullptr);
+    EXPECT_EQ(error, "Network requests need libz.so.1, which lacks curl_version_info");
+}
+
+TEST(CurlLibrary, TheSystemsLibraryLoads) {
+    std::string error;
+    const auto lib = TCurlLibrary::Load(TCurlLibrary::kSoName, error);
+    ASSERT_NE(lib, nullptr) << error;
+    EXPECT_EQ(error, "");
+    EXPECT_NE(CurlLibrary(), nullptr);
 }

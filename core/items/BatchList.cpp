@@ -33,12 +33,15 @@ std::function<void(TRenInfo*)>& ThumbnailRemoveHandler() {
 
 std::string TBatchList::GroupKey(const TRenInfo& item) { return std::string(GroupKeyView(item)); }
 
-std::string_view TBatchList::GroupKeyView(const TRenInfo& item) {
-    // File names compare as the file system does (case-sensitively here), so the
-    // key keeps the letter case.
-    const size_t ext = ExtractItemExt(item.Filename).size();
-    return std::string_view(item.Filename).substr(0, item.Filename.size() - ext);
+namespace {
+// File names compare as the file system does (case-sensitively here), so the key keeps
+// the letter case.
+std::string_view KeyOfFilename(std::string_view filename) {
+    return filename.substr(0, filename.size() - ExtractItemExt(filename).size());
 }
+}  // namespace
+
+std::string_view TBatchList::GroupKeyView(const TRenInfo& item) { return KeyOfFilename(item.Filename); }
 
 // ---- TPairGroups ----
 
@@ -47,7 +50,9 @@ uint32_t TPairGroups::Hash(std::string_view key) {
     return static_cast<uint32_t>(h ^ (h >> 32));
 }
 
-std::string_view TPairGroups::KeyOf(const TGroup& g) { return TBatchList::GroupKeyView(*g.members.front()); }
+// A group keeps the key its members had when they were added, as a script may set a
+// member's Filename later.
+std::string_view TPairGroups::KeyOf(const TGroup& g) { return KeyOfFilename(g.members.front()->CreatedFilename()); }
 
 TPairGroups::TGroup* TPairGroups::FindGroup(std::string_view key, uint32_t hash) const {
     if (index_.empty()) return nullptr;

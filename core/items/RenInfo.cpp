@@ -199,6 +199,7 @@ struct TRenInfo::TExtra {
     std::string FolderSourceFile;  // MetaSourceFile of a folder
     // Path parts set apart from Filename.
     std::unique_ptr<std::string> Path, Name, Extension;
+    std::unique_ptr<std::string> CreatedFilename;  // Filename before SetFilename changed it
     std::unique_ptr<std::vector<std::string>> CsvValues;
     std::unique_ptr<std::vector<std::string>> SubFolderList;
     std::unique_ptr<TMetaDataDictionary> ExifToolData;
@@ -589,7 +590,12 @@ void TRenInfo::SetFilename(const std::string& v) {
     if (!e.Path) e.Path = std::make_unique<std::string>(Path());
     if (!e.Name) e.Name = std::make_unique<std::string>(Name());
     if (!e.Extension) e.Extension = std::make_unique<std::string>(Extension());
+    if (!e.CreatedFilename) e.CreatedFilename = std::make_unique<std::string>(Filename);
     Filename = v;
+}
+
+std::string_view TRenInfo::CreatedFilename() const {
+    return extra_ && extra_->CreatedFilename ? std::string_view(*extra_->CreatedFilename) : std::string_view(Filename);
 }
 
 #define MORV_SIDE_TEXT(Field, Record, Getter)                                      \

@@ -137,6 +137,8 @@ public:
     void SetExtension(std::string_view v);
     // Sets the full path; Path, Name and Extension keep what they were.
     void SetFilename(const std::string& v);
+    // Filename as the item was created, also after SetFilename.
+    std::string_view CreatedFilename() const;
     // Folder after the run (empty until set); kept without a copy while it is Path.
     std::string_view NewPath() const;
     void SetNewPath(std::string_view v);

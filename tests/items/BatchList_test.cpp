@@ -158,6 +158,22 @@ TEST(BatchList, RemoveHeadPromotesNextAndKeepsOtherFlags) {
     EXPECT_EQ(l.list.GetItem(0), jpg);
 }
 
+TEST(BatchList, GroupKeepsItsKeyWhenAScriptSetsTheHeadsFilename) {
+    OwnedList l;
+    TRenInfo* mp4 = l.Add("/x/a.mp4");
+    TRenInfo* jpg = l.Add("/x/a.jpg");
+    mp4->SetFilename("/y/other.mp4");
+    EXPECT_EQ(mp4->CreatedFilename(), "/x/a.mp4");
+    // The follower still finds its group, and a new member with the old stem joins it.
+    EXPECT_EQ(GroupNames(l.list, jpg), (std::vector<std::string>{"a.mp4", "a.jpg"}));
+    TRenInfo* wav = l.Add("/x/a.wav");
+    EXPECT_TRUE(wav->IsPairFollower);
+    EXPECT_EQ(l.list.PairGroups().Size(), 1u);
+    l.list.Remove(jpg);
+    delete jpg;
+    EXPECT_EQ(GroupNames(l.list, wav), (std::vector<std::string>{"a.mp4", "a.wav"}));
+}
+
 TEST(BatchList, RemoveLastMemberDropsGroupAndDeleteFrees) {
     OwnedList l;
     TRenInfo* a = l.Add("/x/a.txt");

@@ -296,12 +296,12 @@ void TConsoleController::OpenLogFile() {
     writer_.SetLogFile(fd, LogFile);
 }
 
-void TConsoleController::WriteLogLine(const std::string& Line) {
-    writer_.Line(Line);
+void TConsoleController::WriteLogLine(const std::string& line) {
+    writer_.Line(line);
 }
 
-void TConsoleController::WriteLogFileLine(const std::string& Line) {
-    writer_.LogLine(Line);
+void TConsoleController::WriteLogFileLine(const std::string& line) {
+    writer_.LogLine(line);
 }
 
 void TConsoleController::Validate() {
@@ -316,15 +316,15 @@ void TConsoleController::Validate() {
         throw EInvalidInputParam("Destination folder needed when using the copy or move batch mode");
 }
 
-void TConsoleController::CollectItems(std::vector<std::string>& Paths) {
+void TConsoleController::CollectItems(std::vector<std::string>& paths) {
     TGatheredFiles gathered;
     CollectItems(gathered);
-    Paths.insert(Paths.end(), std::make_move_iterator(gathered.Paths.begin()),
+    paths.insert(paths.end(), std::make_move_iterator(gathered.Paths.begin()),
                  std::make_move_iterator(gathered.Paths.end()));
 }
 
-void TConsoleController::CollectItems(TGatheredFiles& Gathered) {
-    std::vector<std::string>& paths = Gathered.Paths;
+void TConsoleController::CollectItems(TGatheredFiles& gathered) {
+    std::vector<std::string>& paths = gathered.Paths;
     std::vector<std::string> masks = Mask.empty() ? std::vector<std::string>{"*.*"} : SplitText(Mask, ';');
     if (!ItemsFile.empty()) {
         std::vector<std::string> lines = ReadItemsFile(ItemsFile);
@@ -339,29 +339,29 @@ void TConsoleController::CollectItems(TGatheredFiles& Gathered) {
         if (Folders)
             ListSubFolders(FolderPath, paths, Subfolders, &problems);
         else
-            GatherFilesInFolder(FolderPath, Subfolders, Gathered, masks, &problems);
+            GatherFilesInFolder(FolderPath, Subfolders, gathered, masks, &problems);
         for (const std::string& problem : problems) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             WriteLogFileLine(problem);
         }
     }
-    if (Gathered.Infos.size() != paths.size()) Gathered.Infos.clear();
-    if (!Regex.empty()) FilterByRegex(Gathered, Regex);
+    if (gathered.Infos.size() != paths.size()) gathered.Infos.clear();
+    if (!Regex.empty()) FilterByRegex(gathered, Regex);
 }
 
-void TConsoleController::AddToBatch(const std::vector<std::string>& Paths) {
+void TConsoleController::AddToBatch(const std::vector<std::string>& paths) {
     TGatheredFiles gathered;
-    gathered.Paths = Paths;
+    gathered.Paths = paths;
     AddToBatch(std::move(gathered));
 }
 
-void TConsoleController::AddToBatch(TGatheredFiles&& Gathered) {
+void TConsoleController::AddToBatch(TGatheredFiles&& gathered) {
     // Paths the user named are checked for their kind; a folder scan's are of their kind.
     const bool named = !ItemsFile.empty() || !FilesList.empty();
     if (Folders)
-        AddFolders(*items_, Gathered.Paths, named, ReadMetaData);
+        AddFolders(*items_, gathered.Paths, named, ReadMetaData);
     else
-        AddFileItems(*items_, std::move(Gathered.Paths), Gathered.Infos.empty() ? nullptr : &Gathered.Infos, named,
+        AddFileItems(*items_, std::move(gathered.Paths), gathered.Infos.empty() ? nullptr : &gathered.Infos, named,
                      ReadMetaData);
 }
 

@@ -84,19 +84,19 @@ public:
     // other failure 1; a batch with a failed item sets 3.
     void Execute();
     void Validate();
-    void CollectItems(std::vector<std::string>& Paths);
+    void CollectItems(std::vector<std::string>& paths);
     // The same, keeping the file information a folder scan asked for.
-    void CollectItems(TGatheredFiles& Gathered);
-    void AddToBatch(const std::vector<std::string>& Paths);
-    void AddToBatch(TGatheredFiles&& Gathered);
+    void CollectItems(TGatheredFiles& gathered);
+    void AddToBatch(const std::vector<std::string>& paths);
+    void AddToBatch(TGatheredFiles&& gathered);
     TColumn& FindSortColumn();
     // Whether the run of the loaded methods, rule, mode and sort column needs the items'
     // metadata; when not, the items skip reading it and the names stay the same.
     bool RunNeedsMetaData();
     // Standard output, and the log file when one is open (UTF-8, CR LF).
-    void WriteLogLine(const std::string& Line);
+    void WriteLogLine(const std::string& line);
     // The log file only (nothing when none is open).
-    void WriteLogFileLine(const std::string& Line);
+    void WriteLogFileLine(const std::string& line);
 
     TBatchList& Items() { return *items_; }
 

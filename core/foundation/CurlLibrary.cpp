@@ -6,10 +6,10 @@
 
 namespace morv {
 
-std::unique_ptr<const TCurlLibrary> TCurlLibrary::Load(const char* soName, std::string& Error) {
-    void* handle = OpenSharedLibrary(soName, Error);
+std::unique_ptr<const TCurlLibrary> TCurlLibrary::Load(const char* soName, std::string& error) {
+    void* handle = OpenSharedLibrary(soName, error);
     if (!handle) {
-        Error = std::string("Network requests need ") + soName + ", which could not be loaded: " + Error;
+        error = std::string("Network requests need ") + soName + ", which could not be loaded: " + error;
         return nullptr;
     }
     auto lib = std::make_unique<TCurlLibrary>();
@@ -25,17 +25,17 @@ std::unique_ptr<const TCurlLibrary> TCurlLibrary::Load(const char* soName, std::
     BindSharedLibrarySymbol(handle, "curl_slist_append", lib->slist_append, missing);
     BindSharedLibrarySymbol(handle, "curl_slist_free_all", lib->slist_free_all, missing);
     if (!missing.empty()) {
-        Error = std::string("Network requests need ") + soName + ", which lacks " + missing;
+        error = std::string("Network requests need ") + soName + ", which lacks " + missing;
         return nullptr;
     }
     const curl_version_info_data* info = version_info(CURLVERSION_NOW);
     if (!info || info->version_num < kMinVersion) {
-        Error = std::string("Network requests need ") + soName + " of version 7.85.0 or later; this one is " +
+        error = std::string("Network requests need ") + soName + " of version 7.85.0 or later; this one is " +
                 (info && info->version ? info->version : "of unknown version");
         return nullptr;
     }
     if (lib->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-        Error = std::string("Network requests need ") + soName + ", which could not be initialised";
+        error = std::string("Network requests need ") + soName + ", which could not be initialised";
         return nullptr;
     }
     return lib;

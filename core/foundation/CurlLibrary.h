@@ -25,8 +25,8 @@ struct TCurlLibrary {
 
     // Loads the library named (a file name looked up as the dynamic loader does, or a
     // path) and initialises it. Null when it cannot be loaded, lacks an entry point or is
-    // too old; Error then says why. The library is never unloaded.
-    static std::unique_ptr<const TCurlLibrary> Load(const char* soName, std::string& Error);
+    // too old; error then says why. The library is never unloaded.
+    static std::unique_ptr<const TCurlLibrary> Load(const char* soName, std::string& error);
 };
 
 // The process's libcurl, loaded by the first call; null when it cannot be, in which case

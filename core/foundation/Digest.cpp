@@ -51,20 +51,20 @@ const TCryptoLibrary* Crypto() {
 
 }  // namespace
 
-TDigest::TDigest(TKind Kind) {
+TDigest::TDigest(TKind kind) {
     const TCryptoLibrary* c = Crypto();
     if (!c) return;
     EVP_MD_CTX* ctx = c->ctx_new();
     ctx_ = ctx;
-    ok_ = ctx && c->init(ctx, Kind == dkSha1 ? c->sha1() : c->md5(), nullptr) == 1;
+    ok_ = ctx && c->init(ctx, kind == dkSha1 ? c->sha1() : c->md5(), nullptr) == 1;
 }
 
 TDigest::~TDigest() {
     if (ctx_) Crypto()->ctx_free(static_cast<EVP_MD_CTX*>(ctx_));
 }
 
-bool TDigest::Update(const void* Data, size_t Count) {
-    if (ok_) ok_ = Crypto()->update(static_cast<EVP_MD_CTX*>(ctx_), Data, Count) == 1;
+bool TDigest::Update(const void* data, size_t count) {
+    if (ok_) ok_ = Crypto()->update(static_cast<EVP_MD_CTX*>(ctx_), data, count) == 1;
     return ok_;
 }
 
@@ -78,17 +78,17 @@ std::string TDigest::Final() {
     return std::string(reinterpret_cast<const char*>(md), len);
 }
 
-std::string TDigest::Of(TKind Kind, std::string_view Data) {
-    TDigest d(Kind);
-    d.Update(Data.data(), Data.size());
+std::string TDigest::Of(TKind kind, std::string_view data) {
+    TDigest d(kind);
+    d.Update(data.data(), data.size());
     return d.Final();
 }
 
-std::string DigestHex(std::string_view Bytes, bool UpperCase) {
-    const char* digits = UpperCase ? "0123456789ABCDEF" : "0123456789abcdef";
+std::string DigestHex(std::string_view bytes, bool upperCase) {
+    const char* digits = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string out;
-    out.reserve(Bytes.size() * 2);
-    for (const char ch : Bytes) {
+    out.reserve(bytes.size() * 2);
+    for (const char ch : bytes) {
         const auto b = static_cast<unsigned char>(ch);
         out += digits[b >> 4];
         out += digits[b & 15];

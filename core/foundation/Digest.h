@@ -12,19 +12,19 @@ public:
     enum TKind { dkMd5, dkSha1 };
     static constexpr const char* kSoName = "libcrypto.so.3";
 
-    explicit TDigest(TKind Kind);
+    explicit TDigest(TKind kind);
     ~TDigest();
     TDigest(const TDigest&) = delete;
     TDigest& operator=(const TDigest&) = delete;
 
     // False once any step failed, or when the library cannot be loaded (the reason is then
     // written once to the standard error stream).
-    bool Update(const void* Data, size_t Count);
+    bool Update(const void* data, size_t count);
     // The digest's bytes; empty when any step failed. Ends the digest.
     std::string Final();
 
     // The digest of the bytes, empty on failure.
-    static std::string Of(TKind Kind, std::string_view Data);
+    static std::string Of(TKind kind, std::string_view data);
 
 private:
     void* ctx_ = nullptr;
@@ -32,6 +32,6 @@ private:
 };
 
 // The bytes as hexadecimal digits, upper or lower case.
-std::string DigestHex(std::string_view Bytes, bool UpperCase);
+std::string DigestHex(std::string_view bytes, bool upperCase);
 
 }  // namespace morv

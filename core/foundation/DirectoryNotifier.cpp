@@ -34,25 +34,25 @@ TDirectoryNotifier::~TDirectoryNotifier() {
     if (stopFd_ >= 0) ::close(stopFd_);
 }
 
-int32_t TDirectoryNotifier::AddWatch(const std::string& Folder, std::string& Error, bool& LimitReached) {
-    LimitReached = false;
-    const int wd = inotify_add_watch(fd_, Folder.c_str(), kWatchMask);
+int32_t TDirectoryNotifier::AddWatch(const std::string& folder, std::string& error, bool& limitReached) {
+    limitReached = false;
+    const int wd = inotify_add_watch(fd_, folder.c_str(), kWatchMask);
     if (wd < 0) {
-        LimitReached = errno == ENOSPC;
-        Error = std::strerror(errno);
+        limitReached = errno == ENOSPC;
+        error = std::strerror(errno);
         return -1;
     }
     return wd;
 }
 
-void TDirectoryNotifier::RemoveWatch(int32_t Watch) {
-    if (Watch >= 0) inotify_rm_watch(fd_, Watch);
+void TDirectoryNotifier::RemoveWatch(int32_t watch) {
+    if (watch >= 0) inotify_rm_watch(fd_, watch);
 }
 
-TDirectoryNotifier::TWaitResult TDirectoryNotifier::Wait(int TimeoutMs) {
+TDirectoryNotifier::TWaitResult TDirectoryNotifier::Wait(int timeoutMs) {
     pollfd fds[2] = {{stopFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
     for (;;) {
-        const int n = ::poll(fds, 2, TimeoutMs < 0 ? -1 : TimeoutMs);
+        const int n = ::poll(fds, 2, timeoutMs < 0 ? -1 : timeoutMs);
         if (n < 0) {
             if (errno == EINTR) continue;
             return TWaitResult::wrError;
@@ -64,14 +64,14 @@ TDirectoryNotifier::TWaitResult TDirectoryNotifier::Wait(int TimeoutMs) {
     }
 }
 
-bool TDirectoryNotifier::Read(std::vector<TDirChange>& Changes, std::string& Error) {
+bool TDirectoryNotifier::Read(std::vector<TDirChange>& changes, std::string& error) {
     alignas(inotify_event) char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd_, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR) continue;
             if (errno == EAGAIN) return true;
-            Error = std::strerror(errno);
+            error = std::strerror(errno);
             return false;
         }
         if (n == 0) return true;
@@ -101,7 +101,7 @@ bool TDirectoryNotifier::Read(std::vector<TDirChange>& Changes, std::string& Err
             } else {
                 continue;
             }
-            Changes.push_back(std::move(c));
+            changes.push_back(std::move(c));
         }
     }
 }

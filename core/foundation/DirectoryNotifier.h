@@ -35,13 +35,13 @@ public:
     TDirectoryNotifier& operator=(const TDirectoryNotifier&) = delete;
 
     // Watches one folder (links are not followed). The watch id, or -1 with the reason in
-    // Error; LimitReached tells that the system's number of watches is used up.
-    int32_t AddWatch(const std::string& Folder, std::string& Error, bool& LimitReached);
-    void RemoveWatch(int32_t Watch);
+    // error; limitReached tells that the system's number of watches is used up.
+    int32_t AddWatch(const std::string& folder, std::string& error, bool& limitReached);
+    void RemoveWatch(int32_t watch);
     // Waits for changes or the stop event; a negative time-out waits without limit.
-    TWaitResult Wait(int TimeoutMs);
+    TWaitResult Wait(int timeoutMs);
     // Appends the changes that are ready (does not block). False on a read error.
-    bool Read(std::vector<TDirChange>& Changes, std::string& Error);
+    bool Read(std::vector<TDirChange>& changes, std::string& error);
     // Sets the stop event; safe from any thread. Wait answers wrStopped from then on.
     void Stop();
 

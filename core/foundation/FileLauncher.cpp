@@ -44,11 +44,11 @@ bool Drain(int fd, std::string& out) {
 
 }  // namespace
 
-bool TFileLauncher::IsExecutable(const std::string& Path) { return TPlatformUtils::IsExecutableFile(Path); }
+bool TFileLauncher::IsExecutable(const std::string& path) { return TPlatformUtils::IsExecutableFile(path); }
 
-std::string TFileLauncher::FindOnPath(const std::string& Name) {
+std::string TFileLauncher::FindOnPath(const std::string& name) {
     const std::string dirs = TPlatformUtils::EnvironmentVariable("PATH");
-    if (dirs.empty() || Name.empty() || Name.find('/') != std::string::npos) return {};
+    if (dirs.empty() || name.empty() || name.find('/') != std::string::npos) return {};
     size_t start = 0;
     while (start <= dirs.size()) {
         size_t end = dirs.find(':', start);
@@ -56,15 +56,15 @@ std::string TFileLauncher::FindOnPath(const std::string& Name) {
         std::string dir = dirs.substr(start, end - start);
         if (!dir.empty() && dir[0] == '/') {
             if (dir.back() != '/') dir += '/';
-            if (IsExecutable(dir + Name)) return dir + Name;
+            if (IsExecutable(dir + name)) return dir + name;
         }
         start = end + 1;
     }
     return {};
 }
 
-TProcessResult TFileLauncher::ExecuteProcess(const std::string& ProgramPath, const std::vector<std::string>& Arguments,
-                                             int32_t TimeoutMs) {
+TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, const std::vector<std::string>& arguments,
+                                             int32_t timeoutMs) {
     TProcessResult res;
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
@@ -76,9 +76,9 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& ProgramPath, con
     }
 
     std::vector<char*> argv;
-    argv.reserve(Arguments.size() + 2);
-    argv.push_back(const_cast<char*>(ProgramPath.c_str()));
-    for (const std::string& a : Arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.reserve(arguments.size() + 2);
+    argv.push_back(const_cast<char*>(programPath.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
@@ -99,7 +99,7 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& ProgramPath, con
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int spawnErr = ::posix_spawn(&pid, ProgramPath.c_str(), &actions, &attr, argv.data(), environ);
+    const int spawnErr = ::posix_spawn(&pid, programPath.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     CloseFd(outPipe[1]);
@@ -114,10 +114,10 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& ProgramPath, con
     ::fcntl(errPipe[0], F_SETFL, O_NONBLOCK);
 
     using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(TimeoutMs > 0 ? TimeoutMs : 0);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     while (outPipe[0] >= 0 || errPipe[0] >= 0) {
         int wait = -1;
-        if (TimeoutMs > 0) {
+        if (timeoutMs > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0) {
                 res.TimedOut = true;
@@ -149,7 +149,7 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& ProgramPath, con
     for (;;) {
         // Output closed but the program still runs (it closed its streams): the time-out
         // still holds.
-        if (!res.TimedOut && TimeoutMs > 0) {
+        if (!res.TimedOut && timeoutMs > 0) {
             pid_t w = ::waitpid(pid, &status, WNOHANG);
             if (w == pid) break;
             if (w < 0 && errno != EINTR) break;
@@ -174,17 +174,17 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& ProgramPath, con
     return res;
 }
 
-std::string TFileLauncher::RunProgram(const std::string& ProgramPath, const std::string& Argument) {
-    TProcessResult r = ExecuteProcess(ProgramPath, {Argument}, 0);
-    if (!r.Ok) throw EFileLauncherException(kFailedToOpen + ProgramPath);
+std::string TFileLauncher::RunProgram(const std::string& programPath, const std::string& argument) {
+    TProcessResult r = ExecuteProcess(programPath, {argument}, 0);
+    if (!r.Ok) throw EFileLauncherException(kFailedToOpen + programPath);
     return r.StdOut;
 }
 
-std::string TFileLauncher::RunProgramWithTimeout(const std::string& ProgramPath,
-                                                 const std::vector<std::string>& Arguments, int32_t TimeoutMs,
-                                                 bool SuppressErrors) {
-    TProcessResult r = ExecuteProcess(ProgramPath, Arguments, TimeoutMs);
-    if (!r.Ok && !SuppressErrors) throw EFileLauncherException(kFailedToOpen + ProgramPath);
+std::string TFileLauncher::RunProgramWithTimeout(const std::string& programPath,
+                                                 const std::vector<std::string>& arguments, int32_t timeoutMs,
+                                                 bool suppressErrors) {
+    TProcessResult r = ExecuteProcess(programPath, arguments, timeoutMs);
+    if (!r.Ok && !suppressErrors) throw EFileLauncherException(kFailedToOpen + programPath);
     return r.StdOut;
 }
 

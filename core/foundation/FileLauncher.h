@@ -26,25 +26,25 @@ struct TProcessResult {
 class TFileLauncher {
 public:
     // An executable regular file at the path (links followed).
-    static bool IsExecutable(const std::string& Path);
-    // The first executable `Name` in the absolute folders of $PATH, or empty.
-    static std::string FindOnPath(const std::string& Name);
+    static bool IsExecutable(const std::string& path);
+    // The first executable `name` in the absolute folders of $PATH, or empty.
+    static std::string FindOnPath(const std::string& name);
     // Runs the program with one argument (an empty text is still one argument) and waits
     // for its end without time-out; returns its standard output. Raises
     // EFileLauncherException when it cannot be started or its exit code is not 0.
-    static std::string RunProgram(const std::string& ProgramPath, const std::string& Argument);
+    static std::string RunProgram(const std::string& programPath, const std::string& argument);
     // Runs the program with the arguments in order, capturing standard output (standard
-    // error is read and dropped), and ends it when TimeoutMs milliseconds have passed,
+    // error is read and dropped), and ends it when timeoutMs milliseconds have passed,
     // whether or not it is still printing. Fails when it cannot be started, at the
     // time-out, or with an exit code other than 0: raises EFileLauncherException, or with
-    // SuppressErrors returns the output captured so far.
-    static std::string RunProgramWithTimeout(const std::string& ProgramPath, const std::vector<std::string>& Arguments,
-                                             int32_t TimeoutMs, bool SuppressErrors);
-    // The core of both: TimeoutMs <= 0 waits without limit. Standard input is /dev/null;
+    // suppressErrors returns the output captured so far.
+    static std::string RunProgramWithTimeout(const std::string& programPath, const std::vector<std::string>& arguments,
+                                             int32_t timeoutMs, bool suppressErrors);
+    // The core of both: timeoutMs <= 0 waits without limit. Standard input is /dev/null;
     // the program runs in a process group of its own, which is ended as a whole at the
     // time-out.
-    static TProcessResult ExecuteProcess(const std::string& ProgramPath, const std::vector<std::string>& Arguments,
-                                         int32_t TimeoutMs);
+    static TProcessResult ExecuteProcess(const std::string& programPath, const std::vector<std::string>& arguments,
+                                         int32_t timeoutMs);
 };
 
 }  // namespace morv

@@ -21,8 +21,8 @@ TFolderEntryKind KindOfMode(mode_t mode) {
 
 }  // namespace
 
-TFolderReader::TFolderReader(const std::string& Folder) {
-    dir_ = ::opendir(Folder.c_str());
+TFolderReader::TFolderReader(const std::string& folder) {
+    dir_ = ::opendir(folder.c_str());
     if (!dir_) error_ = errno;
 }
 
@@ -30,43 +30,43 @@ TFolderReader::~TFolderReader() {
     if (dir_) ::closedir(AsDir(dir_));
 }
 
-bool TFolderReader::Identity(std::uint64_t& Device, std::uint64_t& Inode) const {
+bool TFolderReader::Identity(std::uint64_t& device, std::uint64_t& inode) const {
     struct stat st;
     if (!dir_ || ::fstat(::dirfd(AsDir(dir_)), &st) != 0) return false;
-    Device = static_cast<std::uint64_t>(st.st_dev);
-    Inode = static_cast<std::uint64_t>(st.st_ino);
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
     return true;
 }
 
-bool TFolderReader::Next(const char*& Name, TFolderEntryKind& Kind) {
+bool TFolderReader::Next(const char*& name, TFolderEntryKind& kind) {
     if (!dir_) return false;
     while (dirent* e = ::readdir(AsDir(dir_))) {
         const char* n = e->d_name;
         if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
-        Name = n;
+        name = n;
         switch (e->d_type) {
-            case DT_DIR: Kind = TFolderEntryKind::Folder; break;
-            case DT_REG: Kind = TFolderEntryKind::File; break;
-            case DT_LNK: Kind = TFolderEntryKind::Link; break;
-            case DT_UNKNOWN: Kind = TFolderEntryKind::Unknown; break;
-            default: Kind = TFolderEntryKind::Other; break;
+            case DT_DIR: kind = TFolderEntryKind::Folder; break;
+            case DT_REG: kind = TFolderEntryKind::File; break;
+            case DT_LNK: kind = TFolderEntryKind::Link; break;
+            case DT_UNKNOWN: kind = TFolderEntryKind::Unknown; break;
+            default: kind = TFolderEntryKind::Other; break;
         }
         return true;
     }
     return false;
 }
 
-bool TFolderReader::EntryInfo(const char* Name, TPlatformFileInfo& Info, TLocalTimeCache* Times) const {
+bool TFolderReader::EntryInfo(const char* name, TPlatformFileInfo& info, TLocalTimeCache* times) const {
     if (!dir_) {
-        Info = TPlatformFileInfo{};
+        info = TPlatformFileInfo{};
         return false;
     }
-    return TPlatformUtils::GetFileInfoAt(::dirfd(AsDir(dir_)), Name, Info, Times);
+    return TPlatformUtils::GetFileInfoAt(::dirfd(AsDir(dir_)), name, info, times);
 }
 
-TFolderEntryKind TFolderReader::EntryKind(const char* Name, bool Follow) const {
+TFolderEntryKind TFolderReader::EntryKind(const char* name, bool follow) const {
     struct stat st;
-    if (!dir_ || ::fstatat(::dirfd(AsDir(dir_)), Name, &st, Follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
+    if (!dir_ || ::fstatat(::dirfd(AsDir(dir_)), name, &st, follow ? 0 : AT_SYMLINK_NOFOLLOW) != 0)
         return TFolderEntryKind::Unknown;
     return KindOfMode(st.st_mode);
 }

@@ -15,7 +15,7 @@ enum class TFolderEntryKind : std::uint8_t { File, Folder, Link, Other, Unknown 
 
 class TFolderReader {
 public:
-    explicit TFolderReader(const std::string& Folder);
+    explicit TFolderReader(const std::string& folder);
     ~TFolderReader();
     TFolderReader(const TFolderReader&) = delete;
     TFolderReader& operator=(const TFolderReader&) = delete;
@@ -23,18 +23,18 @@ public:
     bool IsOpen() const { return dir_ != nullptr; }
     // The reason (errno) the folder could not be opened; 0 when it is open.
     int OpenError() const { return error_; }
-    // Device and inode of the open folder.
-    bool Identity(std::uint64_t& Device, std::uint64_t& Inode) const;
+    // device and inode of the open folder.
+    bool Identity(std::uint64_t& device, std::uint64_t& inode) const;
 
-    // The next entry, "." and ".." left out; false at the end. Name stays valid until
+    // The next entry, "." and ".." left out; false at the end. name stays valid until
     // the next call.
-    bool Next(const char*& Name, TFolderEntryKind& Kind);
+    bool Next(const char*& name, TFolderEntryKind& kind);
 
     // Size, times and kind of an entry of the folder, links followed (as GetFileInfo);
     // the times converted with the cache when one is given.
-    bool EntryInfo(const char* Name, TPlatformFileInfo& Info, TLocalTimeCache* Times = nullptr) const;
-    // The kind of the entry itself (Follow false) or of what a link leads to (Follow true).
-    TFolderEntryKind EntryKind(const char* Name, bool Follow) const;
+    bool EntryInfo(const char* name, TPlatformFileInfo& info, TLocalTimeCache* times = nullptr) const;
+    // The kind of the entry itself (follow false) or of what a link leads to (follow true).
+    TFolderEntryKind EntryKind(const char* name, bool follow) const;
 
 private:
     void* dir_ = nullptr;  // DIR*

@@ -702,12 +702,12 @@ TPlatformFile::~TPlatformFile() {
     if (handle_ >= 0) ::close(handle_);
 }
 
-TPlatformFile::TPlatformFile(TPlatformFile&& Other) noexcept : handle_(Other.Release()) {}
+TPlatformFile::TPlatformFile(TPlatformFile&& other) noexcept : handle_(other.Release()) {}
 
-TPlatformFile& TPlatformFile::operator=(TPlatformFile&& Other) noexcept {
-    if (this != &Other) {
+TPlatformFile& TPlatformFile::operator=(TPlatformFile&& other) noexcept {
+    if (this != &other) {
         if (handle_ >= 0) ::close(handle_);
-        handle_ = Other.Release();
+        handle_ = other.Release();
     }
     return *this;
 }
@@ -722,29 +722,29 @@ bool OpenInto(TPlatformFile& file, int handle) {
 
 }  // namespace
 
-bool TPlatformFile::OpenRead(const std::string& Path, bool NoWait) {
+bool TPlatformFile::OpenRead(const std::string& path, bool noWait) {
     int handle;
     do {
-        handle = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC | (NoWait ? O_NONBLOCK : 0));
+        handle = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (noWait ? O_NONBLOCK : 0));
     } while (handle < 0 && errno == EINTR);
     return OpenInto(*this, handle);
 }
 
-bool TPlatformFile::OpenReadWrite(const std::string& Path) {
-    return OpenInto(*this, ::open(Path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+bool TPlatformFile::OpenReadWrite(const std::string& path) {
+    return OpenInto(*this, ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
 }
 
-bool TPlatformFile::CreateNew(const std::string& Path, unsigned Permissions, bool ReadWrite) {
-    return OpenInto(*this, ::open(Path.c_str(), (ReadWrite ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                                  static_cast<mode_t>(Permissions)));
+bool TPlatformFile::CreateNew(const std::string& path, unsigned permissions, bool readWrite) {
+    return OpenInto(*this, ::open(path.c_str(), (readWrite ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                                  static_cast<mode_t>(permissions)));
 }
 
-bool TPlatformFile::CreateOrTruncate(const std::string& Path) {
-    return OpenInto(*this, ::open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+bool TPlatformFile::CreateOrTruncate(const std::string& path) {
+    return OpenInto(*this, ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
-bool TPlatformFile::CreateTemporary(std::string& Path) {
-    return OpenInto(*this, ::mkostemp(Path.data(), O_CLOEXEC));
+bool TPlatformFile::CreateTemporary(std::string& path) {
+    return OpenInto(*this, ::mkostemp(path.data(), O_CLOEXEC));
 }
 
 int TPlatformFile::Release() {
@@ -758,14 +758,14 @@ bool TPlatformFile::Close() {
     return ::close(Release()) == 0;
 }
 
-bool TPlatformFile::GetInfo(TOpenFileInfo& Info) const {
-    Info = TOpenFileInfo{};
+bool TPlatformFile::GetInfo(TOpenFileInfo& info) const {
+    info = TOpenFileInfo{};
     struct stat st {};
     if (::fstat(handle_, &st) != 0) return false;
-    Info.IsFolder = S_ISDIR(st.st_mode);
-    Info.IsRegular = S_ISREG(st.st_mode);
-    Info.Size = static_cast<std::int64_t>(st.st_size);
-    Info.Permissions = static_cast<unsigned>(st.st_mode & 07777);
+    info.IsFolder = S_ISDIR(st.st_mode);
+    info.IsRegular = S_ISREG(st.st_mode);
+    info.Size = static_cast<std::int64_t>(st.st_size);
+    info.Permissions = static_cast<unsigned>(st.st_mode & 07777);
     return true;
 }
 
@@ -797,53 +797,53 @@ bool WrittenWhole(bool ok, std::size_t done, std::size_t count) {
 
 }  // namespace
 
-bool TPlatformFile::Read(void* Buffer, std::size_t Count, std::size_t& Done) {
-    char* out = static_cast<char*>(Buffer);
-    return MoveAll(Count, Done, [&](std::size_t at) { return ::read(handle_, out + at, Count - at); });
+bool TPlatformFile::Read(void* buffer, std::size_t count, std::size_t& done) {
+    char* out = static_cast<char*>(buffer);
+    return MoveAll(count, done, [&](std::size_t at) { return ::read(handle_, out + at, count - at); });
 }
 
-bool TPlatformFile::ReadAt(void* Buffer, std::size_t Count, std::int64_t Offset, std::size_t& Done) const {
-    char* out = static_cast<char*>(Buffer);
-    return MoveAll(Count, Done, [&](std::size_t at) {
-        return ::pread(handle_, out + at, Count - at, static_cast<off_t>(Offset + static_cast<std::int64_t>(at)));
+bool TPlatformFile::ReadAt(void* buffer, std::size_t count, std::int64_t offset, std::size_t& done) const {
+    char* out = static_cast<char*>(buffer);
+    return MoveAll(count, done, [&](std::size_t at) {
+        return ::pread(handle_, out + at, count - at, static_cast<off_t>(offset + static_cast<std::int64_t>(at)));
     });
 }
 
-bool TPlatformFile::ReadToEnd(std::string& Data) {
+bool TPlatformFile::ReadToEnd(std::string& data) {
     char buf[65536];
     for (;;) {
         std::size_t done = 0;
         if (!Read(buf, sizeof buf, done)) return false;
-        Data.append(buf, done);
+        data.append(buf, done);
         if (done < sizeof buf) return true;
     }
 }
 
-bool TPlatformFile::Seek(std::int64_t Offset) {
-    return ::lseek(handle_, static_cast<off_t>(Offset), SEEK_SET) >= 0;
+bool TPlatformFile::Seek(std::int64_t offset) {
+    return ::lseek(handle_, static_cast<off_t>(offset), SEEK_SET) >= 0;
 }
 
-bool TPlatformFile::Write(std::string_view Data) {
+bool TPlatformFile::Write(std::string_view data) {
     std::size_t done = 0;
-    const bool ok = MoveAll(Data.size(), done, [&](std::size_t at) {
-        return ::write(handle_, Data.data() + at, Data.size() - at);
+    const bool ok = MoveAll(data.size(), done, [&](std::size_t at) {
+        return ::write(handle_, data.data() + at, data.size() - at);
     });
-    return WrittenWhole(ok, done, Data.size());
+    return WrittenWhole(ok, done, data.size());
 }
 
-bool TPlatformFile::WriteAt(std::string_view Data, std::int64_t Offset) {
+bool TPlatformFile::WriteAt(std::string_view data, std::int64_t offset) {
     std::size_t done = 0;
-    const bool ok = MoveAll(Data.size(), done, [&](std::size_t at) {
-        return ::pwrite(handle_, Data.data() + at, Data.size() - at,
-                        static_cast<off_t>(Offset + static_cast<std::int64_t>(at)));
+    const bool ok = MoveAll(data.size(), done, [&](std::size_t at) {
+        return ::pwrite(handle_, data.data() + at, data.size() - at,
+                        static_cast<off_t>(offset + static_cast<std::int64_t>(at)));
     });
-    return WrittenWhole(ok, done, Data.size());
+    return WrittenWhole(ok, done, data.size());
 }
 
 bool TPlatformFile::Sync() { return ::fsync(handle_) == 0; }
 
-bool TPlatformFile::SetPermissions(unsigned Permissions) {
-    return ::fchmod(handle_, static_cast<mode_t>(Permissions)) == 0;
+bool TPlatformFile::SetPermissions(unsigned permissions) {
+    return ::fchmod(handle_, static_cast<mode_t>(permissions)) == 0;
 }
 
 // ---- TPlatformUtils ----
@@ -891,8 +891,8 @@ std::string TPlatformUtils::ProgramFilePath() {
     }
 }
 
-std::string TPlatformUtils::EnvironmentVariable(const std::string& Name) {
-    const char* value = std::getenv(Name.c_str());
+std::string TPlatformUtils::EnvironmentVariable(const std::string& name) {
+    const char* value = std::getenv(name.c_str());
     return value ? std::string(value) : std::string();
 }
 
@@ -918,8 +918,8 @@ std::string TPlatformUtils::CurrentFolder() {
     return std::string(buf.data());
 }
 
-std::string TPlatformUtils::AbsolutePath(const std::string& Path) {
-    std::filesystem::path p(Path);
+std::string TPlatformUtils::AbsolutePath(const std::string& path) {
+    std::filesystem::path p(path);
     if (!p.is_absolute()) {
         std::error_code ec;
         p = std::filesystem::current_path(ec) / p;
@@ -929,22 +929,22 @@ std::string TPlatformUtils::AbsolutePath(const std::string& Path) {
     return s;
 }
 
-bool TPlatformUtils::CopyFile(const std::string& Source, const std::string& Target) {
+bool TPlatformUtils::CopyFile(const std::string& source, const std::string& target) {
     tLeftBehind.clear();
-    return CopyRegularFile(Source, Target, false);
+    return CopyRegularFile(source, target, false);
 }
 
-TFileTime TPlatformUtils::DateTimeToFileTime(TDateTime Value, bool IsLocal) {
+TFileTime TPlatformUtils::DateTimeToFileTime(TDateTime value, bool isLocal) {
     std::int64_t ms = 0;
-    const std::int64_t secs = DateTimeToUnixSeconds(Value, IsLocal, ms);
+    const std::int64_t secs = DateTimeToUnixSeconds(value, isLocal, ms);
     std::int64_t ft = (secs + kFileTimeUnixSeconds) * 10000000 + ms * 10000;
     return ft < 0 ? 0 : static_cast<TFileTime>(ft);
 }
 
-TDateTime TPlatformUtils::FileTimeToDateTime(TFileTime Value, bool ToLocal) {
-    std::int64_t secs = static_cast<std::int64_t>(Value / 10000000) - kFileTimeUnixSeconds;
-    std::int64_t nsec = static_cast<std::int64_t>(Value % 10000000) * 100;
-    if (ToLocal) return UnixToLocalDateTime(secs, static_cast<std::int32_t>(nsec));
+TDateTime TPlatformUtils::FileTimeToDateTime(TFileTime value, bool toLocal) {
+    std::int64_t secs = static_cast<std::int64_t>(value / 10000000) - kFileTimeUnixSeconds;
+    std::int64_t nsec = static_cast<std::int64_t>(value % 10000000) * 100;
+    if (toLocal) return UnixToLocalDateTime(secs, static_cast<std::int32_t>(nsec));
     return UnixUtcToDateTime(static_cast<double>(secs) + static_cast<double>(nsec) / 1e9);
 }
 
@@ -974,32 +974,32 @@ void SetTimesChecked(const std::string& path, const timespec times[2]) {
 
 }  // namespace
 
-void TPlatformUtils::SetFileTimes(const std::string& Path, TDateTime Created, TDateTime Accessed,
-                                  TDateTime Modified) {
-    (void)Created;  // Linux keeps no settable creation time
+void TPlatformUtils::SetFileTimes(const std::string& path, TDateTime created, TDateTime accessed,
+                                  TDateTime modified) {
+    (void)created;  // Linux keeps no settable creation time
     struct stat st;
-    if (::stat(Path.c_str(), &st) != 0) throw Exception("Could not open file");
+    if (::stat(path.c_str(), &st) != 0) throw Exception("Could not open file");
     // Dates before 1899-12-30 are negative values and are set like any other; 0 leaves a
     // time as it is.
     timespec times[2];
-    times[0] = Accessed != 0 ? LocalDateTimeToTimespec(Accessed) : timespec{0, UTIME_OMIT};
-    times[1] = Modified != 0 ? LocalDateTimeToTimespec(Modified) : timespec{0, UTIME_OMIT};
-    SetTimesChecked(Path, times);
+    times[0] = accessed != 0 ? LocalDateTimeToTimespec(accessed) : timespec{0, UTIME_OMIT};
+    times[1] = modified != 0 ? LocalDateTimeToTimespec(modified) : timespec{0, UTIME_OMIT};
+    SetTimesChecked(path, times);
 }
 
-void TPlatformUtils::SetPathTimes(const std::string& Path, TDateTime Created, TDateTime Modified) {
-    (void)Created;  // Linux keeps no settable creation time
+void TPlatformUtils::SetPathTimes(const std::string& path, TDateTime created, TDateTime modified) {
+    (void)created;  // Linux keeps no settable creation time
     struct stat st;
-    if (::stat(Path.c_str(), &st) != 0) throw Exception("Could not open path");
-    if (Modified == 0) return;  // dates before 1899-12-30 are negative and are set
-    const timespec times[2] = {timespec{0, UTIME_OMIT}, LocalDateTimeToTimespec(Modified)};
-    SetTimesChecked(Path, times);
+    if (::stat(path.c_str(), &st) != 0) throw Exception("Could not open path");
+    if (modified == 0) return;  // dates before 1899-12-30 are negative and are set
+    const timespec times[2] = {timespec{0, UTIME_OMIT}, LocalDateTimeToTimespec(modified)};
+    SetTimesChecked(path, times);
 }
 
-void TPlatformUtils::MoveToRecycleBin(const std::string& Path) {
+void TPlatformUtils::MoveToRecycleBin(const std::string& path) {
     struct stat st;
-    if (Path.empty() || !LstatOk(Path, st)) throw Exception("File or directory does not exist: " + Path);
-    const std::string abs = AbsolutePath(Path);
+    if (path.empty() || !LstatOk(path, st)) throw Exception("File or directory does not exist: " + path);
+    const std::string abs = AbsolutePath(path);
     const std::string name = NameOf(abs);
     if (abs == "/" || name.empty()) ThrowRecycleError(EINVAL);
 
@@ -1056,47 +1056,47 @@ void TPlatformUtils::MoveToRecycleBin(const std::string& Path) {
     ThrowRecycleError(EEXIST);
 }
 
-bool TPlatformUtils::IsInPathList(const std::string& Path) {
-    return PathList().count(Path) != 0;
+bool TPlatformUtils::IsInPathList(const std::string& path) {
+    return PathList().count(path) != 0;
 }
 
-bool TPlatformUtils::RenameFile(const std::string& OldPath, const std::string& NewPath) {
-    if (OldPath == NewPath) {
+bool TPlatformUtils::RenameFile(const std::string& oldPath, const std::string& newPath) {
+    if (oldPath == newPath) {
         struct stat st;
-        return LstatOk(OldPath, st);
+        return LstatOk(oldPath, st);
     }
-    if (RawRenameNoReplace(OldPath, NewPath) == 0) return true;
+    if (RawRenameNoReplace(oldPath, newPath) == 0) return true;
     if (errno != EEXIST) return false;
     // The new name is taken. When it is the old path spelled another way, the entry is
     // already there. Another spelling of its name (a change of letter case on a file system
     // that ignores case) goes through a temporary name. Anything else, a second link to the
     // same file included, stays and the rename fails.
-    if (SameDirectoryEntry(OldPath, NewPath)) return true;
-    if (!OwnEntry(OldPath, NewPath)) {
+    if (SameDirectoryEntry(oldPath, newPath)) return true;
+    if (!OwnEntry(oldPath, newPath)) {
         errno = EEXIST;
         return false;
     }
-    return RenameThroughTemp(OldPath, NewPath);
+    return RenameThroughTemp(oldPath, newPath);
 }
 
-bool TPlatformUtils::MoveFile(const std::string& OldPath, const std::string& NewPath) {
+bool TPlatformUtils::MoveFile(const std::string& oldPath, const std::string& newPath) {
     tFailureDetail.clear();
     tLeftBehind.clear();
-    if (RenameFile(OldPath, NewPath)) return true;
+    if (RenameFile(oldPath, newPath)) return true;
     // The system's rename refuses to move a folder into itself; a copy would not (it would
     // copy the copy without end), so that is asked before a move across file systems.
     const int err = errno;
-    if (IntoItself(OldPath, NewPath)) {
+    if (IntoItself(oldPath, newPath)) {
         errno = EINVAL;
         return false;
     }
     errno = err;
     if (errno != EXDEV) return false;
-    return MoveAcrossFileSystems(OldPath, NewPath);
+    return MoveAcrossFileSystems(oldPath, newPath);
 }
 
-bool TPlatformUtils::ForceDirectories(const std::string& Path) {
-    std::string p = Path;
+bool TPlatformUtils::ForceDirectories(const std::string& path) {
+    std::string p = path;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     if (p.empty()) {
         errno = ENOENT;
@@ -1113,183 +1113,183 @@ bool TPlatformUtils::ForceDirectories(const std::string& Path) {
     return MakeFolder(p, 0777);
 }
 
-bool TPlatformUtils::DeleteFile(const std::string& Path) {
+bool TPlatformUtils::DeleteFile(const std::string& path) {
     struct stat st;
-    if (!LstatOk(Path, st)) return false;
+    if (!LstatOk(path, st)) return false;
     if (S_ISDIR(st.st_mode)) {
         errno = EISDIR;
         return false;
     }
-    return ::unlink(Path.c_str()) == 0;
+    return ::unlink(path.c_str()) == 0;
 }
 
-bool TPlatformUtils::CreateTemporaryFolder(std::string& Path) {
-    return ::mkdtemp(Path.data()) != nullptr;
+bool TPlatformUtils::CreateTemporaryFolder(std::string& path) {
+    return ::mkdtemp(path.data()) != nullptr;
 }
 
-bool TPlatformUtils::RemoveFolder(const std::string& Path) { return ::rmdir(Path.c_str()) == 0; }
+bool TPlatformUtils::RemoveFolder(const std::string& path) { return ::rmdir(path.c_str()) == 0; }
 
-bool TPlatformUtils::ReplaceFile(const std::string& Source, const std::string& Target) {
-    return ::rename(Source.c_str(), Target.c_str()) == 0;
+bool TPlatformUtils::ReplaceFile(const std::string& source, const std::string& target) {
+    return ::rename(source.c_str(), target.c_str()) == 0;
 }
 
-bool TPlatformUtils::EntryExists(const std::string& Path) {
+bool TPlatformUtils::EntryExists(const std::string& path) {
     struct stat st;
-    return LstatOk(Path, st);
+    return LstatOk(path, st);
 }
 
-bool TPlatformUtils::EntryExists(const std::string& Path, bool& IsFolder) {
+bool TPlatformUtils::EntryExists(const std::string& path, bool& isFolder) {
     struct stat st;
-    if (!LstatOk(Path, st)) return false;
-    IsFolder = S_ISDIR(st.st_mode);
+    if (!LstatOk(path, st)) return false;
+    isFolder = S_ISDIR(st.st_mode);
     return true;
 }
 
-bool TPlatformUtils::FileExists(const std::string& Path) {
+bool TPlatformUtils::FileExists(const std::string& path) {
     struct stat st;
-    return LstatOk(Path, st) && !S_ISDIR(st.st_mode);
+    return LstatOk(path, st) && !S_ISDIR(st.st_mode);
 }
 
-bool TPlatformUtils::DirectoryExists(const std::string& Path) {
+bool TPlatformUtils::DirectoryExists(const std::string& path) {
     struct stat st;
-    return LstatOk(Path, st) && S_ISDIR(st.st_mode);
+    return LstatOk(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool TPlatformUtils::RegularFileExists(const std::string& Path) {
+bool TPlatformUtils::RegularFileExists(const std::string& path) {
     struct stat st;
-    return LstatOk(Path, st) && S_ISREG(st.st_mode);
+    return LstatOk(path, st) && S_ISREG(st.st_mode);
 }
 
-bool TPlatformUtils::IsExecutableFile(const std::string& Path) {
+bool TPlatformUtils::IsExecutableFile(const std::string& path) {
     struct stat st {};
-    return !Path.empty() && ::stat(Path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(Path.c_str(), X_OK) == 0;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-bool TPlatformUtils::CanWriteFolder(const std::string& Path) {
-    return DirectoryExists(Path) && ::access(Path.c_str(), W_OK | X_OK) == 0;
+bool TPlatformUtils::CanWriteFolder(const std::string& path) {
+    return DirectoryExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
-bool TPlatformUtils::SameFile(const std::string& Path1, const std::string& Path2, bool FollowLinks) {
-    if (!FollowLinks) return SameEntry(Path1, Path2);
+bool TPlatformUtils::SameFile(const std::string& path1, const std::string& path2, bool followLinks) {
+    if (!followLinks) return SameEntry(path1, path2);
     struct stat s1, s2;
-    if (::stat(Path1.c_str(), &s1) != 0 || ::stat(Path2.c_str(), &s2) != 0) return false;
+    if (::stat(path1.c_str(), &s1) != 0 || ::stat(path2.c_str(), &s2) != 0) return false;
     return s1.st_dev == s2.st_dev && s1.st_ino == s2.st_ino;
 }
 
-bool TPlatformUtils::IsOwnEntry(const std::string& Path, const std::string& Other) {
-    return OwnEntry(Path, Other);
+bool TPlatformUtils::IsOwnEntry(const std::string& path, const std::string& other) {
+    return OwnEntry(path, other);
 }
 
-bool TPlatformUtils::MovesIntoItself(const std::string& OldPath, const std::string& NewPath) {
-    return IntoItself(OldPath, NewPath);
+bool TPlatformUtils::MovesIntoItself(const std::string& oldPath, const std::string& newPath) {
+    return IntoItself(oldPath, newPath);
 }
 
-bool TPlatformUtils::OnOtherFileSystem(const std::string& Path, const std::string& Target) {
+bool TPlatformUtils::OnOtherFileSystem(const std::string& path, const std::string& target) {
     struct stat own, there;
-    if (!LstatOk(Path, own)) return false;
+    if (!LstatOk(path, own)) return false;
     // The nearest part of the target that exists.
-    std::string path = Target;
-    while (!path.empty()) {
-        if (::stat(path.c_str(), &there) == 0) return own.st_dev != there.st_dev;
-        if (path == "/") break;
-        const auto slash = path.rfind('/');
+    std::string nearest = target;
+    while (!nearest.empty()) {
+        if (::stat(nearest.c_str(), &there) == 0) return own.st_dev != there.st_dev;
+        if (nearest == "/") break;
+        const auto slash = nearest.rfind('/');
         if (slash == std::string::npos) break;
-        path = slash == 0 ? std::string("/") : path.substr(0, slash);
+        nearest = slash == 0 ? std::string("/") : nearest.substr(0, slash);
     }
     return false;
 }
 
-bool TPlatformUtils::SameContents(const std::string& Path1, const std::string& Path2) {
-    return morv::SameContents(Path1, Path2);
+bool TPlatformUtils::SameContents(const std::string& path1, const std::string& path2) {
+    return morv::SameContents(path1, path2);
 }
 
-bool TPlatformUtils::CreatedAfter(const std::string& Path, const std::string& Reference) {
-    return TCreatedAfterTest(Reference)(Path);
+bool TPlatformUtils::CreatedAfter(const std::string& path, const std::string& reference) {
+    return TCreatedAfterTest(reference)(path);
 }
 
-TPlatformUtils::TCreatedAfterTest::TCreatedAfterTest(const std::string& Reference) {
+TPlatformUtils::TCreatedAfterTest::TCreatedAfterTest(const std::string& reference) {
     struct statx ref {};
-    if (::statx(AT_FDCWD, Reference.c_str(), 0, STATX_MTIME, &ref) != 0 || !(ref.stx_mask & STATX_MTIME)) return;
-    if (!LocalClock(Reference)) return;
+    if (::statx(AT_FDCWD, reference.c_str(), 0, STATX_MTIME, &ref) != 0 || !(ref.stx_mask & STATX_MTIME)) return;
+    if (!LocalClock(reference)) return;
     usable_ = true;
     sec_ = ref.stx_mtime.tv_sec;
     nsec_ = ref.stx_mtime.tv_nsec;
 }
 
-bool TPlatformUtils::TCreatedAfterTest::operator()(const std::string& Path) {
+bool TPlatformUtils::TCreatedAfterTest::operator()(const std::string& path) {
     if (!usable_) return false;
-    struct statx path {};
-    if (::statx(AT_FDCWD, Path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &path) != 0 ||
-        !(path.stx_mask & STATX_BTIME))
+    struct statx sx {};
+    if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BTIME, &sx) != 0 ||
+        !(sx.stx_mask & STATX_BTIME))
         return false;
     // The entry itself (a link not followed) lives in its folder's file system.
-    const std::string folder = ParentOf(Path);
+    const std::string folder = ParentOf(path);
     if (folder != folder_ || folder_.empty()) {
         folder_ = folder;
         folderLocal_ = LocalClock(folder);
     }
     if (!folderLocal_) return false;
-    const auto& b = path.stx_btime;
+    const auto& b = sx.stx_btime;
     return b.tv_sec > sec_ || (b.tv_sec == sec_ && b.tv_nsec > nsec_);
 }
 
-bool TPlatformUtils::ReadWholeFile(const std::string& Path, std::string& Data) {
-    Data.clear();
+bool TPlatformUtils::ReadWholeFile(const std::string& path, std::string& data) {
+    data.clear();
     TPlatformFile file;
-    return file.OpenRead(Path) && file.ReadToEnd(Data);
+    return file.OpenRead(path) && file.ReadToEnd(data);
 }
 
-bool TPlatformUtils::GetFileInfo(const std::string& Path, TPlatformFileInfo& Info) {
-    return GetFileInfoAt(AT_FDCWD, Path.c_str(), Info);
+bool TPlatformUtils::GetFileInfo(const std::string& path, TPlatformFileInfo& info) {
+    return GetFileInfoAt(AT_FDCWD, path.c_str(), info);
 }
 
-bool TPlatformUtils::GetFileInfoAt(int FolderFd, const char* Name, TPlatformFileInfo& Info, TLocalTimeCache* Times) {
-    Info = TPlatformFileInfo{};
+bool TPlatformUtils::GetFileInfoAt(int folderFd, const char* name, TPlatformFileInfo& info, TLocalTimeCache* times) {
+    info = TPlatformFileInfo{};
     struct statx sx {};
-    if (::statx(FolderFd, Name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+    if (::statx(folderFd, name, AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
         return false;
-    Info.Exists = true;
-    Info.IsFolder = S_ISDIR(sx.stx_mode);
-    Info.IsRegular = S_ISREG(sx.stx_mode);
-    Info.Size = Info.IsFolder ? 0 : static_cast<std::int64_t>(sx.stx_size);
+    info.Exists = true;
+    info.IsFolder = S_ISDIR(sx.stx_mode);
+    info.IsRegular = S_ISREG(sx.stx_mode);
+    info.Size = info.IsFolder ? 0 : static_cast<std::int64_t>(sx.stx_size);
     // The three times are often one instant: converted once then.
     auto local = [&](const struct statx_timestamp& t) {
         if (t.tv_sec == sx.stx_mtime.tv_sec && t.tv_nsec == sx.stx_mtime.tv_nsec && &t != &sx.stx_mtime)
-            return Info.Modified;
+            return info.Modified;
         const auto nsec = static_cast<std::int32_t>(t.tv_nsec);
-        return Times ? Times->Convert(t.tv_sec, nsec) : UnixToLocalDateTime(t.tv_sec, nsec);
+        return times ? times->Convert(t.tv_sec, nsec) : UnixToLocalDateTime(t.tv_sec, nsec);
     };
-    Info.Modified = local(sx.stx_mtime);
-    Info.Accessed = local(sx.stx_atime);
-    Info.Created = (sx.stx_mask & STATX_BTIME) ? local(sx.stx_btime) : Info.Modified;
+    info.Modified = local(sx.stx_mtime);
+    info.Accessed = local(sx.stx_atime);
+    info.Created = (sx.stx_mask & STATX_BTIME) ? local(sx.stx_btime) : info.Modified;
     return true;
 }
 
-TPlatformUtils::TModifiedStamp TPlatformUtils::GetModifiedStamp(const std::string& Path) {
+TPlatformUtils::TModifiedStamp TPlatformUtils::GetModifiedStamp(const std::string& path) {
     TModifiedStamp stamp;
     struct stat st;
-    if (::stat(Path.c_str(), &st) != 0) return stamp;
+    if (::stat(path.c_str(), &st) != 0) return stamp;
     stamp.Known = true;
     stamp.Seconds = static_cast<std::int64_t>(st.st_mtim.tv_sec);
     stamp.Nanoseconds = static_cast<std::int64_t>(st.st_mtim.tv_nsec);
     return stamp;
 }
 
-bool TPlatformUtils::SetModifiedStamp(const std::string& Path, const TModifiedStamp& Stamp) {
-    if (!Stamp.Known) return true;
-    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(Stamp.Seconds), static_cast<long>(Stamp.Nanoseconds)}};
-    return ::utimensat(AT_FDCWD, Path.c_str(), times, 0) == 0;
+bool TPlatformUtils::SetModifiedStamp(const std::string& path, const TModifiedStamp& stamp) {
+    if (!stamp.Known) return true;
+    const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(stamp.Seconds), static_cast<long>(stamp.Nanoseconds)}};
+    return ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
 }
 
-bool TPlatformUtils::IsLink(const std::string& Path) {
+bool TPlatformUtils::IsLink(const std::string& path) {
     struct stat st;
-    return LstatOk(Path, st) && S_ISLNK(st.st_mode);
+    return LstatOk(path, st) && S_ISLNK(st.st_mode);
 }
 
-bool TPlatformUtils::RegularFilePermissions(const std::string& Path, unsigned& Permissions) {
+bool TPlatformUtils::RegularFilePermissions(const std::string& path, unsigned& permissions) {
     struct stat st;
-    if (::stat(Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    Permissions = static_cast<unsigned>(st.st_mode & 07777);
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    permissions = static_cast<unsigned>(st.st_mode & 07777);
     return true;
 }
 
@@ -1299,31 +1299,31 @@ unsigned TPlatformUtils::NewFilePermissions() {
     return static_cast<unsigned>(0666 & ~mask);
 }
 
-std::string TPlatformUtils::RealPath(const std::string& Path) {
-    char* real = ::realpath(Path.c_str(), nullptr);
+std::string TPlatformUtils::RealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
     if (!real) return std::string();
     std::string out(real);
     std::free(real);
     return out;
 }
 
-bool TPlatformUtils::ListFolder(const std::string& Folder, const std::function<bool(std::string_view)>& OnName) {
-    const DirPtr dir(::opendir(Folder.c_str()));
+bool TPlatformUtils::ListFolder(const std::string& folder, const std::function<bool(std::string_view)>& onName) {
+    const DirPtr dir(::opendir(folder.c_str()));
     if (!dir) return false;
     while (const dirent* e = ::readdir(dir.get())) {
         const std::string_view name = e->d_name;
         if (name == "." || name == "..") continue;
-        if (!OnName(name)) break;
+        if (!onName(name)) break;
     }
     return true;
 }
 
-std::string TPlatformUtils::ShortPathName(const std::string& Path) {
-    return Path;
+std::string TPlatformUtils::ShortPathName(const std::string& path) {
+    return path;
 }
 
-bool SameFileName(std::string_view Name1, std::string_view Name2) {
-    return Name1 == Name2;
+bool SameFileName(std::string_view name1, std::string_view name2) {
+    return name1 == name2;
 }
 
 bool PathIsValidUtf8(std::string_view s) { return IsValidUtf8(s); }

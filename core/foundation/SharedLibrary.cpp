@@ -4,20 +4,20 @@
 
 namespace morv {
 
-void* OpenSharedLibrary(const char* soName, std::string& Error) {
-    Error.clear();
+void* OpenSharedLibrary(const char* soName, std::string& error) {
+    error.clear();
     // Never closed: pointers into the library may live until the process ends.
     void* handle = ::dlopen(soName, RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = ::dlerror();
-        Error = why ? why : "unknown error";
+        error = why ? why : "unknown error";
     }
     return handle;
 }
 
-void* SharedLibrarySymbol(void* handle, const char* name, std::string& Missing) {
+void* SharedLibrarySymbol(void* handle, const char* name, std::string& missing) {
     void* fn = ::dlsym(handle, name);
-    if (!fn && Missing.empty()) Missing = name;
+    if (!fn && missing.empty()) missing = name;
     return fn;
 }
 

@@ -36,54 +36,54 @@ void ForceFolderOf(const std::string& path) {
 
 }  // namespace
 
-bool PerformBatchOperation(TBatchMode Mode, const std::string& OldPath, const std::string& NewPath) {
-    if (Mode != TBatchMode::bmRename && Mode != TBatchMode::bmMove && Mode != TBatchMode::bmCopy)
-        ThrowUnknownMode(Mode);
+bool PerformBatchOperation(TBatchMode mode, const std::string& oldPath, const std::string& newPath) {
+    if (mode != TBatchMode::bmRename && mode != TBatchMode::bmMove && mode != TBatchMode::bmCopy)
+        ThrowUnknownMode(mode);
     // A folder is not moved into itself, and no folder is made inside it for that.
-    if (Mode != TBatchMode::bmCopy && TPlatformUtils::MovesIntoItself(OldPath, NewPath)) return false;
+    if (mode != TBatchMode::bmCopy && TPlatformUtils::MovesIntoItself(oldPath, newPath)) return false;
     // A folder that cannot be made shows as a failed operation below.
-    ForceFolderOf(NewPath);
-    if (Mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(OldPath, NewPath);
-    return TPlatformUtils::MoveFile(OldPath, NewPath);
+    ForceFolderOf(newPath);
+    if (mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(oldPath, newPath);
+    return TPlatformUtils::MoveFile(oldPath, newPath);
 }
 
-bool IsUnchangedCopy(const std::string& Copy, const std::string& Original) {
+bool IsUnchangedCopy(const std::string& copy, const std::string& original) {
     // A file of its own (not a link, not another name of the original) with the bytes of
     // the original: deleting it loses nothing.
-    if (!TPlatformUtils::RegularFileExists(Copy)) return false;
-    if (TPlatformUtils::SameFile(Copy, Original)) return false;
+    if (!TPlatformUtils::RegularFileExists(copy)) return false;
+    if (TPlatformUtils::SameFile(copy, original)) return false;
     // The original may by now be a link to the copy, which then holds the only data.
-    if (TPlatformUtils::SameFile(Copy, Original, true)) return false;
-    return TPlatformUtils::SameContents(Copy, Original);
+    if (TPlatformUtils::SameFile(copy, original, true)) return false;
+    return TPlatformUtils::SameContents(copy, original);
 }
 
-bool RevertBatchOperation(TBatchMode Mode, const std::string& CurrentPath, const std::string& PreviousPath) {
-    if (Mode != TBatchMode::bmRename && Mode != TBatchMode::bmMove && Mode != TBatchMode::bmCopy)
-        ThrowUnknownMode(Mode);
-    if (Mode == TBatchMode::bmCopy) {
-        ForceFolderOf(PreviousPath);
+bool RevertBatchOperation(TBatchMode mode, const std::string& currentPath, const std::string& previousPath) {
+    if (mode != TBatchMode::bmRename && mode != TBatchMode::bmMove && mode != TBatchMode::bmCopy)
+        ThrowUnknownMode(mode);
+    if (mode == TBatchMode::bmCopy) {
+        ForceFolderOf(previousPath);
         // The copy goes only while the original is still there and the copy still is what
         // was copied.
-        if (!TPlatformUtils::FileExists(PreviousPath)) return false;
-        if (!IsUnchangedCopy(CurrentPath, PreviousPath)) return false;
-        return TPlatformUtils::DeleteFile(CurrentPath);
+        if (!TPlatformUtils::FileExists(previousPath)) return false;
+        if (!IsUnchangedCopy(currentPath, previousPath)) return false;
+        return TPlatformUtils::DeleteFile(currentPath);
     }
-    if (TPlatformUtils::MovesIntoItself(CurrentPath, PreviousPath)) return false;
-    ForceFolderOf(PreviousPath);
-    return TPlatformUtils::MoveFile(CurrentPath, PreviousPath);
+    if (TPlatformUtils::MovesIntoItself(currentPath, previousPath)) return false;
+    ForceFolderOf(previousPath);
+    return TPlatformUtils::MoveFile(currentPath, previousPath);
 }
 
-std::string BatchModeToStr(TBatchMode Mode) {
-    switch (Mode) {
+std::string BatchModeToStr(TBatchMode mode) {
+    switch (mode) {
         case TBatchMode::bmRename: return "Rename";
         case TBatchMode::bmMove: return "Move";
         case TBatchMode::bmCopy: return "Copy";
     }
-    ThrowUnknownMode(Mode);
+    ThrowUnknownMode(mode);
 }
 
-TBatchMode StrToBatchMode(const std::string& Text) {
-    std::string lower = Text;
+TBatchMode StrToBatchMode(const std::string& text) {
+    std::string lower = text;
     for (auto& c : lower)
         c = AsciiLowerChar(c);
     if (lower == "rename") return TBatchMode::bmRename;
@@ -92,28 +92,28 @@ TBatchMode StrToBatchMode(const std::string& Text) {
     throw Exception("Batch mode not recognized (" + lower + ")");
 }
 
-std::string BatchModeToDisplayStr(TBatchMode Mode) {
-    switch (Mode) {
+std::string BatchModeToDisplayStr(TBatchMode mode) {
+    switch (mode) {
         case TBatchMode::bmRename: return lang::txtbatchmoderename();
         case TBatchMode::bmMove: return lang::txtbatchmodemove();
         case TBatchMode::bmCopy: return lang::txtbatchmodecopy();
     }
-    ThrowUnknownMode(Mode);
+    ThrowUnknownMode(mode);
 }
 
-bool IsStatusOk(int Code) {
-    switch (Code) {
+bool IsStatusOk(int code) {
+    switch (code) {
         case 100: case 115: case 122: case 125: case 127: case 128: case 129: case 130: return true;
         default: return false;
     }
 }
 
-bool IsStatusOkWithNote(int Code) {
-    return Code == 128 || Code == 129 || Code == 130;
+bool IsStatusOkWithNote(int code) {
+    return code == 128 || code == 129 || code == 130;
 }
 
-std::string CleanFileName(const std::string& Name) {
-    std::string s = Name;
+std::string CleanFileName(const std::string& name) {
+    std::string s = name;
     while (!s.empty() && s.back() == '.') s.pop_back();
     std::string out;
     out.reserve(s.size());
@@ -122,14 +122,14 @@ std::string CleanFileName(const std::string& Name) {
     return out;
 }
 
-std::string GetUniqueFileName(const std::string& Path) {
+std::string GetUniqueFileName(const std::string& path) {
     // Any entry counts as taken, so the name found can be created.
-    if (!TPlatformUtils::FileExists(Path) && !TPlatformUtils::DirectoryExists(Path)) return Path;
-    const auto dot = PathExtensionDot(Path);
-    std::string base = Path, ext;
+    if (!TPlatformUtils::FileExists(path) && !TPlatformUtils::DirectoryExists(path)) return path;
+    const auto dot = PathExtensionDot(path);
+    std::string base = path, ext;
     if (dot != std::string::npos) {
-        base = Path.substr(0, dot);
-        ext = Path.substr(dot);
+        base = path.substr(0, dot);
+        ext = path.substr(dot);
     }
     for (long n = 2;; ++n) {
         std::string candidate = base + std::to_string(n) + ext;

@@ -531,71 +531,71 @@ void ListFolders(const std::string& folder, FolderLister& lister, std::vector<st
     }
 }
 
-void ScanFiles(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
-               const std::vector<std::string>& Masks, const std::string& RegExpr, bool Invert,
-               TScanProblems* Problems, TGatheredFiles* Gathered) {
-    if (Folder.empty()) return;
-    if (!PathIsValidUtf8(Folder)) {
-        Report(Problems, SkippedNameText(Folder));
+void ScanFiles(const std::string& folder, bool recurse, std::vector<std::string>& result,
+               const std::vector<std::string>& masks, const std::string& regExpr, bool invert,
+               TScanProblems* problems, TGatheredFiles* gathered) {
+    if (folder.empty()) return;
+    if (!PathIsValidUtf8(folder)) {
+        Report(problems, SkippedNameText(folder));
         return;
     }
     std::unique_ptr<TCompiledRegex> regex;
-    if (!RegExpr.empty()) regex = CompileRegex(RegExpr);
-    FileScan scan{CompileMasks(Masks), regex.get(), Invert, Recurse, FolderLister(Problems), Gathered};
-    ScanFolder(WithSeparator(Folder), scan, Result);
+    if (!regExpr.empty()) regex = CompileRegex(regExpr);
+    FileScan scan{CompileMasks(masks), regex.get(), invert, recurse, FolderLister(problems), gathered};
+    ScanFolder(WithSeparator(folder), scan, result);
 }
 
 }  // namespace
 
-void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
-                       const std::vector<std::string>& Masks, const std::string& RegExpr, bool Invert,
-                       TScanProblems* Problems) {
-    ScanFiles(Folder, Recurse, Result, Masks, RegExpr, Invert, Problems, nullptr);
+void FindFilesInFolder(const std::string& folder, bool recurse, std::vector<std::string>& result,
+                       const std::vector<std::string>& masks, const std::string& regExpr, bool invert,
+                       TScanProblems* problems) {
+    ScanFiles(folder, recurse, result, masks, regExpr, invert, problems, nullptr);
 }
 
-void GatherFilesInFolder(const std::string& Folder, bool Recurse, TGatheredFiles& Result,
-                         const std::vector<std::string>& Masks, TScanProblems* Problems) {
-    ScanFiles(Folder, Recurse, Result.Paths, Masks, "", false, Problems, &Result);
+void GatherFilesInFolder(const std::string& folder, bool recurse, TGatheredFiles& result,
+                         const std::vector<std::string>& masks, TScanProblems* problems) {
+    ScanFiles(folder, recurse, result.Paths, masks, "", false, problems, &result);
     auto& cache = ItemCountCache();
-    for (const auto& [folder, count] : Result.Counts) cache.insert_or_assign(folder, count);
+    for (const auto& [counted, count] : result.Counts) cache.insert_or_assign(counted, count);
 }
 
-void FindFilesInFolderMask(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
-                           const std::string& Mask, const std::string& RegExpr, bool Invert,
-                           TScanProblems* Problems) {
-    FindFilesInFolder(Folder, Recurse, Result, std::vector<std::string>{Mask}, RegExpr, Invert, Problems);
+void FindFilesInFolderMask(const std::string& folder, bool recurse, std::vector<std::string>& result,
+                           const std::string& mask, const std::string& regExpr, bool invert,
+                           TScanProblems* problems) {
+    FindFilesInFolder(folder, recurse, result, std::vector<std::string>{mask}, regExpr, invert, problems);
 }
 
-std::string FirstFileInFolder(const std::string& Folder) {
+std::string FirstFileInFolder(const std::string& folder) {
     std::vector<std::string> files;
     TScanProblems ignored;  // the folder's own scan reports these
-    FindFilesInFolder(Folder, false, files, {"*"}, "", false, &ignored);
+    FindFilesInFolder(folder, false, files, {"*"}, "", false, &ignored);
     return files.empty() ? std::string() : files.front();
 }
 
-void ListSubFolders(const std::string& Folder, std::vector<std::string>& Result, bool Recurse,
-                    TScanProblems* Problems) {
-    if (Folder.empty()) return;
-    if (!PathIsValidUtf8(Folder)) {
-        Report(Problems, SkippedNameText(Folder));
+void ListSubFolders(const std::string& folder, std::vector<std::string>& result, bool recurse,
+                    TScanProblems* problems) {
+    if (folder.empty()) return;
+    if (!PathIsValidUtf8(folder)) {
+        Report(problems, SkippedNameText(folder));
         return;
     }
-    FolderLister lister(Problems);
-    ListFolders(WithSeparator(Folder), lister, Result, Recurse, false);
+    FolderLister lister(problems);
+    ListFolders(WithSeparator(folder), lister, result, recurse, false);
 }
 
-void ListSubFolderNames(const std::string& Folder, std::vector<std::string>& Result, TScanProblems* Problems) {
-    if (Folder.empty()) return;
-    FolderLister lister(Problems);
-    ListFolders(WithSeparator(Folder), lister, Result, false, true);
+void ListSubFolderNames(const std::string& folder, std::vector<std::string>& result, TScanProblems* problems) {
+    if (folder.empty()) return;
+    FolderLister lister(problems);
+    ListFolders(WithSeparator(folder), lister, result, false, true);
 }
 
-TItemCount CountFolderItems(const std::string& Folder) {
+TItemCount CountFolderItems(const std::string& folder) {
     TItemCount count;
-    if (Folder.empty()) return count;
+    if (folder.empty()) return count;
     TScanProblems ignored;  // counting reports nothing
     FolderLister lister(&ignored);
-    lister.List(WithSeparator(Folder), [&](const char* name, EntryKind kind, const TFolderReader& reader) {
+    lister.List(WithSeparator(folder), [&](const char* name, EntryKind kind, const TFolderReader& reader) {
         CountEntry(count, reader, name, kind);
     });
     return count;
@@ -606,8 +606,8 @@ TItemCountCache& ItemCountCache() {
     return cache;
 }
 
-TItemCount CachedFolderItemCount(const std::string& Folder) {
-    const std::string_view key = WithoutSeparatorView(Folder);
+TItemCount CachedFolderItemCount(const std::string& folder) {
+    const std::string_view key = WithoutSeparatorView(folder);
     auto& cache = ItemCountCache();
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;
@@ -621,60 +621,60 @@ void ClearItemCountCache() {
     ItemCountCache().clear();
 }
 
-bool MatchesMask(const std::string& Name, const std::string& Mask) {
-    return MatchTokens(FoldedChars(Name), CompileMask(Mask));
+bool MatchesMask(const std::string& name, const std::string& mask) {
+    return MatchTokens(FoldedChars(name), CompileMask(mask));
 }
 
-bool IsShortcutFile(const std::string& Name) {
-    if (Name.size() < 4) return false;
-    std::string end = Name.substr(Name.size() - 4);
+bool IsShortcutFile(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string end = name.substr(name.size() - 4);
     for (auto& c : end)
         c = AsciiLowerChar(c);
     return end == ".lnk";
 }
 
-bool IsHiddenFile(const std::string& Path) {
-    if (Path.empty() || !TPlatformUtils::EntryExists(Path)) return true;
-    std::string p = WithoutSeparator(Path);
+bool IsHiddenFile(const std::string& path) {
+    if (path.empty() || !TPlatformUtils::EntryExists(path)) return true;
+    std::string p = WithoutSeparator(path);
     auto pos = p.rfind('/');
     std::string name = pos == std::string::npos ? p : p.substr(pos + 1);
     return !name.empty() && name[0] == '.';
 }
 
-int NaturalCompare(const std::string& S1, const std::string& S2) {
-    return NaturalCompareView(S1, S2);
+int NaturalCompare(const std::string& s1, const std::string& s2) {
+    return NaturalCompareView(s1, s2);
 }
 
-TNaturalKey MakeNaturalKey(std::string_view Text) {
+TNaturalKey MakeNaturalKey(std::string_view text) {
     TNaturalKey key;
-    const size_t p = std::find_if(Text.begin(), Text.end(), IsDigit) - Text.begin();
+    const size_t p = std::find_if(text.begin(), text.end(), IsDigit) - text.begin();
     key.FirstDigit = p;
-    if (p == Text.size()) return key;
+    if (p == text.size()) return key;
     size_t e = p;
-    while (e < Text.size() && IsDigit(Text[e])) ++e;
+    while (e < text.size() && IsDigit(text[e])) ++e;
     key.RunEnd = e;
-    key.HasNumber = RunValue(Text.substr(p, e - p), key.Number);
+    key.HasNumber = RunValue(text.substr(p, e - p), key.Number);
     if (p <= 8)
-        for (size_t i = 0; i < p; ++i) key.Head = key.Head << 8 | static_cast<unsigned char>(Text[i]);
+        for (size_t i = 0; i < p; ++i) key.Head = key.Head << 8 | static_cast<unsigned char>(text[i]);
     return key;
 }
 
-int NaturalCompareKeyed(std::string_view S1, const TNaturalKey& K1, std::string_view S2, const TNaturalKey& K2) {
+int NaturalCompareKeyed(std::string_view s1, const TNaturalKey& k1, std::string_view s2, const TNaturalKey& k2) {
     // NaturalCompareView's first step, on the parts computed before. Most pairs of a
     // folder differ in the number after a short equal prefix: answered from the keys alone.
-    const size_t p = K1.FirstDigit;
-    if (p == K2.FirstDigit && p <= 8 && p < S1.size() && p < S2.size() && K1.Head == K2.Head && K1.HasNumber &&
-        K2.HasNumber && K1.Number != K2.Number)
-        return K1.Number < K2.Number ? -1 : 1;
-    if (p == S1.size() || K2.FirstDigit == S2.size() || p != K2.FirstDigit) return PlainCompare(S1, S2);
-    if (S1.compare(0, p, S2, 0, p) != 0) return PlainCompare(S1, S2);
-    if (!K1.HasNumber || !K2.HasNumber) return PlainCompare(S1, S2);
-    if (K1.Number == K2.Number) return NaturalCompareView(S1.substr(K1.RunEnd), S2.substr(K2.RunEnd));
-    return K1.Number < K2.Number ? -1 : 1;
+    const size_t p = k1.FirstDigit;
+    if (p == k2.FirstDigit && p <= 8 && p < s1.size() && p < s2.size() && k1.Head == k2.Head && k1.HasNumber &&
+        k2.HasNumber && k1.Number != k2.Number)
+        return k1.Number < k2.Number ? -1 : 1;
+    if (p == s1.size() || k2.FirstDigit == s2.size() || p != k2.FirstDigit) return PlainCompare(s1, s2);
+    if (s1.compare(0, p, s2, 0, p) != 0) return PlainCompare(s1, s2);
+    if (!k1.HasNumber || !k2.HasNumber) return PlainCompare(s1, s2);
+    if (k1.Number == k2.Number) return NaturalCompareView(s1.substr(k1.RunEnd), s2.substr(k2.RunEnd));
+    return k1.Number < k2.Number ? -1 : 1;
 }
 
-int NaturalCompareListItems(const std::vector<std::string>& List, int Index1, int Index2) {
-    return NaturalCompare(List.at(static_cast<size_t>(Index1)), List.at(static_cast<size_t>(Index2)));
+int NaturalCompareListItems(const std::vector<std::string>& list, int index1, int index2) {
+    return NaturalCompare(list.at(static_cast<size_t>(index1)), list.at(static_cast<size_t>(index2)));
 }
 
 }  // namespace morv

@@ -35,54 +35,54 @@ struct TGatheredFiles {
 };
 
 // Appends the full paths of the files whose names match one of the masks (and the
-// expression, when one is given; negated with Invert). A folder's own files come first,
-// in natural order of their paths, then the files of each subfolder when Recurse is on.
+// expression, when one is given; negated with invert). A folder's own files come first,
+// in natural order of their paths, then the files of each subfolder when recurse is on.
 // A bad expression raises.
-void FindFilesInFolder(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
-                       const std::vector<std::string>& Masks, const std::string& RegExpr = "",
-                       bool Invert = false, TScanProblems* Problems = nullptr);
-void FindFilesInFolderMask(const std::string& Folder, bool Recurse, std::vector<std::string>& Result,
-                           const std::string& Mask, const std::string& RegExpr = "", bool Invert = false,
-                           TScanProblems* Problems = nullptr);
+void FindFilesInFolder(const std::string& folder, bool recurse, std::vector<std::string>& result,
+                       const std::vector<std::string>& masks, const std::string& regExpr = "",
+                       bool invert = false, TScanProblems* problems = nullptr);
+void FindFilesInFolderMask(const std::string& folder, bool recurse, std::vector<std::string>& result,
+                           const std::string& mask, const std::string& regExpr = "", bool invert = false,
+                           TScanProblems* problems = nullptr);
 // FindFilesInFolder without an expression, keeping each file's information; the counts of
 // the listed folders go into the item-count cache as well.
-void GatherFilesInFolder(const std::string& Folder, bool Recurse, TGatheredFiles& Result,
-                         const std::vector<std::string>& Masks, TScanProblems* Problems = nullptr);
+void GatherFilesInFolder(const std::string& folder, bool recurse, TGatheredFiles& result,
+                         const std::vector<std::string>& masks, TScanProblems* problems = nullptr);
 // The first file of the folder in natural order (mask "*", no subfolders); empty when none.
-std::string FirstFileInFolder(const std::string& Folder);
+std::string FirstFileInFolder(const std::string& folder);
 
-// Appends the full paths (no trailing separator) of the subfolders; with Recurse each
+// Appends the full paths (no trailing separator) of the subfolders; with recurse each
 // subfolder's own subfolders follow it directly.
-void ListSubFolders(const std::string& Folder, std::vector<std::string>& Result, bool Recurse,
-                    TScanProblems* Problems = nullptr);
+void ListSubFolders(const std::string& folder, std::vector<std::string>& result, bool recurse,
+                    TScanProblems* problems = nullptr);
 // Appends the names of the subfolders of one folder.
-void ListSubFolderNames(const std::string& Folder, std::vector<std::string>& Result,
-                        TScanProblems* Problems = nullptr);
+void ListSubFolderNames(const std::string& folder, std::vector<std::string>& result,
+                        TScanProblems* problems = nullptr);
 
 // Counts the entries of a folder: folders are subfolders, every other entry is a file.
-TItemCount CountFolderItems(const std::string& Folder);
+TItemCount CountFolderItems(const std::string& folder);
 // Folder paths hashed so that a path is found from a string_view as well.
 struct TFolderPathHash {
     using is_transparent = void;
-    size_t operator()(std::string_view Path) const noexcept { return std::hash<std::string_view>{}(Path); }
+    size_t operator()(std::string_view path) const noexcept { return std::hash<std::string_view>{}(path); }
 };
 using TItemCountCache = std::unordered_map<std::string, TItemCount, TFolderPathHash, std::equal_to<>>;
 // The process-wide cache of folder counts, keyed by folder path without trailing separator.
 TItemCountCache& ItemCountCache();
 // The count of a folder from the cache; counted once and stored on a miss.
-TItemCount CachedFolderItemCount(const std::string& Folder);
+TItemCount CachedFolderItemCount(const std::string& folder);
 void ClearItemCountCache();
 
 // Wildcard match of a whole name: '*', '?', [set], [a-z], [!set]; case-insensitive, no escape.
-bool MatchesMask(const std::string& Name, const std::string& Mask);
+bool MatchesMask(const std::string& name, const std::string& mask);
 
 // The name ends with ".lnk" (any case).
-bool IsShortcutFile(const std::string& Name);
+bool IsShortcutFile(const std::string& name);
 // The entry is hidden (its name starts with '.'); a path where nothing exists counts as hidden.
-bool IsHiddenFile(const std::string& Path);
+bool IsHiddenFile(const std::string& path);
 
 // Natural comparison (file9 before file10): negative, 0 or positive.
-int NaturalCompare(const std::string& S1, const std::string& S2);
+int NaturalCompare(const std::string& s1, const std::string& s2);
 // What NaturalCompare looks at first in a text (the first digit, its run and the run's
 // number), computed once per text for a sort: NaturalCompareKeyed of two texts and their
 // keys gives exactly NaturalCompare's result, so a sort's order stays the same.
@@ -93,9 +93,9 @@ struct TNaturalKey {
     unsigned long long Number = 0;
     unsigned long long Head = 0;  // the bytes before the first digit when there are at most 8
 };
-TNaturalKey MakeNaturalKey(std::string_view Text);
-int NaturalCompareKeyed(std::string_view S1, const TNaturalKey& K1, std::string_view S2, const TNaturalKey& K2);
+TNaturalKey MakeNaturalKey(std::string_view text);
+int NaturalCompareKeyed(std::string_view s1, const TNaturalKey& k1, std::string_view s2, const TNaturalKey& k2);
 // NaturalCompare of two entries of a list.
-int NaturalCompareListItems(const std::vector<std::string>& List, int Index1, int Index2);
+int NaturalCompareListItems(const std::vector<std::string>& list, int index1, int index2);
 
 }  // namespace morv

@@ -89,28 +89,28 @@ std::atomic<bool>& NetworkAbort() {
     return abort;
 }
 
-std::string TWinDownloadFile::DownloadText(const std::string& Url) {
-    if (Url.compare(0, 8, kHttps) != 0) return {};
+std::string TWinDownloadFile::DownloadText(const std::string& url) {
+    if (url.compare(0, 8, kHttps) != 0) return {};
     std::string body;
     TCurl c;
-    if (!c.Setup(Url, body)) return {};
+    if (!c.Setup(url, body)) return {};
     c.Set(CURLOPT_FOLLOWLOCATION, 1L);
     c.Set(CURLOPT_MAXREDIRS, 5L);
     if (!c.Perform() || c.Status() >= 400) return {};
     return body;
 }
 
-std::string TWinDownloadFile::SendFormPost(const std::string& Url, const std::string& Body) {
-    if (Url.compare(0, 8, kHttps) != 0) throw Exception("URL must start with https://");
+std::string TWinDownloadFile::SendFormPost(const std::string& url, const std::string& body) {
+    if (url.compare(0, 8, kHttps) != 0) throw Exception("URL must start with https://");
     std::string reply;
     TCurl c;
-    if (!c.Setup(Url, reply)) return {};
+    if (!c.Setup(url, reply)) return {};
     if (!c.AddHeader("Content-Type: application/x-www-form-urlencoded")) return {};
     // No "Expect: 100-continue" round trip for larger bodies.
     if (!c.AddHeader("Expect:")) return {};
     c.Set(CURLOPT_POST, 1L);
-    c.Set(CURLOPT_POSTFIELDS, Body.data());
-    c.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(Body.size()));
+    c.Set(CURLOPT_POSTFIELDS, body.data());
+    c.Set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     if (!c.Perform()) return {};
     return reply;
 }

@@ -26,12 +26,12 @@ class TWinDownloadFile {
 public:
     // The bytes of the URL's content (no decoding), or empty when the download fails
     // (no https:// URL, network or TLS failure, or an HTTP status of 400 or more).
-    static std::string DownloadText(const std::string& Url);
+    static std::string DownloadText(const std::string& url);
     // Posts the body as a form (application/x-www-form-urlencoded) and returns the bytes
     // of the response body, whatever the HTTP status; empty when any step fails. Raises
     // Exception "URL must start with https://" when the URL does not begin with exactly
     // "https://".
-    static std::string SendFormPost(const std::string& Url, const std::string& Body);
+    static std::string SendFormPost(const std::string& url, const std::string& body);
 };
 
 }  // namespace morv

@@ -164,27 +164,27 @@ void TExifToolUtil::ResetCapabilities() {
     c.Loaded = false;
 }
 
-void TExifToolUtil::SetToolPathOverride(const std::string& Path) { Caps().ToolOverride = Path; }
+void TExifToolUtil::SetToolPathOverride(const std::string& path) { Caps().ToolOverride = path; }
 
-std::string TExifToolUtil::Run(const std::vector<std::string>& Arguments, bool SuppressErrors, bool& Failed) {
-    Failed = false;
+std::string TExifToolUtil::Run(const std::vector<std::string>& arguments, bool suppressErrors, bool& failed) {
+    failed = false;
     ++Caps().Runs;
     try {
-        return TFileLauncher::RunProgramWithTimeout(ToolPath, Arguments, Timeout, SuppressErrors);
+        return TFileLauncher::RunProgramWithTimeout(ToolPath, arguments, Timeout, suppressErrors);
     } catch (const EFileLauncherException&) {
-        Failed = true;
+        failed = true;
         return {};
     }
 }
 
-bool TExifToolUtil::CanRead(const TRenInfo& Item) {
-    if (!Item.isFile) return false;
-    if (Item.Size == 0 || Item.Size < -1) return false;
-    if (Item.LowerCaseExt().empty()) return false;
+bool TExifToolUtil::CanRead(const TRenInfo& item) {
+    if (!item.isFile) return false;
+    if (item.Size == 0 || item.Size < -1) return false;
+    if (item.LowerCaseExt().empty()) return false;
     const TCapabilities& c = Caps();
-    if (c.Readable.count(Item.LowerCaseExt()) == 0) return false;
-    const size_t slash = Item.Filename.rfind('/');
-    const std::string_view name = std::string_view(Item.Filename).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (c.Readable.count(item.LowerCaseExt()) == 0) return false;
+    const size_t slash = item.Filename.rfind('/');
+    const std::string_view name = std::string_view(item.Filename).substr(slash == std::string::npos ? 0 : slash + 1);
     return !name.empty() && name[0] != '-' && name[0] != '.';
 }
 
@@ -192,10 +192,10 @@ void TExifToolUtil::EnsureCapabilities() {
     if (!Caps().Loaded) LoadCapabilities();
 }
 
-void TExifToolUtil::ParseOutput(const std::string& Text, const TRenInfoList& ReadList) {
+void TExifToolUtil::ParseOutput(const std::string& text, const TRenInfoList& readList) {
     // Items by the path they were passed under.
     std::unordered_map<std::string, std::vector<TRenInfo*>> byPath;
-    for (TRenInfo* item : ReadList) byPath[item->ShortFilename()].push_back(item);
+    for (TRenInfo* item : readList) byPath[item->ShortFilename()].push_back(item);
 
     std::vector<std::pair<std::string, std::string>> block;
     bool inBlock = false;
@@ -226,7 +226,7 @@ void TExifToolUtil::ParseOutput(const std::string& Text, const TRenInfoList& Rea
         block.clear();
     };
 
-    for (const std::string& line : SplitLines(Text)) {
+    for (const std::string& line : SplitLines(text)) {
         if (line.rfind("-ExifToolVersion=", 0) == 0) {
             finish();
             block.clear();
@@ -242,13 +242,13 @@ void TExifToolUtil::ParseOutput(const std::string& Text, const TRenInfoList& Rea
     finish();
 }
 
-void TExifToolUtil::ReadMetaData(const TRenInfoList& Items) {
+void TExifToolUtil::ReadMetaData(const TRenInfoList& items) {
     CheckTool(ToolPath);
     EnsureCapabilities();
 
     TRenInfoList readList;
     std::vector<std::string> files;
-    for (TRenInfo* item : Items) {
+    for (TRenInfo* item : items) {
         if (!item || item->ExifToolLoaded) continue;
         if (!CanRead(*item)) {
             item->ExifToolLoaded = true;
@@ -308,21 +308,21 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& Items) {
     }
 }
 
-void TExifToolUtil::ReadItemMetaData(TRenInfo& Item) { ReadMetaData(TRenInfoList{&Item}); }
+void TExifToolUtil::ReadItemMetaData(TRenInfo& item) { ReadMetaData(TRenInfoList{&item}); }
 
-bool TExifToolUtil::WriteTag(const std::string& FileName, const std::string& TagName, const std::string& Value) {
+bool TExifToolUtil::WriteTag(const std::string& fileName, const std::string& tagName, const std::string& value) {
     CheckTool(ToolPath);
     Timeout = kWriteTimeoutMs;
     // Tag names are words with group prefixes ("XMP-dc:Title") and a '#' for raw values;
     // anything else could turn the assignment into another option of the tool.
-    if (TagName.empty() || TagName[0] == '-' ||
-        TagName.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_:-#") !=
+    if (tagName.empty() || tagName[0] == '-' ||
+        tagName.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_:-#") !=
             std::string::npos)
         return false;
     // A file name starting with '-' would be read as an option.
-    const std::string file = (!FileName.empty() && FileName[0] == '-') ? "./" + FileName : FileName;
+    const std::string file = (!fileName.empty() && fileName[0] == '-') ? "./" + fileName : fileName;
     bool failed = false;
-    Run({"-overwrite_original", "-" + TagName + "=" + Value, file}, false, failed);
+    Run({"-overwrite_original", "-" + tagName + "=" + value, file}, false, failed);
     return !failed;
 }
 
@@ -377,17 +377,17 @@ std::vector<std::string> TExifToolUtil::GetWritableFields() const {
     return {c.Fields.begin(), c.Fields.end()};
 }
 
-bool TExifToolUtil::IsWritableExtension(const std::string& Extension) {
-    return Caps().Writable.count(AsciiLowerCase(Extension)) > 0;
+bool TExifToolUtil::IsWritableExtension(const std::string& extension) {
+    return Caps().Writable.count(AsciiLowerCase(extension)) > 0;
 }
 
-void ReadExifToolValues(const TRenInfoList& Items) {
+void ReadExifToolValues(const TRenInfoList& items) {
     if (const TExifToolReadHandler& handler = ExifToolReadHandler()) {
-        handler(Items);
+        handler(items);
         return;
     }
     TExifToolUtil tool;
-    tool.ReadMetaData(Items);
+    tool.ReadMetaData(items);
 }
 
 }  // namespace morv

@@ -32,23 +32,23 @@ public:
     // Reads the tool values of every listed item that needs them in one run. Loads the
     // capabilities first when this process has not loaded them yet. Raises EExifToolError
     // when the tool is missing.
-    void ReadMetaData(const TRenInfoList& Items);
-    void ReadItemMetaData(TRenInfo& Item);
+    void ReadMetaData(const TRenInfoList& items);
+    void ReadItemMetaData(TRenInfo& item);
     // Writes one value ("-Tag=value") into the file; false when the run failed.
-    bool WriteTag(const std::string& FileName, const std::string& TagName, const std::string& Value);
+    bool WriteTag(const std::string& fileName, const std::string& tagName, const std::string& value);
     // The item is a non-empty (or unmeasured) file whose extension the tool reads and
     // whose name does not start with '-' or '.'.
-    static bool CanRead(const TRenInfo& Item);
+    static bool CanRead(const TRenInfo& item);
     // Brings the capability lists up to date (cache, then the tool).
     void LoadCapabilities();
     // LoadCapabilities once per process.
     void EnsureCapabilities();
     std::vector<std::string> GetWritableFields() const;
-    static bool IsWritableExtension(const std::string& Extension);
+    static bool IsWritableExtension(const std::string& extension);
 
     // Reads the tool's "-args" output into the items, each block given to the item whose
     // path (Directory and FileName of the block) it reports. Public for tests.
-    static void ParseOutput(const std::string& Text, const TRenInfoList& ReadList);
+    static void ParseOutput(const std::string& text, const TRenInfoList& readList);
 
     // Capability lists (sorted; extensions lower case with their dot).
     static const std::vector<std::string>& ReadableExtensions();
@@ -57,15 +57,15 @@ public:
     // Forgets the lists and the loaded state (for tests).
     static void ResetCapabilities();
     // Uses this tool instead of the one looked for; empty goes back (for tests).
-    static void SetToolPathOverride(const std::string& Path);
+    static void SetToolPathOverride(const std::string& path);
     // How many times this process started the tool.
     static int32_t RunCount();
 
 private:
-    std::string Run(const std::vector<std::string>& Arguments, bool SuppressErrors, bool& Failed);
+    std::string Run(const std::vector<std::string>& arguments, bool suppressErrors, bool& failed);
 };
 
 // One tool run over the items (the runner's and the item's outside-tool read).
-void ReadExifToolValues(const TRenInfoList& Items);
+void ReadExifToolValues(const TRenInfoList& items);
 
 }  // namespace morv

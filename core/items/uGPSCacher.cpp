@@ -33,8 +33,8 @@ std::string TGPSCacher::ServiceUrl() {
     return "https://" + host + "/geo";
 }
 
-void LookupGpsPlaces(TBatchList& List) {
-    TGPSCacher cacher(List);
+void LookupGpsPlaces(TBatchList& list) {
+    TGPSCacher cacher(list);
     cacher.LookupPlaces();
 }
 
@@ -70,18 +70,18 @@ TGpsPositions TGPSCacher::CollectPositions() {
     return out;
 }
 
-void TGPSCacher::SendRequest(const TGpsPositions& Batch) {
-    if (Batch.empty()) return;
+void TGPSCacher::SendRequest(const TGpsPositions& batch) {
+    if (batch.empty()) return;
     const std::string url = ServiceUrl();
     if (url.empty()) {
-        FailBatch(Batch, stNoGeoResult, "No place-name service set (image.gps.host)");
+        FailBatch(batch, stNoGeoResult, "No place-name service set (image.gps.host)");
         return;
     }
     std::vector<std::string> form;
     const int32_t population = Config().ImageGpsPopulationMin;
     if (population > 1000) form.push_back("population=" + std::to_string(population - 1));
     std::string xy;
-    for (const auto& [pos, item] : Batch) {
+    for (const auto& [pos, item] : batch) {
         if (!xy.empty()) xy += ';';
         xy += pos;
     }
@@ -104,29 +104,29 @@ void TGPSCacher::SendRequest(const TGpsPositions& Batch) {
     }
     if (!ok) {
         ++FailureCount();
-        FailBatch(Batch, stNoGeoResult);
+        FailBatch(batch, stNoGeoResult);
         return;
     }
-    if (reply.size() != Batch.size()) {
-        FailBatch(Batch, stInvalidGeoResult);
+    if (reply.size() != batch.size()) {
+        FailBatch(batch, stInvalidGeoResult);
         return;
     }
-    for (size_t i = 0; i < Batch.size(); ++i) ApplyReply(*Batch[i].second, reply[i]);
+    for (size_t i = 0; i < batch.size(); ++i) ApplyReply(*batch[i].second, reply[i]);
 }
 
-void TGPSCacher::ApplyReply(TRenInfo& Item, const TJSON& Reply) {
-    Item.GpsLocationFetched = true;
-    const std::string error = JSONGetStr(Reply, "error");
+void TGPSCacher::ApplyReply(TRenInfo& item, const TJSON& reply) {
+    item.GpsLocationFetched = true;
+    const std::string error = JSONGetStr(reply, "error");
     if (!error.empty()) {
-        Item.SetErrorCode(stInvalidGeoResult);
-        Item.SetErrorMessage(error);
+        item.SetErrorCode(stInvalidGeoResult);
+        item.SetErrorMessage(error);
         return;
     }
-    Item.SetGpsCity(JSONGetStr(Reply, "city"));
-    Item.SetGpsState(JSONGetStr(Reply, "state"));
-    Item.SetGpsStateShort(JSONGetStr(Reply, "state_short"));
-    Item.SetGpsCountry(JSONGetStr(Reply, "country"));
-    Item.SetGpsCountryShort(JSONGetStr(Reply, "country_short"));
+    item.SetGpsCity(JSONGetStr(reply, "city"));
+    item.SetGpsState(JSONGetStr(reply, "state"));
+    item.SetGpsStateShort(JSONGetStr(reply, "state_short"));
+    item.SetGpsCountry(JSONGetStr(reply, "country"));
+    item.SetGpsCountryShort(JSONGetStr(reply, "country_short"));
 }
 
 }  // namespace morv

@@ -23,7 +23,7 @@ public:
     static constexpr int32_t kItemLimit = 10000;
     static constexpr int32_t kFailureLimit = 10;
 
-    explicit TGPSCacher(TBatchList& List) : list_(List) {}
+    explicit TGPSCacher(TBatchList& list) : list_(list) {}
 
     // Looks up all pending items of the list (a position, not fetched yet).
     void LookupPlaces();
@@ -31,9 +31,9 @@ public:
     // have failed, get their status at once instead.
     TGpsPositions CollectPositions();
     // One request and its answer.
-    void SendRequest(const TGpsPositions& Batch);
+    void SendRequest(const TGpsPositions& batch);
     // Writes one answer into its item.
-    static void ApplyReply(TRenInfo& Item, const TJSON& Reply);
+    static void ApplyReply(TRenInfo& item, const TJSON& reply);
 
     // Failed requests in this process (never reset while it runs, except by tests).
     static int32_t& FailureCount();
@@ -45,6 +45,6 @@ private:
 };
 
 // The place lookup of a running batch: one lookup fills the place names of all items.
-void LookupGpsPlaces(TBatchList& List);
+void LookupGpsPlaces(TBatchList& list);
 
 }  // namespace morv

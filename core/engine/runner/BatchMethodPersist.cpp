@@ -42,8 +42,9 @@ std::unique_ptr<TNameCollisionRule> MakeRule(const std::string& id, const std::s
     return rule;
 }
 
-void LoadJSONForm(const std::string& bytes, TBatchMethodOwnedList& Methods, std::unique_ptr<TNameCollisionRule>& Rule,
-                  TBatchMode& BatchMode, std::string& OutputFolder, bool& PairRename, const std::string& fileName) {
+void LoadJSONForm(const std::string& bytes, TBatchMethodOwnedList& methods,
+                  std::unique_ptr<TNameCollisionRule>& rule, TBatchMode& batchMode, std::string& outputFolder,
+                  bool& pairRename, const std::string& fileName) {
     std::string_view body = SkipUtf8ByteOrderMark(bytes);
     TJSON obj = TJSON::object();
     if (body.find_first_not_of(" \t\r\n") != std::string_view::npos) {
@@ -55,33 +56,34 @@ void LoadJSONForm(const std::string& bytes, TBatchMethodOwnedList& Methods, std:
         if (!obj.is_object()) throw EJSONInvalidCast("Invalid type cast in \"" + fileName + "\"");
     }
 
-    if (const TJSON* methods = JSONFind(obj, "methods")) {
+    if (const TJSON* stored = JSONFind(obj, "methods")) {
         const std::string where = " in \"" + fileName + "\" at \"methods\"";
-        if (!methods->is_array()) throw EJSONInvalidCast("Invalid type cast" + where);
-        for (const TJSON& element : *methods) {
+        if (!stored->is_array()) throw EJSONInvalidCast("Invalid type cast" + where);
+        for (const TJSON& element : *stored) {
             if (!element.is_object()) throw EJSONInvalidCast("Invalid type cast" + where);
             std::unique_ptr<TBatchMethod> method =
                 TBatchMethodPersist::CreateMethod(JSONGetStr(element, "methodname", ""));
             if (!method) continue;
             method->LoadFromJSON(element);
-            Methods.push_back(std::move(method));
+            methods.push_back(std::move(method));
         }
     }
 
-    std::unique_ptr<TNameCollisionRule> rule =
+    std::unique_ptr<TNameCollisionRule> made =
         MakeRule(JSONGetStr(obj, "namecollision.rule", "fail"), JSONGetStr(obj, "namecollision.separator", "_"),
                  JSONGetStr(obj, "namecollision.pattern", ""), JSONGetStr(obj, "namecollision.startvalue", ""));
 
     const std::string mode = JSONGetStr(obj, "batchmode", "");
-    const TBatchMode newMode = mode.empty() ? BatchMode : StrToBatchMode(mode);
-    BatchMode = newMode;
-    OutputFolder = JSONGetStr(obj, "outputfolder", OutputFolder);
-    PairRename = JSONGetBool(obj, "pairrename", PairRename);
-    Rule = std::move(rule);
+    const TBatchMode newMode = mode.empty() ? batchMode : StrToBatchMode(mode);
+    batchMode = newMode;
+    outputFolder = JSONGetStr(obj, "outputfolder", outputFolder);
+    pairRename = JSONGetBool(obj, "pairrename", pairRename);
+    rule = std::move(made);
 }
 
-void LoadOlderForm(const std::string& bytes, TBatchMethodOwnedList& Methods, std::unique_ptr<TNameCollisionRule>& Rule,
-                   TBatchMode& BatchMode, std::string& OutputFolder, bool& PairRename) {
+void LoadOlderForm(const std::string& bytes, TBatchMethodOwnedList& methods,
+                   std::unique_ptr<TNameCollisionRule>& rule, TBatchMode& batchMode, std::string& outputFolder,
+                   bool& pairRename) {
     TMemIniFile ini;
     ini.SetText(BytesToUtf8(bytes));
     for (const std::string& key : ini.ReadSection("methods")) {
@@ -99,63 +101,63 @@ void LoadOlderForm(const std::string& bytes, TBatchMethodOwnedList& Methods, std
         std::unique_ptr<TBatchMethod> method = TBatchMethodPersist::CreateMethod(name);
         if (!method) continue;
         method->LoadFromLegacyValues(value);
-        Methods.push_back(std::move(method));
+        methods.push_back(std::move(method));
     }
 
-    std::unique_ptr<TNameCollisionRule> rule =
+    std::unique_ptr<TNameCollisionRule> made =
         MakeRule(ini.ReadString("namecollision", "rule", "fail"), ini.ReadString("namecollision", "separator", "_"),
                  ini.ReadString("namecollision", "pattern", ""), std::string());
 
     const std::string mode = ini.ReadString("header", "batchmode", "");
-    if (!mode.empty()) BatchMode = StrToBatchMode(mode);
-    OutputFolder = ini.ReadString("header", "outputfolder", OutputFolder);
-    PairRename = ini.ReadBool("header", "pairrename", PairRename);
-    Rule = std::move(rule);
+    if (!mode.empty()) batchMode = StrToBatchMode(mode);
+    outputFolder = ini.ReadString("header", "outputfolder", outputFolder);
+    pairRename = ini.ReadBool("header", "pairrename", pairRename);
+    rule = std::move(made);
 }
 
 }  // namespace
 
-std::unique_ptr<TBatchMethod> TBatchMethodPersist::CreateMethod(const std::string& Name) {
-    if (Name.empty()) return nullptr;
-    return CreateBatchMethod(Name);
+std::unique_ptr<TBatchMethod> TBatchMethodPersist::CreateMethod(const std::string& name) {
+    if (name.empty()) return nullptr;
+    return CreateBatchMethod(name);
 }
 
-void TBatchMethodPersist::LoadFromFile(const std::string& FileName, TBatchMethodOwnedList& Methods,
-                                       std::unique_ptr<TNameCollisionRule>& Rule, TBatchMode& BatchMode,
-                                       std::string& OutputFolder, bool& PairRename) {
-    const std::string bytes = LoadTextFile(FileName);
+void TBatchMethodPersist::LoadFromFile(const std::string& fileName, TBatchMethodOwnedList& methods,
+                                       std::unique_ptr<TNameCollisionRule>& rule, TBatchMode& batchMode,
+                                       std::string& outputFolder, bool& pairRename) {
+    const std::string bytes = LoadTextFile(fileName);
     if (IsOlderForm(bytes))
-        LoadOlderForm(bytes, Methods, Rule, BatchMode, OutputFolder, PairRename);
+        LoadOlderForm(bytes, methods, rule, batchMode, outputFolder, pairRename);
     else
-        LoadJSONForm(bytes, Methods, Rule, BatchMode, OutputFolder, PairRename, FileName);
+        LoadJSONForm(bytes, methods, rule, batchMode, outputFolder, pairRename, fileName);
 }
 
-TJSON TBatchMethodPersist::SaveToJSON(const TBatchMethodList& Methods, const TNameCollisionRule& Rule,
-                                      TBatchMode BatchMode, const std::string& OutputFolder, bool PairRename) {
+TJSON TBatchMethodPersist::SaveToJSON(const TBatchMethodList& methods, const TNameCollisionRule& rule,
+                                      TBatchMode batchMode, const std::string& outputFolder, bool pairRename) {
     TNameCollisionRuleManager manager;
-    const std::string ruleId = manager.FindByRule(Rule).Id;
+    const std::string ruleId = manager.FindByRule(rule).Id;
     TJSON obj = TJSON::object();
     obj["type"] = "preset";
     obj["program"] = kProgramName;
     obj["version"] = kProgramVersion;
-    obj["batchmode"] = AsciiLowerCase(BatchModeToStr(BatchMode));
-    if (BatchMode != TBatchMode::bmRename) obj["outputfolder"] = OutputFolder;
-    obj["pairrename"] = PairRename;
+    obj["batchmode"] = AsciiLowerCase(BatchModeToStr(batchMode));
+    if (batchMode != TBatchMode::bmRename) obj["outputfolder"] = outputFolder;
+    obj["pairrename"] = pairRename;
     obj["namecollision.rule"] = ruleId;
-    if (ruleId != "fail" && ruleId != "ignore") obj["namecollision.separator"] = Rule.Separator;
-    if (ruleId == "append_pattern" || ruleId == "newname") obj["namecollision.pattern"] = Rule.Pattern;
-    if (ruleId == "append_number" || ruleId == "append_character") obj["namecollision.startvalue"] = Rule.StartValue;
-    TJSON methods = TJSON::array();
-    for (const TBatchMethod* method : Methods)
-        if (method) methods.push_back(method->SaveToJSON());
-    obj["methods"] = std::move(methods);
+    if (ruleId != "fail" && ruleId != "ignore") obj["namecollision.separator"] = rule.Separator;
+    if (ruleId == "append_pattern" || ruleId == "newname") obj["namecollision.pattern"] = rule.Pattern;
+    if (ruleId == "append_number" || ruleId == "append_character") obj["namecollision.startvalue"] = rule.StartValue;
+    TJSON saved = TJSON::array();
+    for (const TBatchMethod* method : methods)
+        if (method) saved.push_back(method->SaveToJSON());
+    obj["methods"] = std::move(saved);
     return obj;
 }
 
-void TBatchMethodPersist::SaveToFile(const std::string& FileName, const TBatchMethodList& Methods,
-                                     const TNameCollisionRule& Rule, TBatchMode BatchMode,
-                                     const std::string& OutputFolder, bool PairRename) {
-    SaveTextFileAtomic(FileName, FormatJSON(SaveToJSON(Methods, Rule, BatchMode, OutputFolder, PairRename)));
+void TBatchMethodPersist::SaveToFile(const std::string& fileName, const TBatchMethodList& methods,
+                                     const TNameCollisionRule& rule, TBatchMode batchMode,
+                                     const std::string& outputFolder, bool pairRename) {
+    SaveTextFileAtomic(fileName, FormatJSON(SaveToJSON(methods, rule, batchMode, outputFolder, pairRename)));
 }
 
 }  // namespace morv

@@ -20,25 +20,25 @@ using TBatchMethodOwnedList = std::vector<std::unique_ptr<TBatchMethod>>;
 
 class TBatchMethodPersist {
 public:
-    // Appends the file's methods to Methods, returns a new rule in Rule, and overwrites
-    // BatchMode, OutputFolder and PairRename where the file names them. Raises
+    // Appends the file's methods to methods, returns a new rule in rule, and overwrites
+    // batchMode, outputFolder and pairRename where the file names them. Raises
     // EFileOpenError for a file that cannot be read, EJSONParser for malformed JSON,
     // EJSONInvalidCast for a top value or method entry that is no object, and whatever a
     // method reader or the batch-mode word raises; methods appended before a failure stay
-    // in Methods, and Rule is then left as it was.
-    static void LoadFromFile(const std::string& FileName, TBatchMethodOwnedList& Methods,
-                             std::unique_ptr<TNameCollisionRule>& Rule, TBatchMode& BatchMode,
-                             std::string& OutputFolder, bool& PairRename);
+    // in methods, and rule is then left as it was.
+    static void LoadFromFile(const std::string& fileName, TBatchMethodOwnedList& methods,
+                             std::unique_ptr<TNameCollisionRule>& rule, TBatchMode& batchMode,
+                             std::string& outputFolder, bool& pairRename);
     // Writes the JSON form, creating the file anew. Raises EFileCreateError.
-    static void SaveToFile(const std::string& FileName, const TBatchMethodList& Methods,
-                           const TNameCollisionRule& Rule, TBatchMode BatchMode, const std::string& OutputFolder,
-                           bool PairRename);
+    static void SaveToFile(const std::string& fileName, const TBatchMethodList& methods,
+                           const TNameCollisionRule& rule, TBatchMode batchMode, const std::string& outputFolder,
+                           bool pairRename);
     // The object SaveToFile writes.
-    static TJSON SaveToJSON(const TBatchMethodList& Methods, const TNameCollisionRule& Rule, TBatchMode BatchMode,
-                            const std::string& OutputFolder, bool PairRename);
+    static TJSON SaveToJSON(const TBatchMethodList& methods, const TNameCollisionRule& rule, TBatchMode batchMode,
+                            const std::string& outputFolder, bool pairRename);
     // A new method for a stored name (id, older class name or display name, each compared
     // exactly), or null.
-    static std::unique_ptr<TBatchMethod> CreateMethod(const std::string& Name);
+    static std::unique_ptr<TBatchMethod> CreateMethod(const std::string& name);
 };
 
 }  // namespace morv

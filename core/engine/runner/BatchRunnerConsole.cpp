@@ -29,15 +29,15 @@ void TBatchRunnerConsole::BatchStarted() {
     Log(std::string());
 }
 
-void TBatchRunnerConsole::ItemProcessed(TRenInfo& Item) {
-    TBatchRunner::ItemProcessed(Item);
+void TBatchRunnerConsole::ItemProcessed(TRenInfo& item) {
+    TBatchRunner::ItemProcessed(item);
     // One line buffer for all items.
     line_.assign("Result: ");
-    Item.AppendErrorText(line_);
+    item.AppendErrorText(line_);
     line_ += ", \"";
-    line_ += Item.Filename;
+    line_ += item.Filename;
     line_ += "\" -> \"";
-    Item.AppendNewFilename(line_);
+    item.AppendNewFilename(line_);
     line_ += '"';
     Log(line_);
 }

@@ -9,7 +9,7 @@
 namespace morv {
 
 // Receives one log line, without a line end (an empty line is an empty text).
-using TLogEvent = std::function<void(const std::string& Line)>;
+using TLogEvent = std::function<void(const std::string& line)>;
 
 class TBatchRunnerConsole : public TBatchRunner {
 public:
@@ -19,7 +19,7 @@ protected:
     // Program name and time, test or real, item count and kind, methods, batch mode.
     void BatchStarted() override;
     // "Result: <status text>, "<old path>" -> "<new path>"".
-    void ItemProcessed(TRenInfo& Item) override;
+    void ItemProcessed(TRenInfo& item) override;
     // The end lines with the OK and failed counts; no usage record is sent.
     void BatchEnded() override;
 

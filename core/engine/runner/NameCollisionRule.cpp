@@ -72,9 +72,9 @@ std::string TNameCollisionRule::ExtensionOf(const std::string& newName) {
 
 void TNameCollisionRuleFail::Resolve(TRenInfo&, int32_t) {}
 
-void TNameCollisionRuleIgnore::Resolve(TRenInfo& Item, int32_t Index) {
-    const std::string target = Item.GetNewFilename();
-    ForEachSameTarget(Items, Index + 1, target, [&](TRenInfo& other) {
+void TNameCollisionRuleIgnore::Resolve(TRenInfo& item, int32_t index) {
+    const std::string target = item.GetNewFilename();
+    ForEachSameTarget(Items, index + 1, target, [&](TRenInfo& other) {
         other.SetNewPath(other.Path());
         SetResolvedName(other, OldNameOf(other), stIgnoreOnDuplicate);
     });
@@ -87,10 +87,10 @@ void TNameCollisionRuleAppendNumber::Prepare() {
     Format = "%s%s%." + std::to_string(Digits) + "d%s";
 }
 
-void TNameCollisionRuleAppendNumber::Resolve(TRenInfo& Item, int32_t Index) {
-    const std::string target = Item.GetNewFilename();
+void TNameCollisionRuleAppendNumber::Resolve(TRenInfo& item, int32_t index) {
+    const std::string target = item.GetNewFilename();
     int32_t n = Counter;
-    ForEachSameTarget(Items, Index, target, [&](TRenInfo& other) {
+    ForEachSameTarget(Items, index, target, [&](TRenInfo& other) {
         SetResolvedName(other, FormatNumbered(Format, BaseNameOf(other.NewName), Separator, n,
                                               ExtensionOf(other.NewName)),
                         stOkCollisionRule);
@@ -104,10 +104,10 @@ void TNameCollisionRuleAppendCharacter::Prepare() {
     Counter = static_cast<int32_t>(AlphaToInt(letters, LowerCase));
 }
 
-void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& Item, int32_t Index) {
-    const std::string target = Item.GetNewFilename();
+void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& item, int32_t index) {
+    const std::string target = item.GetNewFilename();
     int64_t n = Counter;
-    ForEachSameTarget(Items, Index, target, [&](TRenInfo& other) {
+    ForEachSameTarget(Items, index, target, [&](TRenInfo& other) {
         SetResolvedName(other,
                         BaseNameOf(other.NewName) + Separator + IntToAlpha(n, LowerCase) +
                             ExtensionOf(other.NewName),
@@ -116,9 +116,9 @@ void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& Item, int32_t Index) {
     });
 }
 
-void TNameCollisionRuleAppendImgSubsec::Resolve(TRenInfo& Item, int32_t Index) {
-    const std::string target = Item.GetNewFilename();
-    ForEachSameTarget(Items, Index, target, [&](TRenInfo& other) {
+void TNameCollisionRuleAppendImgSubsec::Resolve(TRenInfo& item, int32_t index) {
+    const std::string target = item.GetNewFilename();
+    ForEachSameTarget(Items, index, target, [&](TRenInfo& other) {
         SetResolvedName(other,
                         BaseNameOf(other.NewName) + Separator + other.Subsecond() + ExtensionOf(other.NewName),
                         stOkCollisionRule);
@@ -127,19 +127,19 @@ void TNameCollisionRuleAppendImgSubsec::Resolve(TRenInfo& Item, int32_t Index) {
 
 bool TNameCollisionRuleAppendPattern::ReadsMetadata() const { return PatternReadsMetadata(Pattern); }
 
-void TNameCollisionRuleAppendPattern::Resolve(TRenInfo& Item, int32_t Index) {
+void TNameCollisionRuleAppendPattern::Resolve(TRenInfo& item, int32_t index) {
     if (!IsValidTagPattern(Pattern)) return;
-    const std::string value = EvaluateTagPattern(Pattern, Item, Index);
-    SetResolvedName(Item, BaseNameOf(Item.NewName) + Separator + value + ExtensionOf(Item.NewName),
+    const std::string value = EvaluateTagPattern(Pattern, item, index);
+    SetResolvedName(item, BaseNameOf(item.NewName) + Separator + value + ExtensionOf(item.NewName),
                     stOkCollisionRule);
 }
 
 bool TNameCollisionRuleNewName::ReadsMetadata() const { return PatternReadsMetadata(Pattern); }
 
-void TNameCollisionRuleNewName::Resolve(TRenInfo& Item, int32_t Index) {
+void TNameCollisionRuleNewName::Resolve(TRenInfo& item, int32_t index) {
     if (!IsValidTagPattern(Pattern)) return;
-    const std::string value = EvaluateTagPattern(Pattern, Item, Index);
-    SetResolvedName(Item, value + ExtensionOf(Item.NewName), stOkCollisionRule);
+    const std::string value = EvaluateTagPattern(Pattern, item, index);
+    SetResolvedName(item, value + ExtensionOf(item.NewName), stOkCollisionRule);
 }
 
 // ---- TNameCollisionRuleManager ----
@@ -166,37 +166,37 @@ TNameCollisionRuleManager::TNameCollisionRuleManager() {
     Rows.push_back(Row<TNameCollisionRuleNewName>(lang::txtnamecollisionrule_newname(), "newname"));
 }
 
-std::unique_ptr<TNameCollisionRule> TNameCollisionRuleManager::CreateRule(const TNameCollisionRuleInfo& Info) const {
-    std::unique_ptr<TNameCollisionRule> rule = Info.Factory();
-    rule->Id = Info.Id;
+std::unique_ptr<TNameCollisionRule> TNameCollisionRuleManager::CreateRule(const TNameCollisionRuleInfo& info) const {
+    std::unique_ptr<TNameCollisionRule> rule = info.Factory();
+    rule->Id = info.Id;
     rule->Separator = Separator;
     rule->Pattern = Pattern;
     rule->StartValue = StartValue;
     return rule;
 }
 
-const TNameCollisionRuleInfo& TNameCollisionRuleManager::FindById(const std::string& Id) const {
-    const std::string lower = AsciiLowerCase(Id);
+const TNameCollisionRuleInfo& TNameCollisionRuleManager::FindById(const std::string& id) const {
+    const std::string lower = AsciiLowerCase(id);
     for (const auto& row : Rows)
         if (row.Id == lower) return row;
     return Rows[0];
 }
 
-const TNameCollisionRuleInfo& TNameCollisionRuleManager::FindByRule(const TNameCollisionRule& Rule) const {
-    return Rows[static_cast<size_t>(IndexOfRule(Rule))];
+const TNameCollisionRuleInfo& TNameCollisionRuleManager::FindByRule(const TNameCollisionRule& rule) const {
+    return Rows[static_cast<size_t>(IndexOfRule(rule))];
 }
 
-int32_t TNameCollisionRuleManager::IndexOfRule(const TNameCollisionRule& Rule) const {
-    const std::type_index type(typeid(Rule));
+int32_t TNameCollisionRuleManager::IndexOfRule(const TNameCollisionRule& rule) const {
+    const std::type_index type(typeid(rule));
     for (size_t i = 0; i < Rows.size(); ++i)
         if (Rows[i].RuleClass == type) return static_cast<int32_t>(i);
     return 0;
 }
 
-const TNameCollisionRuleInfo& TNameCollisionRuleManager::GetRuleInfo(int32_t Index) const {
-    if (Index < 0 || Index >= Count())
-        throw Exception(ListIndexOutOfBoundsText(Index));
-    return Rows[static_cast<size_t>(Index)];
+const TNameCollisionRuleInfo& TNameCollisionRuleManager::GetRuleInfo(int32_t index) const {
+    if (index < 0 || index >= Count())
+        throw Exception(ListIndexOutOfBoundsText(index));
+    return Rows[static_cast<size_t>(index)];
 }
 
 std::vector<std::string> TNameCollisionRuleManager::GetCaptions() const {

@@ -29,9 +29,9 @@ public:
     std::string StartValue;       // first number or letters of append_number and append_character
     std::string Id;               // set by the manager
 
-    // Renames the item at Index of Items (and for some rules later items with the same
+    // Renames the item at index of Items (and for some rules later items with the same
     // target). Called by the runner only, after Prepare.
-    virtual void Resolve(TRenInfo& Item, int32_t Index) = 0;
+    virtual void Resolve(TRenInfo& item, int32_t index) = 0;
     virtual int32_t GetRuleNumber() const { return 0; }
     // Called once per run after Items is set.
     virtual void Prepare() {}
@@ -54,21 +54,21 @@ protected:
 class TNameCollisionRuleFail : public TNameCollisionRule {
 public:
     bool ReadsMetadata() const override { return false; }
-    void Resolve(TRenInfo& Item, int32_t Index) override;
+    void Resolve(TRenInfo& item, int32_t index) override;
     int32_t GetRuleNumber() const override { return 1; }
 };
 
 class TNameCollisionRuleIgnore : public TNameCollisionRule {
 public:
     bool ReadsMetadata() const override { return false; }
-    void Resolve(TRenInfo& Item, int32_t Index) override;
+    void Resolve(TRenInfo& item, int32_t index) override;
     int32_t GetRuleNumber() const override { return 2; }
 };
 
 class TNameCollisionRuleAppendNumber : public TNameCollisionRule {
 public:
     bool ReadsMetadata() const override { return false; }
-    void Resolve(TRenInfo& Item, int32_t Index) override;
+    void Resolve(TRenInfo& item, int32_t index) override;
     int32_t GetRuleNumber() const override { return 3; }
     void Prepare() override;
 
@@ -80,7 +80,7 @@ public:
 class TNameCollisionRuleAppendCharacter : public TNameCollisionRule {
 public:
     bool ReadsMetadata() const override { return false; }
-    void Resolve(TRenInfo& Item, int32_t Index) override;
+    void Resolve(TRenInfo& item, int32_t index) override;
     int32_t GetRuleNumber() const override { return 4; }
     void Prepare() override;
 
@@ -90,21 +90,21 @@ public:
 
 class TNameCollisionRuleAppendImgSubsec : public TNameCollisionRule {
 public:
-    void Resolve(TRenInfo& Item, int32_t Index) override;
+    void Resolve(TRenInfo& item, int32_t index) override;
     int32_t GetRuleNumber() const override { return 5; }
 };
 
 class TNameCollisionRuleAppendPattern : public TNameCollisionRule {
 public:
     bool ReadsMetadata() const override;  // when Pattern does
-    void Resolve(TRenInfo& Item, int32_t Index) override;
+    void Resolve(TRenInfo& item, int32_t index) override;
     int32_t GetRuleNumber() const override { return 6; }
 };
 
 class TNameCollisionRuleNewName : public TNameCollisionRule {
 public:
     bool ReadsMetadata() const override;  // when Pattern does
-    void Resolve(TRenInfo& Item, int32_t Index) override;
+    void Resolve(TRenInfo& item, int32_t index) override;
     int32_t GetRuleNumber() const override { return 7; }
 };
 
@@ -128,16 +128,16 @@ public:
     std::string StartValue;
 
     // A new rule of the row's class with the row's id and the three texts above.
-    std::unique_ptr<TNameCollisionRule> CreateRule(const TNameCollisionRuleInfo& Info) const;
+    std::unique_ptr<TNameCollisionRule> CreateRule(const TNameCollisionRuleInfo& info) const;
     // The row of an id (ASCII lower-cased first, then compared exactly); the fail row
     // when none matches.
-    const TNameCollisionRuleInfo& FindById(const std::string& Id) const;
+    const TNameCollisionRuleInfo& FindById(const std::string& id) const;
     // The row of the rule's exact class; the fail row when none matches.
-    const TNameCollisionRuleInfo& FindByRule(const TNameCollisionRule& Rule) const;
+    const TNameCollisionRuleInfo& FindByRule(const TNameCollisionRule& rule) const;
     // That row's index, 0 when none.
-    int32_t IndexOfRule(const TNameCollisionRule& Rule) const;
+    int32_t IndexOfRule(const TNameCollisionRule& rule) const;
     // Row 0 to 6; raises outside.
-    const TNameCollisionRuleInfo& GetRuleInfo(int32_t Index) const;
+    const TNameCollisionRuleInfo& GetRuleInfo(int32_t index) const;
     int32_t Count() const { return static_cast<int32_t>(Rows.size()); }
     // The seven captions in row order.
     std::vector<std::string> GetCaptions() const;

@@ -279,7 +279,8 @@ TConsoleController::~TConsoleController() {
     if (LogStream >= 0) close(LogStream);
     LogStream = -1;
     if (items_ && LeaveItemsToProcessEnd) {
-        static TBatchList* leftToProcessEnd = nullptr;  // still reachable: no leak for a checker
+        // A volatile static the compiler keeps: the list stays reachable, no leak for a checker.
+        static TBatchList* volatile leftToProcessEnd = nullptr;
         leftToProcessEnd = items_.release();
     }
     if (items_) items_->Clear();

@@ -162,33 +162,41 @@ void AddFolder(TBatchList& list, const std::string& path) { AddItem(list, path, 
 namespace {
 
 // The file items of the paths, in their order. All files join the list before any reads
-// its data, so that the files only the outside tool reads are read by one run of it for
-// the whole list; the metadata of all is then read on the worker pool. Infos, when given,
-// holds the file information of each path, asked already by the scan.
+// its metadata, so that the files only the outside tool reads are read by one run of it
+// for the whole list; the metadata of all is then read on the worker pool. The file-system
+// data of each is read as it joins, while it is at hand. Infos, when given, holds the file
+// information of each path, asked already by the scan.
 void AddFileItems(TBatchList& list, std::vector<std::string>&& paths, const std::vector<TPlatformFileInfo>* infos,
                   bool checkKind, bool readMetaData) {
-    const size_t first = list.Items().size();
-    auto readAll = [&] {
-        const TRenInfoList& items = list.Items();
-        for (size_t i = first; i < items.size(); ++i) {
-            const size_t at = i - first;
-            items[i]->ReadFileSystemInfo(infos && at < infos->size() ? &(*infos)[at] : nullptr);
+    const TRenInfoList& items = list.Items();
+    const size_t first = items.size();
+    size_t read = first;  // the items before it have their file-system data
+    auto readNew = [&] {
+        for (; read < items.size(); ++read) {
+            const size_t at = read - first;
+            items[read]->ReadFileSystemInfo(infos && at < infos->size() ? &(*infos)[at] : nullptr,
+                                            read > first ? items[read - 1] : nullptr);
         }
-        if (readMetaData) ReadItemsMetaData(items, first, items.size());
     };
     try {
-        list.Items().reserve(first + paths.size());
-        for (std::string& p : paths) {
-            auto item = std::make_unique<TRenInfo>(ItemPathOfKind(std::move(p), false, checkKind), true);
+        list.Reserve(paths.size());
+        // Each group lookup misses the cache unless asked for a few items ahead.
+        constexpr size_t kAhead = 8;
+        for (size_t i = 0; i < std::min(kAhead, paths.size()); ++i) list.PrefetchGroup(paths[i]);
+        for (size_t i = 0; i < paths.size(); ++i) {
+            if (i + kAhead < paths.size()) list.PrefetchGroup(paths[i + kAhead]);
+            auto item = std::make_unique<TRenInfo>(ItemPathOfKind(std::move(paths[i]), false, checkKind), true);
             item->ExifToolBatch = &list.Items();
             list.Add(item.get());
             item.release();
+            readNew();
         }
     } catch (...) {
-        readAll();
+        readNew();
+        if (readMetaData) ReadItemsMetaData(items, first, items.size());
         throw;
     }
-    readAll();
+    if (readMetaData) ReadItemsMetaData(items, first, items.size());
 }
 
 }  // namespace

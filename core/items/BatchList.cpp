@@ -6,6 +6,7 @@
 
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
+#include "StuffPaths.h"
 #include "StuffScan.h"
 
 namespace morv {
@@ -37,7 +38,7 @@ namespace {
 // File names compare as the file system does (case-sensitively here), so the key keeps
 // the letter case.
 std::string_view KeyOfFilename(std::string_view filename) {
-    return filename.substr(0, filename.size() - ExtractItemExt(filename).size());
+    return filename.substr(0, PathExtensionDot(filename));
 }
 }  // namespace
 
@@ -58,10 +59,16 @@ TPairGroups::TGroup* TPairGroups::FindGroup(std::string_view key, uint32_t hash)
     if (index_.empty()) return nullptr;
     const size_t mask = index_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        TGroup* g = index_[i];
-        if (!g) return nullptr;
-        if (g->hash == hash && KeyOf(*g) == key) return g;
+        const TSlot slot = index_[i];
+        if (slot.group == 0) return nullptr;
+        if (slot.hash != hash) continue;
+        const TGroup& g = groups_[slot.group - 1];
+        if (KeyOf(g) == key) return const_cast<TGroup*>(&g);
     }
+}
+
+void TPairGroups::Prefetch(uint32_t hash) const {
+    if (!index_.empty()) __builtin_prefetch(&index_[hash & (index_.size() - 1)]);
 }
 
 const TRenInfoList* TPairGroups::Find(std::string_view key) const {
@@ -69,22 +76,29 @@ const TRenInfoList* TPairGroups::Find(std::string_view key) const {
     return g ? &g->members : nullptr;
 }
 
-void TPairGroups::Grow() {
-    std::vector<TGroup*> index(index_.empty() ? 16 : index_.size() * 2, nullptr);
+void TPairGroups::Rehash(size_t slots) {
+    std::vector<TSlot> index(slots);
     const size_t mask = index.size() - 1;
-    for (TGroup* g : index_) {
-        if (!g) continue;
-        size_t i = g->hash & mask;
-        while (index[i]) i = (i + 1) & mask;
-        index[i] = g;
+    for (const TSlot slot : index_) {
+        if (slot.group == 0) continue;
+        size_t i = slot.hash & mask;
+        while (index[i].group != 0) i = (i + 1) & mask;
+        index[i] = slot;
     }
     index_.swap(index);
 }
 
+void TPairGroups::Reserve(size_t count) {
+    size_t slots = index_.empty() ? 16 : index_.size();
+    while (count * 2 > slots) slots *= 2;
+    if (slots > index_.size()) Rehash(slots);
+}
+
 TPairGroups::TGroup& TPairGroups::Create(TRenInfo* item, uint32_t hash) {
-    if ((count_ + 1) * 2 > index_.size()) Grow();
+    if ((count_ + 1) * 2 > index_.size()) Rehash(index_.empty() ? 16 : index_.size() * 2);
     if (free_.empty()) {
         groups_.emplace_back();
+        groups_.back().number = static_cast<uint32_t>(groups_.size());
         free_.push_back(&groups_.back());
     }
     TGroup& g = *free_.back();
@@ -93,8 +107,8 @@ TPairGroups::TGroup& TPairGroups::Create(TRenInfo* item, uint32_t hash) {
     free_.pop_back();
     const size_t mask = index_.size() - 1;
     size_t i = hash & mask;
-    while (index_[i]) i = (i + 1) & mask;
-    index_[i] = &g;
+    while (index_[i].group != 0) i = (i + 1) & mask;
+    index_[i] = TSlot{hash, g.number};
     ++count_;
     return g;
 }
@@ -102,16 +116,16 @@ TPairGroups::TGroup& TPairGroups::Create(TRenInfo* item, uint32_t hash) {
 void TPairGroups::Release(TGroup& g) {
     const size_t mask = index_.size() - 1;
     size_t hole = g.hash & mask;
-    while (index_[hole] != &g) hole = (hole + 1) & mask;
+    while (index_[hole].group != g.number) hole = (hole + 1) & mask;
     // Backward-shift deletion keeps every probe run unbroken.
-    for (size_t j = (hole + 1) & mask; index_[j]; j = (j + 1) & mask) {
-        const size_t home = index_[j]->hash & mask;
+    for (size_t j = (hole + 1) & mask; index_[j].group != 0; j = (j + 1) & mask) {
+        const size_t home = index_[j].hash & mask;
         const bool stays = hole <= j ? (hole < home && home <= j) : (hole < home || home <= j);
         if (stays) continue;
         index_[hole] = index_[j];
         hole = j;
     }
-    index_[hole] = nullptr;
+    index_[hole] = TSlot{};
     TRenInfoList().swap(g.members);
     --count_;
     try {
@@ -126,6 +140,16 @@ void TPairGroups::Clear() {
     free_.clear();
     index_.clear();
     count_ = 0;
+    everPaired_ = false;
+}
+
+void TBatchList::PrefetchGroup(std::string_view filename) const {
+    groups_.Prefetch(TPairGroups::Hash(KeyOfFilename(filename)));
+}
+
+void TBatchList::Reserve(size_t count) {
+    items_.reserve(items_.size() + count);
+    groups_.Reserve(groups_.Size() + count);
 }
 
 void TBatchList::Add(TRenInfo* item) {
@@ -153,6 +177,7 @@ void TBatchList::Add(TRenInfo* item) {
             else group->push_back(item);
         }
         items_.push_back(item);
+        if (found) groups_.everPaired_ = true;
     } catch (...) {
         // Out of memory: leave the list as it was.
         auto pos = std::find(group->begin(), group->end(), item);

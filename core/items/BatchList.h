@@ -52,11 +52,15 @@ private:
 // The pair groups of a list: group key -> group list (group order; the first item is the
 // head). A group list stays at its address while it exists. The keys are not stored: a
 // group's key is that of its head (TBatchList::GroupKey), so a group costs its list and a
-// slot of the hash index.
+// slot of the hash index. A slot holds the group's hash, so that a probe looks at no
+// group whose hash differs.
 class TPairGroups {
 public:
     size_t Size() const { return count_; }
     bool Empty() const { return count_ == 0; }
+    // False while no group has held more than one item since the last Clear: every
+    // group is then a single item.
+    bool EverPaired() const { return everPaired_; }
     // The group of a key, or nullptr.
     const TRenInfoList* Find(std::string_view key) const;
     // fn(key, group) for every group, in no particular order.
@@ -65,27 +69,43 @@ public:
         for (const TGroup& g : groups_)
             if (!g.members.empty()) fn(KeyOf(g), g.members);
     }
+    // fn(group) for every group of more than one item, in ForEach's order.
+    template <class Fn>
+    void ForEachPair(Fn&& fn) const {
+        if (!everPaired_) return;
+        for (const TGroup& g : groups_)
+            if (g.members.size() > 1) fn(g.members);
+    }
 
 private:
     friend class TBatchList;
     struct TGroup {
         TRenInfoList members;  // empty: a free slot
         uint32_t hash = 0;
+        uint32_t number = 0;  // position in groups_ + 1
+    };
+    struct TSlot {
+        uint32_t hash = 0;
+        uint32_t group = 0;  // TGroup::number; 0: free
     };
     static uint32_t Hash(std::string_view key);
     static std::string_view KeyOf(const TGroup& g);
     TGroup* FindGroup(std::string_view key, uint32_t hash) const;
+    void Prefetch(uint32_t hash) const;
     // A new group holding only the item, under the item's key (not in the groups yet).
     TGroup& Create(TRenInfo* item, uint32_t hash);
     // Takes an emptied group out.
     void Release(TGroup& g);
     void Clear();
-    void Grow();
+    // Makes room in the index for `count` groups in all.
+    void Reserve(size_t count);
+    void Rehash(size_t slots);
 
     std::deque<TGroup> groups_;        // addresses stay while groups come and go
     std::vector<TGroup*> free_;        // emptied slots of groups_
-    std::vector<TGroup*> index_;       // open addressing by hash; nullptr free
+    std::vector<TSlot> index_;         // open addressing by hash
     size_t count_ = 0;
+    bool everPaired_ = false;
 };
 
 class TBatchList {
@@ -110,6 +130,12 @@ public:
     void Delete(TRenInfo* item);
     // Frees every item and every group.
     void Clear();
+    // Makes room for `count` more items (and their groups), so that adding them moves
+    // nothing.
+    void Reserve(size_t count);
+    // A hint ahead of adding the item of a full path: brings the part of the group index
+    // that Add looks at into the cache. Changes nothing.
+    void PrefetchGroup(std::string_view filename) const;
     // Deletes every item the predicate chooses in one pass over the list (groups and
     // thumbnails as Delete does); returns how many were deleted.
     int32_t DeleteWhere(const std::function<bool(const TRenInfo&)>& chosen);

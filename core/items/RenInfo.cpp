@@ -223,6 +223,24 @@ std::string ExtractItemExt(std::string_view path) {
 
 // --- Creation ----------------------------------------------------------------
 
+namespace {
+
+// The reader registry's entry of an extension. Items come in runs of one extension, so
+// the last one found is kept per thread; an entry, once registered, stays as it is.
+const TMetaFileFactoryEntry* FactoryEntryOf(std::string_view ext) {
+    thread_local std::string lastExt;
+    thread_local const TMetaFileFactoryEntry* lastEntry = nullptr;
+    if (lastEntry && ext == lastExt) return lastEntry;
+    const TMetaFileFactoryEntry* entry = TMetaFileFactory::FindEntry(std::string(ext));
+    if (entry) {
+        lastExt.assign(ext);
+        lastEntry = entry;
+    }
+    return entry;
+}
+
+}  // namespace
+
 TRenInfo::TRenInfo(const std::string& fullPath, bool isFileFlag) : TRenInfo(std::string(fullPath), isFileFlag) {}
 
 TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
@@ -233,22 +251,27 @@ TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
     Filename = std::move(fullPath);
     const std::string_view full(Filename);
     const size_t sep = full.rfind(kSep);
-    const size_t ext = ExtractItemExt(full).size();
+    const size_t dot = PathExtensionDot(full);
     isFile = isFileFlag;
     nameAt_ = static_cast<uint32_t>(sep == std::string_view::npos ? 0 : sep + 1);
-    extAt_ = static_cast<uint32_t>(full.size() - ext);
+    extAt_ = static_cast<uint32_t>(dot == std::string_view::npos ? full.size() : dot);
     nameEnd_ = isFile ? extAt_ : static_cast<uint32_t>(full.size());
     Size = -1;
 
-    if (!isFile) {
+    TMetaFileTypes kinds;
+    if (isFile) {
+        // The file's own extension chooses both; most have no reader.
+        const TMetaFileFactoryEntry* entry = FactoryEntryOf(Extension());
+        if (entry && entry->ReaderClass) MetaReader = TMetaFileFactory::CreateForExtension(std::string(Extension()));
+        kinds = MetaReader ? MetaReader->MediaTypes : entry ? entry->MediaTypes : TMetaFileTypes(mftUnknown);
+    } else {
         std::string first = FirstFileInFolder(Filename);
         if (!first.empty()) Extra().FolderSourceFile = std::move(first);
+        // A folder without files gets the reader of its own extension.
+        const std::string& source = MetaSourceFile();
+        MetaReader = TMetaFileFactory::CreateForFile(source.empty() ? Filename : source);
+        kinds = MetaReader ? MetaReader->MediaTypes : TMetaFileFactory::GetMediaType(LowerCaseExt());
     }
-    // A folder without files gets the reader of its own extension.
-    const std::string& source = MetaSourceFile();
-    MetaReader = TMetaFileFactory::CreateForFile(source.empty() ? Filename : source);
-
-    TMetaFileTypes kinds = MetaReader ? MetaReader->MediaTypes : TMetaFileFactory::GetMediaType(LowerCaseExt());
     IsImage = kinds.Contains(mftImage);
     IsVideo = kinds.Contains(mftVideo);
     IsAudio = kinds.Contains(mftAudio);
@@ -280,7 +303,7 @@ void TRenInfo::ReadFileInfo() {
     ReadMetaData();
 }
 
-void TRenInfo::ReadFileSystemInfo(const TPlatformFileInfo* known) {
+void TRenInfo::ReadFileSystemInfo(const TPlatformFileInfo* known, const TRenInfo* previous) {
     TPlatformFileInfo asked;
     const TPlatformFileInfo& info = known ? *known : asked;
     if (!(known ? known->Exists : TPlatformUtils::GetFileInfo(Filename, asked))) {
@@ -304,6 +327,11 @@ void TRenInfo::ReadFileSystemInfo(const TPlatformFileInfo* known) {
     // The desktop's icon comes from its icon theme when a view draws the item;
     // there is no system icon list to index, so IconIndex stays -1.
 
+    if (previous && previous->isFile && isFile && previous->Path() == Path()) {
+        FilesInDir = previous->FilesInDir;
+        DirsInDir = previous->DirsInDir;
+        return;
+    }
     TItemCount counts = CachedFolderItemCount(isFile ? std::string(Path()) : Filename);
     FilesInDir = counts.Files;
     DirsInDir = counts.SubFolders;

@@ -111,8 +111,9 @@ public:
     void ReadFileInfo();
     // ReadFileInfo in two halves. The file-system data: sizes and times (from known when
     // the caller asked the file system already) and the folder counts, on the thread
-    // that owns the list.
-    void ReadFileSystemInfo(const TPlatformFileInfo* known = nullptr);
+    // that owns the list. Previous, when given, is a file read just before: when it
+    // lies in the same folder, its folder counts are taken over.
+    void ReadFileSystemInfo(const TPlatformFileInfo* known = nullptr, const TRenInfo* previous = nullptr);
     // The metadata and the canonical values taken from it. Items whose reader is not the
     // outside tool may read on worker threads, each item on one (MetadataPrefetch.h).
     void ReadMetaData();
@@ -142,6 +143,11 @@ public:
     // Folder after the run (empty until set); kept without a copy while it is Path.
     std::string_view NewPath() const;
     void SetNewPath(std::string_view v);
+    // SetNewPath(Path()) without the comparison.
+    void ResetNewPath() {
+        newPathIsPath_ = true;
+        newPath_.reset();
+    }
 
     // --- Setters that keep related state ---------------------------------------
     void SetCreatedDate(TDateTime value) { CreatedDate = value; }
@@ -337,6 +343,17 @@ struct TRenInfoPair {
     TRenInfo* Item = nullptr;
     TRenInfo* FirstItem = nullptr;
 };
+
+// A hint for a pass over the items in list order, made at each item: brings the records
+// of the items a little ahead into the cache; a pass over a long list otherwise waits for
+// each record in turn.
+inline void PrefetchItemsAhead(const TRenInfoList& list, size_t at) {
+    constexpr size_t kRecords = 8;
+    if (at + kRecords < list.size()) {
+        const char* record = reinterpret_cast<const char*>(list[at + kRecords]);
+        for (size_t line = 0; line < sizeof(TRenInfo); line += 64) __builtin_prefetch(record + line, 1);
+    }
+}
 
 // Unbinds the place lookup of the items' events; the other events stay.
 void ClearPlaceLookups(const TRenInfoList& items);

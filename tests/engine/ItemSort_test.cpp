@@ -57,6 +57,33 @@ TEST_F(ItemSort, FilenameNaturalOrderBothWaysKeepsEqualItemsInPlace) {
     EXPECT_EQ(run.List().PairGroups().Size(), 5u);
 }
 
+TEST_F(ItemSort, ListInOrderUpToOneItemIsSortedWhole) {
+    // The order holds for every neighbour but one, at the start, inside or at the end; ties
+    // keep their places also when the list is sorted after all.
+    struct Case {
+        std::vector<std::string> paths, sorted;
+    } cases[] = {
+        {{"/d/f2.txt", "/d/f1.txt", "/d/f3.txt", "/e/f3.txt", "/d/f4.txt"},
+         {"/d/f1.txt", "/d/f2.txt", "/d/f3.txt", "/e/f3.txt", "/d/f4.txt"}},
+        {{"/d/f1.txt", "/e/f3.txt", "/d/f3.txt", "/d/f2.txt", "/d/f4.txt"},
+         {"/d/f1.txt", "/d/f2.txt", "/e/f3.txt", "/d/f3.txt", "/d/f4.txt"}},
+        {{"/d/f1.txt", "/d/f2.txt", "/d/f9.txt", "/d/f10.txt", "/d/f0.txt"},
+         {"/d/f0.txt", "/d/f1.txt", "/d/f2.txt", "/d/f9.txt", "/d/f10.txt"}},
+        {{"/f/f1.txt", "/e/f1.txt", "/d/f1.txt", "/d/f0.txt"}, {"/d/f0.txt", "/f/f1.txt", "/e/f1.txt", "/d/f1.txt"}},
+    };
+    TColumn column(ctFilename, "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paths.front() + " ... " + c.paths.back());
+        TTagRun run(c.paths);
+        ASSERT_TRUE(SortItemsByColumn(run.List(), column, false));
+        EXPECT_EQ(Order(run.List()), c.sorted);
+    }
+    // In order already (descending): left as it is.
+    TTagRun run({"/d/f10.txt", "/d/f9.txt", "/e/f9.txt", "/d/f1.txt"});
+    ASSERT_TRUE(SortItemsByColumn(run.List(), column, true));
+    EXPECT_EQ(Order(run.List()), (std::vector<std::string>{"/d/f10.txt", "/d/f9.txt", "/e/f9.txt", "/d/f1.txt"}));
+}
+
 TEST_F(ItemSort, SizeByValueWithFoldersFirst) {
     TTagRun run({"/d/ten.txt", "/d/sub/", "/d/nine.txt", "/d/big.txt"});
     run[0].SetSize(10);

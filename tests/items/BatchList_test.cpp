@@ -218,6 +218,13 @@ TEST(BatchList, GroupsStayFindableThroughManyRemovalsAndAdds) {
             EXPECT_FALSE(group.empty()) << key;
         });
         EXPECT_EQ(seen, model.size());
+        size_t pairs = 0;
+        l.list.PairGroups().ForEachPair([&](const TRenInfoList& group) {
+            ++pairs;
+            EXPECT_GT(group.size(), 1u);
+        });
+        EXPECT_EQ(pairs, static_cast<size_t>(std::count_if(model.begin(), model.end(),
+                                                           [](const auto& m) { return m.second.size() > 1; })));
     };
     for (int i = 0; i < 500; ++i) {
         add("f" + std::to_string(i), ".txt");
@@ -244,10 +251,26 @@ TEST(BatchList, GroupsStayFindableThroughManyRemovalsAndAdds) {
     EXPECT_EQ(l.list.DeleteWhere([&](const TRenInfo& i) { return std::count(many.begin(), many.end(), &i) > 0; }),
               static_cast<int32_t>(many.size()));
     expectModel("a sweep");
+    l.list.Reserve(2000);  // the index made larger with groups in it
+    expectModel("room made");
     for (int i = 0; i < 500; i += 5) add("f" + std::to_string(i), ".png");  // new groups and old ones
     expectModel("added again");
     EXPECT_THROW(l.Add(model.begin()->second.front()->Filename), EAlreadyInListException);
     expectModel("a path twice");
+}
+
+TEST(BatchList, EverPairedFromTheFirstGroupOfTwoUntilClear) {
+    OwnedList l;
+    l.Add("/x/a.jpg");
+    l.Add("/x/b.jpg");
+    l.Add("/x/a.b.jpg");  // the stem "/x/a.b" only begins like "/x/a"
+    EXPECT_FALSE(l.list.PairGroups().EverPaired());
+    TRenInfo* xmp = l.Add("/x/a.xmp");
+    EXPECT_TRUE(l.list.PairGroups().EverPaired());
+    l.list.Delete(xmp);
+    EXPECT_TRUE(l.list.PairGroups().EverPaired());  // stays: it tells only that none was ever
+    l.list.Clear();
+    EXPECT_FALSE(l.list.PairGroups().EverPaired());
 }
 
 TEST(BatchList, RemoveOfUnknownItemRaisesAndChangesNothing) {

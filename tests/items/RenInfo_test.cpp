@@ -100,6 +100,14 @@ TEST(RenInfo, MediaKindsFromReaderOrExtension) {
         {"/x/song.mp3", true, false, false, true, false, "audio"},
         {"/x/notes.txt", false, false, false, false, true, "document"},
         {"/x/data.xyz", false, false, false, false, false, "other"},
+        // The same extensions again, one after the other.
+        {"/x/more.xyz", false, false, false, false, false, "other"},
+        {"/x/a.txt", false, false, false, false, true, "document"},
+        {"/x/b.txt", false, false, false, false, true, "document"},
+        {"/x/IMG_2.jpg", true, true, false, false, false, "image"},
+        {"/x/IMG_3.jpg", true, true, false, false, false, "image"},
+        {"/x/IMG_4.JPG", true, true, false, false, false, "image"},
+        {"/x/c.TXT", false, false, false, false, true, "document"},
     };
     for (const Case& c : cases) {
         TRenInfo item(c.path, true);
@@ -179,6 +187,34 @@ TEST(RenInfo, ReadFileInfoTakesSizeTimesAndCounts) {
     EXPECT_EQ(folder.FilesInDir, 1);
     EXPECT_EQ(folder.DirsInDir, 0);
     EXPECT_GT(folder.ModifiedDate, 0);
+}
+
+TEST(RenInfo, FolderCountsTakenOverFromAnItemOfTheSameFolderOnly) {
+    TempDir dir;
+    WriteFile(dir / "a/1.txt", "");
+    WriteFile(dir / "a/2.txt", "");
+    WriteFile(dir / "b/1.txt", "");
+    ASSERT_EQ(mkdir((dir / "b/sub").c_str(), 0755), 0);
+    ClearItemCountCache();
+    TRenInfo a1(dir / "a/1.txt", true), a2(dir / "a/2.txt", true), b1(dir / "b/1.txt", true);
+    a1.ReadFileSystemInfo();
+    b1.ReadFileSystemInfo(nullptr, &a1);
+    EXPECT_EQ(b1.FilesInDir, 1);
+    EXPECT_EQ(b1.DirsInDir, 1);
+    a2.ReadFileSystemInfo(nullptr, &b1);
+    EXPECT_EQ(a2.FilesInDir, 2);
+    EXPECT_EQ(a2.DirsInDir, 0);
+    // From an item of the same folder, without asking the folder.
+    TRenInfo b2(dir / "b/2.txt", true);
+    b2.ReadFileSystemInfo(nullptr, &b1);
+    EXPECT_EQ(b2.FilesInDir, 1);
+    EXPECT_EQ(b2.DirsInDir, 1);
+    // A folder item counts its own entries, whatever came before.
+    TRenInfo sub(dir / "b/sub", false);
+    sub.ReadFileSystemInfo(nullptr, &b1);
+    EXPECT_EQ(sub.FilesInDir, 0);
+    EXPECT_EQ(sub.DirsInDir, 0);
+    ClearItemCountCache();
 }
 
 TEST(RenInfo, ReadFileInfoOfMissingOrDamagedFileKeepsTheItem) {

@@ -756,14 +756,17 @@ void TBatchRunner::ResetItems() {
     auto events = std::make_shared<TRenInfoEvents>();
     events->OnPlaceLookup = [list](TRenInfo&) { LookupGpsPlaces(*list); };
     events->OnExifToolLoad = [list](TRenInfo&) { ReadExifToolValues(list->Items()); };
-    for (TRenInfo* item : Items->Items()) {
+    const TRenInfoList& all = Items->Items();
+    for (size_t i = 0; i < all.size(); ++i) {
+        PrefetchItemsAhead(all, i);
+        TRenInfo* item = all[i];
         item->SetErrorCode(stOk);
         const auto slash = item->Filename.rfind('/');
         if (slash == std::string::npos)
             item->NewName = item->Filename;
         else
             item->NewName.assign(item->Filename, slash + 1, std::string::npos);
-        item->SetNewPath(item->Path());
+        item->ResetNewPath();
         item->NewAccessedDate = item->AccessedDate;
         item->SetNewCreatedDate(item->CreatedDate);
         item->SetNewModifiedDate(item->ModifiedDate);
@@ -914,14 +917,13 @@ void TBatchRunner::CheckItems(TRunState& s) {
 void TBatchRunner::BuildWorkList(TRunState& s) {
     // A follower takes its head's name; every other item goes to the methods, in list order.
     const TRenInfoList& all = Items->Items();
-    s.work.Items().reserve(all.size());
-    if (!Config().RenamePairRename || !ItemsAreFiles) {
+    if (!Config().RenamePairRename || !ItemsAreFiles || !Items->PairGroups().EverPaired()) {
         s.work.Items() = all;
         return;
     }
+    s.work.Items().reserve(all.size());
     std::vector<char> follower(all.size(), 0);
-    Items->PairGroups().ForEach([&](std::string_view, const TRenInfoList& group) {
-        if (group.size() < 2) return;
+    Items->PairGroups().ForEachPair([&](const TRenInfoList& group) {
         // The list owns its groups; the head refers to its own group during the run.
         group.front()->PairGroup = const_cast<TRenInfoList*>(&group);
         for (size_t i = 1; i < group.size(); ++i) {

@@ -80,6 +80,30 @@ void SortEntries(TBatchList& items, std::vector<TSortEntry>& entries, Compare co
     for (size_t i = 0; i < entries.size(); ++i) list[i] = entries[i].Item;
 }
 
+// Lists gathered from one folder usually come in order already: the column's order is
+// checked first, neighbour by neighbour with two entries at a time, and only a list out of
+// order gets the entries of all items. (A column's sort text is the same when asked again.)
+template <class EntryOf, class Compare>
+void SortByColumnEntries(TBatchList& items, EntryOf entryOf, Compare compare) {
+    const TRenInfoList& list = items.Items();
+    if (list.empty()) return;
+    size_t at = 1;
+    {
+        TSortEntry previous = entryOf(list[0]);
+        for (; at < list.size(); ++at) {
+            PrefetchItemsAhead(list, at);
+            TSortEntry entry = entryOf(list[at]);
+            if (compare(entry, previous) < 0) break;
+            previous = std::move(entry);
+        }
+    }
+    if (at == list.size()) return;
+    std::vector<TSortEntry> entries;
+    entries.reserve(list.size());
+    for (TRenInfo* item : list) entries.push_back(entryOf(item));
+    SortEntries(items, entries, compare);
+}
+
 }  // namespace
 
 bool SortItemsByColumn(TBatchList& items, const TColumn& column, bool descending) {
@@ -88,16 +112,16 @@ bool SortItemsByColumn(TBatchList& items, const TColumn& column, bool descending
     gDescending = descending;
     const bool dateColumn = column.IsDateColumn();
 
-    std::vector<TSortEntry> entries;
-    entries.reserve(items.Items().size());
-    for (TRenInfo* item : items.Items()) {
-        TSortEntry& e = entries.emplace_back(TSortEntry{item, column.GetSortText(*item)});
+    auto entryOf = [&](TRenInfo* item) {
+        TSortEntry e{item, column.GetSortText(*item)};
         if (dateColumn) e.Date = ParseMetaDateTime(e.Text);
-    }
+        return e;
+    };
     if (dateColumn)
-        SortEntries(items, entries, DateCompare);
+        SortByColumnEntries(items, entryOf, DateCompare);
     else
-        SortEntries(items, entries, [](const TSortEntry& a, const TSortEntry& b) { return TextCompare(a, b, false); });
+        SortByColumnEntries(items, entryOf,
+                            [](const TSortEntry& a, const TSortEntry& b) { return TextCompare(a, b, false); });
     return true;
 }
 

@@ -139,16 +139,7 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner) : QDialog(owner) {
     for (int c = 0; c < colCount; ++c) listFiles->setColumnWidth(c, 150);
     layout->addWidget(listFiles, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(UIQ("targetfileactionsu.btnok", "OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(UIQ("targetfileactionsu.btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    TAppGuiHelper::AddOkCancelRow(*this, *layout, "targetfileactionsu", btnOK, btnCancel);
 
     StartBatchTimer = new QTimer(this);
     StartBatchTimer->setObjectName(QStringLiteral("StartBatchTimer"));

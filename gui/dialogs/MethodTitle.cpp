@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "StuffPaths.h"
+
 namespace morv {
 
 TMethodTitle BuildMethodTitle(int index, const std::string& displayName, const std::string& description,
@@ -54,8 +56,8 @@ void AddRecentPath(std::vector<std::string>& recent, const std::string& path, si
 std::string MethodListDisplayName(const std::string& path) {
     const size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    const size_t dot = NameExtensionDot(name);
+    if (dot != std::string::npos) name.resize(dot);
     return name;
 }
 

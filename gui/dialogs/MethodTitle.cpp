@@ -54,8 +54,7 @@ void AddRecentPath(std::vector<std::string>& recent, const std::string& path, si
 }
 
 std::string MethodListDisplayName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string name = PathLastPart(path);
     const size_t dot = NameExtensionDot(name);
     if (dot != std::string::npos) name.resize(dot);
     return name;

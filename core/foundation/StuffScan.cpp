@@ -172,6 +172,7 @@ public:
         const char* name = nullptr;
         TFolderEntryKind listed;
         while (reader.Next(name, listed)) {
+            if (listing_) Record(*listing_, name);
             if (name[0] == '.') continue;  // hidden entries
             if (!PathIsValidUtf8(name)) {
                 Report(problems_, SkippedNameText(folderWithSep + name));
@@ -189,8 +190,23 @@ public:
 
     TScanProblems* problems() const { return problems_; }
 
+    // Every entry of the folders listed from now on goes into listing (none: nullptr).
+    void RecordInto(TFolderListing* listing) { listing_ = listing; }
+
 private:
+    static void Record(TFolderListing& listing, const char* name) {
+        const std::string_view n(name);
+        listing.Names.Insert(TNameHashSet::Hash(n));
+        if (listing.Sample.empty())
+            for (char c : n)
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+                    listing.Sample.assign(n);
+                    break;
+                }
+    }
+
     TScanProblems* problems_;
+    TFolderListing* listing_ = nullptr;
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
 };
 
@@ -442,6 +458,8 @@ void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::stri
     std::vector<std::pair<uint32_t, uint32_t>> spans;  // start and size in names
     std::vector<std::string> folders;
     TItemCount count;
+    TFolderListing listing;
+    if (scan.gathered) scan.lister.RecordInto(&listing);
     const bool listed = scan.lister.List(
         folder,
         [&](const char* name, EntryKind kind, const TFolderReader& reader) {
@@ -508,7 +526,12 @@ void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::stri
             infos.reserve(first + order.size());
             for (uint32_t i : order) infos.push_back(listedInfos[i]);
         });
-    if (scan.gathered && listed) scan.gathered->Counts.emplace_back(WithoutSeparator(folder), count);
+    scan.lister.RecordInto(nullptr);
+    if (scan.gathered && listed) {
+        scan.gathered->Counts.emplace_back(WithoutSeparator(folder), count);
+        listing.Folder = WithoutSeparator(folder);
+        scan.gathered->Listings.push_back(std::move(listing));
+    }
     if (!scan.recurse) return;
     names.clear();
     names.shrink_to_fit();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "NameHashSet.h"
 #include "PlatformUtils.h"
 
 namespace morv {
@@ -25,13 +26,22 @@ struct TItemCount {
     int Files = 0;
 };
 
+// Every entry of one listed folder, hidden and unusable names too, as name hashes; Sample
+// is the first name with an ASCII letter (for a letter-case test), empty when none has one.
+struct TFolderListing {
+    std::string Folder;  // without trailing separator
+    TNameHashSet Names;
+    std::string Sample;
+};
+
 // What a gathering scan found: the paths FindFilesInFolder gives, the file information
-// of each (asked relative to its folder, links followed) and the entry counts of every
-// folder it listed (folder path without trailing separator).
+// of each (asked relative to its folder, links followed), the entry counts of every
+// folder it listed (folder path without trailing separator) and those folders' listings.
 struct TGatheredFiles {
     std::vector<std::string> Paths;
     std::vector<TPlatformFileInfo> Infos;
     std::vector<std::pair<std::string, TItemCount>> Counts;
+    std::vector<TFolderListing> Listings;
 };
 
 // Appends the full paths of the files whose names match one of the masks (and the

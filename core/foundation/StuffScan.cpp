@@ -18,6 +18,7 @@
 
 #include "Exception.h"
 #include "FolderReader.h"
+#include "NameHashSet.h"
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "StuffDates.h"
@@ -198,7 +199,7 @@ public:
 private:
     static void Record(TFolderListing& listing, const char* name) {
         const std::string_view n(name);
-        listing.Names.Insert(TNameHashSet::Hash(n));
+        listing.Hashes.push_back(TNameHashSet::Hash(n));
         if (listing.Sample.empty())
             for (char c : n)
                 if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {

@@ -5,6 +5,7 @@
 // folders and lists each folder once. Names that are not valid UTF-8 are never returned;
 // they and folders that cannot be read are reported as problems: appended to the given
 // list, or written to standard error when no list is given. The scan goes on after a problem.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include "NameHashSet.h"
 #include "PlatformUtils.h"
 
 namespace morv {
@@ -26,11 +26,12 @@ struct TItemCount {
     int Files = 0;
 };
 
-// Every entry of one listed folder, hidden and unusable names too, as name hashes; Sample
-// is the first name with an ASCII letter (for a letter-case test), empty when none has one.
+// Every entry of one listed folder, hidden and unusable names too, as name hashes
+// (TNameHashSet::Hash) in listing order; Sample is the first name with an ASCII letter
+// (for a letter-case test), empty when none has one.
 struct TFolderListing {
     std::string Folder;  // without trailing separator
-    TNameHashSet Names;
+    std::vector<uint64_t> Hashes;
     std::string Sample;
 };
 

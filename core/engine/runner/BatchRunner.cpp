@@ -20,6 +20,7 @@
 #include "FileNameKey.h"
 #include "ItemStatus.h"
 #include "JsonUtil.h"
+#include "NameHashSet.h"
 #include "NameCollisionRule.h"
 #include "PlatformUtils.h"
 #include "RenInfo.h"
@@ -163,33 +164,27 @@ public:
     ~TTargetProbe() { TakePrefetched(); }
 
     // The folders many targets will likely go into (a folder with the number of targets
-    // expected there) are listed on a thread of their own while the methods run. A folder
-    // listed so takes the place of the listing on first need.
-    void Prefetch(std::vector<std::pair<std::string, int>> folders) {
+    // expected there) are listed on a thread of their own while the methods run, and the
+    // listings taken already are made into name sets there. A folder prefetched so takes
+    // the place of the listing on first need.
+    void Prefetch(std::vector<std::pair<std::string, int>> folders, std::vector<TFolderListing> listings = {}) {
         TakePrefetched();
-        if (folders.empty()) return;
+        if (folders.empty() && listings.empty()) return;
+        auto work = [folders = std::move(folders), listings = std::move(listings)]() {
+            std::vector<std::pair<std::string, TFolder>> listed;
+            for (const TFolderListing& listing : listings) listed.emplace_back(listing.Folder, Adopted(listing));
+            for (const auto& [folder, expected] : folders) {
+                TFolder f;
+                List(folder, expected, f);
+                listed.emplace_back(folder, std::move(f));
+            }
+            return listed;
+        };
         try {
-            prefetch_ = std::async(std::launch::async, [folders = std::move(folders)]() {
-                std::vector<std::pair<std::string, TFolder>> listed;
-                for (const auto& [folder, expected] : folders) {
-                    TFolder f;
-                    List(folder, expected, f);
-                    listed.emplace_back(folder, std::move(f));
-                }
-                return listed;
-            });
+            prefetch_ = std::async(std::launch::async, std::move(work));
         } catch (const std::exception&) {
             // No thread: the folders are listed when they are asked.
         }
-    }
-
-    // A listing taken already stands for the folder (its letter-case test made now).
-    void Adopt(TFolderListing&& listing) {
-        TFolder f;
-        f.names = std::move(listing.Names);
-        f.listed = f.names.Empty() || SeparatesCase(listing.Folder, f.names, listing.Sample);
-        if (!f.listed) f.names = TNames();
-        folders_.insert_or_assign(std::move(listing.Folder), std::move(f));
     }
 
     // Prefetch for the folders of the items where kListFrom or more are: a rename leaves
@@ -212,12 +207,13 @@ public:
             }
             ++*last;
         }
+        std::vector<TFolderListing> taken;
         for (TFolderListing& listing : listings)
-            if (counts.erase(listing.Folder) != 0) Adopt(std::move(listing));
+            if (counts.erase(listing.Folder) != 0) taken.push_back(std::move(listing));
         std::vector<std::pair<std::string, int>> folders;
         for (auto& [name, count] : counts)
             if (count >= kListFrom) folders.emplace_back(name, count);
-        Prefetch(std::move(folders));
+        Prefetch(std::move(folders), std::move(taken));
     }
 
     // Pass A: one more target will be asked for in this folder.
@@ -278,6 +274,16 @@ private:
         TFolder& f = folders_[folder];
         auto expected = expected_.find(folder);
         if (expected != expected_.end() && expected->second >= kListFrom) List(folder, expected->second, f);
+        return f;
+    }
+
+    // A listing taken already, as the folder's names (its letter-case test made now).
+    static TFolder Adopted(const TFolderListing& listing) {
+        TFolder f;
+        f.names.Reserve(listing.Hashes.size());
+        for (uint64_t hash : listing.Hashes) f.names.Insert(hash);
+        f.listed = f.names.Empty() || SeparatesCase(listing.Folder, f.names, listing.Sample);
+        if (!f.listed) f.names = TNames();
         return f;
     }
 

@@ -200,12 +200,7 @@ private:
     static void Record(TFolderListing& listing, const char* name) {
         const std::string_view n(name);
         listing.Hashes.push_back(TNameHashSet::Hash(n));
-        if (listing.Sample.empty())
-            for (char c : n)
-                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
-                    listing.Sample.assign(n);
-                    break;
-                }
+        if (listing.Sample.empty() && HasAsciiLetter(n)) listing.Sample.assign(n);
     }
 
     TScanProblems* problems_;

@@ -317,12 +317,6 @@ private:
         if (!f.listed) f.names = TNames();
     }
 
-    static bool HasAsciiLetter(std::string_view name) {
-        for (char c : name)
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-        return false;
-    }
-
     // The folder tells names that differ only in letter case apart, tested with the
     // other-case spelling of `sample`, its first entry with a letter (none: not known).
     static bool SeparatesCase(const std::string& folder, const TNames& names, const std::string& sample) {

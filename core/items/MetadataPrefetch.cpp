@@ -50,4 +50,10 @@ void ReadItemsMetaData(const TRenInfoList& items, size_t first, size_t last) {
     for (size_t i : own) readOne(i);
 }
 
+void ReadItemsFileInfo(const TRenInfoList& items, size_t first, size_t last) {
+    last = std::min(last, items.size());
+    for (size_t i = first; i < last; ++i) items[i]->ReadFileSystemInfo();
+    ReadItemsMetaData(items, first, last);
+}
+
 }  // namespace morv

@@ -29,6 +29,7 @@
 #include "ItemsListHelper.h"
 #include "ItemsThumbnailGridHelper.h"
 #include "MainU.h"
+#include "MetadataPrefetch.h"
 #include "PlatformUtils.h"
 #include "ProgressAddU.h"
 #include "PromptService.h"
@@ -47,6 +48,8 @@ namespace {
 constexpr int kProgressFrom = 1000;
 constexpr int kAnalyzeProgressFrom = 500;
 constexpr int kProgressStep = 50;
+// Items whose file data and metadata are read between two looks at the progress window.
+constexpr int kAnalyzeChunk = 256;
 
 // The message loop runs at most every 30 ms while a progress window shows, so painting it
 // does not cost more than the work it reports on.
@@ -272,13 +275,16 @@ void TMorvMain::AnalyzeItems(int first, int last) {
     TProgressAdd* progress = nullptr;
     if (last - first > kAnalyzeProgressFrom) progress = ShowProgressAdd(lang::txtanalyzingfiles(), last - first + 1);
     TProgressPace pace;
-    for (int i = first; i <= last; ++i) {
-        CurrentItems->GetItem(i)->ReadFileInfo();
-        if (CancelAdding) break;
-        if (progress && i % kProgressStep == 0 && pace.Due()) {
-            progress->ProgressBar1->setValue(i - first);
+    // A chunk at a time on the worker pool; the progress window and a cancel are seen
+    // between chunks, on this thread only.
+    for (int from = first; from <= last; from += kAnalyzeChunk) {
+        const int to = std::min(last, from + kAnalyzeChunk - 1);
+        ReadItemsFileInfo(CurrentItems->Items(), static_cast<size_t>(from), static_cast<size_t>(to) + 1);
+        if (progress && pace.Due()) {
+            progress->ProgressBar1->setValue(to - first + 1);
             QApplication::processEvents();
         }
+        if (CancelAdding) break;
     }
     if (progress) {
         progress->close();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
+#include <string_view>
 #include <type_traits>
 #include <variant>
 
@@ -88,6 +89,8 @@ std::vector<std::string> ItemState(const TBatchList& list) {
         TRenInfo& item = *list.GetItem(i);
         std::string s;
         for (const TRenInfoProperty& p : TRenInfo::PublishedProperties()) {
+            // The first read of a file moves its access time on.
+            if (std::string_view(p.Name).find("AccessedDate") != std::string_view::npos) continue;
             TRenInfoValue v;
             if (item.GetPublishedValue(p.Name, v)) s += std::string(p.Name) + "=" + PropertyText(v) + ";";
         }

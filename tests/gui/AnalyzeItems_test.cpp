@@ -14,7 +14,7 @@
 #include <type_traits>
 #include <variant>
 
-#include "../metadata/MetaBlockBuilders.h"
+#include "../metadata/MixedJpegFiles.h"
 #include "BatchList.h"
 #include "GuiTestUtil.h"
 #include "MainU.h"
@@ -30,39 +30,12 @@ using morvtest::WriteFile;
 
 namespace {
 
-std::string DatedExif(int n) {
-    morvtest::TiffBuilder t(n % 2 == 0);
-    const int ifd0 = t.AddIfd();
-    const int exif = t.AddIfd();
-    t.Ascii(ifd0, 0x010F, "Maker" + std::to_string(n % 3));
-    if (n % 5 != 0) t.Ascii(ifd0, 0x0110, "Model" + std::to_string(n % 4));
-    if (n % 4 == 1) t.Ascii(ifd0, 0x013B, "Artist" + std::to_string(n % 6));
-    t.Pointer(ifd0, 0x8769, exif);
-    // Every seventh file shares its date with the one before: names clash.
-    const int minute = (n % 7 == 0 ? n - 1 : n) % 60;
-    char date[32];
-    std::snprintf(date, sizeof date, "2021:03:%02d 10:%02d:07", 1 + (n / 60) % 28, minute);
-    t.Ascii(exif, 0x9003, date);
-    return t.Build();
-}
-
-// File n of a folder: mostly JPEG files with EXIF, among them damaged and empty ones.
-std::string JpegFile(int n) {
-    switch (n % 11) {
-        case 3: return std::string();                                    // empty
-        case 5: return morvtest::ExifJpeg(DatedExif(n)).substr(0, 40);  // cut inside its EXIF block
-        case 7: return "not a JPEG at all " + std::to_string(n);         // wrong kind
-        case 9: return morvtest::ExifJpeg(std::string(), 16, 9);         // no EXIF
-        default: return morvtest::ExifJpeg(DatedExif(n), static_cast<uint16_t>(8 + n % 50), 8);
-    }
-}
-
 // count files in folder and its subfolder "sub", a fifth of them there.
 void MakeJpegFolder(const std::string& folder, int count) {
     for (int n = 0; n < count; ++n) {
         char name[32];
         std::snprintf(name, sizeof name, "IMG_%04d.jpg", n);
-        WriteFile(folder + (n % 5 == 4 ? "/sub/" : "/") + name, JpegFile(n));
+        WriteFile(folder + (n % 5 == 4 ? "/sub/" : "/") + name, morvtest::MixedJpegFile(n));
     }
 }
 

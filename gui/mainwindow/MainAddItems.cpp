@@ -279,8 +279,8 @@ void TMorvMain::AnalyzeItems(int first, int last) {
     if (last - first > kAnalyzeProgressFrom) progress = ShowProgressAdd(lang::txtanalyzingfiles(), last - first + 1);
     TProgressPace pace;
     // A chunk at a time on the worker pool; the progress window and a cancel are seen
-    // between chunks, on this thread only. Chunks read fast grow, so the start of the
-    // workers for each costs little beside its reads.
+    // between chunks, on this thread only. Chunks read fast grow, so handing each to the
+    // workers costs little beside its reads.
     int chunk = kAnalyzeChunk;
     QElapsedTimer chunkTime;
     for (int from = first; from <= last;) {

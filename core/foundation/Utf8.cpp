@@ -300,6 +300,12 @@ std::string Utf8LowerCase(std::string_view s) { return MapCase(s, ucasemap_utf8T
 
 std::string Utf8UpperCase(std::string_view s) { return MapCase(s, ucasemap_utf8ToUpper, true); }
 
+bool HasAsciiLetter(std::string_view s) {
+    for (char c : s)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    return false;
+}
+
 std::string AsciiSwapCase(std::string_view s) {
     std::string out(s);
     for (char& c : out) {

@@ -58,6 +58,8 @@ std::string AsciiLowerCase(std::string_view s);
 std::string AsciiUpperCase(std::string_view s);
 // Each ASCII letter takes its other case.
 std::string AsciiSwapCase(std::string_view s);
+// The text holds an ASCII letter (one that AsciiSwapCase changes).
+bool HasAsciiLetter(std::string_view s);
 // The text without the blanks and control characters (bytes up to 32) at both ends.
 std::string_view TrimControls(std::string_view s);
 

@@ -71,6 +71,13 @@ std::string AbsoluteItemPath(const std::string& path) {
     return out.empty() ? std::string("/") : out;
 }
 
+// A scanned folder as its items' paths name it (absolute, without trailing separator).
+std::string ItemFolderKey(const std::string& folder) {
+    const std::string inside = AbsoluteItemPath(folder + "/x");
+    const size_t slash = inside.rfind('/');
+    return slash == 0 ? std::string("/") : inside.substr(0, slash);
+}
+
 // Pieces of a text between the delimiters, each taken as it stands.
 std::vector<std::string> SplitText(const std::string& text, char delimiter) {
     std::vector<std::string> parts;
@@ -347,8 +354,15 @@ void TConsoleController::CollectItems(TGatheredFiles& gathered) {
         TScanProblems problems;
         if (Folders)
             ListSubFolders(FolderPath, paths, Subfolders, &problems);
-        else
+        else {
             GatherFilesInFolder(FolderPath, Subfolders, gathered, masks, &problems);
+            // The scan keys its folders as it was given them; the items' paths are absolute.
+            for (const auto& [counted, count] : gathered.Counts) {
+                std::string key = ItemFolderKey(counted);
+                if (key != counted) ItemCountCache().insert_or_assign(std::move(key), count);
+            }
+            for (TFolderListing& listing : gathered.Listings) listing.Folder = ItemFolderKey(listing.Folder);
+        }
         for (const std::string& problem : problems) {
             std::fprintf(stderr, "%s\n", problem.c_str());
             WriteLogFileLine(problem);
@@ -415,6 +429,7 @@ void TConsoleController::Execute() {
         {
             TGatheredFiles gathered;
             CollectItems(gathered);
+            Runner->FolderListings = std::move(gathered.Listings);
             AddToBatch(std::move(gathered));
         }
 

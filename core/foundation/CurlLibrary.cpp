@@ -7,27 +7,20 @@
 namespace morv {
 
 std::unique_ptr<const TCurlLibrary> TCurlLibrary::Load(const char* soName, std::string& error) {
-    void* handle = OpenSharedLibrary(soName, error);
-    if (!handle) {
-        error = std::string("Network requests need ") + soName + ", which could not be loaded: " + error;
-        return nullptr;
-    }
     auto lib = std::make_unique<TCurlLibrary>();
-    std::string missing;
     decltype(&curl_version_info) version_info = nullptr;
-    BindSharedLibrarySymbol(handle, "curl_version_info", version_info, missing);
-    BindSharedLibrarySymbol(handle, "curl_global_init", lib->global_init, missing);
-    BindSharedLibrarySymbol(handle, "curl_easy_init", lib->easy_init, missing);
-    BindSharedLibrarySymbol(handle, "curl_easy_setopt", lib->easy_setopt, missing);
-    BindSharedLibrarySymbol(handle, "curl_easy_perform", lib->easy_perform, missing);
-    BindSharedLibrarySymbol(handle, "curl_easy_getinfo", lib->easy_getinfo, missing);
-    BindSharedLibrarySymbol(handle, "curl_easy_cleanup", lib->easy_cleanup, missing);
-    BindSharedLibrarySymbol(handle, "curl_slist_append", lib->slist_append, missing);
-    BindSharedLibrarySymbol(handle, "curl_slist_free_all", lib->slist_free_all, missing);
-    if (!missing.empty()) {
-        error = std::string("Network requests need ") + soName + ", which lacks " + missing;
+    if (!LoadSharedLibrary(soName, "Network requests need",
+                           {{"curl_version_info", version_info},
+                            {"curl_global_init", lib->global_init},
+                            {"curl_easy_init", lib->easy_init},
+                            {"curl_easy_setopt", lib->easy_setopt},
+                            {"curl_easy_perform", lib->easy_perform},
+                            {"curl_easy_getinfo", lib->easy_getinfo},
+                            {"curl_easy_cleanup", lib->easy_cleanup},
+                            {"curl_slist_append", lib->slist_append},
+                            {"curl_slist_free_all", lib->slist_free_all}},
+                           error))
         return nullptr;
-    }
     const curl_version_info_data* info = version_info(CURLVERSION_NOW);
     if (!info || info->version_num < kMinVersion) {
         error = std::string("Network requests need ") + soName + " of version 7.85.0 or later; this one is " +

@@ -24,23 +24,18 @@ struct TCryptoLibrary {
 // The process's libcrypto; null when it cannot be loaded.
 const TCryptoLibrary* Crypto() {
     static const TCryptoLibrary* const lib = []() -> const TCryptoLibrary* {
-        std::string error;
-        void* h = OpenSharedLibrary(TDigest::kSoName, error);
-        if (!h) {
-            std::fprintf(stderr, "Digests need %s, which could not be loaded: %s\n", TDigest::kSoName, error.c_str());
-            return nullptr;
-        }
         auto* c = new TCryptoLibrary;
-        std::string missing;
-        BindSharedLibrarySymbol(h, "EVP_MD_CTX_new", c->ctx_new, missing);
-        BindSharedLibrarySymbol(h, "EVP_MD_CTX_free", c->ctx_free, missing);
-        BindSharedLibrarySymbol(h, "EVP_DigestInit_ex", c->init, missing);
-        BindSharedLibrarySymbol(h, "EVP_DigestUpdate", c->update, missing);
-        BindSharedLibrarySymbol(h, "EVP_DigestFinal_ex", c->final, missing);
-        BindSharedLibrarySymbol(h, "EVP_md5", c->md5, missing);
-        BindSharedLibrarySymbol(h, "EVP_sha1", c->sha1, missing);
-        if (!missing.empty()) {
-            std::fprintf(stderr, "Digests need %s, which lacks %s\n", TDigest::kSoName, missing.c_str());
+        std::string error;
+        if (!LoadSharedLibrary(TDigest::kSoName, "Digests need",
+                               {{"EVP_MD_CTX_new", c->ctx_new},
+                                {"EVP_MD_CTX_free", c->ctx_free},
+                                {"EVP_DigestInit_ex", c->init},
+                                {"EVP_DigestUpdate", c->update},
+                                {"EVP_DigestFinal_ex", c->final},
+                                {"EVP_md5", c->md5},
+                                {"EVP_sha1", c->sha1}},
+                               error)) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             delete c;
             return nullptr;
         }

@@ -677,16 +677,7 @@ std::string TrashUrlEncode(const std::string& path) {
 }
 
 struct CaseInsensitiveLess {
-    bool operator()(const std::string& a, const std::string& b) const {
-        size_t n = std::min(a.size(), b.size());
-        for (size_t i = 0; i < n; ++i) {
-            unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-            if (ca >= 'a' && ca <= 'z') ca -= 32;
-            if (cb >= 'a' && cb <= 'z') cb -= 32;
-            if (ca != cb) return ca < cb;
-        }
-        return a.size() < b.size();
-    }
+    bool operator()(const std::string& a, const std::string& b) const { return CompareTextAscii(a, b) < 0; }
 };
 
 std::set<std::string, CaseInsensitiveLess>& PathList() {

@@ -15,10 +15,24 @@ void* OpenSharedLibrary(const char* soName, std::string& error) {
     return handle;
 }
 
-void* SharedLibrarySymbol(void* handle, const char* name, std::string& missing) {
-    void* fn = ::dlsym(handle, name);
-    if (!fn && missing.empty()) missing = name;
-    return fn;
+void* LoadSharedLibrary(const char* soName, const char* need, std::initializer_list<TSharedLibrarySymbol> symbols,
+                        std::string& error) {
+    void* handle = OpenSharedLibrary(soName, error);
+    if (!handle) {
+        error = std::string(need) + " " + soName + ", which could not be loaded: " + error;
+        return nullptr;
+    }
+    const char* missing = nullptr;
+    for (const TSharedLibrarySymbol& symbol : symbols) {
+        void* fn = ::dlsym(handle, symbol.Name);
+        symbol.Store(fn);
+        if (!fn && !missing) missing = symbol.Name;
+    }
+    if (missing) {
+        error = std::string(need) + " " + soName + ", which lacks " + missing;
+        return nullptr;
+    }
+    return handle;
 }
 
 }  // namespace morv

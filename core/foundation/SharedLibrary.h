@@ -1,6 +1,7 @@
 #pragma once
 // Shared libraries opened when a feature first needs them rather than at start, so that a
 // run which never uses the feature does not pay for loading them.
+#include <initializer_list>
 #include <string>
 
 namespace morv {
@@ -9,13 +10,26 @@ namespace morv {
 // rest of the process; null when it cannot be, error then holds the loader's reason.
 void* OpenSharedLibrary(const char* soName, std::string& error);
 
-// The library's entry point of that name; when there is none, null, and missing, if still
-// empty, gets the name.
-void* SharedLibrarySymbol(void* handle, const char* name, std::string& missing);
-// The same, stored in a function pointer of the entry point's type.
-template <typename F>
-void BindSharedLibrarySymbol(void* handle, const char* name, F& fn, std::string& missing) {
-    fn = reinterpret_cast<F>(SharedLibrarySymbol(handle, name, missing));
-}
+// One entry point to bind: its name and the function pointer that receives it.
+class TSharedLibrarySymbol {
+public:
+    template <typename F>
+    TSharedLibrarySymbol(const char* name, F& slot)
+        : Name(name), slot_(&slot), store_([](void* s, void* fn) { *static_cast<F*>(s) = reinterpret_cast<F>(fn); }) {}
+
+    const char* Name;
+    void Store(void* fn) const { store_(slot_, fn); }
+
+private:
+    void* slot_;
+    void (*store_)(void*, void*);
+};
+
+// Opens the library and binds every entry point of the table. Null when the library cannot
+// be opened or lacks one of them; error then says why, starting with what needs the library
+// (need, e.g. "Digests need"): "<need> <soName>, which could not be loaded: <reason>" or
+// "<need> <soName>, which lacks <first missing entry point>".
+void* LoadSharedLibrary(const char* soName, const char* need, std::initializer_list<TSharedLibrarySymbol> symbols,
+                        std::string& error);
 
 }  // namespace morv

@@ -18,6 +18,8 @@ std::size_t NameExtensionDot(std::string_view name);
 std::size_t PathExtensionDot(std::string_view path);
 // The extension of a path's last part with its dot; empty when it has none.
 std::string PathExtension(std::string_view path);
+// A path's last part: what follows its last '/', the whole path when it has none.
+std::string PathLastPart(std::string_view path);
 
 enum class TAppFileKind : int {
     afkDataFolder = 0,            // the data folder

@@ -38,6 +38,28 @@ size_t FindAsciiNoCase(std::string_view text, std::string_view find, size_t from
     return std::string_view::npos;
 }
 
+// Byte offset of the next occurrence of find at or after `from`, ignoring ASCII case unless
+// caseSensitive, or npos.
+size_t FindBytes(std::string_view text, std::string_view find, size_t from, bool caseSensitive) {
+    return caseSensitive ? text.find(find, from) : FindAsciiNoCase(text, find, from);
+}
+
+// Every occurrence (not empty) replaced, found as FindBytes finds them.
+std::string ReplaceAllBytes(std::string_view text, std::string_view find, std::string_view replacement,
+                            bool caseSensitive) {
+    std::string out;
+    size_t from = 0;
+    for (;;) {
+        size_t at = FindBytes(text, find, from, caseSensitive);
+        if (at == std::string_view::npos) break;
+        out.append(text.substr(from, at - from));
+        out.append(replacement);
+        from = at + find.size();
+    }
+    out.append(text.substr(from));
+    return out;
+}
+
 // Length in bytes of a match of the case-folded code points `find` at byte `at`, or 0.
 size_t MatchFolded(std::string_view text, size_t at, const std::u32string& find) {
     size_t pos = at;
@@ -53,19 +75,8 @@ size_t MatchFolded(std::string_view text, size_t at, const std::u32string& find)
 
 // Every occurrence replaced, matching character by character with simple case folding.
 std::string ReplaceAllNoCase(std::string_view text, std::string_view find, std::string_view replacement) {
+    if (IsAscii(find) && IsAscii(text)) return ReplaceAllBytes(text, find, replacement, false);
     std::string out;
-    if (IsAscii(find) && IsAscii(text)) {
-        size_t from = 0;
-        for (;;) {
-            size_t at = FindAsciiNoCase(text, find, from);
-            if (at == std::string_view::npos) break;
-            out.append(text.substr(from, at - from));
-            out.append(replacement);
-            from = at + find.size();
-        }
-        out.append(text.substr(from));
-        return out;
-    }
     std::u32string folded;
     for (size_t i = 0; i < find.size();) {
         int len = 0;
@@ -159,24 +170,13 @@ int ResolveTextPosition(std::string_view text, std::string_view value, bool patt
 std::string ReplaceOccurrence(std::string_view text, std::string_view find, std::string_view replacement,
                               bool caseSensitive, int occurrence) {
     if (occurrence < 0 || find.empty()) return std::string(text);
-    if (occurrence == 0) {
-        if (!caseSensitive) return ReplaceAllNoCase(text, find, replacement);
-        std::string out;
-        size_t from = 0;
-        for (;;) {
-            size_t at = text.find(find, from);
-            if (at == std::string_view::npos) break;
-            out.append(text.substr(from, at - from));
-            out.append(replacement);
-            from = at + find.size();
-        }
-        out.append(text.substr(from));
-        return out;
-    }
+    if (occurrence == 0)
+        return caseSensitive ? ReplaceAllBytes(text, find, replacement, true)
+                             : ReplaceAllNoCase(text, find, replacement);
     size_t from = 0;
     int seen = 0;
     for (;;) {
-        size_t at = caseSensitive ? text.find(find, from) : FindAsciiNoCase(text, find, from);
+        size_t at = FindBytes(text, find, from, caseSensitive);
         if (at == std::string_view::npos) return std::string(text);
         if (++seen == occurrence) {
             std::string out(text.substr(0, at));
@@ -205,7 +205,7 @@ size_t PosWithCase(std::string_view find, std::string_view text, bool caseSensit
     if (find.empty()) return 0;
     size_t from = startByte < 1 ? 0 : startByte - 1;
     if (from >= text.size()) return 0;
-    size_t at = caseSensitive ? text.find(find, from) : FindAsciiNoCase(text, find, from);
+    size_t at = FindBytes(text, find, from, caseSensitive);
     return at == std::string_view::npos ? 0 : at + 1;
 }
 

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <system_error>
@@ -16,6 +18,7 @@
 
 #include "Exception.h"
 #include "FolderReader.h"
+#include "NameHashSet.h"
 #include "PlatformUtils.h"
 #include "RegexSearch.h"
 #include "StuffDates.h"
@@ -172,6 +175,7 @@ public:
         const char* name = nullptr;
         TFolderEntryKind listed;
         while (reader.Next(name, listed)) {
+            if (listing_) Record(*listing_, name);
             if (name[0] == '.') continue;  // hidden entries
             if (!PathIsValidUtf8(name)) {
                 Report(problems_, SkippedNameText(folderWithSep + name));
@@ -189,8 +193,18 @@ public:
 
     TScanProblems* problems() const { return problems_; }
 
+    // Every entry of the folders listed from now on goes into listing (none: nullptr).
+    void RecordInto(TFolderListing* listing) { listing_ = listing; }
+
 private:
+    static void Record(TFolderListing& listing, const char* name) {
+        const std::string_view n(name);
+        listing.Hashes.push_back(TNameHashSet::Hash(n));
+        if (listing.Sample.empty() && HasAsciiLetter(n)) listing.Sample.assign(n);
+    }
+
     TScanProblems* problems_;
+    TFolderListing* listing_ = nullptr;
     std::set<std::pair<std::uint64_t, std::uint64_t>> seen_;
 };
 
@@ -435,6 +449,59 @@ std::vector<uint32_t> NaturalOrder(const std::vector<std::string_view>& names, c
 constexpr size_t kParallelInfoFrom = 2048;
 constexpr size_t kInfoChunk = 256;
 
+// Worker threads that ask the files' information of a large folder. They are started
+// while the folder is still being listed, so that they run as soon as its listing ends,
+// and wait until Begin; without Begin they end having done nothing.
+class TInfoWorkers {
+public:
+    TInfoWorkers() = default;
+    TInfoWorkers(const TInfoWorkers&) = delete;
+    TInfoWorkers& operator=(const TInfoWorkers&) = delete;
+    ~TInfoWorkers() { Join(); }
+
+    void Start(const std::function<void()>& ask) {
+        const unsigned threads = std::max(1u, ProcessorCount() - 1);
+        try {
+            thread_ = std::thread([this, ask, threads] {
+                try {
+                    RunOnWorkers(threads, 1, threads, [&](size_t) {
+                        if (Wait()) ask();
+                    });
+                } catch (...) {
+                    // The chunks not taken are asked on the listing thread.
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: all chunks are asked on the listing thread.
+        }
+    }
+    void Begin() { Open(true); }
+    void Join() {
+        Open(false);
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    bool Wait() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        opened_.wait(lock, [this] { return state_ != 0; });
+        return state_ == 1;
+    }
+    void Open(bool work) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (state_ != 0) return;
+            state_ = work ? 1 : 2;
+        }
+        opened_.notify_all();
+    }
+
+    std::thread thread_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    int state_ = 0;  // 0 waiting, 1 work, 2 nothing to do
+};
+
 void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::string>& result) {
     // The accepted names, each ended by a zero, in one buffer; the full paths are made
     // once, in their order, so that the items built from them lie in order in memory.
@@ -442,6 +509,24 @@ void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::stri
     std::vector<std::pair<uint32_t, uint32_t>> spans;  // start and size in names
     std::vector<std::string> folders;
     TItemCount count;
+    TFolderListing listing;
+    // The information of the files is asked while the folder is open, in listing order, a
+    // chunk at a time; in a large folder on worker threads while this one puts the paths
+    // in order, and then here too until no chunk is left.
+    std::vector<std::string_view> views;
+    std::vector<TPlatformFileInfo> listedInfos;
+    size_t chunks = 0;
+    std::atomic<size_t> nextChunk{0};
+    const TFolderReader* listedBy = nullptr;
+    auto askInfos = [&] {
+        TLocalTimeCache times;
+        for (size_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
+            const size_t end = std::min(views.size(), (chunk + 1) * kInfoChunk);
+            for (size_t i = chunk * kInfoChunk; i < end; ++i) listedBy->EntryInfo(views[i].data(), listedInfos[i], &times);
+        }
+    };
+    TInfoWorkers workers;  // declared after what they use, so ended before it goes
+    if (scan.gathered) scan.lister.RecordInto(&listing);
     const bool listed = scan.lister.List(
         folder,
         [&](const char* name, EntryKind kind, const TFolderReader& reader) {
@@ -452,47 +537,20 @@ void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::stri
                 const size_t size = std::strlen(name);
                 spans.emplace_back(static_cast<uint32_t>(names.size()), static_cast<uint32_t>(size));
                 names.append(name, size + 1);
+                if (scan.gathered && spans.size() == kParallelInfoFrom) workers.Start(askInfos);
             }
         },
         [&](const TFolderReader& reader) {
-            std::vector<std::string_view> views;
+            struct TJoin {
+                TInfoWorkers& workers;
+                ~TJoin() { workers.Join(); }  // before the folder is closed
+            } joinAtEnd{workers};
             views.reserve(spans.size());
             for (const auto& [at, size] : spans) views.emplace_back(names.data() + at, size);
-            // The information of the files is asked while the folder is open, in listing
-            // order, a chunk at a time; in a large folder on worker threads while this one
-            // puts the paths in order, and then here too until no chunk is left.
-            std::vector<TPlatformFileInfo> listedInfos(scan.gathered ? views.size() : 0);
-            const size_t chunks = (listedInfos.size() + kInfoChunk - 1) / kInfoChunk;
-            std::atomic<size_t> nextChunk{0};
-            auto askInfos = [&] {
-                TLocalTimeCache times;
-                for (size_t chunk = nextChunk++; chunk < chunks; chunk = nextChunk++) {
-                    const size_t end = std::min(views.size(), (chunk + 1) * kInfoChunk);
-                    for (size_t i = chunk * kInfoChunk; i < end; ++i)
-                        reader.EntryInfo(views[i].data(), listedInfos[i], &times);
-                }
-            };
-            std::thread asking;
-            struct TJoin {
-                std::thread& thread;
-                ~TJoin() {
-                    if (thread.joinable()) thread.join();
-                }
-            } joinAtEnd{asking};
-            if (listedInfos.size() >= kParallelInfoFrom) {
-                const unsigned threads = std::max(1u, ProcessorCount() - 1);
-                try {
-                    asking = std::thread([&, threads] {
-                        try {
-                            RunOnWorkers(threads, 1, threads, [&](size_t) { askInfos(); });
-                        } catch (...) {
-                            // The chunks not taken are asked below.
-                        }
-                    });
-                } catch (const std::system_error&) {
-                    // No thread to spare: all chunks are asked below.
-                }
-            }
+            if (scan.gathered) listedInfos.resize(views.size());
+            chunks = (listedInfos.size() + kInfoChunk - 1) / kInfoChunk;
+            listedBy = &reader;
+            workers.Begin();
             const std::vector<uint32_t> order = NaturalOrder(views, folder);
             const size_t first = result.size();
             result.reserve(first + order.size());
@@ -502,13 +560,19 @@ void ScanFolder(const std::string& folder, FileScan& scan, std::vector<std::stri
                 path.append(folder).append(views[i]);
             }
             askInfos();
-            if (asking.joinable()) asking.join();
+            workers.Join();
             if (!scan.gathered) return;
             auto& infos = scan.gathered->Infos;
             infos.reserve(first + order.size());
             for (uint32_t i : order) infos.push_back(listedInfos[i]);
         });
-    if (scan.gathered && listed) scan.gathered->Counts.emplace_back(WithoutSeparator(folder), count);
+    workers.Join();
+    scan.lister.RecordInto(nullptr);
+    if (scan.gathered && listed) {
+        scan.gathered->Counts.emplace_back(WithoutSeparator(folder), count);
+        listing.Folder = WithoutSeparator(folder);
+        scan.gathered->Listings.push_back(std::move(listing));
+    }
     if (!scan.recurse) return;
     names.clear();
     names.shrink_to_fit();

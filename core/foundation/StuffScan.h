@@ -5,6 +5,7 @@
 // folders and lists each folder once. Names that are not valid UTF-8 are never returned;
 // they and folders that cannot be read are reported as problems: appended to the given
 // list, or written to standard error when no list is given. The scan goes on after a problem.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -25,13 +26,23 @@ struct TItemCount {
     int Files = 0;
 };
 
+// Every entry of one listed folder, hidden and unusable names too, as name hashes
+// (TNameHashSet::Hash) in listing order; Sample is the first name with an ASCII letter
+// (for a letter-case test), empty when none has one.
+struct TFolderListing {
+    std::string Folder;  // without trailing separator
+    std::vector<uint64_t> Hashes;
+    std::string Sample;
+};
+
 // What a gathering scan found: the paths FindFilesInFolder gives, the file information
-// of each (asked relative to its folder, links followed) and the entry counts of every
-// folder it listed (folder path without trailing separator).
+// of each (asked relative to its folder, links followed), the entry counts of every
+// folder it listed (folder path without trailing separator) and those folders' listings.
 struct TGatheredFiles {
     std::vector<std::string> Paths;
     std::vector<TPlatformFileInfo> Infos;
     std::vector<std::pair<std::string, TItemCount>> Counts;
+    std::vector<TFolderListing> Listings;
 };
 
 // Appends the full paths of the files whose names match one of the masks (and the

@@ -7,6 +7,7 @@
 #include <unicode/ucasemap.h>
 #include <unicode/utypes.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 
@@ -299,6 +300,12 @@ std::string Utf8LowerCase(std::string_view s) { return MapCase(s, ucasemap_utf8T
 
 std::string Utf8UpperCase(std::string_view s) { return MapCase(s, ucasemap_utf8ToUpper, true); }
 
+bool HasAsciiLetter(std::string_view s) {
+    for (char c : s)
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
+    return false;
+}
+
 std::string AsciiSwapCase(std::string_view s) {
     std::string out(s);
     for (char& c : out) {
@@ -351,6 +358,17 @@ bool StartsTextAscii(std::string_view prefix, std::string_view s) {
 
 bool EndsTextAscii(std::string_view suffix, std::string_view s) {
     return s.size() >= suffix.size() && SameTextAscii(suffix, s.substr(s.size() - suffix.size()));
+}
+
+int CompareTextAscii(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int ca = static_cast<unsigned char>(AsciiUpperChar(a[i]));
+        const int cb = static_cast<unsigned char>(AsciiUpperChar(b[i]));
+        if (ca != cb) return ca - cb;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
 }
 
 size_t Utf8Pos(std::string_view find, std::string_view s, ptrdiff_t start) {

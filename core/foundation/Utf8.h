@@ -58,6 +58,8 @@ std::string AsciiLowerCase(std::string_view s);
 std::string AsciiUpperCase(std::string_view s);
 // Each ASCII letter takes its other case.
 std::string AsciiSwapCase(std::string_view s);
+// The text holds an ASCII letter (one that AsciiSwapCase changes).
+bool HasAsciiLetter(std::string_view s);
 // The text without the blanks and control characters (bytes up to 32) at both ends.
 std::string_view TrimControls(std::string_view s);
 
@@ -65,6 +67,9 @@ std::string_view TrimControls(std::string_view s);
 bool SameTextAscii(std::string_view a, std::string_view b);
 bool StartsTextAscii(std::string_view prefix, std::string_view s);
 bool EndsTextAscii(std::string_view suffix, std::string_view s);
+// Below, at or above 0 as a sorts before, with or after b once ASCII letters are upper-cased
+// (so '_' sorts after the letters); a text sorts before the longer texts it starts.
+int CompareTextAscii(std::string_view a, std::string_view b);
 
 // 1-based character position of the first occurrence of `find` in `s` that starts at or
 // after character `start` (below 1 counts as 1), comparing bytes; 0 when absent or when

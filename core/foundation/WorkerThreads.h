@@ -1,6 +1,7 @@
 #pragma once
 // Work spread over threads: the calling thread and up to Threads - 1 more take the
-// indexes of a range a chunk at a time.
+// indexes of a range a chunk at a time. The other threads are kept from call to call, so
+// many short calls cost no thread starts.
 #include <cstddef>
 #include <functional>
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "PlatformUtils.h"
 #include "WorkerThreads.h"
 #include "metadata.h"
 
@@ -14,6 +15,11 @@ namespace {
 constexpr size_t kChunk = 8;
 // Below this many files to load, threads cost more than they save.
 constexpr size_t kMinParallel = 16;
+
+// The threads for that many files to load or ask about.
+unsigned ThreadsFor(size_t files) {
+    return files < kMinParallel ? 1u : static_cast<unsigned>(std::max(0, MetadataReadThreads()));
+}
 
 }  // namespace
 
@@ -44,10 +50,19 @@ void ReadItemsMetaData(const TRenInfoList& items, size_t first, size_t last) {
         if (item.HasMetaDataToRead()) ++loads;
     }
     // ReadMetaData keeps a reader's failure to its item; anything else ends the read.
-    const int threads = MetadataReadThreads();
-    RunOnWorkers(pooled.size(), kChunk, loads < kMinParallel ? 1u : static_cast<unsigned>(std::max(0, threads)),
-                 [&](size_t k) { readOne(pooled[k]); });
+    RunOnWorkers(pooled.size(), kChunk, ThreadsFor(loads), [&](size_t k) { readOne(pooled[k]); });
     for (size_t i : own) readOne(i);
+}
+
+void ReadItemsFileInfo(const TRenInfoList& items, size_t first, size_t last) {
+    last = std::min(last, items.size());
+    if (first >= last) return;
+    // The file system is asked on the workers; the folder counts are kept on this thread.
+    std::vector<TPlatformFileInfo> infos(last - first);
+    RunOnWorkers(infos.size(), kChunk, ThreadsFor(infos.size()),
+                 [&](size_t k) { TPlatformUtils::GetFileInfo(items[first + k]->Filename, infos[k]); });
+    for (size_t i = first; i < last; ++i) items[i]->ReadFileSystemInfo(&infos[i - first]);
+    ReadItemsMetaData(items, first, last);
 }
 
 }  // namespace morv

@@ -19,4 +19,10 @@ int& MetadataReadThreads();
 // already. Returns when every item is read.
 void ReadItemsMetaData(const TRenInfoList& items, size_t first, size_t last);
 
+// ReadFileInfo of items[first, last), with the outcome of calling it for one item after
+// the other: the file system asked on the worker threads, the file-system data given to
+// the items on the calling thread (the one that owns the list), then the metadata as
+// ReadItemsMetaData reads it.
+void ReadItemsFileInfo(const TRenInfoList& items, size_t first, size_t last);
+
 }  // namespace morv

@@ -38,28 +38,21 @@ struct TZipLibrary {
 const TZipLibrary& Zip() {
     static const TZipLibrary* const lib = [] {
         auto* z = new TZipLibrary;
-        void* h = OpenSharedLibrary(TZipLibrary::kSoName, z->Error);
-        if (!h) {
-            z->Error = std::string("Reading ZIP archives needs ") + TZipLibrary::kSoName +
-                       ", which could not be loaded: " + z->Error;
-            return z;
-        }
-        std::string missing;
-        BindSharedLibrarySymbol(h, "zip_fdopen", z->fdopen, missing);
-        BindSharedLibrarySymbol(h, "zip_discard", z->discard, missing);
-        BindSharedLibrarySymbol(h, "zip_name_locate", z->name_locate, missing);
-        BindSharedLibrarySymbol(h, "zip_fopen_index", z->fopen_index, missing);
-        BindSharedLibrarySymbol(h, "zip_fread", z->fread, missing);
-        BindSharedLibrarySymbol(h, "zip_fclose", z->fclose, missing);
-        BindSharedLibrarySymbol(h, "zip_stat_init", z->stat_init, missing);
-        BindSharedLibrarySymbol(h, "zip_stat_index", z->stat_index, missing);
-        BindSharedLibrarySymbol(h, "zip_strerror", z->strerror, missing);
-        BindSharedLibrarySymbol(h, "zip_file_get_error", z->file_get_error, missing);
-        BindSharedLibrarySymbol(h, "zip_error_init_with_code", z->error_init_with_code, missing);
-        BindSharedLibrarySymbol(h, "zip_error_strerror", z->error_strerror, missing);
-        BindSharedLibrarySymbol(h, "zip_error_fini", z->error_fini, missing);
-        if (!missing.empty())
-            z->Error = std::string("Reading ZIP archives needs ") + TZipLibrary::kSoName + ", which lacks " + missing;
+        LoadSharedLibrary(TZipLibrary::kSoName, "Reading ZIP archives needs",
+                          {{"zip_fdopen", z->fdopen},
+                           {"zip_discard", z->discard},
+                           {"zip_name_locate", z->name_locate},
+                           {"zip_fopen_index", z->fopen_index},
+                           {"zip_fread", z->fread},
+                           {"zip_fclose", z->fclose},
+                           {"zip_stat_init", z->stat_init},
+                           {"zip_stat_index", z->stat_index},
+                           {"zip_strerror", z->strerror},
+                           {"zip_file_get_error", z->file_get_error},
+                           {"zip_error_init_with_code", z->error_init_with_code},
+                           {"zip_error_strerror", z->error_strerror},
+                           {"zip_error_fini", z->error_fini}},
+                          z->Error);
         return z;
     }();
     if (!lib->Error.empty()) throw EZipError(lib->Error);

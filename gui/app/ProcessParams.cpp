@@ -2,7 +2,6 @@
 
 #include "PlatformUtils.h"
 #include "StuffPaths.h"
-#include "StuffPositions.h"
 #include "Utf8.h"
 
 namespace morv {
@@ -16,8 +15,7 @@ std::vector<std::string>& Params() {
 
 // The extension of the path's last part, lower-cased, by the system's extension rule.
 std::string LowerExtension(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return AsciiLowerCase(ExtractFileExt(slash == std::string::npos ? path : path.substr(slash + 1)));
+    return AsciiLowerCase(PathExtension(path));
 }
 
 }  // namespace

@@ -29,8 +29,7 @@ std::string& CachedOldDataFolder() {
 TMemIniFile ReadOldIni(const std::string& path) {
     TMemIniFile ini;
     if (!TPlatformUtils::FileExists(path)) return ini;
-    std::string bytes = LoadTextFile(path);
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+    const std::string bytes(SkipUtf8ByteOrderMark(LoadTextFile(path)));
     ini.SetText(IsValidUtf8(bytes) ? bytes : CodePageToUtf8(bytes, "cp1252"));
     return ini;
 }

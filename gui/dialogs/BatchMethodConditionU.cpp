@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,16 +57,7 @@ TfrmBatchMethodCondition::TfrmBatchMethodCondition(QWidget* owner) : QDialog(own
     chkNotMatching = new QCheckBox(UIQ("batchmethodconditionu.chknotmatching", "Not matching"), this);
     chkNotMatching->setObjectName(QStringLiteral("chkNotMatching"));
     v->addWidget(chkNotMatching);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    btnOK = new QPushButton(UIQ("batchmethodconditionu.btnok", "OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(UIQ("batchmethodconditionu.btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    v->addLayout(buttons);
+    TAppGuiHelper::AddOkCancelRow(*this, *v, "batchmethodconditionu", btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(chkActive, &QCheckBox::toggled, this, [this] { UpdateEnabled(); });

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -47,16 +46,7 @@ TfrmCSVSettings::TfrmCSVSettings(QWidget* owner) : QDialog(owner) {
     chkQuoteAll->setObjectName(QStringLiteral("chkQuoteAll"));
     rows->addRow(QString(), chkQuoteAll);
     layout->addLayout(rows);
-    auto* buttons = new QHBoxLayout;
-    btnOK = new QPushButton(UIQ("csvsettingsu.btnok", "OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(UIQ("csvsettingsu.btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    TAppGuiHelper::AddOkCancelRow(*this, *layout, "csvsettingsu", btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
 

@@ -143,7 +143,7 @@ TfrmCommandLine::TfrmCommandLine(QWidget* owner) : QDialog(owner) {
 
     cbBatchMode = new QComboBox(this);
     cbBatchMode->setObjectName(QStringLiteral("cbBatchMode"));
-    cbBatchMode->addItems({ToQ(lang::txtbatchmoderename()), ToQ(lang::txtbatchmodemove()), ToQ(lang::txtbatchmodecopy())});
+    TAppGuiHelper::FillBatchModeCombo(*cbBatchMode);
     grid->addWidget(label("lblbatchmode", "Batch mode:"), row, 0);
     grid->addWidget(cbBatchMode, row++, 1);
     lblDestinationFolder = label("lbldestinationfolder", "Destination folder:", "lblDestinationFolder");

@@ -1,6 +1,5 @@
 #include "GPSValuesU.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -33,16 +32,7 @@ TGPSValuesForm::TGPSValuesForm(QWidget* owner) : QDialog(owner) {
     ValueListEditor1->setColumnWidth(1, 468);
     ValueListEditor1->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(ValueListEditor1, 1);
-    auto* buttons = new QHBoxLayout();
-    buttons->addStretch(1);
-    btnOK = new QPushButton(UIQ("gpsvaluesu.btnok", "OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(UIQ("gpsvaluesu.btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    TAppGuiHelper::AddOkCancelRow(*this, *layout, "gpsvaluesu", btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     TAppGuiHelper::RestoreWindowSize(*this);

@@ -30,6 +30,8 @@ struct TMetaDataBatchCounts {
 
 class TMetaDataBatch {
 public:
+    static constexpr int kMaxItems = 10000;  // the most items the writer is opened with
+
     std::vector<TMetaDataItem> Rows;
     std::vector<std::string> Fields;                 // writable fields the rows carry, sorted
     std::vector<std::string> UnsupportedExtensions;  // sorted, without duplicates

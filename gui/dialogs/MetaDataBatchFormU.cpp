@@ -26,7 +26,6 @@ namespace morv {
 
 namespace {
 
-constexpr int kMaxItems = 10000;
 enum { colName, colOriginal, colNew, colEdit, colAction, colStatus };
 
 QColor StatusColor(TMetaStatusColor c) {
@@ -309,15 +308,20 @@ void TMetaDataBatchForm::btnStartClick() {
     Prompts().MessageBox(this, AppTitle(), TMetaDataBatch::SummaryText(counts), TMsgDlgType::mtInformation, mbOK);
 }
 
-void ShowMetaDataBatchWriter(QWidget* owner, const TRenInfoList& items) {
-    if (items.empty()) {
+bool MetaDataBatchAccepts(size_t count) {
+    if (count == 0) {
         TAppGuiHelper::ShowError(lang::msg_error_listisempty());
-        return;
+        return false;
     }
-    if (items.size() > static_cast<size_t>(kMaxItems)) {
-        TAppGuiHelper::ShowError(FormatCounts(lang::msg_error_maximumitemcapacity(), {kMaxItems}));
-        return;
+    if (count > static_cast<size_t>(TMetaDataBatch::kMaxItems)) {
+        TAppGuiHelper::ShowError(FormatCounts(lang::msg_error_maximumitemcapacity(), {TMetaDataBatch::kMaxItems}));
+        return false;
     }
+    return true;
+}
+
+void ShowMetaDataBatchWriter(QWidget* owner, const TRenInfoList& items) {
+    if (!MetaDataBatchAccepts(items.size())) return;
     TMetaDataBatchForm form(owner, items);
     Prompts().ShowModal(form);
 }

@@ -2,6 +2,7 @@
 // "Batch write metadata": writes one outside-tool field into the checked items' files,
 // with a per-file preview of the new values.
 #include <QDialog>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -67,6 +68,9 @@ private:
     bool running_ = false;
 };
 
+// Whether the writer may open with that many items; for an empty list or more than
+// TMetaDataBatch::kMaxItems it shows the error and answers false.
+bool MetaDataBatchAccepts(size_t count);
 // The main window's "Metadata" command: refuses an empty list and more than 10000 items,
 // else shows the writer.
 void ShowMetaDataBatchWriter(QWidget* owner, const TRenInfoList& items);

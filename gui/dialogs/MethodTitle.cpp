@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "StuffPaths.h"
+
 namespace morv {
 
 TMethodTitle BuildMethodTitle(int index, const std::string& displayName, const std::string& description,
@@ -52,10 +54,9 @@ void AddRecentPath(std::vector<std::string>& recent, const std::string& path, si
 }
 
 std::string MethodListDisplayName(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    std::string name = PathLastPart(path);
+    const size_t dot = NameExtensionDot(name);
+    if (dot != std::string::npos) name.resize(dot);
     return name;
 }
 

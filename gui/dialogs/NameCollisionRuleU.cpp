@@ -53,16 +53,7 @@ TfrmNameCollisionRule::TfrmNameCollisionRule(QWidget* owner)
     mnuNameCollisionRuleStart = edit("mnuNameCollisionRuleStart");
     pnlStart = panel("pnlStart", "lblNameCollisionRuleStart",
                      UIQ("namecollisionruleu.lblnamecollisionrulestart", "Start:"), mnuNameCollisionRuleStart);
-    auto* bottom = new QHBoxLayout();
-    bottom->addStretch(1);
-    btnOK = new QPushButton(UIQ("namecollisionruleu.btnok", "OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(UIQ("namecollisionruleu.btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    bottom->addWidget(btnOK);
-    bottom->addWidget(btnCancel);
-    v->addLayout(bottom);
+    TAppGuiHelper::AddOkCancelRow(*this, *v, "namecollisionruleu", btnOK, btnCancel);
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(mnNameCollisionRule, &QComboBox::currentIndexChanged, this, [this] { mnNameCollisionRuleChange(); });

@@ -23,6 +23,7 @@
 #include "PromptService.h"
 #include "QtText.h"
 #include "RenInfo.h"
+#include "StuffPaths.h"
 #include "uConfig.h"
 
 namespace morv {
@@ -30,11 +31,6 @@ namespace morv {
 namespace {
 
 enum { colFilename, colNewFilename, colPath, colNewPath, colError, colCount };
-
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 // The main window's batch-running flag, set for the life of the object.
 class TMainBusy {
@@ -139,16 +135,7 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner) : QDialog(owner) {
     for (int c = 0; c < colCount; ++c) listFiles->setColumnWidth(c, 150);
     layout->addWidget(listFiles, 1);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnOK = new QPushButton(UIQ("targetfileactionsu.btnok", "OK"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(UIQ("targetfileactionsu.btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    TAppGuiHelper::AddOkCancelRow(*this, *layout, "targetfileactionsu", btnOK, btnCancel);
 
     StartBatchTimer = new QTimer(this);
     StartBatchTimer->setObjectName(QStringLiteral("StartBatchTimer"));
@@ -311,7 +298,7 @@ void TfrmTargetFilesAction::RefillList() {
     for (int32_t i = 0; i < items->Count(); ++i) {
         const TRenInfo& item = *items->GetItem(i);
         QTreeWidgetItem* row = listFiles->topLevelItem(i);
-        row->setText(colFilename, ToQ(NameOf(item.Filename)));
+        row->setText(colFilename, ToQ(PathLastPart(item.Filename)));
         row->setText(colPath, ToQ(item.Path()));
         const bool checked = item.Checked;
         row->setText(colNewFilename, checked ? ToQ(Work.NewFileNameText(item)) : QString());

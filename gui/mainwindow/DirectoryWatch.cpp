@@ -22,11 +22,6 @@ std::string WithoutTrailingSlash(std::string path) {
     return path;
 }
 
-std::string NamePart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string ParentPart(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return {};
@@ -281,7 +276,7 @@ void TDirectoryWatch::WorkerEnded(const std::string& message) {
 }
 
 bool TDirectoryWatch::NamePasses(const std::string& fullPath) const {
-    std::string name = NamePart(fullPath);
+    std::string name = PathLastPart(fullPath);
     if (name.find('.') == std::string::npos) name += '.';
     if (!Mask.empty() && !MatchesMask(name, Mask)) return false;
     if (RegexFilter && !RegexFilter->Exec(name)) return false;

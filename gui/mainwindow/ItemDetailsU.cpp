@@ -27,6 +27,7 @@
 #include "QtText.h"
 #include "RenInfo.h"
 #include "SidePanelHost.h"
+#include "StuffPaths.h"
 #include "Utf8.h"
 #include "lang.h"
 #include "uConfig.h"
@@ -64,11 +65,6 @@ namespace {
 std::string FolderPart(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string NamePart(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Links are blue and underlined (the text colour in the dark scheme); plain labels take
@@ -268,7 +264,7 @@ void TfrmItemDetails::ShowNoItem() {
 }
 
 void TfrmItemDetails::LoadItem() {
-    FileInfoFilename->setText(ToQ(NamePart(FItem->Filename)));
+    FileInfoFilename->setText(ToQ(PathLastPart(FItem->Filename)));
     FileInfoDirectory->setText(ToQ(FolderPart(FItem->Filename)));
     SetLinkLook(FileInfoFilename, true);
     SetLinkLook(FileInfoDirectory, true);

@@ -29,6 +29,7 @@
 #include "ItemsListHelper.h"
 #include "ItemsThumbnailGridHelper.h"
 #include "MainU.h"
+#include "MetadataPrefetch.h"
 #include "PlatformUtils.h"
 #include "ProgressAddU.h"
 #include "PromptService.h"
@@ -47,6 +48,11 @@ namespace {
 constexpr int kProgressFrom = 1000;
 constexpr int kAnalyzeProgressFrom = 500;
 constexpr int kProgressStep = 50;
+// Items whose file data and metadata are read between two looks at the progress window:
+// first kAnalyzeChunk, twice as many after a chunk read in under kAnalyzeChunkMs.
+constexpr int kAnalyzeChunk = 256;
+constexpr int kAnalyzeChunkMax = 4096;
+constexpr qint64 kAnalyzeChunkMs = 30;
 
 // The message loop runs at most every 30 ms while a progress window shows, so painting it
 // does not cost more than the work it reports on.
@@ -272,13 +278,22 @@ void TMorvMain::AnalyzeItems(int first, int last) {
     TProgressAdd* progress = nullptr;
     if (last - first > kAnalyzeProgressFrom) progress = ShowProgressAdd(lang::txtanalyzingfiles(), last - first + 1);
     TProgressPace pace;
-    for (int i = first; i <= last; ++i) {
-        CurrentItems->GetItem(i)->ReadFileInfo();
-        if (CancelAdding) break;
-        if (progress && i % kProgressStep == 0 && pace.Due()) {
-            progress->ProgressBar1->setValue(i - first);
+    // A chunk at a time on the worker pool; the progress window and a cancel are seen
+    // between chunks, on this thread only. Chunks read fast grow, so handing each to the
+    // workers costs little beside its reads.
+    int chunk = kAnalyzeChunk;
+    QElapsedTimer chunkTime;
+    for (int from = first; from <= last;) {
+        const int to = last - from < chunk ? last : from + chunk - 1;
+        chunkTime.start();
+        ReadItemsFileInfo(CurrentItems->Items(), static_cast<size_t>(from), static_cast<size_t>(to) + 1);
+        if (chunkTime.elapsed() < kAnalyzeChunkMs && chunk < kAnalyzeChunkMax) chunk *= 2;
+        from = to + 1;
+        if (progress && pace.Due()) {
+            progress->ProgressBar1->setValue(to - first + 1);
             QApplication::processEvents();
         }
+        if (CancelAdding) break;
     }
     if (progress) {
         progress->close();

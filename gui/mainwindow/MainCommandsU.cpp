@@ -401,14 +401,7 @@ void TMainCommands::UpdateItemButtons() {
 
 void TMainCommands::mniMetadataClick() {
     TBatchList* items = main_.CurrentItems;
-    if (!items || items->Count() == 0) {
-        TAppGuiHelper::ShowError(lang::msg_error_listisempty());
-        return;
-    }
-    if (items->Count() > kMetadataCapacity) {
-        TAppGuiHelper::ShowError(FormatCounts(lang::msg_error_maximumitemcapacity(), {kMetadataCapacity}));
-        return;
-    }
+    if (!MetaDataBatchAccepts(items ? items->Items().size() : 0)) return;
     if (MetadataBatchDialog()) MetadataBatchDialog()(main_, *items);
 }
 

@@ -31,8 +31,6 @@ std::function<void(TMorvMain&)>& CommandLineDialog();
 
 class TMainCommands : public QObject {
 public:
-    static constexpr int kMetadataCapacity = 10000;
-
     explicit TMainCommands(TMorvMain& main);
     ~TMainCommands() override;
 

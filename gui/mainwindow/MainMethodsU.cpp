@@ -28,6 +28,7 @@
 #include "PlatformUtils.h"
 #include "PromptService.h"
 #include "QtText.h"
+#include "StuffPaths.h"
 #include "lang.h"
 #include "uConfig.h"
 
@@ -43,11 +44,6 @@ const char* const kMethodListFilter = "Morvane files (*.morv)|*.morv|All files (
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
-std::string FileNameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Pauses the method bookkeeping and the panel layout for a block.
@@ -596,11 +592,11 @@ void TMorvMain::mniBatchMethodsSaveClick() {
                                ? MethodListDialog(UIText("mainu.dlgsavebatchmethodlist", "Save batch method"),
                                                   Config().MainMethodsFolder, "")
                                : MethodListDialog(UIText("mainu.dlgsavebatchmethodlist", "Save batch method"),
-                                                  FolderOf(MethodListFile), FileNameOf(MethodListFile));
+                                                  FolderOf(MethodListFile), PathLastPart(MethodListFile));
     r.OverwritePrompt = true;
     std::string file = Prompts().SaveFile(this, r);
     if (file.empty()) return;
-    if (FileNameOf(file).find('.') == std::string::npos) file += ".morv";
+    if (PathLastPart(file).find('.') == std::string::npos) file += ".morv";
     Config().MainMethodsFolder = FolderOf(file);
     SaveMethodList(file, true);
 }
@@ -613,7 +609,7 @@ void TMorvMain::mniMethodListSaveOverwriteClick() {
 }
 
 void TMorvMain::PopupMethodsSavePopup() {
-    mniMethodListSaveOverwrite->setText(ToQ(lang::txtoverwrite() + " " + FileNameOf(MethodListFile) + "..."));
+    mniMethodListSaveOverwrite->setText(ToQ(lang::txtoverwrite() + " " + PathLastPart(MethodListFile) + "..."));
     mniMethodListSaveOverwrite->setVisible(!MethodListFile.empty());
 }
 
@@ -635,7 +631,7 @@ void TMorvMain::PopupMethodsLoadPopup() {
     if (mniMethodsListMoreRecent->isVisible() && recent.size() > 5) shown = kRecentShownFirst;
     for (size_t i = 0; i < shown && i < recent.size(); ++i) {
         const std::string path = recent[i];
-        auto* a = new QAction(ToQ(FileNameOf(path)), PopupMethodsLoad);
+        auto* a = new QAction(ToQ(PathLastPart(path)), PopupMethodsLoad);
         a->setData(ToQ(path));
         a->setToolTip(ToQ(path));
         connect(a, &QAction::triggered, this, [this, path] { Guarded([&] { LoadRecentMethodList(path); }); });

@@ -16,6 +16,7 @@
 #include "JsonUtil.h"
 #include "PlatformUtils.h"
 #include "StuffDates.h"
+#include "StuffScan.h"
 #include "RunnerTestUtil.h"
 #include "UndoList.h"
 
@@ -267,6 +268,41 @@ TEST_F(BatchRunnerTest, ManyTargetsInOneFolder) {
     EXPECT_EQ(f.Content("f060"), "f060");
     EXPECT_EQ(f.Content(".g040"), "hidden");
     EXPECT_EQ(f.runner.ErrorCount, 4);
+}
+
+TEST_F(BatchRunnerTest, ScanListingStandsForTheFolderOnce) {
+    // What a scan of the folder saw decides the targets there: hidden entries and folders
+    // count as taken. A file that came after the scan is still never replaced.
+    TFixture f;
+    f.AddFile("a", "A");
+    f.AddFile("b", "B");
+    f.AddFile("c", "C");
+    f.AddFile("d", "D");
+    f.AddOutsider(".a2", "hidden");
+    std::filesystem::create_directory(f.Path("b2"));
+    f.Rename("a", ".a2");
+    f.Rename("b", "b2");
+    f.Rename("c", "c2");
+    f.Rename("d", "d2");
+    TGatheredFiles gathered;
+    GatherFilesInFolder(f.Folder(), false, gathered, {"*"});
+    ASSERT_EQ(gathered.Listings.size(), 1u);
+    EXPECT_EQ(gathered.Listings[0].Folder, f.Folder());
+    f.runner.FolderListings = std::move(gathered.Listings);
+    f.AddOutsider("c2", "came later");
+    f.runner.Run(false);
+    EXPECT_TRUE(f.runner.FolderListings.empty());
+    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Item(1).ErrorCode, stFileExists);
+    // The listing said c2 was free: the rename itself refused.
+    EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
+    EXPECT_EQ(f.Item(2).ErrorMessage(), "Error: File exists");
+    EXPECT_EQ(f.Item(3).ErrorCode, stOk);
+    EXPECT_EQ(f.Content(".a2"), "hidden");
+    EXPECT_EQ(f.Content("a"), "A");
+    EXPECT_EQ(f.Content("c2"), "came later");
+    EXPECT_EQ(f.Content("c"), "C");
+    EXPECT_EQ(f.Content("d2"), "D");
 }
 
 TEST_F(BatchRunnerTest, RuleNameMeetingAnEarlierUniqueNameIsADuplicate) {

@@ -23,7 +23,10 @@ std::vector<std::string> Order(TBatchList& list) {
 
 class ItemSort : public ::testing::Test {
 protected:
-    void SetUp() override { morvtest::ResetTagState(); }
+    void SetUp() override {
+        morvtest::ResetTagState();
+        ClearLastSortColumn();  // other suites' sorts leave theirs
+    }
     void TearDown() override { ClearLastSortColumn(); }
 };
 

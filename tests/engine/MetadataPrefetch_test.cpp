@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "../metadata/MetaBlockBuilders.h"
+#include "../metadata/MixedJpegFiles.h"
 #include "BatchMethod_Add.h"
 #include "BatchMethodRegistry.h"
 #include "BatchMethod_ListReplace.h"
@@ -27,37 +26,12 @@ using morvtest::WriteFile;
 
 namespace {
 
-std::string DatedExif(int n) {
-    morvtest::TiffBuilder t(n % 2 == 0);
-    const int ifd0 = t.AddIfd();
-    const int exif = t.AddIfd();
-    t.Ascii(ifd0, 0x010F, "Maker" + std::to_string(n % 3));
-    if (n % 5 != 0) t.Ascii(ifd0, 0x0110, "Model" + std::to_string(n % 4));
-    t.Pointer(ifd0, 0x8769, exif);
-    // Every seventh file shares its date with the one before: names clash.
-    const int minute = (n % 7 == 0 ? n - 1 : n) % 60;
-    char date[32];
-    std::snprintf(date, sizeof date, "2021:03:%02d 10:%02d:07", 1 + n / 60, minute);
-    t.Ascii(exif, 0x9003, date);
-    return t.Build();
-}
-
-// The bytes of file n of the folder.
-std::string JpegFile(int n) {
-    switch (n % 11) {
-        case 3: return std::string();                                        // empty
-        case 5: return morvtest::ExifJpeg(DatedExif(n)).substr(0, 40);      // cut inside its EXIF block
-        case 7: return "not a JPEG at all " + std::to_string(n);             // wrong kind
-        case 9: return morvtest::ExifJpeg(std::string(), 16, 9);             // no EXIF
-        default: return morvtest::ExifJpeg(DatedExif(n), static_cast<uint16_t>(8 + n), 8);
-    }
-}
-
 // The folder of a test: files IMG_1000.jpg on, of every sort, with images analysed.
 struct TJpegFolder {
     explicit TJpegFolder(int count) : files(count) {
         Config().ImageDontAnalyze = false;
-        for (int n = 0; n < files; ++n) WriteFile(Path() + "/IMG_" + std::to_string(1000 + n) + ".jpg", JpegFile(n));
+        for (int n = 0; n < files; ++n)
+            WriteFile(Path() + "/IMG_" + std::to_string(1000 + n) + ".jpg", morvtest::MixedJpegFile(n));
     }
     const std::string& Path() const { return dir.path(); }
     morvtest::TRunnerEnv env;

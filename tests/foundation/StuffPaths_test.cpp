@@ -198,6 +198,9 @@ TEST(ExtensionRule, OneRuleForNamesAndPaths) {
     EXPECT_EQ(NameExtensionDot(".bashrc"), std::string::npos);
     EXPECT_EQ(NameExtensionDot("a.b"), 1u);
     EXPECT_EQ(PathExtensionDot("/x.y/z.q"), 6u);
+    EXPECT_EQ(PathLastPart("/x.y/z.q"), "z.q");
+    EXPECT_EQ(PathLastPart("name"), "name");
+    EXPECT_EQ(PathLastPart("/a/folder/"), "");
 }
 
 TEST(UserDataHomeRule, ARelativeXdgValueIsIgnoredEverywhere) {

@@ -142,6 +142,10 @@ TEST(Utf8, AsciiHelpers) {
     EXPECT_TRUE(StartsTextAscii("utc", "UTC2023"));
     EXPECT_TRUE(EndsTextAscii(".LNK", "a.lnk"));
     EXPECT_FALSE(EndsTextAscii(".lnk", "lnk"));
+    EXPECT_EQ(CompareTextAscii("Readme", "README"), 0);
+    EXPECT_GT(CompareTextAscii("a_", "az"), 0);  // '_' after the letters, which compare upper-cased
+    EXPECT_LT(CompareTextAscii("ab", "ABc"), 0);  // a prefix first
+    EXPECT_LT(CompareTextAscii("z", "\xC3\xA9"), 0);
 }
 
 TEST(Utf8, PosCountsCharacters) {

@@ -20,6 +20,7 @@
 #include "FileNameKey.h"
 #include "ItemStatus.h"
 #include "JsonUtil.h"
+#include "NameHashSet.h"
 #include "NameCollisionRule.h"
 #include "PlatformUtils.h"
 #include "RenInfo.h"
@@ -149,52 +150,6 @@ private:
     std::string arena_;
 };
 
-// A set of 64-bit hashes of names (open addressing; 0 marks a free slot).
-class THashSet {
-public:
-    static uint64_t Hash(std::string_view name) {
-        const uint64_t h = std::hash<std::string_view>{}(name);
-        return h == 0 ? 1 : h;
-    }
-    void Reserve(size_t n) {
-        size_t cap = 16;
-        while (cap < n * 2) cap *= 2;
-        if (cap > slots_.size()) Rehash(cap);
-    }
-    bool Empty() const { return size_ == 0; }
-    size_t Size() const { return size_; }
-    void Insert(uint64_t hash) {
-        if ((size_ + 1) * 2 > slots_.size()) Rehash(slots_.empty() ? 16 : slots_.size() * 2);
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == hash) return;
-            if (slots_[i] != 0) continue;
-            slots_[i] = hash;
-            ++size_;
-            return;
-        }
-    }
-    bool Contains(uint64_t hash) const {
-        if (slots_.empty()) return false;
-        const size_t mask = slots_.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            if (slots_[i] == hash) return true;
-            if (slots_[i] == 0) return false;
-        }
-    }
-
-private:
-    void Rehash(size_t cap) {
-        std::vector<uint64_t> old(cap, 0);
-        old.swap(slots_);
-        size_ = 0;
-        for (uint64_t h : old)
-            if (h != 0) Insert(h);
-    }
-    std::vector<uint64_t> slots_;
-    size_t size_ = 0;
-};
-
 // Whether entries exist, for the many targets of a batch. A folder that many targets go
 // into is listed once, provided it tells names apart by letter case (tested with the
 // other-case spelling of one of its entries); every other path is asked on its own. A
@@ -209,29 +164,33 @@ public:
     ~TTargetProbe() { TakePrefetched(); }
 
     // The folders many targets will likely go into (a folder with the number of targets
-    // expected there) are listed on a thread of their own while the methods run. A folder
-    // listed so takes the place of the listing on first need.
-    void Prefetch(std::vector<std::pair<std::string, int>> folders) {
+    // expected there) are listed on a thread of their own while the methods run, and the
+    // listings taken already are made into name sets there. A folder prefetched so takes
+    // the place of the listing on first need.
+    void Prefetch(std::vector<std::pair<std::string, int>> folders, std::vector<TFolderListing> listings = {}) {
         TakePrefetched();
-        if (folders.empty()) return;
+        if (folders.empty() && listings.empty()) return;
+        auto work = [folders = std::move(folders), listings = std::move(listings)]() {
+            std::vector<std::pair<std::string, TFolder>> listed;
+            for (const TFolderListing& listing : listings) listed.emplace_back(listing.Folder, Adopted(listing));
+            for (const auto& [folder, expected] : folders) {
+                TFolder f;
+                List(folder, expected, f);
+                listed.emplace_back(folder, std::move(f));
+            }
+            return listed;
+        };
         try {
-            prefetch_ = std::async(std::launch::async, [folders = std::move(folders)]() {
-                std::vector<std::pair<std::string, TFolder>> listed;
-                for (const auto& [folder, expected] : folders) {
-                    TFolder f;
-                    List(folder, expected, f);
-                    listed.emplace_back(folder, std::move(f));
-                }
-                return listed;
-            });
+            prefetch_ = std::async(std::launch::async, std::move(work));
         } catch (const std::exception&) {
             // No thread: the folders are listed when they are asked.
         }
     }
 
     // Prefetch for the folders of the items where kListFrom or more are: a rename leaves
-    // the targets there unless a method moves them.
-    void PrefetchItemFolders(const TRenInfoList& items) {
+    // the targets there unless a method moves them. The folders of the listings given are
+    // taken from them.
+    void PrefetchItemFolders(const TRenInfoList& items, std::vector<TFolderListing>&& listings) {
         std::unordered_map<std::string, int> counts;
         std::string path, folder;
         std::string_view lastPath;
@@ -248,10 +207,13 @@ public:
             }
             ++*last;
         }
+        std::vector<TFolderListing> taken;
+        for (TFolderListing& listing : listings)
+            if (counts.erase(listing.Folder) != 0) taken.push_back(std::move(listing));
         std::vector<std::pair<std::string, int>> folders;
         for (auto& [name, count] : counts)
             if (count >= kListFrom) folders.emplace_back(name, count);
-        Prefetch(std::move(folders));
+        Prefetch(std::move(folders), std::move(taken));
     }
 
     // Pass A: one more target will be asked for in this folder.
@@ -273,7 +235,7 @@ public:
         }
         if (!last_->listed) return TPlatformUtils::EntryExists(target);
         const std::string_view name = std::string_view(target).substr(target.rfind('/') + 1);
-        return last_->names.Contains(THashSet::Hash(name));
+        return last_->names.Contains(TNameHashSet::Hash(name));
     }
 
 private:
@@ -283,7 +245,7 @@ private:
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    using TNames = THashSet;
+    using TNames = TNameHashSet;
     struct TFolder {
         bool listed = false;
         TNames names;
@@ -315,6 +277,16 @@ private:
         return f;
     }
 
+    // A listing taken already, as the folder's names (its letter-case test made now).
+    static TFolder Adopted(const TFolderListing& listing) {
+        TFolder f;
+        f.names.Reserve(listing.Hashes.size());
+        for (uint64_t hash : listing.Hashes) f.names.Insert(hash);
+        f.listed = f.names.Empty() || SeparatesCase(listing.Folder, f.names, listing.Sample);
+        if (!f.listed) f.names = TNames();
+        return f;
+    }
+
     static void List(const std::string& folder, int expected, TFolder& f) {
         const size_t limit = static_cast<size_t>(expected) * 4 + 4096;
         f.names.Reserve(static_cast<size_t>(expected) + 16);
@@ -328,7 +300,7 @@ private:
             }
             ++listed;
             if (sample.empty() && HasAsciiLetter(name)) sample.assign(name);
-            f.names.Insert(THashSet::Hash(name));
+            f.names.Insert(TNameHashSet::Hash(name));
             return true;
         });
         if (!opened) {
@@ -345,18 +317,12 @@ private:
         if (!f.listed) f.names = TNames();
     }
 
-    static bool HasAsciiLetter(std::string_view name) {
-        for (char c : name)
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return true;
-        return false;
-    }
-
     // The folder tells names that differ only in letter case apart, tested with the
     // other-case spelling of `sample`, its first entry with a letter (none: not known).
     static bool SeparatesCase(const std::string& folder, const TNames& names, const std::string& sample) {
         if (sample.empty()) return false;
         const std::string other = AsciiSwapCase(sample);
-        if (names.Contains(THashSet::Hash(other))) return true;  // both spellings are entries of their own
+        if (names.Contains(TNameHashSet::Hash(other))) return true;  // both spellings are entries of their own
         return !TPlatformUtils::EntryExists(folder + "/" + other);
     }
 
@@ -1077,6 +1043,8 @@ bool TBatchRunner::NeedsMetadata() const {
 }
 
 void TBatchRunner::Run(bool testMode) {
+    std::vector<TFolderListing> listings;  // for this run only
+    listings.swap(FolderListings);
     if (!Items) throw Exception("The batch has no item list");
     if (!CollisionRule) throw Exception("The batch has no collision rule");
     if (BatchMode != TBatchMode::bmRename && !OutputFolderMethod)
@@ -1090,7 +1058,7 @@ void TBatchRunner::Run(bool testMode) {
     CollisionRule->Items = Items;
     CollisionRule->Prepare();
     ResetItems();
-    if (BatchMode == TBatchMode::bmRename) s.probe.PrefetchItemFolders(Items->Items());
+    if (BatchMode == TBatchMode::bmRename) s.probe.PrefetchItemFolders(Items->Items(), std::move(listings));
     if (!TestMode && AnalyticsEnabled()) {
         BeginTagUsage();
         cleanup.tagUsage = true;

@@ -13,6 +13,7 @@
 
 #include "Exception.h"
 #include "StuffBatchMode.h"
+#include "StuffScan.h"
 
 namespace morv {
 
@@ -60,6 +61,10 @@ public:
     std::vector<int32_t> StatusCounts;
     // The journal the last real run wrote (empty after a test or an abort).
     std::string JournalFileName;
+    // Listings a folder scan took of the items' folders just before the next run: that run
+    // knows from them what is on disk at its targets in those folders instead of listing
+    // them again, and then drops them.
+    std::vector<TFolderListing> FolderListings;
 
     // One batch. Per-item problems become status codes; other exceptions leave Run after
     // the clean-up, and once file operations have begun the journal of what was done is

@@ -246,6 +246,7 @@ void TUndoList::RewriteOpenJournal(size_t blanks, size_t pendingFrom) {
         throw EFileOpenError("Unable to read file \"" + FileName + "\": " + std::strerror(read ? EIO : errno));
     text.append(journal_.pending, pendingFrom, std::string::npos);
     const size_t pairsEnd = text.size();
+    text.reserve(text.size() + blanks + kFilesTail.size());
     text.append(blanks, ' ');
     text += kFilesTail;
     ReplaceFileWith(FileName, text);
@@ -266,6 +267,7 @@ bool TUndoList::OpenJournal(const std::string& fileName, bool isPrivate, size_t 
     const size_t pairsEnd = text.size();
     // Room for the pairs to come, and for the blanks a pair that starts a new page leaves.
     const size_t blanks = std::max(kJournalBlanks, expectedBytes + expectedBytes / 8);
+    text.reserve(text.size() + blanks + kFilesTail.size());
     text.append(blanks, ' ');
     text += kFilesTail;
     TPlatformFile file = WriteNewFileOpen(fileName, text, isPrivate ? 0600 : 0666, true);

@@ -187,8 +187,8 @@ void AddFileItems(TBatchList& list, std::vector<std::string>&& paths, const std:
     };
     try {
         list.Reserve(paths.size());
-        // Each group lookup misses the cache unless asked for a few items ahead.
-        constexpr size_t kAhead = 8;
+        // Each group lookup misses the cache unless asked for some items ahead.
+        constexpr size_t kAhead = 32;
         for (size_t i = 0; i < std::min(kAhead, paths.size()); ++i) list.PrefetchGroup(paths[i]);
         for (size_t i = 0; i < paths.size(); ++i) {
             if (i + kAhead < paths.size()) list.PrefetchGroup(paths[i + kAhead]);

@@ -41,18 +41,6 @@ enum class EntryKind { File, Folder, Skip };
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int PlainCompare(std::string_view a, std::string_view b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        int ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'a' && ca <= 'z') ca -= 32;
-        if (cb >= 'a' && cb <= 'z') cb -= 32;
-        if (ca != cb) return ca - cb;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
-}
-
 // The number of a run of digits; false when the run is too long to hold.
 bool RunValue(std::string_view run, unsigned long long& value) {
     if (run.size() > 19) return false;
@@ -68,13 +56,13 @@ bool RunValue(std::string_view run, unsigned long long& value) {
 int NaturalCompareView(std::string_view s1, std::string_view s2) {
     const size_t p1 = std::find_if(s1.begin(), s1.end(), IsDigit) - s1.begin();
     const size_t p2 = std::find_if(s2.begin(), s2.end(), IsDigit) - s2.begin();
-    if (p1 == s1.size() || p2 == s2.size() || p1 != p2) return PlainCompare(s1, s2);
-    if (s1.substr(0, p1) != s2.substr(0, p2)) return PlainCompare(s1, s2);
+    if (p1 == s1.size() || p2 == s2.size() || p1 != p2) return CompareTextAscii(s1, s2);
+    if (s1.substr(0, p1) != s2.substr(0, p2)) return CompareTextAscii(s1, s2);
     size_t e1 = p1, e2 = p2;
     while (e1 < s1.size() && IsDigit(s1[e1])) ++e1;
     while (e2 < s2.size() && IsDigit(s2[e2])) ++e2;
     unsigned long long n1 = 0, n2 = 0;
-    if (!RunValue(s1.substr(p1, e1 - p1), n1) || !RunValue(s2.substr(p2, e2 - p2), n2)) return PlainCompare(s1, s2);
+    if (!RunValue(s1.substr(p1, e1 - p1), n1) || !RunValue(s2.substr(p2, e2 - p2), n2)) return CompareTextAscii(s1, s2);
     if (n1 == n2) return NaturalCompareView(s1.substr(e1), s2.substr(e2));
     return n1 < n2 ? -1 : 1;
 }
@@ -133,15 +121,8 @@ void CountEntry(TItemCount& count, const TFolderReader& reader, const char* name
 
 // Order of folder listings: letters compared without regard to case, then bytes.
 bool ListingLess(const std::string& a, const std::string& b) {
-    size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'a' && ca <= 'z') ca -= 32;
-        if (cb >= 'a' && cb <= 'z') cb -= 32;
-        if (ca != cb) return ca < cb;
-    }
-    if (a.size() != b.size()) return a.size() < b.size();
-    return a < b;
+    const int order = CompareTextAscii(a, b);
+    return order != 0 ? order < 0 : a < b;
 }
 
 // One listing of a folder: the visible entries with valid names, each folder once.
@@ -730,9 +711,9 @@ int NaturalCompareKeyed(std::string_view s1, const TNaturalKey& k1, std::string_
     if (p == k2.FirstDigit && p <= 8 && p < s1.size() && p < s2.size() && k1.Head == k2.Head && k1.HasNumber &&
         k2.HasNumber && k1.Number != k2.Number)
         return k1.Number < k2.Number ? -1 : 1;
-    if (p == s1.size() || k2.FirstDigit == s2.size() || p != k2.FirstDigit) return PlainCompare(s1, s2);
-    if (s1.compare(0, p, s2, 0, p) != 0) return PlainCompare(s1, s2);
-    if (!k1.HasNumber || !k2.HasNumber) return PlainCompare(s1, s2);
+    if (p == s1.size() || k2.FirstDigit == s2.size() || p != k2.FirstDigit) return CompareTextAscii(s1, s2);
+    if (s1.compare(0, p, s2, 0, p) != 0) return CompareTextAscii(s1, s2);
+    if (!k1.HasNumber || !k2.HasNumber) return CompareTextAscii(s1, s2);
     if (k1.Number == k2.Number) return NaturalCompareView(s1.substr(k1.RunEnd), s2.substr(k2.RunEnd));
     return k1.Number < k2.Number ? -1 : 1;
 }

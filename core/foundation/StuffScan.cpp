@@ -651,7 +651,7 @@ TItemCountCache& ItemCountCache() {
     return cache;
 }
 
-TItemCount CachedFolderItemCount(const std::string& folder) {
+TItemCount CachedFolderItemCount(std::string_view folder) {
     const std::string_view key = WithoutSeparatorView(folder);
     auto& cache = ItemCountCache();
     auto it = cache.find(key);

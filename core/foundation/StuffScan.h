@@ -81,7 +81,7 @@ using TItemCountCache = std::unordered_map<std::string, TItemCount, TFolderPathH
 // The process-wide cache of folder counts, keyed by folder path without trailing separator.
 TItemCountCache& ItemCountCache();
 // The count of a folder from the cache; counted once and stored on a miss.
-TItemCount CachedFolderItemCount(const std::string& folder);
+TItemCount CachedFolderItemCount(std::string_view folder);
 void ClearItemCountCache();
 
 // Wildcard match of a whole name: '*', '?', [set], [a-z], [!set]; case-insensitive, no escape.

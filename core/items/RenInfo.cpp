@@ -262,7 +262,7 @@ TRenInfo::TRenInfo(std::string&& fullPath, bool isFileFlag) {
     if (isFile) {
         // The file's own extension chooses both; most have no reader.
         const TMetaFileFactoryEntry* entry = FactoryEntryOf(Extension());
-        if (entry && entry->ReaderClass) MetaReader = TMetaFileFactory::CreateForExtension(std::string(Extension()));
+        if (entry) MetaReader = TMetaFileFactory::CreateForEntry(*entry);
         kinds = MetaReader ? MetaReader->MediaTypes : entry ? entry->MediaTypes : TMetaFileTypes(mftUnknown);
     } else {
         std::string first = FirstFileInFolder(Filename);
@@ -332,7 +332,7 @@ void TRenInfo::ReadFileSystemInfo(const TPlatformFileInfo* known, const TRenInfo
         DirsInDir = previous->DirsInDir;
         return;
     }
-    TItemCount counts = CachedFolderItemCount(isFile ? std::string(Path()) : Filename);
+    TItemCount counts = CachedFolderItemCount(isFile ? Path() : std::string_view(Filename));
     FilesInDir = counts.Files;
     DirsInDir = counts.SubFolders;
 }

@@ -158,9 +158,13 @@ const TMetaFileFactoryEntry* TMetaFileFactory::FindEntry(const std::string& ext)
 
 std::unique_ptr<TMetaData> TMetaFileFactory::CreateForExtension(const std::string& ext) {
     const TMetaFileFactoryEntry* e = FindEntry(ext);
-    if (!e || !e->ReaderClass) return nullptr;
-    std::unique_ptr<TMetaData> reader(e->ReaderClass->Create());
-    reader->SetMediaTypes(e->MediaTypes);
+    return e ? CreateForEntry(*e) : nullptr;
+}
+
+std::unique_ptr<TMetaData> TMetaFileFactory::CreateForEntry(const TMetaFileFactoryEntry& entry) {
+    if (!entry.ReaderClass) return nullptr;
+    std::unique_ptr<TMetaData> reader(entry.ReaderClass->Create());
+    reader->SetMediaTypes(entry.MediaTypes);
     return reader;
 }
 

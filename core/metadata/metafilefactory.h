@@ -31,6 +31,8 @@ public:
     // applied; nullptr when the extension has no reader.
     static std::unique_ptr<TMetaData> CreateForExtension(const std::string& ext);
     static std::unique_ptr<TMetaData> CreateForFile(const std::string& fileName);
+    // The same for an entry found already; nullptr when it has no reader.
+    static std::unique_ptr<TMetaData> CreateForEntry(const TMetaFileFactoryEntry& entry);
     // The registered media set; mftUnknown alone when not registered.
     static TMetaFileTypes GetMediaType(const std::string& ext);
     // The entry of an extension, or nullptr.

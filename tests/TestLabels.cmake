@@ -11,9 +11,67 @@
 # programs or run long but are not named here.
 
 set(MORV_TOOLS_TESTS
+  AsfMeta.FfmpegFilesAgreeWithExifTool
+  AudioTagsE2E
+  AvFfmpeg
+  CommandLineSwitches.ProcessAddsTheAssociationWithoutAWindow
+  EPubMetaTest.MetadataElementsBecomeValues
+  ExeMetaTest
+  Exif.AgreesWithExifTool
+  Exif.BigEndianTiffFileFromWriter
+  ExifTool
+  ExifToolE2E
+  GpsLookup
+  GuideTagExamples
+  GuideTest.EveryRunShownGivesTheOutputShown
+  Https
+  ImageMetaDifferential
+  ImageSize
+  Iptc.AgreesWithExifTool
+  ItemDetailsPanel
+  ItemDetailsRows.JpegGroupsMergedRowsAndFileFacts
+  Jfif.AgreesWithExifTool
+  Jpeg2000MetaDifferential
+  JpegMetaDifferential
+  MainCommands.MetadataOpensTheBatchWriterOverTheItems
+  MetaDataBatchTest
+  OOXmlMetaTest.ValuesAgreeWithExifTool
+  OdfMetaTest.MetaElementsAndStatisticsBecomeValues
+  OtfMeta.DejaVuFontsAgreeWithExifTool
+  PdfMetaTest.EncryptedFilesKeepTheirCipherTextOut
+  PdfMetaTest.GhostscriptFileAgreesWithExifTool
+  PdfPageTextTest.GhostscriptFilesAgreeWithPdftotext
+  QtffMeta.FfmpegFilesAgreeWithExifTool
+  RawMetaDifferential
+  RenInfo.GpsOfJpegFilesWrittenByExifTool
+  RiffMeta.FfmpegFilesAgreeWithExifTool
+  RunnerOutside
+  ScriptE2E.EveryNativeAnswers
+  SettingsDialog.ShellIntegrationIsRegisteredInProcess
+  TiffMetaDifferential
+  UpdateWindow
+  UsageStatisticsTest.RealBatchPostsOnceWithConsent
+  XmpExtended.AgreesWithExifTool
 )
 
 set(MORV_SLOW_TESTS
+  AvFfmpeg
+  Exif.AgreesWithExifTool
+  ExifTool
+  GpsLookup.FailedRequestsAndTheLimitOfTen
+  GpsLookup.PlaceGetterRunsTheBoundLookup
+  GuideTest.EveryRunShownGivesTheOutputShown
+  Https
+  ImageMetaDifferential
+  ImageSize
+  ItemDetailsPanel.GroupsTagsCopyAndChangingAValueWithTheTool
+  ItemDetailsRows.JpegGroupsMergedRowsAndFileFacts
+  JpegMetaDifferential
+  MetaDataBatchTest
+  RunnerOutside
+  SettingsDialog.EveryTabStoresOnOkAndNothingOnCancel
+  TiffMetaDifferential
+  UsageStatisticsTest.RealBatchPostsOnceWithConsent
 )
 
 # Seconds a test may run, by label; a test with more than one label gets the longest. The
@@ -73,14 +131,11 @@ endfunction()
 function(morv_discover_tests target)
   cmake_parse_arguments(ARG "" "LABEL" "ENVIRONMENT" ${ARGN})
   morv_test_timeout(timeout ${ARG_LABEL})
-  # (The discovery quotes each property word alone, so a list of variables does not pass
-  # through it: the file below adds them. The first one also reaches the few cases whose
-  # names the discovery leaves out of its list, those with brackets.)
-  list(GET ARG_ENVIRONMENT 0 env_first)
-  list(REMOVE_AT ARG_ENVIRONMENT 0)
+  # NO_PRETTY_VALUES: the CTest names are the GoogleTest names (Inst/Suite.Case/0), so every
+  # case is in the list the file below reads. (ctest adds to LABELS and ENVIRONMENT where it
+  # sets them, and the discovery quotes each property word alone: both are set below.)
   gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-    TEST_LIST ${target}_TESTS
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${timeout} ENVIRONMENT "${env_first}")
+    NO_PRETTY_VALUES TEST_LIST ${target}_TESTS PROPERTIES TIMEOUT ${timeout})
   # After the discovered tests are read, this file gives each its variables and the named
   # ones their labels.
   set(labels_plain ${ARG_LABEL})

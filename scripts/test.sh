@@ -8,13 +8,25 @@ ROOT=$(pwd)
 . scripts/packages.sh
 
 PHASES=()
+# CPU seconds of every finished child so far (user + system) into CPU, from the shell's
+# own `times` (not in a subshell, which would count only its own children).
+TIMES_FILE=$(mktemp)
+trap 'rm -f "$TIMES_FILE"' EXIT
+child_cpu() {
+  times > "$TIMES_FILE"
+  CPU=$(tail -1 "$TIMES_FILE" | awk '{ for (i = 1; i <= 2; i++) { split($i, t, /[ms]/); s += t[1] * 60 + t[2] } } END { printf "%.0f", s }')
+}
 phase_start=$(date +%s)
-# Ends the phase that is running: prints its name and seconds.
+child_cpu
+phase_cpu=$CPU
+# Ends the phase that is running: prints its name, seconds and the CPU seconds it took.
 phase_done() {
   local now; now=$(date +%s)
+  child_cpu
   PHASES+=("$1 $((now - phase_start)) s")
-  echo "== phase: $1 $((now - phase_start)) s"
+  echo "== phase: $1 $((now - phase_start)) s (CPU $((CPU - phase_cpu)) s)"
   phase_start=$now
+  phase_cpu=$CPU
 }
 
 # One apt run for every job's packages; setup.sh then finds them and fetches QuickJS.

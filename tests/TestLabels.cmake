@@ -127,7 +127,8 @@ endfunction()
 
 # A GoogleTest program's cases as CTest tests, found when ctest runs: LABEL is the
 # program's own label (fast or window), ENVIRONMENT the variables of every case. The cases
-# named in MORV_TOOLS_TESTS and MORV_SLOW_TESTS get those labels too.
+# named in MORV_TOOLS_TESTS and MORV_SLOW_TESTS get those labels too, and every case the
+# program's name as a label.
 function(morv_discover_tests target)
   cmake_parse_arguments(ARG "" "LABEL" "ENVIRONMENT" ${ARGN})
   morv_test_timeout(timeout ${ARG_LABEL})
@@ -148,6 +149,8 @@ function(morv_discover_tests target)
       set(labels_${kind} fast)
     endif()
     morv_test_timeout(t_${kind} "${labels_${kind}}")
+    # The program's name too: `ctest -L test_engine -j8` runs one program's cases.
+    list(APPEND labels_${kind} ${target})
   endforeach()
   set(file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
   file(WRITE ${file} "# Variables and labels of the cases of ${target} (tests/TestLabels.cmake).

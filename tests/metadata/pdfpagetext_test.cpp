@@ -181,7 +181,7 @@ TEST(PdfPageTextTest, PagesContentsAndResources) {
     arr.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>").Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
     arr.Obj(3, "<< /Type /Page /Contents 7 0 R >>").Obj(4, "<< /Type /Page >>").Obj(7, "[5 0 R]");
     arr.Stream(5, "", "BT (x) Tj ET");
-    EXPECT_EQ(Pages(arr.Build()), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(Pages(arr.Build()), (std::vector<std::string>{"x", ""}));
 
     // Nested page-tree nodes give their pages depth first; resources come from a parent.
     PdfBuilder tree;

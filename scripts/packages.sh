@@ -60,6 +60,10 @@ TEST_PACKAGES=(
   rename              # benchmarks
   time                # benchmarks
   git                 # scripts/compare-builds.sh
+  lame                # MP3 fixtures
+  vorbis-tools        # Ogg Vorbis fixtures
+  opus-tools          # Ogg Opus fixtures
+  flac                # FLAC fixtures
 )
 
 # Installs the named packages that are missing (apt-get, as root). Not root: one line

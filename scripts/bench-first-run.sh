@@ -6,7 +6,9 @@
 # network (apt and npm fetch inside the chroot).
 #   scripts/bench-first-run.sh [work folder]   (default /var/tmp/morv-first-run; the base
 #       system is made once in base/ and copied for every run; JOBS: build jobs inside,
-#       default all cores; MIRROR: the Debian mirror; KEEP=1 keeps the run's tree)
+#       default all cores; MIRROR: the Debian mirror; KEEP=1 keeps the run's tree;
+#       SEED_QUICKJS=DIR copies DIR, a .deps folder with QuickJS unpacked, into the clone,
+#       so the run needs no npm: the difference to a plain run is npm's share)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -42,12 +44,22 @@ rm -rf "$RUN"
 cp -a "$BASE" "$RUN"
 trap cleanup EXIT
 cp /etc/resolv.conf "$RUN/etc/resolv.conf"
+# The site's own certificate authorities (a TLS proxy's, say) as every machine here has
+# them; the ca-certificates package adds them to the bundle when it is installed.
+if [ -d /usr/local/share/ca-certificates ]; then
+  mkdir -p "$RUN/usr/local/share/ca-certificates"
+  cp -a /usr/local/share/ca-certificates/. "$RUN/usr/local/share/ca-certificates/"
+fi
 mount -t proc proc "$RUN/proc"
 mount -t sysfs sys "$RUN/sys"
 mount --bind /dev "$RUN/dev"
 mount --bind /dev/pts "$RUN/dev/pts"
 git clone -q --no-local "$ROOT" "$RUN/root/morvane"
 (cd "$RUN/root/morvane" && git checkout -q "$(git -C "$ROOT" rev-parse HEAD)")
+if [ -n "${SEED_QUICKJS:-}" ]; then
+  [ -f "$SEED_QUICKJS/package/deps/quickjs_2021_03_27/quickjs.c" ] || { echo "no unpacked QuickJS in $SEED_QUICKJS" >&2; exit 1; }
+  cp -a "$SEED_QUICKJS" "$RUN/root/morvane/.deps"
+fi
 
 LOG="$WORK/first-run.log"
 start=$(date +%s.%N)
@@ -56,7 +68,7 @@ chroot "$RUN" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/us
   'cd /root/morvane && { [ -n "$JOBS" ] || unset JOBS; } && scripts/setup.sh && build/bin/morvc -v -e examples/rename.morv -p examples/photos' 2>&1 |
   while IFS= read -r line; do
     printf '%s %s\n' "$(date +%s.%N)" "$line"
-  done > "$LOG"
+  done > "$LOG" || { echo "the first run failed; see $LOG" >&2; tail -20 "$LOG" >&2; exit 1; }
 end=$(date +%s.%N)
 first=$(awk '$2 == "Result:" { print $1; exit }' "$LOG")
 [ -n "$first" ] || { echo "no result line; see $LOG" >&2; tail -20 "$LOG" >&2; exit 1; }

@@ -12,11 +12,14 @@ SLOW="${SLOW:-5}"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
 mkdir "$WORK/bin"
-TOOLS=(exiftool ffmpeg ffprobe convert magick identify composite montage gs qpdf pdftotext
-  pdfinfo pdftoppm exiv2 python3 openssl x86_64-w64-mingw32-gcc x86_64-w64-mingw32-g++
-  i686-w64-mingw32-gcc i686-w64-mingw32-g++ xvfb-run Xvfb import xwininfo flac lame sox
-  update-mime-database update-desktop-database xdg-mime xdg-open gio zip unzip file)
-for tool in "${TOOLS[@]}"; do
+. scripts/packages.sh
+# The programs of the test and run-time packages, and a few that come from their dependencies.
+TOOLS=(python3 openssl x86_64-w64-mingw32-gcc x86_64-w64-mingw32-g++ i686-w64-mingw32-gcc
+  i686-w64-mingw32-g++ Xvfb ffprobe convert identify import)
+for p in "${TEST_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}"; do
+  while IFS= read -r f; do TOOLS+=("$(basename "$f")"); done < <(dpkg -L "$p" 2>/dev/null | grep -E '^/usr/s?bin/[^/]+$' || true)
+done
+for tool in $(printf '%s\n' "${TOOLS[@]}" | sort -u); do
   real=$(command -v "$tool" 2>/dev/null) || continue
   # The test is the nearest ancestor with a --gtest_filter argument, else the tool's parent.
   cat > "$WORK/bin/$tool" <<EOF
@@ -34,6 +37,7 @@ done
 touch "$WORK/started"
 PATH="$WORK/bin:$PATH" LC_ALL=C.UTF-8 ctest --test-dir "$BUILD" -j"${JOBS:-$(nproc)}" \
   --output-junit "$WORK/times.xml" "$@" >"$WORK/ctest.log" 2>&1 || true
+sed -n '/tests passed/,$p' "$WORK/ctest.log" | grep -v '^$' | grep -v 'Total Test time' || true
 ctest --test-dir "$BUILD" --show-only=json-v1 "$@" > "$WORK/tests.json"
 python3 - "$WORK" "$SLOW" <<'PY'
 import json, sys, xml.etree.ElementTree as ET

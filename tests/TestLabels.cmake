@@ -13,9 +13,11 @@
 set(MORV_TOOLS_TESTS
   AsfMeta.FfmpegFilesAgreeWithExifTool
   AudioTagsE2E
+  AudioTools
   AvFfmpeg
   CommandLineSwitches.ProcessAddsTheAssociationWithoutAWindow
   EPubMetaTest.MetadataElementsBecomeValues
+  EPubMetaTest.TheContainerNamesThePackageDocument
   ExeMetaTest
   Exif.AgreesWithExifTool
   Exif.BigEndianTiffFileFromWriter
@@ -35,15 +37,18 @@ set(MORV_TOOLS_TESTS
   JpegMetaDifferential
   MainCommands.MetadataOpensTheBatchWriterOverTheItems
   MetaDataBatchTest
-  OOXmlMetaTest.ValuesAgreeWithExifTool
   OdfMetaTest.MetaElementsAndStatisticsBecomeValues
+  OOXmlMetaTest.ValuesAgreeWithExifTool
   OtfMeta.DejaVuFontsAgreeWithExifTool
   PdfMetaTest.EncryptedFilesKeepTheirCipherTextOut
   PdfMetaTest.GhostscriptFileAgreesWithExifTool
+  PdfMetaTest.TheDocumentsXmpIsTheCatalogsOnly
+  PdfPageTextTest.ContentsArrayObjectAgreesWithPdftotext
   PdfPageTextTest.GhostscriptFilesAgreeWithPdftotext
   QtffMeta.FfmpegFilesAgreeWithExifTool
   RawMetaDifferential
   RenInfo.GpsOfJpegFilesWrittenByExifTool
+  RenInfoMediaTools
   RiffMeta.FfmpegFilesAgreeWithExifTool
   RunnerOutside
   ScriptE2E.EveryNativeAnswers
@@ -55,22 +60,33 @@ set(MORV_TOOLS_TESTS
 )
 
 set(MORV_SLOW_TESTS
+  AudioTools
   AvFfmpeg
+  BatchRunnerPropertyTest.RandomMapsIntoAnotherFileSystem
   Exif.AgreesWithExifTool
   ExifTool
-  GpsLookup.FailedRequestsAndTheLimitOfTen
-  GpsLookup.PlaceGetterRunsTheBoundLookup
+  ExifToolE2E
+  GpsLookup
   GuideTest.EveryRunShownGivesTheOutputShown
   Https
   ImageMetaDifferential
   ImageSize
-  ItemDetailsPanel.GroupsTagsCopyAndChangingAValueWithTheTool
+  Iptc.AgreesWithExifTool
+  ItemDetailsPanel
   ItemDetailsRows.JpegGroupsMergedRowsAndFileFacts
   JpegMetaDifferential
+  MainCommands.MetadataOpensTheBatchWriterOverTheItems
   MetaDataBatchTest
+  MethodPanels.TooManyMethodsAreCutAtFiveHundred
+  QtffMeta.FfmpegFilesAgreeWithExifTool
+  RenInfo.GpsOfJpegFilesWrittenByExifTool
+  RenInfoMediaTools
   RunnerOutside
+  ScriptE2E.EveryNativeAnswers
   SettingsDialog.EveryTabStoresOnOkAndNothingOnCancel
+  StopSignals
   TiffMetaDifferential
+  UpdateWindow
   UsageStatisticsTest.RealBatchPostsOnceWithConsent
 )
 

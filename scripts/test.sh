@@ -19,3 +19,4 @@ cmake --build "$SAN" -j"$JOBS"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:verify_asan_link_order=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$SAN" --output-on-failure -j"$(nproc)"
+scripts/tsan.sh

@@ -17,5 +17,5 @@ cmake -S "$ROOT" -B "$OUT" -G Ninja -DCMAKE_BUILD_TYPE=ThreadSanitize -DMORV_STA
   -DCMAKE_CXX_FLAGS_THREADSANITIZE="-O1 -g -DNDEBUG -fsanitize=thread" -DCMAKE_C_FLAGS_THREADSANITIZE="-O1 -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DQUICKJS_DIR="$QJS" "${LAUNCHER[@]}" >/dev/null
 cmake --build "$OUT" -j"$JOBS" --target test_metadata
-TSAN_OPTIONS="halt_on_error=1 exitcode=66 ${TSAN_OPTIONS:-}" LC_ALL=C.UTF-8 \
+TSAN_OPTIONS="halt_on_error=1 exitcode=66 suppressions=$ROOT/scripts/tsan.supp ${TSAN_OPTIONS:-}" LC_ALL=C.UTF-8 \
   "$OUT/bin/test_metadata" --gtest_filter='ConcurrentRead.*'

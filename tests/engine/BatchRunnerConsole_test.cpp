@@ -84,7 +84,7 @@ TEST_F(BatchRunnerConsoleTest, RealMoveOfFoldersWithAFailure) {
     TConsoleFixture f;
     for (int i = 1; i <= 5; ++i) f.AddFolder("d" + std::to_string(i));
     f.Item(1).Checked = false;
-    std::filesystem::remove(f.Path("d3"));  // gone since it was added: its move fails
+    std::filesystem::remove(f.Path("d3"));  // gone since it was added: it cannot be found
     f.runner.BatchMode = TBatchMode::bmMove;
     f.outputFolder.OutputFolder = "moved";
     f.runner.Run(false);
@@ -97,10 +97,7 @@ TEST_F(BatchRunnerConsoleTest, RealMoveOfFoldersWithAFailure) {
         if (line.rfind("Result: ", 0) == 0) results.push_back(line);
     ASSERT_EQ(results.size(), 4u);  // the unchecked item has no line
     EXPECT_EQ(results[0], "Result: OK, \"" + f.Path("d1") + "\" -> \"" + f.Path("moved/d1") + "\"");
-    EXPECT_EQ(results[1],
-              "Result: Unknown error: Error: \"" + f.Path("d3") +
-                  "\" is no longer there (No such file or directory), so nothing was made for it, \"" + f.Path("d3") +
-                  "\" -> \"" + f.Path("moved/d3") + "\"");
+    EXPECT_EQ(results[1], "Result: Cannot find source file, \"" + f.Path("d3") + "\" -> \"" + f.Path("moved/d3") + "\"");
     const std::vector<std::string> tail(f.Lines.end() - 5, f.Lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"", "Batch ended", "OK: 3", "Failed: 1", ""}));
     EXPECT_TRUE(std::filesystem::is_directory(f.Path("moved/d5")));

@@ -443,6 +443,11 @@ void TNameChecks::ClaimTargets() {
 }
 
 void TNameChecks::Check(TRenInfo& item, int32_t index) {
+    // An item whose file is gone (or never was) cannot be renamed, in a test as in a real run.
+    if (!probe_.Exists(item.Filename) && !TPlatformUtils::EntryExists(item.Filename)) {
+        item.SetErrorCode(stSourceNotFound);
+        return;
+    }
     if (item.NewName.empty()) {
         item.SetErrorCode(stNoFilename);
         return;
@@ -794,6 +799,11 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
     }
     if (!done) {
         const int err = errno;
+        if (err == EEXIST) {
+            // Something took the target after the checks: as the checks would have said.
+            item.SetErrorCode(stFileExists);
+            return;
+        }
         item.SetErrorCode(stUnknownError);
         // A folder moved across file systems whose source could not go completely: the copy
         // is whole at the target, so the pair is journaled and the rest named.
@@ -929,8 +939,53 @@ void TBatchRunner::OpenJournal(TRunState& s) {
     }
 }
 
+namespace {
+
+// The order of the file operations of a folder batch: an item inside another item of the
+// batch goes before it, the deepest first, so that its old path still holds when its turn
+// comes (and the journal, undone last first, puts the outer folder back first). Items
+// that hold none of the others keep their place in the list.
+TRenInfoList NestedFirst(const TRenInfoList& all) {
+    std::vector<size_t> byPath(all.size());
+    for (size_t i = 0; i < all.size(); ++i) byPath[i] = i;
+    std::sort(byPath.begin(), byPath.end(), [&](size_t a, size_t b) {
+        const int c = all[a]->Filename.compare(all[b]->Filename);
+        return c != 0 ? c < 0 : a < b;
+    });
+    auto depth = [&](size_t i) { return std::count(all[i]->Filename.begin(), all[i]->Filename.end(), '/'); };
+    std::vector<char> placed(all.size(), 0);
+    TRenInfoList order;
+    order.reserve(all.size());
+    std::vector<size_t> inside;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (placed[i]) continue;
+        // The paths inside this one follow "path/" in the sorted list.
+        const std::string prefix = all[i]->Filename + "/";
+        auto it = std::lower_bound(byPath.begin(), byPath.end(), prefix,
+                                   [&](size_t k, const std::string& p) { return all[k]->Filename < p; });
+        inside.clear();
+        for (; it != byPath.end() && all[*it]->Filename.compare(0, prefix.size(), prefix) == 0; ++it)
+            if (!placed[*it]) inside.push_back(*it);
+        std::stable_sort(inside.begin(), inside.end(), [&](size_t a, size_t b) {
+            const auto da = depth(a), db = depth(b);
+            return da != db ? da > db : a < b;
+        });
+        for (size_t k : inside) {
+            order.push_back(all[k]);
+            placed[k] = 1;
+        }
+        order.push_back(all[i]);
+        placed[i] = 1;
+    }
+    return order;
+}
+
+}  // namespace
+
 void TBatchRunner::PerformOperations(TRunState& s) {
-    const TRenInfoList& all = Items->Items();
+    TRenInfoList nested;
+    if (!ItemsAreFiles) nested = NestedFirst(Items->Items());
+    const TRenInfoList& all = ItemsAreFiles ? Items->Items() : nested;
     try {
         std::string target;
         for (TRenInfo* item : all) {

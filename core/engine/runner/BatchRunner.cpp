@@ -713,6 +713,12 @@ bool TBatchRunner::PerformFileOperation(TBatchMode mode, const std::string& oldP
         if (ItemsAreFiles) knownFolders_.insert(folder);
     }
     if (ItemsAreFiles && !folderView.empty()) lastKnownFolder_.assign(folderView);
+    // Copies (and moves, which copy across file systems) write temporaries into the target
+    // folder; those of a killed process would stay there for ever.
+    if (mode != TBatchMode::bmRename && !folderView.empty() && clearedFolders_.insert(std::string(folderView)).second) {
+        for (const std::string& path : TPlatformUtils::RemoveStaleCopies(std::string(folderView)))
+            Note("Removed \"" + path + "\", left by a copy that was ended before it was done");
+    }
     if (mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(oldPath, newPath);
     return TPlatformUtils::MoveFile(oldPath, newPath);
 }
@@ -783,6 +789,15 @@ std::string LeftBehindText(const std::vector<std::string>& left) {
 }  // namespace
 
 void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& target, TRenInfo& item) {
+    // In the journal before it is done, so that a batch killed at any point leaves a journal
+    // naming every entry it moved; a pair whose operation did not happen is taken out again.
+    try {
+        undo.BeginPair(item.Filename, target);
+    } catch (const std::exception& e) {
+        item.SetErrorCode(stUnknownError);
+        item.SetErrorMessage(std::string("Nothing was done, as the undo journal could not be written: ") + e.what());
+        throw;
+    }
     bool done = false;
     errno = 0;
     try {
@@ -790,6 +805,7 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
     } catch (const std::exception& e) {
         item.SetErrorCode(stUnknownError);
         item.SetErrorMessage(e.what());
+        undo.EndPair(false);
         return;
     }
     if (!done) {
@@ -801,13 +817,14 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
         if (BatchMode == TBatchMode::bmMove && err == ENOTEMPTY && !left.empty() &&
             TPlatformUtils::DirectoryExists(target)) {
             item.SetErrorMessage(LeftBehindText(left));
-            undo.Append(item.Filename, target);
+            undo.EndPair(true);
             return;
         }
         item.SetErrorMessage(OperationError(err));
+        undo.EndPair(false);
         return;
     }
-    undo.Append(item.Filename, target);
+    undo.EndPair(true);
     if (BatchMode == TBatchMode::bmCopy && Config().RenamePreserveTimestamps) {
         try {
             TPlatformUtils::SetFileTimes(target, item.CreatedDate, item.AccessedDate, item.ModifiedDate);
@@ -983,6 +1000,7 @@ void TBatchRunner::BeginRun(TRunState& s, bool testMode) {
     JournalFileName.clear();
     knownFolders_.clear();
     lastKnownFolder_.clear();
+    clearedFolders_.clear();
     const TRenInfoList& all = Items->Items();
     for (size_t i = 0; i < all.size(); ++i) all[i]->Index = static_cast<int32_t>(i);
 

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <utility>
+
 extern char** environ;
 
 namespace morv {
@@ -212,7 +214,7 @@ std::string FailureText(const std::string& programPath, const TProcessResult& r)
 std::string TFileLauncher::RunProgram(const std::string& programPath, const std::string& argument) {
     TProcessResult r = ExecuteProcess(programPath, {argument}, 0);
     if (!r.Ok) throw EFileLauncherException(FailureText(programPath, r));
-    return r.StdOut;
+    return std::move(r.StdOut);
 }
 
 std::string TFileLauncher::RunProgramWithTimeout(const std::string& programPath,
@@ -220,7 +222,7 @@ std::string TFileLauncher::RunProgramWithTimeout(const std::string& programPath,
                                                  bool suppressErrors) {
     TProcessResult r = ExecuteProcess(programPath, arguments, timeoutMs);
     if (!r.Ok && !suppressErrors) throw EFileLauncherException(FailureText(programPath, r));
-    return r.StdOut;
+    return std::move(r.StdOut);
 }
 
 }  // namespace morv

@@ -28,11 +28,15 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-// Appends without letting the text's room grow past the limit (a doubling would take up
-// to twice the limit).
+// Appends without letting the text's room grow past the limit: near it, the room is made
+// for the limit exactly (the text's own growth would double it).
 void AppendCapped(std::string& out, const char* data, size_t n, size_t limit) {
-    if (out.size() + n > out.capacity() && out.capacity() < limit)
-        out.reserve(std::min(limit, std::max(out.size() + n, out.capacity() * 2)));
+    if (out.size() + n > out.capacity() && out.capacity() * 2 > limit) {
+        std::string bigger;
+        bigger.reserve(std::max(limit, out.size() + n));
+        bigger.append(out);
+        out.swap(bigger);
+    }
     out.append(data, n);
 }
 

@@ -931,7 +931,7 @@ void TBatchRunner::ApplyMethods(TRunState& s) {
     }
 }
 
-// The journal exists before the first file operation and takes each pair as it is done,
+// The journal exists before the first file operation and takes each pair before it is done,
 // so a batch that is stopped or killed leaves the record of what it did. A journal that
 // cannot be made anywhere stops the batch before it does anything.
 void TBatchRunner::OpenJournal(TRunState& s) {

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +68,12 @@ double Floor(const std::vector<TPictureJob>& jobs) {
         best = std::min(best, Seconds(a, Clock::now()));
     }
     return best;
+}
+
+double ThreadCpuSeconds() {
+    rusage u {};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 double PeakRssMb() {
@@ -127,8 +134,20 @@ int main(int argc, char** argv) {
         QTimer tick;
         tick.setTimerType(Qt::PreciseTimer);
         tick.setInterval(2);
+        struct TStall {
+            double Gap, At, Busy;  // ms, s after the arrival, ms of this thread's own work
+        };
+        std::vector<TStall> stalls;
+        Clock::time_point arrived;
+        double lastCpu = 0;
         QObject::connect(&tick, &QTimer::timeout, [&] {
-            if (measuring && pulse.isValid()) longestStall = std::max(longestStall, pulse.nsecsElapsed() / 1e6);
+            const double cpu = ThreadCpuSeconds();
+            if (measuring && pulse.isValid()) {
+                const double gap = pulse.nsecsElapsed() / 1e6;
+                longestStall = std::max(longestStall, gap);
+                if (gap > 30) stalls.push_back({gap, Seconds(arrived, Clock::now()), (cpu - lastCpu) * 1e3});
+            }
+            lastCpu = cpu;
             pulse.restart();
         });
         tick.start();
@@ -152,12 +171,13 @@ int main(int argc, char** argv) {
         };
         const auto waitScreen = [&] {
             int n;
-            while ((n = screenReady()) < 0) QApplication::processEvents(QEventLoop::AllEvents, 1);
+            while ((n = screenReady()) < 0) QTest::qWait(1);
             return n;
         };
 
         w.AddItems(paths, TMorvMain::aiSilent);
-        const auto arrived = Clock::now();
+        arrived = Clock::now();
+        const double cpuAtArrival = ThreadCpuSeconds();
         pulse.restart();
         measuring = true;
         if (w.CurrentItems->Count() != static_cast<int>(paths.size()))
@@ -172,6 +192,9 @@ int main(int argc, char** argv) {
         }
         allTiles = Seconds(arrived, Clock::now());
         measuring = false;
+        std::fprintf(stderr, "window thread busy %.2f s of %.2f s\n", ThreadCpuSeconds() - cpuAtArrival, allTiles);
+        for (const TStall& st : stalls)
+            std::fprintf(stderr, "stall of %.0f ms at %.2f s, %.0f ms of it working\n", st.Gap, st.At, st.Busy);
         for (const TRenInfo* item : w.CurrentItems->Items()) jobs.push_back(TThumbnailManager::JobFor(*item, thumbs.MaxWidth, thumbs.MaxHeight, true));
         thumbs.StopWorkers();
     }

@@ -177,7 +177,7 @@ QImage FilePicture(const TPictureJob& job) {
 // Workers give way to the window's thread.
 void LowerThisThread() {
 #ifdef __linux__
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 5);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
 #endif
 }
 

@@ -398,7 +398,7 @@ void TThumbnailManager::CancelPicture(uint64_t ticket) {
     q.erase(std::remove_if(q.begin(), q.end(), [&](const TPictureJob& j) { return j.Ticket == ticket; }), q.end());
 }
 
-int TThumbnailManager::AddReadyListener(std::function<void()> listener) {
+int TThumbnailManager::AddReadyListener(TReadyListener listener) {
     listeners_.emplace_back(nextListener_, std::move(listener));
     return nextListener_++;
 }
@@ -501,14 +501,14 @@ void TThumbnailManager::TakeDone() {
         done.swap(shared_->Done);
         shared_->Posted = false;
     }
-    bool thumbnails = false;
+    std::vector<int32_t> made;
     for (TDone& d : done) {
         if (d.Number > 0) {
             auto it = cache_.find(d.Number);
             // Removed meanwhile, or made on the spot: nothing to take.
             if (it == cache_.end() || it->second.State == tsReady) continue;
             Store(d.Number, std::move(d.Image));
-            thumbnails = true;
+            made.push_back(d.Number);
         } else {
             auto it = pictures_.find(d.Ticket);
             if (it == pictures_.end()) continue;
@@ -517,9 +517,9 @@ void TThumbnailManager::TakeDone() {
             if (call) call(d.Ticket, d.Image);
         }
     }
-    if (!thumbnails) return;
+    if (made.empty()) return;
     const auto listeners = listeners_;
-    for (const auto& l : listeners) l.second();
+    for (const auto& l : listeners) l.second(made);
 }
 
 // ---- Sources ---------------------------------------------------------------------------
@@ -641,8 +641,20 @@ TThumbnailFeed::TThumbnailFeed(QTableView* view, std::function<std::vector<TRenI
     QObject::connect(timer_, &QTimer::timeout, view, [this] { ScheduleNow(); });
     QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, timer_, [this] { Update(); });
     QObject::connect(view->verticalScrollBar(), &QScrollBar::rangeChanged, timer_, [this] { Update(); });
-    listener_ = ThumbnailManager().AddReadyListener([this] {
-        if (view_ && active_()) view_->viewport()->update();
+    // Repainted only when a tile on screen got its picture.
+    listener_ = ThumbnailManager().AddReadyListener([this](const std::vector<int32_t>& numbers) {
+        if (!view_ || !active_() || !view_->isVisible() || !view_->model()) return;
+        const int rows = view_->model()->rowCount();
+        int first = view_->rowAt(0);
+        int last = view_->rowAt(std::max(0, view_->viewport()->height() - 1));
+        if (first < 0) first = 0;
+        if (last < 0) last = rows - 1;
+        const std::unordered_set<int32_t> madeNow(numbers.begin(), numbers.end());
+        for (const TRenInfo* item : rowItems_(first, last))
+            if (madeNow.count(item->ThumbnailNumber)) {
+                view_->viewport()->update();
+                return;
+            }
     });
 }
 

@@ -87,8 +87,10 @@ public:
     using TPictureDone = std::function<void(uint64_t ticket, const QImage& picture)>;
     uint64_t RequestPicture(TRenInfo& item, int width, int height, TPictureDone done);
     void CancelPicture(uint64_t ticket);
-    // Runs on the window's thread after finished thumbnails were taken in.
-    int AddReadyListener(std::function<void()> listener);
+    // Runs on the window's thread after finished thumbnails were taken in, with their
+    // numbers.
+    using TReadyListener = std::function<void(const std::vector<int32_t>& numbers)>;
+    int AddReadyListener(TReadyListener listener);
     void RemoveReadyListener(int id);
     // Nothing queued, running or waiting to be taken in.
     bool Idle() const;
@@ -139,7 +141,7 @@ private:
     std::function<void(TRenInfo*)> previousHandler_;
     std::unordered_map<uint64_t, TPictureDone> pictures_;
     uint64_t nextTicket_ = 1;
-    std::vector<std::pair<int, std::function<void()>>> listeners_;
+    std::vector<std::pair<int, TReadyListener>> listeners_;
     int nextListener_ = 1;
     QObject* receiver_ = nullptr;  // on the window's thread; finished work is posted to it
 

@@ -445,11 +445,11 @@ TEST(ThumbnailWorkers, SamePictureAsMadeOnTheSpot) {
         m->MaxHeight = 100;
     }
     int ready = 0;
-    const int listener = workers.AddReadyListener([&] { ++ready; });
+    const int listener = workers.AddReadyListener([&](const std::vector<int32_t>& numbers) { ready += static_cast<int>(numbers.size()); });
     workers.Schedule(l.List.Items());
     for (TRenInfo* i : l.List.Items()) EXPECT_EQ(workers.Peek(*i, nullptr, false), TThumbnailManager::tsPending);
     ASSERT_TRUE(WaitIdle(workers));
-    EXPECT_GT(ready, 0);
+    EXPECT_EQ(ready, static_cast<int>(std::size(cases)));
     workers.RemoveReadyListener(listener);
     for (size_t k = 0; k < std::size(cases); ++k) {
         const TCase& c = cases[k];

@@ -11,7 +11,8 @@ PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates
   libimage-exiftool-perl imagemagick rename openssl tzdata shared-mime-info time
   mingw-w64 qt6-base-dev libqscintilla2-qt6-dev xvfb xauth x11-utils fonts-dejavu-core
   ghostscript qpdf poppler-utils libarchive-zip-perl qt6-image-formats-plugins desktop-file-utils xdg-utils
-  ffmpeg python3 mmv exiv2)
+  ffmpeg python3 mmv exiv2
+  breeze-icon-theme libqt6svg6)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 #include "DarkStyle.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -97,6 +98,11 @@ void ApplyDarkStyle() {
     const bool dark = DarkModeFor(Mode(), IsWindowsDarkTheme());
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setPalette(dark ? DarkPalette() : LightPalette());
+    // Theme icons: the desktop's theme, else (a bare X server) Breeze in the scheme's shade.
+    const QString desktopTheme = QIcon::themeName();
+    if (desktopTheme.isEmpty() || desktopTheme == QLatin1String("hicolor"))
+        QIcon::setThemeName(dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
+    QIcon::setFallbackThemeName(dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
 }
 
 }  // namespace morv

@@ -41,9 +41,7 @@ bool DefaultPatternDialog(QWidget* owner, TPatternRequest& request) {
 }
 
 std::string PlainCaption(const QAction* a) {
-    QString t = a ? a->text() : QString();
-    t.remove('&');
-    return FromQ(t);
+    return a ? FromQ(PlainMenuText(a->text())) : std::string();
 }
 
 }  // namespace

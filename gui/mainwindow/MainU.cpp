@@ -113,6 +113,8 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 2. The hand-over receiver.
         InstallWindowProcHook();
         setAcceptDrops(true);
+        // The language comes before any caption is made, the first-use dialog's included.
+        TLang::SetLanguage(Config().Language);
         // 3. Portable write check and first use.
         CheckFirstUse();
         BuildControls();
@@ -159,8 +161,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         InstallSidePanels(*this);
         // 13.
         setWindowTitle(ToQ(kProgramName));
-        // 14.
-        TLang::SetLanguage(Config().Language);
+        // 14. The language was set before the first caption.
         // 15. Help, tools and import menus, then the compact menus.
         Commands = std::make_unique<TMainCommands>(*this);
         Layout = std::make_unique<TMainLayout>(*this);
@@ -253,7 +254,7 @@ void TMorvMain::BuildControls() {
     mniCheckNewVersion->setObjectName(QStringLiteral("mniCheckNewVersion"));
     connect(mniCheckNewVersion, &QAction::triggered, this, [this] { mniCheckNewVersionClick(); });
     mnProgram->addSeparator();
-    mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "About..."));
+    mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "&About..."));
     mniAbout->setObjectName(QStringLiteral("mniAbout"));
     connect(mniAbout, &QAction::triggered, this, [this] { mniAboutClick(); });
     mnProgram->addSeparator();
@@ -472,10 +473,16 @@ void TMorvMain::BuildControls() {
     helpRow->addWidget(chkHelpGettingStarted);
     helpRow->addStretch(1);
     connect(btnHelpGettingStarted, &QPushButton::clicked, this,
-            [] { TAppGuiHelper::OpenHelpPage("gettingstarted"); });
+            [] { TAppGuiHelper::OpenHelpPage("gettingstarted", "getting-started-button"); });
+    // Unticked: stored at once and both help panels go away.
     connect(chkHelpGettingStarted, &QCheckBox::toggled, this, [this](bool on) {
+        if (Config().MainHelpGettingStarted == on) return;
         Config().MainHelpGettingStarted = on;
-        if (!on) pnlHelpGettingStarted->setVisible(false);
+        Config().Save();
+        if (!on) {
+            pnlHelpGettingStarted->setVisible(false);
+            if (pnlNoMethodsFound) pnlNoMethodsFound->setVisible(false);
+        }
     });
     centerLayout->addWidget(pnlHelpGettingStarted);
 
@@ -568,6 +575,8 @@ void TMorvMain::CheckFirstUse() {
         }
     }
     if (!cfg.Language.empty() && cfg.ProgramAnalyticsEnabled() != TTriState::tsUnknown) return;
+    // The dialog's links follow the colour scheme.
+    TAppGuiHelper::ApplyColorScheme();
     TfrmFirstUse dialog(this);
     if (Prompts().ShowModal(dialog) != mrOK) terminated_ = true;
 }
@@ -602,6 +611,13 @@ void TMorvMain::ApplyPalette() {
     bp.setColor(QPalette::Button, QColor(0x2F, 0x7D, 0x32));
     bp.setColor(QPalette::ButtonText, Qt::white);
     btnStartBatch->setPalette(bp);
+    // The on state of the two toggles shows in either scheme.
+    for (QToolButton* toggle : {mniPairRenaming, AutoRefresh})
+        if (toggle)
+            toggle->setStyleSheet(QStringLiteral(
+                "QToolButton { padding: 2px 6px; border: 1px solid palette(mid); border-radius: 3px; }"
+                "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+                " border-color: palette(highlight); }"));
     if (MethodPanels) MethodPanels->RefreshStyles();
 }
 

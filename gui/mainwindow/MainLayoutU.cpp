@@ -365,6 +365,11 @@ void TMainLayout::ApplyMenuLayout() {
     if (!super) {
         if (c.MainMenuSizing == "compact" && main_.MenuScale > 1.0) ScaleMenuButtons(0.9);
         else if (c.MainMenuSizing == "normal" && main_.MenuScale < 1.0) ScaleMenuButtons(1.111);
+        // The icons above the captions: large for normal, small for compact.
+        const int iconSize = c.MainMenuSizing == "normal" ? 32 : 16;
+        for (QToolButton* b : menu->findChildren<QToolButton*>())
+            if (!b->icon().isNull() && !(pnlSmallMenu && pnlSmallMenu->isAncestorOf(b)))
+                b->setIconSize(QSize(iconSize, iconSize));
         ApplyGroupNames();
     }
     UpdateToolbarHeight();

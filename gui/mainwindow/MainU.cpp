@@ -113,8 +113,10 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 2. The hand-over receiver.
         InstallWindowProcHook();
         setAcceptDrops(true);
-        // The language comes before any caption is made, the first-use dialog's included.
+        // The language and the colour scheme come before any caption or colour is made,
+        // the first-use dialog's included.
         TLang::SetLanguage(Config().Language);
+        TAppGuiHelper::ApplyColorScheme();
         // 3. Portable write check and first use.
         CheckFirstUse();
         BuildControls();
@@ -212,6 +214,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         btnSettings->setEnabled(mniSettings->isEnabled());
         // 27. Command palette.
         Palette = Commands->BuildPalette();
+        ApplyMenuIcons(*this);
         // 28. Outside metadata tool.
         StartupServices().LoadToolCapabilities();
     } catch (...) {
@@ -259,6 +262,7 @@ void TMorvMain::BuildControls() {
     connect(mniAbout, &QAction::triggered, this, [this] { mniAboutClick(); });
     mnProgram->addSeparator();
     QAction* quit = mnProgram->addAction(UIQ("mainu.mniexit", "Exit"));
+    quit->setObjectName(QStringLiteral("mniExit"));
     connect(quit, &QAction::triggered, this, [this] { close(); });
 
     auto* central = new QWidget(this);
@@ -575,8 +579,6 @@ void TMorvMain::CheckFirstUse() {
         }
     }
     if (!cfg.Language.empty() && cfg.ProgramAnalyticsEnabled() != TTriState::tsUnknown) return;
-    // The dialog's links follow the colour scheme.
-    TAppGuiHelper::ApplyColorScheme();
     TfrmFirstUse dialog(this);
     if (Prompts().ShowModal(dialog) != mrOK) terminated_ = true;
 }

@@ -5,7 +5,9 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -15,6 +17,9 @@
 #include <sstream>
 
 #include "AboutU.h"
+#include "BatchMethodConditionU.h"
+#include "ItemPreviewU.h"
+#include "LinkLabel.h"
 #include "ExportU.h"
 #include "FirstUseU.h"
 #include "GuiTestUtil.h"
@@ -206,4 +211,56 @@ TEST(SidePanels, APanelMovedRightOpensAtTheStoredWidth) {
               0);
     EXPECT_NEAR(rightWidth, 326, 2);
     EXPECT_NEAR(leftWidth, 326, 2);
+}
+
+TEST(MenuSizing, NormalButtonsAreClearlyLargerThanCompact) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    int normal = 0, compact = 0;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.Layout->SetSizing("normal");
+                  normal = w.btnAddFiles->sizeHint().height();
+                  w.Layout->SetSizing("compact");
+                  compact = w.btnAddFiles->sizeHint().height();
+              }),
+              0);
+    EXPECT_GE(normal - compact, 10) << normal << " " << compact;
+}
+
+TEST(DarkScheme, LinksAreLightAndTheDisabledConditionIsGreyedWhole) {
+    TGuiSandbox box;
+    box.SystemDark = true;
+    box.WriteChosenConfig();
+    QColor fileLink, pathLink;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  fileLink = w.ItemPreviewFrame->lblFilename->palette().color(QPalette::WindowText);
+                  pathLink = w.ItemPreviewFrame->lblPath->palette().color(QPalette::WindowText);
+              }),
+              0);
+    EXPECT_GT(fileLink.lightness(), 128) << fileLink.name().toStdString();
+    EXPECT_GT(pathLink.lightness(), 128) << pathLink.name().toStdString();
+
+    TfrmBatchMethodCondition condition(nullptr);
+    condition.chkActive->setChecked(false);
+    condition.UpdateEnabled();
+    for (QWidget* label : {static_cast<QWidget*>(condition.lblField), static_cast<QWidget*>(condition.lblMatch),
+                           static_cast<QWidget*>(condition.lblPattern)})
+        EXPECT_FALSE(label->isEnabled()) << label->objectName().toStdString();
+}
+
+TEST(MenuSizing, SuperCompactTogglesShowTheirState) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    std::vector<std::string> shown;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.Layout->SetSizing("supercompact");
+                  QMenu* options = w.Layout->tbSmallMenuOptions->menu();
+                  w.AutoRefresh->setChecked(false);
+                  emit options->aboutToShow();
+                  for (QAction* a : options->actions())
+                      if (a->isVisible() && a->isCheckable())
+                          shown.push_back(FromQ(a->objectName()) + (a->isChecked() ? " on" : " off"));
+              }),
+              0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"mniPairRenamingOn on", "AutoRefreshOff off"}));
 }

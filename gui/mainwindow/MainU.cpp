@@ -664,14 +664,12 @@ void TMorvMain::FormShow() {
         setWindowState(windowState() & ~Qt::WindowMaximized);
         setWindowState(windowState() | Qt::WindowMaximized);
     }
-    // 2. Command line.
+    // 2. Command line: read now, its items added once the window is on the screen (below).
     const std::vector<std::string>& params = ProcessParameters();
+    TCommandLineItems items;
     if (!params.empty()) {
-        const TCommandLineItems items =
-            SplitCommandLine(params, IncludeTrailingPathDelimiter(QDir::currentPath().toStdString()));
+        items = SplitCommandLine(params, IncludeTrailingPathDelimiter(QDir::currentPath().toStdString()));
         CommandLineMethodFile = items.MethodFile;
-        if (!items.Refused.empty()) TAppGuiHelper::ShowError(RefusedParametersMessage(items.Refused));
-        if (!items.Files.empty() || !items.Folders.empty()) AddFilesAndFolders(items.Files, items.Folders);
     }
     // 3. Last-result and errors panels.
     if (ResultFrame) ResultFrame->setVisible(false);
@@ -689,8 +687,14 @@ void TMorvMain::FormShow() {
     CheckForUpdatesAtStart();
     // 7.
     UpdateBatchModeControls();
-    // 8.
-    StartupTimer->start();
+    // 8. After the command-line items, whose messages and dialogs come over the shown window.
+    QTimer::singleShot(0, this, [this, items] {
+        Guarded([&] {
+            if (!items.Refused.empty()) TAppGuiHelper::ShowError(RefusedParametersMessage(items.Refused));
+            if (!items.Files.empty() || !items.Folders.empty()) AddFilesAndFolders(items.Files, items.Folders);
+        });
+        StartupTimer->start();
+    });
 }
 
 void TMorvMain::StartupTimerTimer() {

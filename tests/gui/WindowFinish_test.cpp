@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QWindow>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -26,6 +28,7 @@
 #include "JsonUtil.h"
 #include "MainLayoutU.h"
 #include "MainU.h"
+#include "ProcessParams.h"
 #include "QtText.h"
 #include "SettingsU.h"
 #include "WindowRun.h"
@@ -35,6 +38,7 @@
 using namespace morv;
 using morvtest::RunWindow;
 using morvtest::Exists;
+using morvtest::WriteFile;
 using morvtest::TGuiSandbox;
 
 namespace {
@@ -263,4 +267,22 @@ TEST(MenuSizing, SuperCompactTogglesShowTheirState) {
               }),
               0);
     EXPECT_EQ(shown, (std::vector<std::string>{"mniPairRenamingOn on", "AutoRefreshOff off"}));
+}
+
+TEST(CommandLine, AFolderIsAskedForOverTheShownWindow) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    std::filesystem::create_directories(box.Dir / "photos");
+    WriteFile(box.Dir / "photos/a.jpg", "x");
+    SetProcessParameters({box.Dir / "photos"});
+    bool mainShown = false;
+    box.Prompts.AnswerModal([&](QDialog&) {
+        TMorvMain* w = TMorvMain::Instance();
+        mainShown = w && w->windowHandle() && w->windowHandle()->isExposed();
+        return mrCancel;
+    });
+    EXPECT_EQ(RunWindow(), 0);
+    SetProcessParameters(std::vector<std::string>{});
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
+    EXPECT_TRUE(mainShown);
 }

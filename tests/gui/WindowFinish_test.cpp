@@ -5,6 +5,7 @@
 #include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,7 @@
 #include "AboutU.h"
 #include "BatchMethodConditionU.h"
 #include "ItemPreviewU.h"
+#include "ItemsListHelper.h"
 #include "LinkLabel.h"
 #include "ExportU.h"
 #include "FirstUseU.h"
@@ -285,4 +287,35 @@ TEST(CommandLine, AFolderIsAskedForOverTheShownWindow) {
     SetProcessParameters(std::vector<std::string>{});
     EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
     EXPECT_TRUE(mainShown);
+}
+
+TEST(ItemList, TheNameShowsBesideThumbnailsAndTheSortedColumnIsMarked) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    WriteFile(box.Home + "/b.txt", "x");
+    WriteFile(box.Home + "/a.txt", "x");
+    int nameWidth = 0, plainWidth = 0, lastRight = 0, viewportWidth = 0;
+    std::vector<std::pair<int, int>> indicators;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  w.AddFilesAndFolders({box.Home + "/b.txt", box.Home + "/a.txt"}, {});
+                  QHeaderView* header = w.lstItems->horizontalHeader();
+                  QApplication::processEvents();
+                  lastRight = header->sectionViewportPosition(header->count() - 1) +
+                              header->sectionSize(header->count() - 1);
+                  viewportWidth = w.lstItems->viewport()->width();
+                  for (int click = 0; click < 2; ++click) {
+                      emit header->sectionClicked(1);
+                      indicators.emplace_back(header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1,
+                                              static_cast<int>(header->sortIndicatorOrder()));
+                  }
+                  plainWidth = header->sectionSize(1);
+                  w.ListView()->SetShowThumbnails(true);
+                  nameWidth = header->sectionSize(1);
+              }),
+              0);
+    EXPECT_GE(nameWidth, 153 + 100);
+    EXPECT_EQ(lastRight, viewportWidth);
+    EXPECT_EQ(indicators, (std::vector<std::pair<int, int>>{{1, Qt::AscendingOrder}, {1, Qt::DescendingOrder}}));
+    EXPECT_LT(plainWidth, nameWidth);
 }

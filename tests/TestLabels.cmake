@@ -83,6 +83,7 @@ set(MORV_SLOW_TESTS
   RenInfoMediaTools
   RunnerOutside
   ScriptE2E.EveryNativeAnswers
+  ScriptEngineTest.HeavyBuiltInCallsStopWithinTwiceTheLimit
   SettingsDialog.EveryTabStoresOnOkAndNothingOnCancel
   StopSignals
   TiffMetaDifferential

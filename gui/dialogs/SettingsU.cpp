@@ -140,7 +140,7 @@ void TSettings::BuildControls(const TPanelTitles& panelTitles) {
     fv->addWidget(btnClearSettings, 0, 2);
     env.Layout->addWidget(folder);
     chkExplorerContextMenu = Check(env.Page, env.Layout, "chkExplorerContextMenu", "chkexplorercontextmenu",
-                                   "&Explorer Context Menu");
+                                   "&File Manager Context Menu");
     chkMorvFileAssociation = Check(env.Page, env.Layout, "chkMorvFileAssociation", "chkmorvfileassociation",
                                    "Associate .morv files with Morvane");
     env.Layout->addStretch(1);

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "BatchList.h"
 #include "BatchRoad.h"
@@ -48,6 +49,8 @@ void TBatchRunnerGUI::CloseProgressWindow() {
     if (TMorvMain* main = TMorvMain::Instance()) main->setEnabled(true);
 }
 
+bool TBatchRunnerGUI::MessagesDue() const { return NowUs() - lastMessagesUs_ >= kMessagesUs; }
+
 void TBatchRunnerGUI::ProcessMessages(bool always) {
     const int64_t now = NowUs();
     if (!always && now - lastMessagesUs_ < kMessagesUs) return;
@@ -68,6 +71,7 @@ void TBatchRunnerGUI::BatchStarted() {
         const int count = Items ? Items->Count() : 0;
         p->ProgressBar1->setRange(0, count);
         p->ProgressBar1->setValue(0);
+        processed_ = 0;
         p->ListView1->clear();
         p->lblTotalFilesValue->setText(QString::number(count));
         p->show();
@@ -84,8 +88,12 @@ void TBatchRunnerGUI::ItemProcessed(TRenInfo& Item) {
     if (TestMode) return;
     TProgress* p = TProgress::Form();
     if (!p) return;
-    p->ProgressBar1->setValue(p->ProgressBar1->value() + 1);
-    ProcessMessages(false);
+    // The bar moves when the messages run: each step of its own would repaint it at once.
+    ++processed_;
+    if (MessagesDue()) {
+        p->ProgressBar1->setValue(processed_);
+        ProcessMessages(true);
+    }
     p->AddItem(Item);
 }
 
@@ -127,6 +135,7 @@ void TBatchRunnerGUI::ProgressStart(int32_t Count) {
         TProgressAdd::Form() = a;
     }
     a->ProgressBar1->setRange(0, Count);
+    analysed_ = std::max(0, a->ProgressBar1->value());
     a->lblAddingFiles->setText(ToQ(lang::txtanalyzingfiles()));
     a->show();
     a->raise();
@@ -140,8 +149,11 @@ void TBatchRunnerGUI::ProgressEnd() {
 void TBatchRunnerGUI::ProgressStep(int32_t /*Position*/, bool& Cancel) {
     TProgressAdd* a = TProgressAdd::Form();
     if (!a || !a->isVisible()) return;
-    a->ProgressBar1->setValue(a->ProgressBar1->value() + 1);
-    ProcessMessages(false);
+    ++analysed_;
+    if (MessagesDue()) {
+        a->ProgressBar1->setValue(analysed_);
+        ProcessMessages(true);
+    }
     Cancel = main_.CancelAdding;
 }
 

@@ -37,9 +37,7 @@ namespace {
 
 // The pattern dialogs are the text-field value editor.
 std::string PlainCaption(const QAction* a) {
-    QString t = a ? a->text() : QString();
-    t.remove('&');
-    return FromQ(t);
+    return a ? FromQ(PlainMenuText(a->text())) : std::string();
 }
 
 }  // namespace

@@ -271,7 +271,7 @@ void TThumbnailManager::DrawThumbnail(TRenInfo& item, QPainter& painter, const Q
         const QImage* image = nullptr;
         if (Async && QCoreApplication::instance()) {
             if (Peek(item, &image) != tsReady) {
-                // Placeholder: a faint frame of the box until the picture comes.
+                // Placeholder: a faint box until the picture comes.
                 int w = 0, h = 0;
                 CalcFitSize(4, 3, w, h);
                 const QRect box(CentredOrigin(cell, w, h), QSize(w, h));

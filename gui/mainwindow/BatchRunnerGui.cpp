@@ -65,7 +65,8 @@ void TBatchRunnerGUI::BatchStarted() {
         if (main_.lblStatusStatus) main_.lblStatusStatus->setText(ToQ(lang::status_testingnames()));
     } else {
         delete TProgress::Form().data();
-        auto* p = new TProgress();
+        TMorvMain* main = &main_;
+        auto* p = new TProgress(main, [main](const std::vector<std::string>& paths) { main->AddItems(paths, 0); });
         TProgress::Form() = p;
         const int count = Items ? Items->Count() : 0;
         p->ProgressBar1->setRange(0, count);
@@ -113,7 +114,7 @@ bool TBatchRunnerGUI::ConfirmContinueWithErrors() {
     bool skip = false;
     {
         // Gone before the progress window, its owner, may be freed.
-        TProgressError dialog(owner);
+        TProgressError dialog(owner, &main_);
         dialog.Fill(ErrorRows(*Items), Items->Count(), ErrorCount);
         Prompts().ShowModal(dialog);
         skip = dialog.SkipErrors;
@@ -130,7 +131,7 @@ void TBatchRunnerGUI::ProgressStart(int32_t Count) {
     if (Count <= kAnalysisFrom) return;
     TProgressAdd* a = TProgressAdd::Form();
     if (!a) {
-        a = new TProgressAdd();
+        a = new TProgressAdd(&main_, &main_.CancelAdding);
         TProgressAdd::Form() = a;
     }
     a->ProgressBar1->setRange(0, Count);

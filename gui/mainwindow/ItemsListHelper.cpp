@@ -328,7 +328,8 @@ void TItemsListHelper::AttachGrid(QTableView* grid) {
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setMinimumSectionSize(1);
     QHeaderView* header = grid->horizontalHeader();
-    header->setStretchLastSection(false);
+    // The last column reaches the list's right edge; its stored width stays its own.
+    header->setStretchLastSection(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
@@ -377,6 +378,7 @@ void TItemsListHelper::RebuildColumns() {
     adjustingWidth_ = true;
     model_->ResetColumns();
     QHeaderView* header = grid_->horizontalHeader();
+    header->setSortIndicatorShown(false);
     header->resizeSection(0, kCheckColumnWidth);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     for (int i = 0; columns_ && i < columns_->Count(); ++i) {
@@ -404,7 +406,9 @@ void TItemsListHelper::ColumnResized(int column, int newSize) {
             newSize = kMinColumnWidth;
             header->resizeSection(column, newSize);
         }
-        if (columns_ && column <= columns_->Count()) (*columns_)[column - 1].SetWidth(UnscaleFromWidget(grid_, newSize));
+        const bool stretched = header->stretchLastSection() && column == header->count() - 1;
+        if (columns_ && column <= columns_->Count() && !stretched)
+            (*columns_)[column - 1].SetWidth(UnscaleFromWidget(grid_, newSize));
     }
     adjustingWidth_ = false;
 }
@@ -413,6 +417,19 @@ void TItemsListHelper::SetShowThumbnails(bool on) {
     showThumbnails_ = on;
     if (!grid_) return;
     grid_->verticalHeader()->setDefaultSectionSize(RowHeight());
+    // With thumbnails the name starts right of the picture: its column shows both (for the
+    // time being; the stored width stays the user's).
+    if (columns_) {
+        QHeaderView* header = grid_->horizontalHeader();
+        adjustingWidth_ = true;
+        for (int i = 0; i < columns_->Count(); ++i) {
+            const TColumn& c = (*columns_)[i];
+            if (c.ColumnType != ctFilename) continue;
+            const int stored = ScaleToWidget(grid_, c.Width);
+            header->resizeSection(i + 1, on ? std::max(stored, kThumbnailTextIndent + ScaleToWidget(grid_, 150)) : stored);
+        }
+        adjustingWidth_ = false;
+    }
     grid_->viewport()->update();
     if (feed_) feed_->Update();
 }
@@ -587,8 +604,18 @@ void TItemsListHelper::ToggleCheck(int row) {
 
 bool TItemsListHelper::SortByColumn(const TColumn* column) {
     if (!column || !Items) return false;
-    const bool sorted = SortItemsByColumn(*Items, *column, NextSortDescending(*column));
-    if (sorted && grid_) grid_->viewport()->update();
+    const bool descending = NextSortDescending(*column);
+    const bool sorted = SortItemsByColumn(*Items, *column, descending);
+    if (sorted && grid_) {
+        // The header shows the sorted column and its direction.
+        QHeaderView* header = grid_->horizontalHeader();
+        int section = -1;
+        for (int i = 0; columns_ && i < columns_->Count(); ++i)
+            if (&(*columns_)[i] == column) section = i + 1;
+        header->setSortIndicatorShown(section > 0);
+        if (section > 0) header->setSortIndicator(section, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        grid_->viewport()->update();
+    }
     return sorted;
 }
 

@@ -77,6 +77,7 @@ set(MORV_SLOW_TESTS
   MetaDataBatchTest
   RenInfoMediaTools
   RunnerOutside
+  ScriptEngineTest.HeavyBuiltInCallsStopWithinTwiceTheLimit
   SettingsDialog.EveryTabStoresOnOkAndNothingOnCancel
   TiffMetaDifferential
   UsageStatisticsTest.RealBatchPostsOnceWithConsent

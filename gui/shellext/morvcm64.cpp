@@ -23,7 +23,8 @@ void ShowError(const std::string& text, char* program) {
     }
     // A display that cannot be opened falls back to a platform without one.
     const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-    qputenv("QT_QPA_PLATFORM", chosen.isEmpty() ? QByteArray("wayland;xcb;offscreen") : chosen + ";offscreen");
+    const QByteArray desktop = HasEnv("WAYLAND_DISPLAY") ? QByteArray("wayland;xcb") : QByteArray("xcb");
+    qputenv("QT_QPA_PLATFORM", (chosen.isEmpty() ? desktop : chosen) + ";offscreen");
     int argc = 1;  // the paths are no toolkit options
     char* argv[] = {program, nullptr};
     QApplication app(argc, argv);

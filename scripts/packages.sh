@@ -34,6 +34,8 @@ RUNTIME_PACKAGES=(
   qt6-qpa-plugins             # the window's display plugins
   qt6-image-formats-plugins   # thumbnails of more image formats
   fonts-dejavu-core
+  breeze-icon-theme           # the window's icons, also on a bare X server
+  libqt6svg6                  # the icon theme's SVG images
 )
 
 # Only while the pinned QuickJS sources are not unpacked yet (setup.sh).

@@ -50,4 +50,7 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$SAN" --output-on-failure -j"$JOBS"
 phase_done "sanitizer tests"
 
+scripts/tsan.sh
+phase_done "thread-sanitizer tests"
+
 echo "== phases: $(IFS=,; echo "${PHASES[*]}" | sed 's/,/, /g')"

@@ -69,6 +69,7 @@ set(MORV_SLOW_TESTS
   JpegMetaDifferential
   MetaDataBatchTest
   RunnerOutside
+  ScriptEngineTest.HeavyBuiltInCallsStopWithinTwiceTheLimit
   SettingsDialog.EveryTabStoresOnOkAndNothingOnCancel
   TiffMetaDifferential
   UsageStatisticsTest.RealBatchPostsOnceWithConsent

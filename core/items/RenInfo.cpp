@@ -909,7 +909,18 @@ std::string TRenInfo::GetErrorText() const {
     return text;
 }
 
+namespace {
+
+// An item whose values are asked after the outside tool failed to read it says so, in
+// every run (the read itself may have been before the run).
+void NoteExifToolFailure(TRenInfo& item) {
+    if (item.ExifToolFailed && item.ErrorCode == stOk) item.SetErrorCode(stExifToolError);
+}
+
+}  // namespace
+
 std::string TRenInfo::MetaDataValue(const std::string& key) {
+    if (ExifToolFailed && ReadsWithExifTool()) NoteExifToolFailure(*this);
     std::string value = MetaReader ? MetaReader->GetValue(key) : std::string();
     if (value.empty() && PairGroup) {
         for (TRenInfo* other : *PairGroup) {
@@ -933,6 +944,7 @@ TMetaDataDictionary& TRenInfo::GetExifToolData() {
         const auto events = events_;  // the event may replace the item's record
         events->OnExifToolLoad(*this);
     }
+    NoteExifToolFailure(*this);
     return ExifToolData();
 }
 
@@ -952,6 +964,7 @@ std::string TRenInfo::ExifToolValue(const std::string& fieldName) {
 
 void TRenInfo::ReloadExifToolData() {
     ExifToolLoaded = false;
+    ExifToolFailed = false;
     ExifToolData().Clear();
     if (ExifToolBatch && !ExifToolBatch->empty())
         ReadExifToolValues(*ExifToolBatch);

@@ -60,7 +60,7 @@ QByteArray ReaderFormat(const std::string& lowerExt) {
     return known.contains(fmt) ? fmt : QByteArray();
 }
 
-// The tEXt entries of a PNG before its image data (keyword -> text).
+// The tEXt entries of a PNG (keyword -> text), before or after its image data.
 std::map<std::string, std::string> PngTexts(const QByteArray& png) {
     std::map<std::string, std::string> texts;
     static const char kSignature[] = "\x89PNG\r\n\x1a\n";
@@ -70,7 +70,7 @@ std::map<std::string, std::string> PngTexts(const QByteArray& png) {
         const auto* p = reinterpret_cast<const unsigned char*>(png.constData() + at);
         const quint32 length = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
         const QByteArray type = png.mid(at + 4, 4);
-        if (length > static_cast<quint32>(png.size() - at - 8) || type == "IDAT" || type == "IEND") break;
+        if (length > static_cast<quint32>(png.size() - at - 8) || type == "IEND") break;
         if (type == "tEXt") {
             const QByteArray body = png.mid(at + 8, length);
             const qsizetype zero = body.indexOf('\0');

@@ -17,7 +17,7 @@ set(MORV_TOOLS_TESTS
   AvFfmpeg
   CommandLineSwitches.ProcessAddsTheAssociationWithoutAWindow
   EPubMetaTest.MetadataElementsBecomeValues
-  EPubMetaTest.TheContainerNamesThePackageDocument
+  EPubMetaTest.TheContainerNamesThePackageDocumentElseTheFixedPlacesDo
   ExeMetaTest
   Exif.AgreesWithExifTool
   Exif.BigEndianTiffFileFromWriter

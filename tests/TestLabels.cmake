@@ -70,6 +70,7 @@ set(MORV_SLOW_TESTS
   MetaDataBatchTest
   RunnerOutside
   ScriptEngineTest.HeavyBuiltInCallsStopWithinTwiceTheLimit
+  ScriptEngineTest.TimeInOutsideProgramsIsLeftOutOfTheLimit
   SettingsDialog.EveryTabStoresOnOkAndNothingOnCancel
   TiffMetaDifferential
   UsageStatisticsTest.RealBatchPostsOnceWithConsent

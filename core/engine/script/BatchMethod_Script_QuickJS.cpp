@@ -49,6 +49,7 @@ struct TScriptRunState {
     // When the limit is reached if no outside program runs meanwhile; read by the watchdog.
     std::atomic<int64_t> DeadlineTick{0};
     bool TimedOut = false;
+    bool InScript = false;  // a source is being evaluated (not its error turned into text)
 };
 
 TScriptRunState& RunState() {
@@ -69,6 +70,8 @@ int64_t ScriptRunningTime(const TScriptRunState& s, int64_t now) {
 
 int ScriptInterruptHandler(JSRuntime*, void*) {
     TScriptRunState& s = RunState();
+    // The error's text is made by the engine's own calls, which ask too: they must finish.
+    if (!s.InScript) return 0;
     const int64_t now = NowTick();
     const int64_t elapsed = ScriptRunningTime(s, now);
     if (elapsed < s.TimeLimitMs) {
@@ -496,7 +499,9 @@ void Evaluate(JSContext* ctx, const std::string& source) {
     if (!s.ErrorText.empty()) return;
     int flags = JS_EVAL_TYPE_GLOBAL;
     if (Config().ScriptStrict) flags |= JS_EVAL_FLAG_STRICT;
+    s.InScript = true;
     JSValue result = JS_Eval(ctx, source.c_str(), source.size(), kSourceName, flags);
+    s.InScript = false;
     if (!JS_IsException(result)) {
         JS_FreeValue(ctx, result);
         return;

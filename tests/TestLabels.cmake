@@ -84,6 +84,7 @@ set(MORV_SLOW_TESTS
   RunnerOutside
   ScriptE2E.EveryNativeAnswers
   ScriptEngineTest.HeavyBuiltInCallsStopWithinTwiceTheLimit
+  ScriptEngineTest.TimeInOutsideProgramsIsLeftOutOfTheLimit
   SettingsDialog.EveryTabStoresOnOkAndNothingOnCancel
   StopSignals
   TiffMetaDifferential

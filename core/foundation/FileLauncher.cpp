@@ -64,7 +64,26 @@ bool Drain(int fd, std::string& out, size_t limit, bool& over) {
     }
 }
 
+thread_local int64_t threadProgramTimeMs = 0;
+
+// Adds the time from its making to its end to the thread's time in outside programs.
+class TProgramTimer {
+public:
+    TProgramTimer() : start_(std::chrono::steady_clock::now()) {}
+    ~TProgramTimer() {
+        threadProgramTimeMs +=
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_).count();
+    }
+    TProgramTimer(const TProgramTimer&) = delete;
+    TProgramTimer& operator=(const TProgramTimer&) = delete;
+
+private:
+    std::chrono::steady_clock::time_point start_;
+};
+
 }  // namespace
+
+int64_t TFileLauncher::ThreadProgramTimeMs() { return threadProgramTimeMs; }
 
 bool TFileLauncher::IsExecutable(const std::string& path) { return TPlatformUtils::IsExecutableFile(path); }
 
@@ -87,6 +106,7 @@ std::string TFileLauncher::FindOnPath(const std::string& name) {
 
 TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, const std::vector<std::string>& arguments,
                                              int32_t timeoutMs) {
+    const TProgramTimer timer;
     TProcessResult res;
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};

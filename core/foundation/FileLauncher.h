@@ -52,6 +52,10 @@ public:
     // time-out and when its output goes past kMaxOutputBytes.
     static TProcessResult ExecuteProcess(const std::string& programPath, const std::vector<std::string>& arguments,
                                          int32_t timeoutMs);
+    // The milliseconds the calling thread has spent in ExecuteProcess so far: callers with
+    // a time limit of their own leave the outside programs' time (bounded by their
+    // time-outs) out of it.
+    static int64_t ThreadProgramTimeMs();
 };
 
 }  // namespace morv

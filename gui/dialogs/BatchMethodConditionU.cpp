@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,9 +68,17 @@ TfrmBatchMethodCondition::TfrmBatchMethodCondition(QWidget* owner) : QDialog(own
 
 void TfrmBatchMethodCondition::UpdateEnabled() {
     const bool on = chkActive->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{lblField, cbField, lblMatch, cbMatch, lblPattern, edtPattern,
-                                                      chkNotMatching})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblField, cbField, cbMatch, lblPattern, edtPattern, chkNotMatching})
         w->setEnabled(on);
+    // "Match:" stays enabled, but while the condition is off it is drawn in the disabled
+    // labels' colour of the scheme, so it does not stand out from the greyed fields.
+    QPalette match;
+    if (!on) {
+        const QColor grey = palette().color(QPalette::Disabled, QPalette::WindowText);
+        match.setColor(QPalette::Active, QPalette::WindowText, grey);
+        match.setColor(QPalette::Inactive, QPalette::WindowText, grey);
+    }
+    lblMatch->setPalette(match);  // switched on: the dialog's own colours again
     if (freeStanding_) btnOK->setEnabled(!edtPattern->text().isEmpty());
 }
 

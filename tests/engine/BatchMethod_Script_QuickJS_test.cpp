@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BatchFileStore.h"
+#include "FileLauncher.h"
 #include "MethodTestUtil.h"
 #include "PdfBuilder.h"
 #include "StuffDates.h"
@@ -392,6 +393,31 @@ TEST_F(ScriptEngineTest, HeavyBuiltInCallsStopWithinTwiceTheLimit) {
         EXPECT_GE(ms, 3000);
         EXPECT_LT(ms, 2 * 3010);
     }
+}
+
+TEST_F(ScriptEngineTest, TimeInOutsideProgramsIsLeftOutOfTheLimit) {
+    // The tool's read takes longer than the whole limit of one item (3010 ms), as a cold
+    // start of the metadata tool can on a busy machine.
+    auto slowTool = [](TRenInfo& item) {
+        TFileLauncher::RunProgramWithTimeout("/bin/sleep", {"3.3"}, 10000, false);
+        item.ExifToolData().AddValue("artist", "Ann");
+        item.ExifToolLoaded = true;
+    };
+    {
+        TItems items({"a.jpg"});
+        items[0].SetOnExifToolLoad(slowTool);
+        EXPECT_EQ(Run(items, "var s = ''; for (var i = 0; i < 50000; i++) s = app.exifToolValue('Artist'); return s;"),
+                  "");
+        EXPECT_EQ(items[0].NewName, "Ann");
+    }
+    // The script's own time still counts in full.
+    TItems items({"a.jpg"});
+    items[0].SetOnExifToolLoad(slowTool);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Run(items, "app.exifToolValue('Artist'); while (true) {}"), "InternalError: interrupted");
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(ms, 3300 + 3000);
+    EXPECT_LT(ms, 3300 + 2 * 3010);
 }
 
 TEST_F(ScriptEngineTest, EndlessLoopStopsAtTheTimeLimit) {

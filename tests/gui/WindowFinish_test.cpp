@@ -246,12 +246,22 @@ TEST(DarkScheme, LinksAreLightAndTheDisabledConditionIsGreyedWhole) {
     EXPECT_GT(fileLink.lightness(), 128) << fileLink.name().toStdString();
     EXPECT_GT(pathLink.lightness(), 128) << pathLink.name().toStdString();
 
+    // Off, every label is drawn in the disabled colour ("Match:" stays enabled); on, none is.
     TfrmBatchMethodCondition condition(nullptr);
-    condition.chkActive->setChecked(false);
-    condition.UpdateEnabled();
-    for (QWidget* label : {static_cast<QWidget*>(condition.lblField), static_cast<QWidget*>(condition.lblMatch),
-                           static_cast<QWidget*>(condition.lblPattern)})
-        EXPECT_FALSE(label->isEnabled()) << label->objectName().toStdString();
+    auto drawn = [](const QLabel* label, QPalette::ColorGroup active) {
+        return label->palette().color(label->isEnabled() ? active : QPalette::Disabled, QPalette::WindowText);
+    };
+    const QColor grey = condition.palette().color(QPalette::Disabled, QPalette::WindowText);
+    const QColor normal = condition.palette().color(QPalette::Active, QPalette::WindowText);
+    ASSERT_NE(grey, normal);
+    for (bool on : {false, true, false}) {
+        condition.chkActive->setChecked(on);
+        condition.UpdateEnabled();
+        for (const QLabel* label : {condition.lblField, condition.lblMatch, condition.lblPattern})
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                EXPECT_EQ(drawn(label, group), on ? condition.palette().color(group, QPalette::WindowText) : grey)
+                    << label->text().toStdString() << " on " << on;
+    }
 }
 
 TEST(MenuSizing, SuperCompactTogglesShowTheirState) {

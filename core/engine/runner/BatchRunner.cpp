@@ -1005,9 +1005,11 @@ TRenInfoList NestedFirst(const TRenInfoList& all) {
 }  // namespace
 
 void TBatchRunner::PerformOperations(TRunState& s) {
+    // A test run touches no folder, so it reports in list order.
+    const bool reorder = !ItemsAreFiles && !TestMode;
     TRenInfoList nested;
-    if (!ItemsAreFiles) nested = NestedFirst(Items->Items());
-    const TRenInfoList& all = ItemsAreFiles ? Items->Items() : nested;
+    if (reorder) nested = NestedFirst(Items->Items());
+    const TRenInfoList& all = reorder ? nested : Items->Items();
     try {
         std::string target;
         for (TRenInfo* item : all) {

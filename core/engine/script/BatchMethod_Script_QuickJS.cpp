@@ -1,6 +1,7 @@
 #include "BatchMethod_Script_QuickJS.h"
 #include "ScriptEngineFaults.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cmath>
@@ -15,6 +16,7 @@
 extern "C" void morv_js_request_interrupt(JSContext* ctx);
 
 #include "BatchFileStore.h"
+#include "FileLauncher.h"
 #include "ItemStatus.h"
 #include "PlatformUtils.h"
 #include "StuffDates.h"
@@ -43,7 +45,11 @@ struct TScriptRunState {
     bool Ran = false;  // a run took place in this process
     int64_t StartTick = 0;
     int64_t TimeLimitMs = 3000;
+    int64_t ProgramTimeAtStart = 0;  // the thread's time in outside programs at the start
+    // When the limit is reached if no outside program runs meanwhile; read by the watchdog.
+    std::atomic<int64_t> DeadlineTick{0};
     bool TimedOut = false;
+    bool InScript = false;  // a source is being evaluated (not its error turned into text)
 };
 
 TScriptRunState& RunState() {
@@ -56,10 +62,22 @@ int64_t NowTick() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The run's time so far without the time its natives waited for outside programs (the
+// metadata tool reading the whole batch, for one): those end at their own time-outs.
+int64_t ScriptRunningTime(const TScriptRunState& s, int64_t now) {
+    return now - s.StartTick - (TFileLauncher::ThreadProgramTimeMs() - s.ProgramTimeAtStart);
+}
+
 int ScriptInterruptHandler(JSRuntime*, void*) {
     TScriptRunState& s = RunState();
-    const int64_t elapsed = NowTick() - s.StartTick;
-    if (elapsed < s.TimeLimitMs) return 0;
+    // The error's text is made by the engine's own calls, which ask too: they must finish.
+    if (!s.InScript) return 0;
+    const int64_t now = NowTick();
+    const int64_t elapsed = ScriptRunningTime(s, now);
+    if (elapsed < s.TimeLimitMs) {
+        s.DeadlineTick.store(now + s.TimeLimitMs - elapsed, std::memory_order_relaxed);
+        return 0;
+    }
     if (!s.TimedOut) {
         s.TimedOut = true;
         s.ErrorText = "Script timeout: Running time: " + std::to_string(elapsed) + "ms";
@@ -71,10 +89,11 @@ int ScriptInterruptHandler(JSRuntime*, void*) {
 // Makes the engine ask the interrupt handler once the time limit has passed: by itself it
 // asks only every ten thousand steps, and one step can be a built-in call that runs for
 // many milliseconds (new Array(1e6).fill(1), "x".repeat(1e7)). Asked again every few
-// milliseconds until the run ends, as the engine may count the request away.
+// milliseconds until the run ends, as the engine may count the request away; a handler
+// that finds time left (time spent in outside programs does not count) moves the deadline.
 class TScriptWatchdog {
 public:
-    TScriptWatchdog(JSContext* ctx, int64_t deadlineTick) : ctx_(ctx), deadline_(deadlineTick) {
+    TScriptWatchdog(JSContext* ctx, const std::atomic<int64_t>& deadlineTick) : ctx_(ctx), deadline_(deadlineTick) {
         thread_ = std::thread([this] { Watch(); });
     }
     ~TScriptWatchdog() {
@@ -92,14 +111,19 @@ private:
     void Watch() {
         using namespace std::chrono;
         std::unique_lock<std::mutex> lock(mutex_);
-        auto at = steady_clock::time_point(milliseconds(deadline_));
+        auto at = steady_clock::time_point(milliseconds(deadline_.load(std::memory_order_relaxed)));
         while (!wake_.wait_until(lock, at, [this] { return done_; })) {
+            const auto deadline = steady_clock::time_point(milliseconds(deadline_.load(std::memory_order_relaxed)));
+            if (steady_clock::now() < deadline) {
+                at = deadline;
+                continue;
+            }
             morv_js_request_interrupt(ctx_);
             at = steady_clock::now() + milliseconds(5);
         }
     }
     JSContext* ctx_;
-    int64_t deadline_;
+    const std::atomic<int64_t>& deadline_;
     std::mutex mutex_;
     std::condition_variable wake_;
     bool done_ = false;
@@ -475,7 +499,9 @@ void Evaluate(JSContext* ctx, const std::string& source) {
     if (!s.ErrorText.empty()) return;
     int flags = JS_EVAL_TYPE_GLOBAL;
     if (Config().ScriptStrict) flags |= JS_EVAL_FLAG_STRICT;
+    s.InScript = true;
     JSValue result = JS_Eval(ctx, source.c_str(), source.size(), kSourceName, flags);
+    s.InScript = false;
     if (!JS_IsException(result)) {
         JS_FreeValue(ctx, result);
         return;
@@ -568,6 +594,8 @@ void TBatchMethod_Script_QuickJS::Execute() {
     s.TimedOut = false;
     s.StartTick = NowTick();
     s.TimeLimitMs = TimeLimitFor(Items.size());
+    s.ProgramTimeAtStart = TFileLauncher::ThreadProgramTimeMs();
+    s.DeadlineTick.store(s.StartTick + s.TimeLimitMs, std::memory_order_relaxed);
 
     const std::string prelude = BuildPrelude();
     const std::string itemFunction = BuildItemFunction();
@@ -591,7 +619,7 @@ void TBatchMethod_Script_QuickJS::Execute() {
         JS_SetPropertyStr(ctx, global, n.Name, JS_NewCFunction2(ctx, n.Func, n.Name, n.Length, JS_CFUNC_generic, 0));
     JS_FreeValue(ctx, global);
 
-    TScriptWatchdog watchdog(ctx, s.StartTick + s.TimeLimitMs);
+    TScriptWatchdog watchdog(ctx, s.DeadlineTick);
     Evaluate(ctx, prelude);
     Evaluate(ctx, PreScript);
     Evaluate(ctx, itemFunction);

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -28,6 +29,7 @@
 #include "FirstUseU.h"
 #include "GuiTestUtil.h"
 #include "JsonUtil.h"
+#include "MainCommandsU.h"
 #include "MainLayoutU.h"
 #include "MainU.h"
 #include "ProcessParams.h"
@@ -318,4 +320,31 @@ TEST(ItemList, TheNameShowsBesideThumbnailsAndTheSortedColumnIsMarked) {
     EXPECT_EQ(lastRight, viewportWidth);
     EXPECT_EQ(indicators, (std::vector<std::pair<int, int>>{{1, Qt::AscendingOrder}, {1, Qt::DescendingOrder}}));
     EXPECT_LT(plainWidth, nameWidth);
+}
+
+TEST(CommandPaletteBox, TheListOpensUnderTheEditAndSqueezesNoPanel) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    int leftBefore = 0, leftAfter = 0;
+    QRect list, edit;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  Config().MainPanelLocationFileInfo = "right";
+                  w.Layout->LayoutSidePanels();
+                  QApplication::processEvents();
+                  leftBefore = w.pnlLeft->width();
+                  w.activateWindow();
+                  w.edtCommandPalette->setFocus();
+                  QApplication::processEvents();
+                  if (!w.Commands->lstCommandPalette->isVisible()) w.Commands->edtCommandPaletteEnter();
+                  QTest::qWait(50);
+                  leftAfter = w.pnlLeft->width();
+                  list = w.Commands->lstCommandPalette->geometry();
+                  edit = QRect(w.edtCommandPalette->mapTo(&w, QPoint(0, 0)), w.edtCommandPalette->size());
+              }),
+              0);
+    EXPECT_EQ(leftAfter, leftBefore);
+    EXPECT_NEAR(list.right(), edit.right(), 1);
+    EXPECT_NEAR(list.top(), edit.bottom() + 3, 1);
+    EXPECT_GE(list.width(), edit.width());
 }

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,7 @@
 #include "LinkLabel.h"
 #include "ExportU.h"
 #include "FirstUseU.h"
+#include "GuiHelper.h"
 #include "GuiTestUtil.h"
 #include "JsonUtil.h"
 #include "MainCommandsU.h"
@@ -347,4 +349,23 @@ TEST(CommandPaletteBox, TheListOpensUnderTheEditAndSqueezesNoPanel) {
     EXPECT_NEAR(list.right(), edit.right(), 1);
     EXPECT_NEAR(list.top(), edit.bottom() + 3, 1);
     EXPECT_GE(list.width(), edit.width());
+}
+
+TEST(DialogPlacement, ALayoutSizedDialogIsCentredWithItsOwnSize) {
+    TGuiSandbox box;
+    QWidget owner;
+    owner.setGeometry(100, 100, 1000, 700);
+    owner.show();
+    QDialog dialog(&owner);
+    auto* v = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QStringLiteral("A dialog sized by its layout"), &dialog);
+    label->setFixedSize(300, 120);
+    v->addWidget(label);
+    TAppGuiHelper::CentreOnOwner(dialog);
+    dialog.show();
+    QApplication::processEvents();
+    const QPoint centre = dialog.geometry().center(), ownerCentre = owner.geometry().center();
+    EXPECT_NEAR(centre.x(), ownerCentre.x(), 2);
+    EXPECT_NEAR(centre.y(), ownerCentre.y(), 2);
+    dialog.hide();
 }

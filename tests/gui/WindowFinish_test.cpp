@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -35,6 +37,7 @@
 #include "MainLayoutU.h"
 #include "MainU.h"
 #include "ProcessParams.h"
+#include "PromptService.h"
 #include "QtText.h"
 #include "SettingsU.h"
 #include "WindowRun.h"
@@ -368,4 +371,45 @@ TEST(DialogPlacement, ALayoutSizedDialogIsCentredWithItsOwnSize) {
     EXPECT_NEAR(centre.x(), ownerCentre.x(), 2);
     EXPECT_NEAR(centre.y(), ownerCentre.y(), 2);
     dialog.hide();
+}
+
+TEST(UpdateNotice, TheWholeTextShowsInTheDefaultPanel) {
+    TGuiSandbox box;
+    box.WriteChosenConfig("\"main.checkforupdates\": true");
+    bool fits = false;
+    std::string shown;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  w.ShowUpdateNotice("4.26");
+                  QApplication::processEvents();
+                  auto* text = w.findChild<QLabel*>(QStringLiteral("lblUpgradeText"));
+                  if (!text)
+                      for (QLabel* l : w.findChild<QWidget*>(QStringLiteral("pnlUpgrade"))->findChildren<QLabel*>())
+                          if (l->text().startsWith(QStringLiteral("A new version"))) text = l;
+                  ASSERT_NE(text, nullptr);
+                  shown = FromQ(text->text());
+                  const QFontMetrics fm = text->fontMetrics();
+                  const QRect need = fm.boundingRect(QRect(0, 0, text->width(), 10000),
+                                                     text->wordWrap() ? Qt::TextWordWrap : 0, text->text());
+                  fits = need.width() <= text->width() && need.height() <= text->height();
+              }),
+              0);
+    EXPECT_TRUE(fits) << shown;
+}
+
+TEST(InputBox, IsWideEnoughForItsTitle) {
+    TGuiSandbox box;
+    TQtPromptService real;
+    const std::string title = "Add to favorites and a longer title for the box";
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(100, [&] {
+        if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            width = d->width();
+            titleWidth = d->fontMetrics().horizontalAdvance(d->windowTitle());
+            d->reject();
+        }
+    });
+    std::string value = "x";
+    EXPECT_FALSE(real.InputBox(nullptr, title, "Name:", value));
+    EXPECT_GT(width, titleWidth + 100) << width << " " << titleWidth;
 }

@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,11 +27,13 @@
 
 #include "AboutU.h"
 #include "BatchMethodConditionU.h"
+#include "ItemDetailsU.h"
 #include "ItemPreviewU.h"
 #include "ItemsListHelper.h"
 #include "LinkLabel.h"
 #include "ExportU.h"
 #include "FirstUseU.h"
+#include "GPSValuesU.h"
 #include "GuiHelper.h"
 #include "GuiTestUtil.h"
 #include "JsonUtil.h"
@@ -412,4 +416,19 @@ TEST(InputBox, IsWideEnoughForItsTitle) {
     std::string value = "x";
     EXPECT_FALSE(real.InputBox(nullptr, title, "Name:", value));
     EXPECT_GT(width, titleWidth + 100) << width << " " << titleWidth;
+}
+
+TEST(Tables, GpsValuesFitTheirWidth) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    int gpsScroll = -1;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  TGPSValuesForm gps(&w);
+                  gps.show();
+                  QApplication::processEvents();
+                  gpsScroll = gps.ValueListEditor1->horizontalScrollBar()->maximum();
+                  gps.hide();
+              }),
+              0);
+    EXPECT_EQ(gpsScroll, 0);
 }

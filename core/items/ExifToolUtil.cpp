@@ -131,6 +131,13 @@ TJSON LoadCache(bool& global) {
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+// The path an item is passed under. Item paths are absolute; one that is not and starts
+// with '-' would be read as an option.
+std::string PassedPath(const TRenInfo& item) {
+    const std::string& path = item.ShortFilename();
+    return !path.empty() && path[0] == '-' ? "./" + path : path;
+}
+
 std::string FindTool() {
     TCapabilities& c = Caps();
     if (!c.ToolOverride.empty()) return c.ToolOverride;
@@ -182,10 +189,7 @@ bool TExifToolUtil::CanRead(const TRenInfo& item) {
     if (item.Size == 0 || item.Size < -1) return false;
     if (item.LowerCaseExt().empty()) return false;
     const TCapabilities& c = Caps();
-    if (c.Readable.count(item.LowerCaseExt()) == 0) return false;
-    const size_t slash = item.Filename.rfind('/');
-    const std::string_view name = std::string_view(item.Filename).substr(slash == std::string::npos ? 0 : slash + 1);
-    return !name.empty() && name[0] != '-' && name[0] != '.';
+    return c.Readable.count(item.LowerCaseExt()) != 0;
 }
 
 void TExifToolUtil::EnsureCapabilities() {
@@ -195,7 +199,7 @@ void TExifToolUtil::EnsureCapabilities() {
 void TExifToolUtil::ParseOutput(const std::string& text, const TRenInfoList& readList) {
     // Items by the path they were passed under.
     std::unordered_map<std::string, std::vector<TRenInfo*>> byPath;
-    for (TRenInfo* item : readList) byPath[item->ShortFilename()].push_back(item);
+    for (TRenInfo* item : readList) byPath[PassedPath(*item)].push_back(item);
 
     std::vector<std::pair<std::string, std::string>> block;
     bool inBlock = false;
@@ -214,6 +218,7 @@ void TExifToolUtil::ParseOutput(const std::string& text, const TRenInfoList& rea
         if (it == byPath.end()) return;
         for (TRenInfo* item : it->second) {
             item->ExifToolLoaded = true;
+            item->ExifToolFailed = false;
             TMetaDataDictionary& data = item->ExifToolData();
             data.Clear();
             TMetaData* reader = item->MetaReader.get();
@@ -254,17 +259,18 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& items) {
             item->ExifToolLoaded = true;
             continue;
         }
-        const std::string& path = item->ShortFilename();
+        std::string path = PassedPath(*item);
         if (HasLineBreak(path)) {
             // A line break would split the argument file and the tool's output lines.
             item->ExifToolLoaded = true;
+            item->ExifToolFailed = true;
             if (item->ErrorCode == stOk) {
                 item->SetErrorCode(stExifToolError);
                 item->SetErrorMessage("The path holds a line break");
             }
             continue;
         }
-        files.push_back(path);
+        files.push_back(std::move(path));
         readList.push_back(item);
     }
     Timeout = 7000 + 750 * static_cast<int32_t>(files.size());
@@ -289,7 +295,7 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& items) {
         if (folder.Ok() && folder.CreateFile("morvexiftool.tmp", argText) && folder.CreateFile(outName, std::string())) {
             Run({"-@", folder.Path() + "morvexiftool.tmp"}, true, failed);
             try {
-                text = LoadTextFile(folder.Path() + outName);
+                text = LoadTextFile(folder.Path() + outName, 0);  // as long as the batch needs
             } catch (const std::exception&) {
                 text.clear();
             }
@@ -304,6 +310,7 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& items) {
     for (TRenInfo* item : readList) {
         if (item->ExifToolLoaded) continue;
         item->ExifToolLoaded = true;
+        item->ExifToolFailed = true;
         item->SetErrorCode(stExifToolError);
     }
 }

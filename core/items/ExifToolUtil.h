@@ -36,8 +36,8 @@ public:
     void ReadItemMetaData(TRenInfo& item);
     // Writes one value ("-Tag=value") into the file; false when the run failed.
     bool WriteTag(const std::string& fileName, const std::string& tagName, const std::string& value);
-    // The item is a non-empty (or unmeasured) file whose extension the tool reads and
-    // whose name does not start with '-' or '.'.
+    // The item is a non-empty (or unmeasured) file whose extension the tool reads. Names
+    // that start with '-' or '.' are read too: the tool gets absolute paths.
     static bool CanRead(const TRenInfo& item);
     // Brings the capability lists up to date (cache, then the tool).
     void LoadCapabilities();

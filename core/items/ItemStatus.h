@@ -18,7 +18,7 @@ enum ItemStatusCode : int32_t {
     stInvalidChars = 102,        // a forbidden character in the new name
     stNameTooLong = 104,         // more than 255 UTF-16 code units
     stFileExists = 105,          // the target exists
-    stSourceNotFound = 107,      // never set
+    stSourceNotFound = 107,      // the runner: the item's file or folder is not there
     stNoFilename = 108,          // empty new name
     stPossibleDuplicate = 109,   // the target equals another item's
     stInvalidTimestamp = 114,

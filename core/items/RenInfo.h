@@ -85,6 +85,7 @@ public:
     bool GpsLocationFetched = false;
     bool isFile = true;
     bool ExifToolLoaded = false;
+    bool ExifToolFailed = false;  // the outside tool's last read gave this item nothing
     bool GpsAnalysed = false;
     bool IsImage = false;
     bool IsAudio = false;

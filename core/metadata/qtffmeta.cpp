@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include "MetaStreamText.h"
 #include "RegexSearch.h"
@@ -194,10 +195,13 @@ void TQtffMeta::AddValue(const std::string& key, const std::string& value) {
         TMetaData::AddValue(key, value);
         return;
     }
-    static TCompiledRegex re("^([+\\-])([\\d\\.]+)([+\\-])([\\d\\.]+)([+\\-])?([\\d\\.]+)?/?", false);
-    if (!re.Match(value)) return;
-    auto group = [&](int g) {
-        return re.GroupMatched(g) ? value.substr(re.GroupOffset(g), re.GroupLength(g)) : std::string();
+    // Readers run on several threads at once: the compiled form is the thread's own.
+    std::vector<TRegexGroup> groups;
+    if (!RegexSearch("^([+\\-])([\\d\\.]+)([+\\-])([\\d\\.]+)([+\\-])?([\\d\\.]+)?/?", value, false, groups))
+        return;
+    auto group = [&](size_t g) {
+        return g < groups.size() && groups[g].matched ? value.substr(groups[g].offset, groups[g].length)
+                                                      : std::string();
     };
     const std::string latSign = group(1), lat = group(2), lonSign = group(3), lon = group(4);
     const std::string altSign = group(5);

@@ -294,6 +294,7 @@ private:
 TItemsListHelper::TItemsListHelper() : model_(std::make_unique<TItemsListModel>(*this)) {}
 
 TItemsListHelper::~TItemsListHelper() {
+    feed_.reset();
     if (grid_) {
         grid_->setModel(nullptr);
         grid_->removeEventFilter(filter_.get());
@@ -347,6 +348,16 @@ void TItemsListHelper::AttachGrid(QTableView* grid) {
     TThumbnailManager& thumbs = ThumbnailManager();
     thumbs.MaxWidth = ScaleToWidget(grid, 150);
     thumbs.MaxHeight = ScaleToWidget(grid, 100);
+    feed_ = std::make_unique<TThumbnailFeed>(
+        grid,
+        [this](int firstRow, int lastRow) {
+            std::vector<TRenInfo*> items;
+            const int n = Items ? Items->Count() : 0;
+            for (int i = std::max(0, firstRow); i <= std::min(n - 1, lastRow); ++i)
+                items.push_back(Items->Items()[static_cast<size_t>(i)]);
+            return items;
+        },
+        [this] { return showThumbnails_; });
 }
 
 void TItemsListHelper::SetColumns(TColumnList* columns) {
@@ -420,6 +431,7 @@ void TItemsListHelper::SetShowThumbnails(bool on) {
         adjustingWidth_ = false;
     }
     grid_->viewport()->update();
+    if (feed_) feed_->Update();
 }
 
 void TItemsListHelper::FitColumns() {
@@ -540,6 +552,7 @@ void TItemsListHelper::Reload() { Changed(); }
 void TItemsListHelper::UpdateView() {
     ++selectionStamp_;
     if (!grid_) return;
+    if (feed_) feed_->Update();
     const int n = Items ? Items->Count() : 0;
     if (n < model_->Rows) {
         // Rows of removed items say nothing about the rows that stay. Dropped without the

@@ -287,9 +287,42 @@ void TMorvMain::RunBatch(bool testMode) {
     if (!testMode && AutoTestOn() && CurrentItems->Count() > 0) StartBatchTimer->start();
 }
 
+namespace {
+
+// What the summary before a real batch reads of the window.
+TPreRenamingSource PreRenamingSource(TMorvMain& main) {
+    TPreRenamingSource source;
+    source.Input = [&main] {
+        TPreRenamingInput in;
+        const TBatchList* items = main.CurrentItems;
+        in.Files = main.FileMode;
+        in.Total = items ? items->Count() : 0;
+        in.Checked = items ? items->CheckedCount() : 0;
+        in.ActiveMethods = main.MethodPanels ? main.MethodPanels->ActiveCount() : 0;
+        in.Mode = main.BatchMode;
+        if (main.lblBatchMode) in.BatchModeCaption = FromQ(main.lblBatchMode->text());
+        if (main.lblOutputFolder) in.OutputFolderCaption = FromQ(main.lblOutputFolder->text());
+        if (main.edtOutputFolder) in.OutputFolder = FromQ(main.edtOutputFolder->text());
+        if (main.lblToolbarNameCollisionRule) in.CollisionRuleCaption = FromQ(main.lblToolbarNameCollisionRule->text());
+        in.CollisionRuleText = main.NameCollisionRuleText();
+        if (main.mniPairRenaming) in.PairRenamingCaption = FromQ(main.mniPairRenaming->text());
+        in.PairRenaming = Config().RenamePairRename;
+        in.Counts = &main.StatusCounts;
+        return in;
+    };
+    source.Check = [&main] {
+        const int32_t items = main.CurrentItems ? main.CurrentItems->Count() : 0;
+        const int32_t methods = main.MethodPanels ? main.MethodPanels->Count() : 0;
+        return PreRenamingCheck(items, methods, main.BatchMode);
+    };
+    return source;
+}
+
+}  // namespace
+
 void TMorvMain::StartBatch() {
     if (BatchRunning) return;
-    if (!TPreRenaming::Form()) TPreRenaming::Form() = new TPreRenaming(*this);
+    if (!TPreRenaming::Form()) TPreRenaming::Form() = new TPreRenaming(this, PreRenamingSource(*this));
     if (!Config().MainSkipPreRenaming && Prompts().ShowModal(*TPreRenaming::Form()) != mrOK) return;
     RunBatch(false);
 }

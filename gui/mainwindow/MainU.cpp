@@ -130,6 +130,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 6. Method list.
         MethodPanels = std::make_unique<TMethodList>();
         MethodPanels->Container = pnlMethodList;
+        MethodPanels->CurrentItems = [this] { return CurrentItems; };
         WireMethodPanels();
         // 7. Not wider than 80 % of the desktop.
         const TDesktopInfo desk = TAppGuiHelper::CurrentDesktop();

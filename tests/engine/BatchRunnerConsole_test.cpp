@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -84,7 +88,7 @@ TEST_F(BatchRunnerConsoleTest, RealMoveOfFoldersWithAFailure) {
     TConsoleFixture f;
     for (int i = 1; i <= 5; ++i) f.AddFolder("d" + std::to_string(i));
     f.Item(1).Checked = false;
-    std::filesystem::remove(f.Path("d3"));  // gone since it was added: its move fails
+    std::filesystem::remove(f.Path("d3"));  // gone since it was added: it cannot be found
     f.runner.BatchMode = TBatchMode::bmMove;
     f.outputFolder.OutputFolder = "moved";
     f.runner.Run(false);
@@ -97,10 +101,7 @@ TEST_F(BatchRunnerConsoleTest, RealMoveOfFoldersWithAFailure) {
         if (line.rfind("Result: ", 0) == 0) results.push_back(line);
     ASSERT_EQ(results.size(), 4u);  // the unchecked item has no line
     EXPECT_EQ(results[0], "Result: OK, \"" + f.Path("d1") + "\" -> \"" + f.Path("moved/d1") + "\"");
-    EXPECT_EQ(results[1],
-              "Result: Unknown error: Error: \"" + f.Path("d3") +
-                  "\" is no longer there (No such file or directory), so nothing was made for it, \"" + f.Path("d3") +
-                  "\" -> \"" + f.Path("moved/d3") + "\"");
+    EXPECT_EQ(results[1], "Result: Cannot find source file, \"" + f.Path("d3") + "\" -> \"" + f.Path("moved/d3") + "\"");
     const std::vector<std::string> tail(f.Lines.end() - 5, f.Lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"", "Batch ended", "OK: 3", "Failed: 1", ""}));
     EXPECT_TRUE(std::filesystem::is_directory(f.Path("moved/d5")));
@@ -121,3 +122,23 @@ TEST_F(BatchRunnerConsoleTest, ExceptionLeavesNoFooter) {
 }
 
 }  // namespace
+
+TEST_F(BatchRunnerConsoleTest, CopyIntoAFolderClearsWhatKilledCopiesLeftAndSaysSo) {
+    TConsoleFixture f;
+    f.AddFile("a.txt", "A");
+    f.AddFile("b.txt", "B");
+    morvtest::TempDir out;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string stale = out.path() + "/.morv-copy-" + std::to_string(child) + "-3";
+    morvtest::WriteFile(stale, "half a copy");
+    f.runner.BatchMode = TBatchMode::bmCopy;
+    f.outputFolder.OutputFolder = out.path();
+    f.runner.Run(false);
+    EXPECT_FALSE(morvtest::Exists(stale));
+    EXPECT_EQ(morvtest::ReadFile(out.path() + "/b.txt"), "B");
+    const std::string note = "Removed \"" + stale + "\", left by a copy that was ended before it was done";
+    EXPECT_EQ(std::count(f.Lines.begin(), f.Lines.end(), note), 1) << ::testing::PrintToString(f.Lines);
+}

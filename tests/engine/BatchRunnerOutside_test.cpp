@@ -1,6 +1,7 @@
 // The runner binds the items' place lookup and outside-tool read: place-name and
 // outside-tool tags in a New Name pattern get their values during a run.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "BatchMethod_NewName.h"
 #include "ExifToolUtil.h"
@@ -32,6 +33,7 @@ protected:
         Config().ImageGpsHost.clear();
         TGPSCacher::FailureCount() = 0;
         TExifToolUtil::ResetCapabilities();
+        TExifToolUtil::SetToolPathOverride("");
     }
     TRenInfo& Photo(const std::string& name, const std::vector<std::string>& tags) {
         const std::string path = f.Path(name);
@@ -74,4 +76,29 @@ TEST_F(RunnerOutside, FailedLookupFailsTheItem) {
     EXPECT_EQ(a.ErrorCode, stNoGeoResult);
     EXPECT_EQ(f.runner.ErrorCount, 1);
     EXPECT_EQ(TGPSCacher::FailureCount(), 1);
+}
+
+TEST_F(RunnerOutside, EveryItemTheToolFailedToReadGetsTheToolError) {
+    // A tool that lists its formats but reads nothing (as one ended by its time-out):
+    // the file that only the tool reads was read when it was added, before the run; the
+    // JPEG is read during the run. Both say the tool failed.
+    TempDir tools;
+    const std::string tool = tools / "exiftool";
+    WriteFile(tool, "#!/bin/sh\nif [ \"$1\" = -ver ]; then\n"
+                    "printf '12.40\\nSupported file extensions:\\n  JPG PCX\\nWritable file extensions:\\n  JPG\\n"
+                    "Writable tags:\\n  Artist\\n'\nexit 0\nfi\nexit 1\n");
+    ASSERT_EQ(::chmod(tool.c_str(), 0755), 0);
+    TExifToolUtil::SetToolPathOverride(tool);
+    WriteFile(f.Path("scan.pcx"), "not really a picture");
+    TRenInfo& pcx = f.AddItem(f.Path("scan.pcx"), true);
+    TRenInfo& jpg = Photo("a.jpg", {"-Artist=Ann"});
+    EXPECT_EQ(pcx.ErrorCode, stExifToolError);
+    newName.Mask = "<exiftool:Artist>x";
+    for (const bool test : {true, false}) {
+        SCOPED_TRACE(test ? "test run" : "real run");
+        f.runner.Run(test);
+        EXPECT_EQ(pcx.ErrorCode, stExifToolError) << pcx.GetErrorText();
+        EXPECT_EQ(jpg.ErrorCode, stExifToolError) << jpg.GetErrorText();
+        if (!test) EXPECT_TRUE(f.Has("x.pcx"));
+    }
 }

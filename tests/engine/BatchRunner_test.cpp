@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -295,8 +296,8 @@ TEST_F(BatchRunnerTest, ScanListingStandsForTheFolderOnce) {
     EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);
     EXPECT_EQ(f.Item(1).ErrorCode, stFileExists);
     // The listing said c2 was free: the rename itself refused.
-    EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(2).ErrorMessage(), "Error: File exists");
+    EXPECT_EQ(f.Item(2).ErrorCode, stFileExists);
+    EXPECT_EQ(f.Item(2).ErrorMessage(), "");
     EXPECT_EQ(f.Item(3).ErrorCode, stOk);
     EXPECT_EQ(f.Content(".a2"), "hidden");
     EXPECT_EQ(f.Content("a"), "A");
@@ -437,6 +438,31 @@ TEST_F(BatchRunnerTest, TestRunChangesNothingAndReportsEveryCheckedItem) {
     EXPECT_TRUE(f.runner.JournalFileName.empty());
 }
 
+TEST_F(BatchRunnerTest, ItemWhoseFileIsGoneCannotBeFound) {
+    // A test run says what the real run will meet; neither touches the other items' fate.
+    for (const bool test : {true, false}) {
+        SCOPED_TRACE(test ? "test run" : "real run");
+        TFixture f;
+        f.AddFile("a", "A");
+        f.AddFile("b", "B");
+        f.AddItem(f.Path("never there"), true);
+        f.Rename("a", "a2");
+        f.Rename("b", "b2");
+        f.Rename("never there", "c2");
+        std::filesystem::remove(f.Path("b"));
+        f.runner.Run(test);
+        EXPECT_EQ(f.Item(0).ErrorCode, stOk);
+        for (int i : {1, 2}) {
+            EXPECT_EQ(f.Item(i).ErrorCode, stSourceNotFound) << i;
+            EXPECT_EQ(f.Item(i).GetErrorText(), "Cannot find source file") << i;
+        }
+        EXPECT_EQ(f.runner.ErrorCount, 2);
+        EXPECT_EQ(f.Has("a2"), !test);
+        EXPECT_FALSE(f.Has("b2"));
+        EXPECT_FALSE(f.Has("c2"));
+    }
+}
+
 TEST_F(BatchRunnerTest, ConfirmationsOfARealRun) {
     {
         TFixture f;
@@ -507,6 +533,34 @@ TEST_F(BatchRunnerTest, FolderItemsAreRenamed) {
     TUndoList undo;
     undo.LoadFromFile(f.runner.JournalFileName);
     EXPECT_EQ(undo.UndoType, TUndoType::utFolders);
+}
+
+TEST_F(BatchRunnerTest, NestedFoldersAreAllRenamedAndRevertInOrder) {
+    // Outer folders stand first in the list; the ones inside are renamed before them.
+    TFixture f;
+    f.AddFolder("album");
+    f.AddFolder("album/disc");
+    f.AddFolder("other");
+    f.AddFolder("album/disc/cd");
+    f.AddFolder("album-2");
+    morvtest::WriteFile(f.Path("album/disc/cd/track"), "t");
+    f.Rename("album", "Album 2020");
+    f.Rename("disc", "Disc 1");
+    f.Rename("cd", "CD");
+    f.Rename("other", "Other");
+    f.Rename("album-2", "Album 2021");
+    f.runner.Run(false);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(f.Item(i).ErrorCode, stOk) << f.Item(i).Filename << ": " << f.Item(i).GetErrorText();
+    EXPECT_EQ(f.Content("Album 2020/Disc 1/CD/track"), "t");
+    EXPECT_TRUE(f.Has("Other"));
+    EXPECT_TRUE(f.Has("Album 2021"));
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    ASSERT_EQ(undo.Count(), 5);
+    const TUndoRevertResult back = RevertUndoList(undo);
+    EXPECT_EQ(back.Reverted, 5) << (back.Errors.empty() ? std::string() : back.Errors[0]);
+    EXPECT_EQ(f.Content("album/disc/cd/track"), "t");
+    for (const char* name : {"other", "album-2"}) EXPECT_TRUE(f.Has(name)) << name;
 }
 
 TEST_F(BatchRunnerTest, FolderToAnotherFileSystemIsRefused) {
@@ -625,7 +679,7 @@ TEST_F(BatchRunnerTest, CopyBesideItselfWithAnEmptyFolderFails) {
     f.AddFile("a.txt", "A");
     f.runner.BatchMode = TBatchMode::bmCopy;
     f.runner.Run(false);
-    EXPECT_EQ(f.Item(0).ErrorCode, stUnknownError);
+    EXPECT_EQ(f.Item(0).ErrorCode, stFileExists);  // the copy's target is its source
     EXPECT_EQ(f.Content("a.txt"), "A");
 }
 
@@ -670,21 +724,78 @@ TEST_F(BatchRunnerTest, TargetFolderThatCannotBeMadeFailsOnlyThatItem) {
 }
 
 TEST_F(BatchRunnerTest, TargetThatAppearsDuringTheBatchIsNotReplaced) {
+    // Also where the file system refuses no-replace renames (the name is then reserved
+    // first): the item says what the checks would have said.
+    for (const bool noReplace : {false, true}) {
+        SCOPED_TRACE(noReplace ? "without no-replace renames" : "with no-replace renames");
+        fshooks::TScope scope;
+        if (noReplace)
+            fshooks::Hooks().RefuseRenameat2 = [](const std::string&, const std::string&, unsigned flags) {
+                return (flags & RENAME_NOREPLACE) != 0;
+            };
+        TFixture f;
+        auto numbered = [](const char* prefix, int i) {  // (the sum form trips a false warning of g++ 12)
+            std::string s(prefix);
+            s += std::to_string(i);
+            return s;
+        };
+        for (int i = 1; i <= 4; ++i) f.AddFile(numbered("f", i), numbered("c", i));
+        for (int i = 1; i <= 4; ++i) f.Rename(numbered("f", i), numbered("g", i));
+        f.runner.OnItem = [&](TRenInfo& item) {
+            if (item.Name() == "f2") morvtest::WriteFile(f.Path("g3"), "someone else");
+        };
+        f.runner.Run(false);
+        EXPECT_EQ(f.Item(2).ErrorCode, stFileExists);
+        EXPECT_EQ(f.Item(2).GetErrorText(), "File already exists");
+        EXPECT_EQ(f.Content("g3"), "someone else");
+        EXPECT_EQ(f.Content("f3"), "c3");
+        EXPECT_EQ(f.Content("g4"), "c4");
+        TUndoList undo;
+        undo.LoadFromFile(f.runner.JournalFileName);
+        EXPECT_EQ(undo.Count(), 3);
+    }
+}
+
+TEST_F(BatchRunnerTest, JournalNamesEachFileBeforeItMoves) {
+    // At the moment of every rename the journal on disk is a whole journal that names the
+    // pair already, so a batch killed right after a rename leaves no file unrecorded. A
+    // rename that fails takes its pair out again.
     TFixture f;
-    for (int i = 1; i <= 4; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));
-    for (int i = 1; i <= 4; ++i) f.Rename("f" + std::to_string(i), "g" + std::to_string(i));
-    f.runner.OnItem = [&](TRenInfo& item) {
-        if (item.Name() == "f2") morvtest::WriteFile(f.Path("g3"), "someone else");
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));
+    for (int i = 0; i < kCount; ++i) f.Rename("f" + std::to_string(i), "g" + std::to_string(i));
+    const std::string blocked = f.Path("g7");
+    int checked = 0;
+    std::vector<std::string> missing;
+    fshooks::TScope scope;
+    fshooks::Hooks().RefuseRenameat2 = [&](const std::string& from, const std::string& to, unsigned) {
+        if (to.rfind(f.Path("g"), 0) != 0) return false;
+        if (to == blocked) morvtest::WriteFile(blocked, "someone else");
+        ++checked;
+        const auto journals = env.Journals();
+        TUndoList undo;
+        try {
+            if (journals.size() != 1) throw Exception(std::to_string(journals.size()) + " journals");
+            undo.LoadFromFile(journals[0]);
+        } catch (const std::exception& e) {
+            missing.push_back(to + ": " + e.what());
+            return false;
+        }
+        bool found = false;
+        for (int32_t i = 0; i < undo.Count(); ++i)
+            found = found || (undo.GetItem(i).OldFileName == from && undo.GetItem(i).NewFileName == to);
+        if (!found) missing.push_back(to);
+        return false;
     };
     f.runner.Run(false);
-    EXPECT_EQ(f.Item(2).ErrorCode, stUnknownError);
-    EXPECT_EQ(f.Item(2).ErrorMessage(), "Error: File exists");
-    EXPECT_EQ(f.Content("g3"), "someone else");
-    EXPECT_EQ(f.Content("f3"), "c3");
-    EXPECT_EQ(f.Content("g4"), "c4");
+    EXPECT_EQ(checked, kCount);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    EXPECT_EQ(f.Item(7).ErrorCode, stUnknownError);
+    EXPECT_EQ(morvtest::ReadFile(blocked), "someone else");
     TUndoList undo;
     undo.LoadFromFile(f.runner.JournalFileName);
-    EXPECT_EQ(undo.Count(), 3);
+    ASSERT_EQ(undo.Count(), kCount - 1);
+    for (int32_t i = 0; i < undo.Count(); ++i) EXPECT_NE(undo.GetItem(i).NewFileName, blocked);
 }
 
 TEST_F(BatchRunnerTest, ExceptionInTheMiddleStillWritesTheJournal) {

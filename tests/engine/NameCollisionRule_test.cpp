@@ -58,7 +58,58 @@ INSTANTIATE_TEST_SUITE_P(
         SuffixCase{"append_character", "", "_", {"photo_A.jpg", "photo_B.jpg"}},
         SuffixCase{"append_character", "a", "_", {"photo_a.jpg", "photo_b.jpg"}},
         SuffixCase{"append_character", "z", "_", {"photo_z.jpg", "photo_aa.jpg"}},
-        SuffixCase{"append_character", "Y", "_", {"photo_Y.jpg", "photo_Z.jpg", "photo_AA.jpg"}}));
+        SuffixCase{"append_character", "Y", "_", {"photo_Y.jpg", "photo_Z.jpg", "photo_AA.jpg"}},
+        // Past 32 bits, and letters that carry over however many there are.
+        SuffixCase{"append_number", "2147483647", "_", {"photo_2147483647.jpg", "photo_2147483648.jpg"}},
+        SuffixCase{"append_number", "9223372036854775806", "_",
+                   {"photo_9223372036854775806.jpg", "photo_9223372036854775807.jpg"}},
+        SuffixCase{"append_character", "zy", "_", {"photo_zy.jpg", "photo_zz.jpg", "photo_aaa.jpg"}},
+        SuffixCase{"append_character", std::string(20, 'Z'), "_",
+                   {"photo_" + std::string(20, 'Z') + ".jpg", "photo_" + std::string(21, 'A') + ".jpg"}},
+        SuffixCase{"append_character", "a-B", "_", {"photo_ab.jpg", "photo_ac.jpg"}}));
+
+TEST(CollisionRuleLimits, StartValueTooLargeOrCounterAtItsEndLeavesTheClash) {
+    TRunnerEnv env;
+    struct Case {
+        std::string start;
+        std::vector<ItemStatus> statuses;
+        std::vector<std::string> names;
+    };
+    const std::string big = "1234567890123456789012";
+    const Case cases[] = {
+        {big, {stPossibleDuplicate, stPossibleDuplicate}, {"photo.jpg", "photo.jpg"}},
+        {"-" + big, {stPossibleDuplicate, stPossibleDuplicate}, {"photo.jpg", "photo.jpg"}},
+        // The last number there is, then no more: the second keeps its name, unique now.
+        {"9223372036854775807", {stOkCollisionRule, stOk}, {"photo_9223372036854775807.jpg", "photo.jpg"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        TBatchFixture<> f;
+        f.SetRule("append_number", c.start, "", "_");
+        f.AddFile("a.jpg", "A");
+        f.AddFile("b.jpg", "B");
+        f.Rename("a.jpg", "photo.jpg");
+        f.Rename("b.jpg", "photo.jpg");
+        f.runner.Run(true);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(f.Item(i).ErrorCode, c.statuses[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(f.Item(i).NewName, c.names[static_cast<size_t>(i)]) << i;
+            if (c.statuses[static_cast<size_t>(i)] == stPossibleDuplicate) {
+                EXPECT_NE(f.Item(i).ErrorMessage().find("collision rule"), std::string::npos) << f.Item(i).ErrorMessage();
+            }
+        }
+    }
+    // A text that is no number still starts at 1.
+    TBatchFixture<> f;
+    f.SetRule("append_number", "12ab", "", "_");
+    f.AddFile("a.jpg", "A");
+    f.Rename("a.jpg", "photo.jpg");
+    f.AddFile("b.jpg", "B");
+    f.Rename("b.jpg", "photo.jpg");
+    f.runner.Run(true);
+    EXPECT_EQ(f.Item(0).NewName, "photo_0001.jpg");
+    EXPECT_EQ(f.Item(1).NewName, "photo_0002.jpg");
+}
 
 class CollisionRuleTest : public ::testing::Test {
 protected:

@@ -126,18 +126,16 @@ TEST_F(ExifTool, ValuesGoToTheFileTheToolNames) {
 TEST_F(ExifTool, ItemsThatAreNotPassed) {
     TExifToolUtil tool;
     tool.LoadCapabilities();
-    auto dash = Item(Jpeg("-x.jpg", "A"));
-    auto hidden = Item(Jpeg(".hidden.jpg", "A"));
     morvtest::WriteFile(files / "empty.jpg", "");
     auto empty = Item(files / "empty.jpg");
     auto unknown = Item(Jpeg("a.zzqq", "A"));
     auto folder = std::make_unique<TRenInfo>(files.path(), false);
-    for (TRenInfo* i : {dash.get(), hidden.get(), empty.get(), unknown.get(), folder.get()})
+    for (TRenInfo* i : {empty.get(), unknown.get(), folder.get()})
         EXPECT_FALSE(TExifToolUtil::CanRead(*i)) << i->Filename;
     const int32_t runs = TExifToolUtil::RunCount();
-    tool.ReadMetaData({dash.get(), hidden.get(), empty.get(), unknown.get()});
+    tool.ReadMetaData({empty.get(), unknown.get()});
     EXPECT_EQ(TExifToolUtil::RunCount(), runs);  // nothing to read: no run
-    for (TRenInfo* i : {dash.get(), hidden.get(), empty.get(), unknown.get()}) {
+    for (TRenInfo* i : {empty.get(), unknown.get()}) {
         EXPECT_TRUE(i->ExifToolLoaded);
         EXPECT_EQ(i->ErrorCode, stOk);
     }
@@ -145,6 +143,21 @@ TEST_F(ExifTool, ItemsThatAreNotPassed) {
     const std::string broken = Jpeg("line\nbreak.jpg", "A");
     EXPECT_THROW(Item(broken), EInvalidFileName);
     EXPECT_EQ(TExifToolUtil::RunCount(), runs);
+}
+
+TEST_F(ExifTool, NamesThatStartWithADashOrADotAreRead) {
+    // The tool gets absolute paths, which it never takes for options.
+    TExifToolUtil tool;
+    tool.LoadCapabilities();
+    auto dash = Item(Jpeg("-holiday.jpg", "Dash"));
+    auto hidden = Item(Jpeg(".hidden.jpg", "Dot"));
+    auto both = Item(Jpeg("-.jpg", "Both"));
+    for (TRenInfo* i : {dash.get(), hidden.get(), both.get()}) EXPECT_TRUE(TExifToolUtil::CanRead(*i)) << i->Filename;
+    tool.ReadMetaData({dash.get(), hidden.get(), both.get()});
+    EXPECT_EQ(dash->ExifToolValue("Artist"), "Dash");
+    EXPECT_EQ(hidden->ExifToolValue("Artist"), "Dot");
+    EXPECT_EQ(both->ExifToolValue("Artist"), "Both");
+    for (TRenInfo* i : {dash.get(), hidden.get(), both.get()}) EXPECT_EQ(i->ErrorCode, stOk) << i->Filename;
 }
 
 TEST_F(ExifTool, LongListsGoThroughAnArgumentFile) {

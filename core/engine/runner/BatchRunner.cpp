@@ -443,6 +443,11 @@ void TNameChecks::ClaimTargets() {
 }
 
 void TNameChecks::Check(TRenInfo& item, int32_t index) {
+    // An item whose file is gone (or never was) cannot be renamed, in a test as in a real run.
+    if (!probe_.Exists(item.Filename) && !TPlatformUtils::EntryExists(item.Filename)) {
+        item.SetErrorCode(stSourceNotFound);
+        return;
+    }
     if (item.NewName.empty()) {
         item.SetErrorCode(stNoFilename);
         return;
@@ -713,6 +718,12 @@ bool TBatchRunner::PerformFileOperation(TBatchMode mode, const std::string& oldP
         if (ItemsAreFiles) knownFolders_.insert(folder);
     }
     if (ItemsAreFiles && !folderView.empty()) lastKnownFolder_.assign(folderView);
+    // Copies (and moves, which copy across file systems) write temporaries into the target
+    // folder; those of a killed process would stay there for ever.
+    if (mode != TBatchMode::bmRename && !folderView.empty() && clearedFolders_.insert(std::string(folderView)).second) {
+        for (const std::string& path : TPlatformUtils::RemoveStaleCopies(std::string(folderView)))
+            Note("Removed \"" + path + "\", left by a copy that was ended before it was done");
+    }
     if (mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(oldPath, newPath);
     return TPlatformUtils::MoveFile(oldPath, newPath);
 }
@@ -783,6 +794,15 @@ std::string LeftBehindText(const std::vector<std::string>& left) {
 }  // namespace
 
 void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& target, TRenInfo& item) {
+    // In the journal before it is done, so that a batch killed at any point leaves a journal
+    // naming every entry it moved; a pair whose operation did not happen is taken out again.
+    try {
+        undo.BeginPair(item.Filename, target);
+    } catch (const std::exception& e) {
+        item.SetErrorCode(stUnknownError);
+        item.SetErrorMessage(std::string("Nothing was done, as the undo journal could not be written: ") + e.what());
+        throw;
+    }
     bool done = false;
     errno = 0;
     try {
@@ -790,10 +810,16 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
     } catch (const std::exception& e) {
         item.SetErrorCode(stUnknownError);
         item.SetErrorMessage(e.what());
+        undo.EndPair(false);
         return;
     }
     if (!done) {
         const int err = errno;
+        if (err == EEXIST) {
+            // Something took the target after the checks: as the checks would have said.
+            item.SetErrorCode(stFileExists);
+            return;
+        }
         item.SetErrorCode(stUnknownError);
         // A folder moved across file systems whose source could not go completely: the copy
         // is whole at the target, so the pair is journaled and the rest named.
@@ -801,13 +827,14 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
         if (BatchMode == TBatchMode::bmMove && err == ENOTEMPTY && !left.empty() &&
             TPlatformUtils::DirectoryExists(target)) {
             item.SetErrorMessage(LeftBehindText(left));
-            undo.Append(item.Filename, target);
+            undo.EndPair(true);
             return;
         }
         item.SetErrorMessage(OperationError(err));
+        undo.EndPair(false);
         return;
     }
-    undo.Append(item.Filename, target);
+    undo.EndPair(true);
     if (BatchMode == TBatchMode::bmCopy && Config().RenamePreserveTimestamps) {
         try {
             TPlatformUtils::SetFileTimes(target, item.CreatedDate, item.AccessedDate, item.ModifiedDate);
@@ -914,7 +941,7 @@ void TBatchRunner::ApplyMethods(TRunState& s) {
     }
 }
 
-// The journal exists before the first file operation and takes each pair as it is done,
+// The journal exists before the first file operation and takes each pair before it is done,
 // so a batch that is stopped or killed leaves the record of what it did. A journal that
 // cannot be made anywhere stops the batch before it does anything.
 void TBatchRunner::OpenJournal(TRunState& s) {
@@ -929,8 +956,53 @@ void TBatchRunner::OpenJournal(TRunState& s) {
     }
 }
 
+namespace {
+
+// The order of the file operations of a folder batch: an item inside another item of the
+// batch goes before it, the deepest first, so that its old path still holds when its turn
+// comes (and the journal, undone last first, puts the outer folder back first). Items
+// that hold none of the others keep their place in the list.
+TRenInfoList NestedFirst(const TRenInfoList& all) {
+    std::vector<size_t> byPath(all.size());
+    for (size_t i = 0; i < all.size(); ++i) byPath[i] = i;
+    std::sort(byPath.begin(), byPath.end(), [&](size_t a, size_t b) {
+        const int c = all[a]->Filename.compare(all[b]->Filename);
+        return c != 0 ? c < 0 : a < b;
+    });
+    auto depth = [&](size_t i) { return std::count(all[i]->Filename.begin(), all[i]->Filename.end(), '/'); };
+    std::vector<char> placed(all.size(), 0);
+    TRenInfoList order;
+    order.reserve(all.size());
+    std::vector<size_t> inside;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (placed[i]) continue;
+        // The paths inside this one follow "path/" in the sorted list.
+        const std::string prefix = all[i]->Filename + "/";
+        auto it = std::lower_bound(byPath.begin(), byPath.end(), prefix,
+                                   [&](size_t k, const std::string& p) { return all[k]->Filename < p; });
+        inside.clear();
+        for (; it != byPath.end() && all[*it]->Filename.compare(0, prefix.size(), prefix) == 0; ++it)
+            if (!placed[*it]) inside.push_back(*it);
+        std::stable_sort(inside.begin(), inside.end(), [&](size_t a, size_t b) {
+            const auto da = depth(a), db = depth(b);
+            return da != db ? da > db : a < b;
+        });
+        for (size_t k : inside) {
+            order.push_back(all[k]);
+            placed[k] = 1;
+        }
+        order.push_back(all[i]);
+        placed[i] = 1;
+    }
+    return order;
+}
+
+}  // namespace
+
 void TBatchRunner::PerformOperations(TRunState& s) {
-    const TRenInfoList& all = Items->Items();
+    TRenInfoList nested;
+    if (!ItemsAreFiles) nested = NestedFirst(Items->Items());
+    const TRenInfoList& all = ItemsAreFiles ? Items->Items() : nested;
     try {
         std::string target;
         for (TRenInfo* item : all) {
@@ -983,6 +1055,7 @@ void TBatchRunner::BeginRun(TRunState& s, bool testMode) {
     JournalFileName.clear();
     knownFolders_.clear();
     lastKnownFolder_.clear();
+    clearedFolders_.clear();
     const TRenInfoList& all = Items->Items();
     for (size_t i = 0; i < all.size(); ++i) all[i]->Index = static_cast<int32_t>(i);
 

@@ -1,6 +1,7 @@
 #include "NameCollisionRule.h"
 
 #include <cstdio>
+#include <limits>
 #include <vector>
 
 #include "BatchList.h"
@@ -37,11 +38,12 @@ void ForEachSameTarget(TBatchList* items, int32_t from, const std::string& targe
 
 // printf-style formatting of the rule's format text, sized to fit.
 std::string FormatNumbered(const std::string& format, const std::string& base, const std::string& sep,
-                           int32_t n, const std::string& ext) {
-    const int len = std::snprintf(nullptr, 0, format.c_str(), base.c_str(), sep.c_str(), n, ext.c_str());
+                           int64_t n, const std::string& ext) {
+    const long long v = n;
+    const int len = std::snprintf(nullptr, 0, format.c_str(), base.c_str(), sep.c_str(), v, ext.c_str());
     if (len < 0) return base + sep + std::to_string(n) + ext;
     std::vector<char> buf(static_cast<size_t>(len) + 1);
-    std::snprintf(buf.data(), buf.size(), format.c_str(), base.c_str(), sep.c_str(), n, ext.c_str());
+    std::snprintf(buf.data(), buf.size(), format.c_str(), base.c_str(), sep.c_str(), v, ext.c_str());
     return std::string(buf.data(), static_cast<size_t>(len));
 }
 
@@ -81,38 +83,75 @@ void TNameCollisionRuleIgnore::Resolve(TRenInfo& item, int32_t index) {
 }
 
 void TNameCollisionRuleAppendNumber::Prepare() {
-    int32_t value = 0;
-    Counter = TryStrToInt(StartValue, value) ? value : 1;
+    int64_t value = 0;
+    StartValueError.clear();
+    if (TryStrToInt64(StartValue, value)) {
+        Counter = value;
+    } else {
+        Counter = 1;
+        // Digits alone (with a sign) that do not fit are a number all the same, not a text.
+        const size_t from = !StartValue.empty() && (StartValue[0] == '+' || StartValue[0] == '-') ? 1 : 0;
+        if (StartValue.size() > from &&
+            StartValue.find_first_not_of("0123456789", from) == std::string::npos)
+            StartValueError = "The start value " + StartValue + " of the collision rule is too large";
+    }
     Digits = StartValue.empty() ? 3 : static_cast<int32_t>(Utf8Length(StartValue));
-    Format = "%s%s%." + std::to_string(Digits) + "d%s";
+    Format = "%s%s%." + std::to_string(Digits) + "lld%s";
 }
 
 void TNameCollisionRuleAppendNumber::Resolve(TRenInfo& item, int32_t index) {
     const std::string target = item.GetNewFilename();
-    int32_t n = Counter;
+    int64_t n = Counter;
+    bool past = false;  // the counter went past the largest number: the rest keep their names
     ForEachSameTarget(Items, index, target, [&](TRenInfo& other) {
+        if (!StartValueError.empty()) {
+            // The clash stays, and the item says why.
+            if (other.ErrorMessage().empty()) other.SetErrorMessage(StartValueError);
+            return;
+        }
+        if (past) return;
         SetResolvedName(other, FormatNumbered(Format, BaseNameOf(other.NewName), Separator, n,
                                               ExtensionOf(other.NewName)),
                         stOkCollisionRule);
-        n = static_cast<int32_t>(static_cast<uint32_t>(n) + 1u);
+        if (n == std::numeric_limits<int64_t>::max())
+            past = true;
+        else
+            ++n;
     });
 }
 
+std::string TNameCollisionRuleAppendCharacter::NextLetters(std::string letters, bool lowerCase) {
+    const char first = lowerCase ? 'a' : 'A', last = lowerCase ? 'z' : 'Z';
+    for (size_t i = letters.size(); i-- > 0;) {
+        if (letters[i] != last) {
+            ++letters[i];
+            return letters;
+        }
+        letters[i] = first;
+    }
+    letters.insert(letters.begin(), first);
+    return letters;
+}
+
 void TNameCollisionRuleAppendCharacter::Prepare() {
-    const std::string letters = StartValue.empty() ? std::string("A") : StartValue;
-    LowerCase = letters[0] >= 'a' && letters[0] <= 'z';
-    Counter = static_cast<int32_t>(AlphaToInt(letters, LowerCase));
+    const std::string start = StartValue.empty() ? std::string("A") : StartValue;
+    LowerCase = start[0] >= 'a' && start[0] <= 'z';
+    // The letters of the start value (other characters skipped), in the case of its first.
+    Letters.clear();
+    for (char c : start) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'A' && c <= 'Z') Letters += LowerCase ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    if (Letters.empty()) Letters = LowerCase ? "a" : "A";
 }
 
 void TNameCollisionRuleAppendCharacter::Resolve(TRenInfo& item, int32_t index) {
     const std::string target = item.GetNewFilename();
-    int64_t n = Counter;
+    std::string letters = Letters;
     ForEachSameTarget(Items, index, target, [&](TRenInfo& other) {
-        SetResolvedName(other,
-                        BaseNameOf(other.NewName) + Separator + IntToAlpha(n, LowerCase) +
-                            ExtensionOf(other.NewName),
+        SetResolvedName(other, BaseNameOf(other.NewName) + Separator + letters + ExtensionOf(other.NewName),
                         stOkCollisionRule);
-        ++n;
+        letters = NextLetters(std::move(letters), LowerCase);
     });
 }
 

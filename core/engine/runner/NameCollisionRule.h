@@ -72,9 +72,12 @@ public:
     int32_t GetRuleNumber() const override { return 3; }
     void Prepare() override;
 
-    int32_t Counter = 1;
+    int64_t Counter = 1;
     int32_t Digits = 3;
-    std::string Format = "%s%s%.3d%s";
+    std::string Format = "%s%s%.3lld%s";
+    // Why the start value cannot be used (a number too large for the counter); empty when
+    // it can. The clashing items then keep their names and say why.
+    std::string StartValueError;
 };
 
 class TNameCollisionRuleAppendCharacter : public TNameCollisionRule {
@@ -85,7 +88,11 @@ public:
     void Prepare() override;
 
     bool LowerCase = false;
-    int32_t Counter = 1;
+    // The first suffix: the start value's letters in one case. Letters count on as numbers
+    // do, however many there are (Z, AA; ZZ, AAA).
+    std::string Letters = "A";
+    // The letters after these.
+    static std::string NextLetters(std::string letters, bool lowerCase);
 };
 
 class TNameCollisionRuleAppendImgSubsec : public TNameCollisionRule {

@@ -113,7 +113,7 @@ TEST_F(LangTest, ShippedGermanCatalogueReplacesTexts) {
     EXPECT_EQ(lang::methodname_newname(), "Neuer Name");
     EXPECT_EQ(lang::month_03_long(), "März");
     EXPECT_EQ(lang::msg_error_listisempty(), "Liste ist leer");  // matched by its English text
-    EXPECT_EQ(lang::err_117(), "Invalid regular expression");     // not in the catalogue
+    EXPECT_EQ(lang::err_117(), "Ungültiger regulärer Ausdruck");
     EXPECT_EQ(UIText("column.columnnamename", "Filename"), "Dateiname");
     // Status texts follow the switch.
     EXPECT_EQ(GetStatusText(116), "Ungültiges Tag");
@@ -123,6 +123,17 @@ TEST_F(LangTest, ShippedGermanCatalogueReplacesTexts) {
     EXPECT_EQ(lang::err_116(), "Invalid tag");
     EXPECT_EQ(GetStatusText(116), "Invalid tag");
     EXPECT_EQ(UIText("column.columnnamename", "Filename"), "Filename");
+}
+
+TEST_F(LangTest, TextsMissingFromACatalogueStayEnglish) {
+    TempDir tmp;
+    morvtest::WriteFile(tmp / "de.mo", BuildMo({{"", "Content-Type: text/plain; charset=UTF-8\n"},
+                                                {"lang.err_116\x04" "Invalid tag", "Ungültiges Tag"}},
+                                               false));
+    TLang::SetLanguage("de", tmp.path() + "/");
+    EXPECT_EQ(lang::err_116(), "Ungültiges Tag");
+    EXPECT_EQ(lang::err_117(), "Invalid regular expression");
+    TLang::SetLanguage("en");
 }
 
 TEST_F(LangTest, StringRegisteredAfterSwitchIsTranslated) {

@@ -13,9 +13,11 @@
 set(MORV_TOOLS_TESTS
   AsfMeta.FfmpegFilesAgreeWithExifTool
   AudioTagsE2E
+  AudioTools
   AvFfmpeg
   CommandLineSwitches.ProcessAddsTheAssociationWithoutAWindow
   EPubMetaTest.MetadataElementsBecomeValues
+  EPubMetaTest.TheContainerNamesThePackageDocumentElseTheFixedPlacesDo
   ExeMetaTest
   Exif.AgreesWithExifTool
   Exif.BigEndianTiffFileFromWriter
@@ -40,10 +42,13 @@ set(MORV_TOOLS_TESTS
   OtfMeta.DejaVuFontsAgreeWithExifTool
   PdfMetaTest.EncryptedFilesKeepTheirCipherTextOut
   PdfMetaTest.GhostscriptFileAgreesWithExifTool
+  PdfMetaTest.TheDocumentsXmpIsTheCatalogsOnly
+  PdfPageTextTest.ContentsArrayObjectAgreesWithPdftotext
   PdfPageTextTest.GhostscriptFilesAgreeWithPdftotext
   QtffMeta.FfmpegFilesAgreeWithExifTool
   RawMetaDifferential
   RenInfo.GpsOfJpegFilesWrittenByExifTool
+  RenInfoMediaTools
   RiffMeta.FfmpegFilesAgreeWithExifTool
   RunnerOutside
   ScriptE2E.EveryNativeAnswers
@@ -55,6 +60,8 @@ set(MORV_TOOLS_TESTS
 )
 
 set(MORV_SLOW_TESTS
+  AudioTools.Mp3PlayTimeAndChannelsAgreeWithFfprobeAndExifTool
+  AudioTools.OggPlayTimeAgreesWithFfprobe
   AvFfmpeg
   Exif.AgreesWithExifTool
   ExifTool
@@ -68,6 +75,7 @@ set(MORV_SLOW_TESTS
   ItemDetailsRows.JpegGroupsMergedRowsAndFileFacts
   JpegMetaDifferential
   MetaDataBatchTest
+  RenInfoMediaTools
   RunnerOutside
   ScriptEngineTest.HeavyBuiltInCallsStopWithinTwiceTheLimit
   SettingsDialog.EveryTabStoresOnOkAndNothingOnCancel

@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
@@ -37,6 +39,7 @@
 #include "RenInfo.h"
 #include "StuffPaths.h"
 #include "StuffScan.h"
+#include "TextEncoding.h"
 #include "Utf8.h"
 #include "lang.h"
 #include "uConfig.h"
@@ -145,12 +148,20 @@ void TMorvMain::InstallWindowProcHook() {
 
 void TMorvMain::HandOverReceived(const std::vector<std::string>& pieces) {
     std::vector<std::string> files, folders;
+    int notAbsolute = 0;
     for (const std::string& piece : pieces) {
-        if (piece.empty()) continue;
+        // The sender makes every path absolute; anything else is a piece of a cut name and
+        // would name an unrelated file in our working folder.
+        if (piece.empty() || piece[0] != '/') {
+            ++notAbsolute;
+            continue;
+        }
         const std::string path = AbsolutePath(piece);
         if (TPlatformUtils::FileExists(path)) files.push_back(path);
         else if (TPlatformUtils::DirectoryExists(path)) folders.push_back(path);
     }
+    if (notAbsolute > 0)
+        std::fprintf(stderr, "Morvane: %d of the handed-over paths were not absolute and were dropped.\n", notAbsolute);
     if (files.empty() && folders.empty()) return;
     SortCaseInsensitive(files);
     SortCaseInsensitive(folders);
@@ -171,12 +182,34 @@ void TMorvMain::SetItemMode(bool files) {
     }
     FileMode = files;
     CurrentItems = files ? FileItems.get() : FolderItems.get();
+    UpdateModeButtons();
     if (listHelper_) {
         listHelper_->SetColumns(files ? &Config().ColumnsFiles : &Config().ColumnsFolders);
         listHelper_->SetItems(CurrentItems);
     }
     if (thumbHelper_) thumbHelper_->SetItems(CurrentItems);
     UpdateItemCount();
+}
+
+void TMorvMain::UpdateModeButtons() {
+    for (QToolButton* b : {btnFileMode, btnFolderMode}) {
+        if (!b) continue;
+        const bool active = (b == btnFileMode) == FileMode;
+        b->setChecked(active);
+        QFont f = b->font();
+        f.setBold(active);
+        b->setFont(f);
+    }
+}
+
+void TMorvMain::btnFileModeClick() {
+    SetItemMode(true);
+    UpdateModeButtons();
+}
+
+void TMorvMain::btnFolderModeClick() {
+    SetItemMode(false);
+    UpdateModeButtons();  // a refused switch leaves the file list pressed
 }
 
 void TMorvMain::AddFilesAndFolders(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
@@ -398,7 +431,7 @@ void TMorvMain::mniAddFilesClick() {
     if (FileMode) {
         TFileDialogRequest r;
         r.Title = lang::txtaddfiles();
-        r.Filter = lang::txtallfiles() + " (*.*)|*.*";
+        r.Filter = lang::txtallfiles() + " (*)|*";  // "*.*" would hide names without a dot
         r.MultiSelect = true;
         std::vector<std::string> files = Prompts().OpenFiles(this, r);
         if (files.empty()) return;
@@ -459,7 +492,7 @@ void TMorvMain::ListLoadClick() {
         ShowMessage(this, "The list is not UTF-8 text: " + PathForDisplay(chosen.front()), TMsgDlgType::mtError);
         return;
     }
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    text = std::string(SkipUtf8ByteOrderMark(text));
     std::vector<std::string> lines;
     std::string line;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -157,6 +157,11 @@ def write_template(texts, path):
 
 def check(texts, po_files):
     faults = []
+    with tempfile.NamedTemporaryFile("r", suffix=".pot", encoding="utf-8") as fresh:
+        write_template(texts, fresh.name)
+        shipped = os.path.join(ROOT, "lang", "morvane.pot")
+        if not os.path.exists(shipped) or open(shipped, encoding="utf-8").read() != fresh.read():
+            faults.append("lang/morvane.pot is not the code's template: run scripts/make-pot.py")
     for po in po_files:
         seen, present = set(), set()
         code = os.path.splitext(os.path.basename(po))[0]

@@ -5,8 +5,10 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
+#include <algorithm>
 
 namespace morv {
 
@@ -81,10 +83,19 @@ int TQtPromptService::MessageBox(QWidget* parent, const std::string& title, cons
 
 bool TQtPromptService::InputBox(QWidget* parent, const std::string& caption, const std::string& prompt,
                                 std::string& value) {
-    bool ok = false;
-    QString text = QInputDialog::getText(parent, ToQ(caption), ToQ(prompt), QLineEdit::Normal, ToQ(value), &ok);
-    if (ok) value = FromQ(text);
-    return ok;
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(ToQ(caption));
+    dialog.setLabelText(ToQ(prompt));
+    dialog.setTextValue(ToQ(value));
+    // Wide enough for its title (with room for the window buttons) and a usable field.
+    const int titleWidth = dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 140;
+    const int width = std::min(std::max(360, titleWidth), 720);
+    // The box's layout sizes it from its controls: the field carries the width.
+    if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMinimumWidth(width - 24);
+    else dialog.setMinimumWidth(width);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    value = FromQ(dialog.textValue());
+    return true;
 }
 
 std::vector<std::string> TQtPromptService::OpenFiles(QWidget* parent, const TFileDialogRequest& r) {

@@ -28,8 +28,8 @@ TGPSValuesForm::TGPSValuesForm(QWidget* owner) : QDialog(owner) {
     ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
     ValueListEditor1->setHorizontalHeaderLabels({ToQ(lang::txtoriginalvalue()), ToQ(lang::txtvalue())});
     ValueListEditor1->verticalHeader()->setVisible(false);
+    // The value column takes the rest of the width, so no scroll bar comes.
     ValueListEditor1->setColumnWidth(0, 275);
-    ValueListEditor1->setColumnWidth(1, 468);
     ValueListEditor1->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(ValueListEditor1, 1);
     TAppGuiHelper::AddOkCancelRow(*this, *layout, "gpsvaluesu", btnOK, btnCancel);

@@ -47,6 +47,14 @@ constexpr uint16_t kStartBatchShortcut = 0x78;  // F9
 constexpr int kPaletteLineHeight = 20;
 constexpr int kPaletteMaxWidth = 500;
 
+// The palette's list just below the edit, right-aligned with it, inside the window.
+void PlacePaletteList(QWidget& form, QLineEdit& edit, QWidget& list, int width) {
+    if (QWidget* row = edit.parentWidget(); row && row->layout()) row->layout()->activate();
+    const QPoint corner = edit.mapTo(&form, QPoint(edit.width(), edit.height() + 2));
+    const int w = std::max(100, std::min(width, form.width() - 8));
+    list.setGeometry(std::max(0, corner.x() - w), corner.y(), w, std::max(list.height(), kPaletteLineHeight));
+}
+
 // A menu item's caption without the shortcut column the menus show after a tab.
 QString CaptionOf(const QAction* a) {
     QString t = a->property("PlainCaption").isValid() ? a->property("PlainCaption").toString() : a->text();
@@ -477,12 +485,16 @@ void TMainCommands::edtCommandPaletteEnter() {
                      : 0) -
                 16;
     width = std::max(100, std::min(kPaletteMaxWidth, width));
-    edit->setFixedWidth(width);
+    // The edit grows into the free room of its row only, so no panel is squeezed; the list
+    // has the full width and ends under the edit's right edge.
+    edit->setMinimumWidth(100);
+    edit->setMaximumWidth(width);
     btnCommandPalette->setVisible(false);
-    if (header->layout()) header->layout()->activate();
-    const QPoint below = edit->mapTo(&main_, QPoint(0, edit->height() + 2));
-    lstCommandPalette->setGeometry(below.x(), below.y(), width, kPaletteLineHeight);
+    PlacePaletteList(main_, *edit, *lstCommandPalette, width);
     lstCommandPalette->setVisible(true);
+    QTimer::singleShot(0, this, [this, width] {
+        if (lstCommandPalette->isVisible()) PlacePaletteList(main_, *main_.edtCommandPalette, *lstCommandPalette, width);
+    });
     lstCommandPalette->raise();
     edtCommandPaletteChange();
     edit->setPlaceholderText(ToQ(lang::txtcommandpalettehinttext()));

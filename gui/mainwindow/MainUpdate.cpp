@@ -35,7 +35,11 @@ void TMorvMain::BuildUpdateNotice(QBoxLayout& methodsLayout) {
     pnlUpgrade->setObjectName(QStringLiteral("pnlUpgrade"));
     auto* layout = new QHBoxLayout(pnlUpgrade);
     layout->setContentsMargins(6, 4, 6, 4);
-    layout->addWidget(new QLabel(UIQ("mainu.lblupgradetext", "A new version of Morvane is available. "), pnlUpgrade));
+    // The text wraps in a narrow panel rather than being cut.
+    auto* text = new QLabel(UIQ("mainu.lblupgradetext", "A new version of Morvane is available. "), pnlUpgrade);
+    text->setObjectName(QStringLiteral("lblUpgradeText"));
+    text->setWordWrap(true);
+    layout->addWidget(text, 1);
     auto* upgrade = new TLinkLabel(UIQ("mainu.lblupgradenow", "Upgrade now!"), pnlUpgrade);
     upgrade->setObjectName(QStringLiteral("lblUpgradeNow"));
     QFont bold = upgrade->font();
@@ -44,7 +48,6 @@ void TMorvMain::BuildUpdateNotice(QBoxLayout& methodsLayout) {
     upgrade->OnClick = [this] { lblUpgradeNowClick(); };
     lblUpgradeNow = upgrade;
     layout->addWidget(upgrade);
-    layout->addStretch(1);
     auto* close = new TLinkLabel(UIQ("mainu.lblupdateclosebtn", "close"), pnlUpgrade);
     close->setObjectName(QStringLiteral("lblUpdateCloseBtn"));
     close->OnClick = [this] { lblUpdateCloseBtnClick(); };

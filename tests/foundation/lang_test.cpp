@@ -125,6 +125,17 @@ TEST_F(LangTest, ShippedGermanCatalogueReplacesTexts) {
     EXPECT_EQ(UIText("column.columnnamename", "Filename"), "Filename");
 }
 
+TEST_F(LangTest, TextsMissingFromACatalogueStayEnglish) {
+    TempDir tmp;
+    morvtest::WriteFile(tmp / "de.mo", BuildMo({{"", "Content-Type: text/plain; charset=UTF-8\n"},
+                                                {"lang.err_116\x04" "Invalid tag", "Ungültiges Tag"}},
+                                               false));
+    TLang::SetLanguage("de", tmp.path() + "/");
+    EXPECT_EQ(lang::err_116(), "Ungültiges Tag");
+    EXPECT_EQ(lang::err_117(), "Invalid regular expression");
+    TLang::SetLanguage("en");
+}
+
 TEST_F(LangTest, StringRegisteredAfterSwitchIsTranslated) {
     TLang::SetLanguage("de", ShippedLangFolder());
     EXPECT_EQ(UIText("column.columnnamename", "Filename"), "Dateiname");

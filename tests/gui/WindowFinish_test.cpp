@@ -6,12 +6,18 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <filesystem>
 #include <fstream>
@@ -21,16 +27,21 @@
 
 #include "AboutU.h"
 #include "BatchMethodConditionU.h"
+#include "ItemDetailsU.h"
 #include "ItemPreviewU.h"
 #include "ItemsListHelper.h"
 #include "LinkLabel.h"
 #include "ExportU.h"
 #include "FirstUseU.h"
+#include "GPSValuesU.h"
+#include "GuiHelper.h"
 #include "GuiTestUtil.h"
 #include "JsonUtil.h"
+#include "MainCommandsU.h"
 #include "MainLayoutU.h"
 #include "MainU.h"
 #include "ProcessParams.h"
+#include "PromptService.h"
 #include "QtText.h"
 #include "SettingsU.h"
 #include "WindowRun.h"
@@ -233,7 +244,7 @@ TEST(MenuSizing, NormalButtonsAreClearlyLargerThanCompact) {
     EXPECT_GE(normal - compact, 10) << normal << " " << compact;
 }
 
-TEST(DarkScheme, LinksAreLightAndTheDisabledConditionIsGreyedWhole) {
+TEST(DarkScheme, LinksAreLight) {
     TGuiSandbox box;
     box.SystemDark = true;
     box.WriteChosenConfig();
@@ -328,4 +339,106 @@ TEST(ItemList, TheNameShowsBesideThumbnailsAndTheSortedColumnIsMarked) {
     EXPECT_EQ(lastRight, viewportWidth);
     EXPECT_EQ(indicators, (std::vector<std::pair<int, int>>{{1, Qt::AscendingOrder}, {1, Qt::DescendingOrder}}));
     EXPECT_LT(plainWidth, nameWidth);
+}
+
+TEST(CommandPaletteBox, TheListOpensUnderTheEditAndSqueezesNoPanel) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    int leftBefore = 0, leftAfter = 0;
+    QRect list, edit;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  Config().MainPanelLocationFileInfo = "right";
+                  w.Layout->LayoutSidePanels();
+                  QApplication::processEvents();
+                  leftBefore = w.pnlLeft->width();
+                  w.activateWindow();
+                  w.edtCommandPalette->setFocus();
+                  QApplication::processEvents();
+                  if (!w.Commands->lstCommandPalette->isVisible()) w.Commands->edtCommandPaletteEnter();
+                  QTest::qWait(50);
+                  leftAfter = w.pnlLeft->width();
+                  list = w.Commands->lstCommandPalette->geometry();
+                  edit = QRect(w.edtCommandPalette->mapTo(&w, QPoint(0, 0)), w.edtCommandPalette->size());
+              }),
+              0);
+    EXPECT_EQ(leftAfter, leftBefore);
+    EXPECT_NEAR(list.right(), edit.right(), 1);
+    EXPECT_NEAR(list.top(), edit.bottom() + 3, 1);
+    EXPECT_GE(list.width(), edit.width());
+}
+
+TEST(DialogPlacement, ALayoutSizedDialogIsCentredWithItsOwnSize) {
+    TGuiSandbox box;
+    QWidget owner;
+    owner.setGeometry(100, 100, 1000, 700);
+    owner.show();
+    QDialog dialog(&owner);
+    auto* v = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QStringLiteral("A dialog sized by its layout"), &dialog);
+    label->setFixedSize(300, 120);
+    v->addWidget(label);
+    TAppGuiHelper::CentreOnOwner(dialog);
+    dialog.show();
+    QApplication::processEvents();
+    const QPoint centre = dialog.geometry().center(), ownerCentre = owner.geometry().center();
+    EXPECT_NEAR(centre.x(), ownerCentre.x(), 2);
+    EXPECT_NEAR(centre.y(), ownerCentre.y(), 2);
+    dialog.hide();
+}
+
+TEST(UpdateNotice, TheWholeTextShowsInTheDefaultPanel) {
+    TGuiSandbox box;
+    box.WriteChosenConfig("\"main.checkforupdates\": true");
+    bool fits = false;
+    std::string shown;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  w.ShowUpdateNotice("4.26");
+                  QApplication::processEvents();
+                  auto* text = w.findChild<QLabel*>(QStringLiteral("lblUpgradeText"));
+                  if (!text)
+                      for (QLabel* l : w.findChild<QWidget*>(QStringLiteral("pnlUpgrade"))->findChildren<QLabel*>())
+                          if (l->text().startsWith(QStringLiteral("A new version"))) text = l;
+                  ASSERT_NE(text, nullptr);
+                  shown = FromQ(text->text());
+                  const QFontMetrics fm = text->fontMetrics();
+                  const QRect need = fm.boundingRect(QRect(0, 0, text->width(), 10000),
+                                                     text->wordWrap() ? Qt::TextWordWrap : 0, text->text());
+                  fits = need.width() <= text->width() && need.height() <= text->height();
+              }),
+              0);
+    EXPECT_TRUE(fits) << shown;
+}
+
+TEST(InputBox, IsWideEnoughForItsTitle) {
+    TGuiSandbox box;
+    TQtPromptService real;
+    const std::string title = "Add to favorites and a longer title for the box";
+    int width = 0, titleWidth = 0;
+    QTimer::singleShot(100, [&] {
+        if (auto* d = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            width = d->width();
+            titleWidth = d->fontMetrics().horizontalAdvance(d->windowTitle());
+            d->reject();
+        }
+    });
+    std::string value = "x";
+    EXPECT_FALSE(real.InputBox(nullptr, title, "Name:", value));
+    EXPECT_GT(width, titleWidth + 100) << width << " " << titleWidth;
+}
+
+TEST(Tables, GpsValuesFitTheirWidth) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    int gpsScroll = -1;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  TGPSValuesForm gps(&w);
+                  gps.show();
+                  QApplication::processEvents();
+                  gpsScroll = gps.ValueListEditor1->horizontalScrollBar()->maximum();
+                  gps.hide();
+              }),
+              0);
+    EXPECT_EQ(gpsScroll, 0);
 }

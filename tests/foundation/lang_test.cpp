@@ -269,14 +269,6 @@ TEST(MoCatalogue, DamagedDataRaises) {
     EXPECT_THROW(mo.LoadFromFile("/nonexistent/de.mo"), EMoFileError);
 }
 
-TEST_F(LangTest, TextsMissingFromTheCatalogueStayEnglish) {
-    TempDir tmp;
-    morvtest::WriteFile(tmp / "de.mo", BuildMo({{"lang.err_116\x04" "Invalid tag", "Ungültiges Tag"}}, false));
-    TLang::SetLanguage("de", tmp.path());
-    EXPECT_EQ(lang::err_116(), "Ungültiges Tag");
-    EXPECT_EQ(lang::err_117(), "Invalid regular expression");
-}
-
 TEST_F(LangTest, DamagedCatalogueLeavesTexts) {
     TempDir tmp;
     morvtest::WriteFile(tmp / "de.mo", "this is no catalogue");

@@ -44,6 +44,9 @@ struct TScriptRunState {
     int64_t StartTick = 0;
     int64_t TimeLimitMs = 3000;
     bool TimedOut = false;
+    // The exception of a source is being turned into text: no interruption then (the
+    // watchdog keeps asking after the time is up).
+    bool Reporting = false;
 };
 
 TScriptRunState& RunState() {
@@ -58,6 +61,7 @@ int64_t NowTick() {
 
 int ScriptInterruptHandler(JSRuntime*, void*) {
     TScriptRunState& s = RunState();
+    if (s.Reporting) return 0;
     const int64_t elapsed = NowTick() - s.StartTick;
     if (elapsed < s.TimeLimitMs) return 0;
     if (!s.TimedOut) {
@@ -481,6 +485,7 @@ void Evaluate(JSContext* ctx, const std::string& source) {
         return;
     }
     JSValue exc = JS_GetException(ctx);
+    s.Reporting = true;
     // A run that hit the memory limit may need a little more to tell why.
     JS_SetMemoryLimit(JS_GetRuntime(ctx), static_cast<size_t>(-1));
     std::string text;
@@ -501,6 +506,7 @@ void Evaluate(JSContext* ctx, const std::string& source) {
     }
     JS_FreeValue(ctx, stackValue);
     JS_FreeValue(ctx, exc);
+    s.Reporting = false;
     if (text == "InternalError: out of memory") text = "out of memory";
     s.ErrorText = text;
     s.ErrorStack = stack;
@@ -566,6 +572,7 @@ void TBatchMethod_Script_QuickJS::Execute() {
     s.ErrorStack.clear();
     s.LogList.clear();
     s.TimedOut = false;
+    s.Reporting = false;
     s.StartTick = NowTick();
     s.TimeLimitMs = TimeLimitFor(Items.size());
 

@@ -270,6 +270,8 @@ int32_t TBatchList::DeleteWhere(const std::function<bool(const TRenInfo&)>& chos
     return static_cast<int32_t>(gone.size());
 }
 
+TBatchList::~TBatchList() { Clear(); }
+
 void TBatchList::Clear() {
     for (TRenInfo* item : items_) delete item;
     items_.clear();

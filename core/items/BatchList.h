@@ -113,8 +113,8 @@ public:
     using TPairGroups = morv::TPairGroups;
 
     TBatchList() = default;
-    // Frees the containers only; an owner calls Clear first.
-    ~TBatchList() = default;
+    // Frees every item the list holds (Clear).
+    ~TBatchList();
     TBatchList(const TBatchList&) = delete;
     TBatchList& operator=(const TBatchList&) = delete;
 

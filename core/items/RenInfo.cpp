@@ -555,7 +555,8 @@ void TRenInfo::ReadGpsFields() {
 // --- Setters and display texts ----------------------------------------------
 
 void TRenInfo::SetErrorCode(int32_t code) {
-    ErrorCode = code;
+    // A script or condition may set any number; the list keeps it as it is.
+    ErrorCode = static_cast<ItemStatusCode>(code);
     if (code == stOk) errorMessage_.reset();
 }
 

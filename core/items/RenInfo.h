@@ -75,7 +75,7 @@ public:
     std::string Filename;  // full path the item was created with; write through SetFilename
     std::string NewName;   // new file name with extension (a folder's whole new name)
     int64_t Size = -1;     // -1 before reading and for folders; 0 when not found. Write through SetSize
-    int32_t ErrorCode = stOk;  // status (ItemStatus.h); write through SetErrorCode
+    ItemStatusCode ErrorCode = stOk;  // status (ItemStatus.h); write through SetErrorCode
     int32_t IconIndex = -1;
     int32_t ThumbnailNumber = 0;  // 0 = none
     int32_t Index = 0;            // position in the list, set by the runner

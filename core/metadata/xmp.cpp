@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "MetaStreamText.h"
+#include "TextEncoding.h"
 
 namespace morv {
 
@@ -100,6 +101,11 @@ std::string JoinItems(const pugi::xml_node& n) {
 
 bool IsNamespaceDecl(const char* name) { return std::strncmp(name, "xmlns:", 6) == 0; }
 
+// Drops a leading byte-order mark of the given kind.
+void DropMark(std::string& bytes, TByteOrderMark mark) {
+    if (SniffByteOrderMark(bytes) == mark) bytes.erase(0, ByteOrderMarkLength(mark));
+}
+
 }  // namespace
 
 void TXmp::LoadFromStream(TStream& stream) {
@@ -110,15 +116,15 @@ void TXmp::LoadFromStream(TStream& stream) {
     std::string text;
     switch (enc) {
         case TXmpEncoding::Utf16LE:
-            if (StartsWith(bytes, "\xFF\xFE")) bytes.erase(0, 2);
+            DropMark(bytes, TByteOrderMark::utf16le);
             text = Utf16LEToUtf8(bytes);
             break;
         case TXmpEncoding::Utf16BE:
-            if (StartsWith(bytes, "\xFE\xFF")) bytes.erase(0, 2);
+            DropMark(bytes, TByteOrderMark::utf16be);
             text = Utf16BEToUtf8(bytes);
             break;
         default:
-            if (StartsWith(bytes, "\xEF\xBB\xBF")) bytes.erase(0, 3);
+            DropMark(bytes, TByteOrderMark::utf8);
             text = SanitizeUtf8(bytes);
             break;
     }

@@ -39,6 +39,7 @@
 #include "RenInfo.h"
 #include "StuffPaths.h"
 #include "StuffScan.h"
+#include "TextEncoding.h"
 #include "Utf8.h"
 #include "lang.h"
 #include "uConfig.h"
@@ -491,7 +492,7 @@ void TMorvMain::ListLoadClick() {
         ShowMessage(this, "The list is not UTF-8 text: " + PathForDisplay(chosen.front()), TMsgDlgType::mtError);
         return;
     }
-    if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+    text = std::string(SkipUtf8ByteOrderMark(text));
     std::vector<std::string> lines;
     std::string line;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -51,23 +51,14 @@ QAction* CopyButton(QMenu* menu, QAbstractButton* b) {
     return a;
 }
 
-// A copy of a menu item: caption, image, check mark, visibility and its handler.
+// The items of a menu in another menu: the same actions, so caption, image, check mark,
+// enabled state and visibility are one in both; opening either brings them up to date.
 void CopyMenuItems(QMenu* from, QMenu* to) {
     for (QAction* a : from->actions()) {
-        if (a->isSeparator()) {
-            to->addSeparator();
-            continue;
-        }
-        QAction* c = to->addAction(a->icon(), a->text());
-        c->setObjectName(a->objectName());
-        c->setCheckable(a->isCheckable());
-        c->setChecked(a->isChecked());
-        c->setVisible(a->isVisible());
-        QPointer<QAction> source(a);
-        QObject::connect(c, &QAction::triggered, to, [source] {
-            if (source) source->trigger();
-        });
+        if (a->isSeparator()) to->addSeparator();
+        else to->addAction(a);
     }
+    QObject::connect(to, &QMenu::aboutToShow, from, &QMenu::aboutToShow);
 }
 
 }  // namespace
@@ -250,7 +241,7 @@ void TMainLayout::BuildCompactMenus() {
                 }
             }
         }
-        // The copies follow their buttons' enabled state and visibility.
+        // The copies follow their buttons' enabled state, visibility and check mark.
         QPointer<QWidget> from(group);
         connect(menu, &QMenu::aboutToShow, menu, [menu, from] {
             if (!from) return;
@@ -258,6 +249,10 @@ void TMainLayout::BuildCompactMenus() {
                 if (auto* b = from->findChild<QAbstractButton*>(a->objectName()); b && !a->objectName().isEmpty()) {
                     a->setEnabled(b->isEnabled());
                     a->setVisible(!b->isHidden());
+                    if (!a->menu()) {
+                        a->setCheckable(b->isCheckable());
+                        a->setChecked(b->isChecked());
+                    }
                 }
         });
         return SmallButton(pnlSmallMenuToolbar, button, GroupCaption(group), menu);

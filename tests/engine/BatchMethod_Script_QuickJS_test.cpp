@@ -116,7 +116,7 @@ TEST_F(ScriptEngineTest, ReadsItemProperties) {
     it.Size = 5000000000LL;  // beyond 32 bits
     it.IsImage = true;
     it.Checked = false;
-    it.ErrorCode = 117;
+    it.SetErrorCode(117);
     it.SetErrorMessage("bad");
     it.ModifiedDate = EncodeDateTime(2024, 1, 15, 10, 30, 5, 0);
     const std::string dir(it.Path());

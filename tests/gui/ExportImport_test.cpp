@@ -41,7 +41,7 @@ struct OwnedList {
         auto* item = new TRenInfo(path, true);
         list.Add(item);
         item->Checked = checked;
-        item->ErrorCode = 0;  // not run yet
+        item->SetErrorCode(0);  // not run yet
     }
 };
 

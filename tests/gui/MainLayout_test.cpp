@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "BatchList.h"
 #include "CSVSettingsU.h"
@@ -935,4 +936,37 @@ TEST(MainCommands, PreviewFollowsTheCurrentItemOnceAfterItStops) {
     EXPECT_EQ(whileMoving, 1);
     EXPECT_EQ(afterStop, 2);
     EXPECT_TRUE(lastIsCurrent);
+}
+
+// The compact menus hold the menus' own actions: the compact Tools menu runs the tools
+// menu's items, and what becomes of one of them (hidden, disabled, renamed) shows in both.
+TEST(MainLayoutMenus, CompactMenusHoldTheSameCommands) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    bool sameTools = false, hidden = false, disabled = false;
+    QString caption;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  const QList<QAction*> tools = w.Commands->PopupToolsMore->actions();
+                  QMenu* compact = w.Layout->PopupSmallMenuTools;
+                  sameTools = !tools.isEmpty() && std::all_of(tools.begin(), tools.end(), [&](QAction* a) {
+                      return a->isSeparator() || compact->actions().contains(a);
+                  });
+                  w.Commands->mniGPSValues->setVisible(false);
+                  w.Commands->mnicommandlineconfig->setEnabled(false);
+                  w.Commands->mnicommandlineconfig->setText(QStringLiteral("Command line"));
+                  emit compact->aboutToShow();
+                  for (QAction* a : compact->actions()) {
+                      if (a->objectName() == QLatin1String("mniGPSValues")) hidden = !a->isVisible();
+                      if (a->objectName() == QLatin1String("mnicommandlineconfig")) {
+                          disabled = !a->isEnabled();
+                          caption = a->text();
+                      }
+                  }
+              }),
+              0);
+    EXPECT_TRUE(sameTools);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(disabled);
+    EXPECT_EQ(caption, QStringLiteral("Command line"));
+    EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "TestUtil.h"
+#include "metadata.h"
 
 using namespace morv;
 
@@ -374,4 +375,34 @@ TEST(BatchList, CheckByMaskWithBadExpressionRaisesBeforeChanging) {
     a->Checked = false;
     EXPECT_THROW(l.list.CheckByMask(false, false, "([", true), Exception);
     EXPECT_FALSE(a->Checked);
+}
+
+namespace {
+
+// A reader that notes when it is freed, that is, when its item is.
+struct TFreedSpy : TMetaData {
+    explicit TFreedSpy(int& freed) : freed_(freed) {}
+    ~TFreedSpy() override { ++freed_; }
+    int& freed_;
+};
+
+}  // namespace
+
+TEST(BatchList, AListThatGoesFreesItsItems) {
+    int freed = 0;
+    {
+        TBatchList list;
+        for (const char* path : {"/x/a.jpg", "/x/a.xmp", "/x/b.txt"}) {
+            auto* item = new TRenInfo(path, true);
+            item->MetaReader = std::make_unique<TFreedSpy>(freed);
+            list.Add(item);
+        }
+        // One taken out before the end stays with whoever took it.
+        TRenInfo* taken = list.GetItem(2);
+        list.Remove(taken);
+        EXPECT_EQ(freed, 0);
+        delete taken;
+        EXPECT_EQ(freed, 1);
+    }
+    EXPECT_EQ(freed, 3);
 }

@@ -49,8 +49,8 @@ TEST(ExportCsv, QuotesBlanksAndDelimitersSkipsUncheckedAndDropsEmptyColumns) {
     TempDir t;
     const std::string e = t.path() + "/e/";
     OwnedList items;
-    for (const char* n : {"a b.txt", "c.txt", "x;y.txt"}) items.Add(e + n)->ErrorCode = 0;
-    items.Add(e + "z.txt", false)->ErrorCode = 0;
+    for (const char* n : {"a b.txt", "c.txt", "x;y.txt"}) items.Add(e + n)->SetErrorCode(0);
+    items.Add(e + "z.txt", false)->SetErrorCode(0);
     Columns c;
     TExportListCsvOptions o;
     o.Columns = c.Of({{ctFilename, ""}, {ctPath, ""}, {ctError, ""}});
@@ -207,8 +207,8 @@ TEST(ExportHtml, TableWithImagesEscapesAndPercentEncodesLinks) {
     TExportListHtmlOptions o;
     o.Columns = c.Of({{ctFilename, ""}, {ctError, ""}});
     o.IncludeImages = true;
-    items.list[0]->ErrorCode = 0;
-    items.list[1]->ErrorCode = 0;
+    items.list[0]->SetErrorCode(0);
+    items.list[1]->SetErrorCode(0);
     const std::string html = TExportList(items.list).HtmlText(o);
     EXPECT_EQ(html.substr(0, 17), "<!DOCTYPE html>\r\n");
     EXPECT_NE(html.find("<body>\r\n<table><thead><tr><th></th><th>Filename</th></tr></thead><tbody><tr><td>"
@@ -226,9 +226,9 @@ TEST(ExportHtml, TableWithImagesEscapesAndPercentEncodesLinks) {
 TEST(ExportHtml, DetailsSkipEmptyValues) {
     OwnedList items;
     TRenInfo* a = items.Add("/t/a<b>.png");
-    a->ErrorCode = 0;
+    a->SetErrorCode(0);
     TRenInfo* b = items.Add("/t/c.txt");
-    b->ErrorCode = 101;
+    b->SetErrorCode(101);
     Columns c;
     TExportListHtmlOptions o;
     o.Columns = c.Of({{ctFilename, ""}, {ctError, ""}});

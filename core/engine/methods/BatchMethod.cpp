@@ -321,11 +321,7 @@ std::string TBatchMethod::UnescapeLineBreaks(const std::string& text) {
     return ReplaceAll(ReplaceAll(text, "$?$13$:$", "\r"), "$?$10$:$", "\n");
 }
 
-TJSON TBatchMethod::StringsToJSONArray(const std::vector<std::string>& strings) {
-    TJSON arr = TJSON::array();
-    for (const auto& s : strings) arr.push_back(s);
-    return arr;
-}
+TJSON TBatchMethod::StringsToJSONArray(const std::vector<std::string>& strings) { return StringsToArray(strings); }
 
 void TBatchMethod::JSONArrayToStrings(const TJSON* array, std::vector<std::string>& strings) {
     strings.clear();

@@ -670,6 +670,11 @@ struct TBatchRunner::TRunState {
     TUndoList undo;
     std::string journalProblem;  // where the journal went instead, or why it is missing
     size_t reached = 0;          // items of the list the file operations have begun
+
+    TRunState() = default;
+    ~TRunState() { work.Items().clear(); }  // the items stay with the runner's list
+    TRunState(const TRunState&) = delete;
+    TRunState& operator=(const TRunState&) = delete;
 };
 
 TBatchRunner::TBatchRunner() : StatusCounts(ItemStatusCount, 0) {}

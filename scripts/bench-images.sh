@@ -4,7 +4,7 @@
 # "<Img Width>x<Img Height>_<Img DateOriginal:yyyymmdd_hhnnss>" (morvc -v) beside
 #   - exiftool -fast with the same new names (-testname),  goal: morvc 50x faster
 #   - exiv2 pr on the TIFF files,                          goal: morvc 3x faster
-#   - reading the first 64 KiB of each file (bench_readhead), goal: morvc within 1.5x
+#   - reading the first 64 KiB of each file (bench_read_head), goal: morvc within 1.5x
 # Each file carries its own EXIF DateTimeOriginal (the PNG files in an eXIf
 # chunk); the lists of new names of morvc and exiftool must agree.
 #
@@ -17,8 +17,8 @@ cd "$(dirname "$0")/.."
 bench_morvc images
 COUNT="${COUNT:-10000}"
 RUNS="${RUNS:-1}"
-READHEAD="$ROOT/$BUILD_DIR/bin/bench_readhead"
-[ -x "$READHEAD" ] || ninja -C "$BUILD_DIR" bench_readhead
+READHEAD="$ROOT/$BUILD_DIR/bin/bench_read_head"
+[ -x "$READHEAD" ] || ninja -C "$BUILD_DIR" bench_read_head
 bench_work "${1:-}"
 bench_tools convert exiftool exiv2 python3
 
@@ -68,7 +68,7 @@ for fmt in png tiff; do
   # the items fail: the figures are then reported but mean little.
   ok=$(sed -n 's/^OK: //p' "$WORK/$fmt.morvc.out")
   [ "$ok" = "$COUNT" ] || echo "WARNING: morvc tested only ${ok:-0} of $COUNT $fmt items OK" >&2
-  grep -q "^files: $COUNT," "$WORK/$fmt.readhead.out" || { echo "the 64 KiB reader missed files" >&2; exit 1; }
+  grep -q "^files: $COUNT$" "$WORK/$fmt.readhead.out" || { echo "the 64 KiB reader missed files" >&2; exit 1; }
   if [ "$fmt" = tiff ]; then
     shown=$(grep -c 'Image timestamp : 2' "$WORK/$fmt.exiv2.out" || true)
     [ "$shown" -eq "$COUNT" ] || { echo "exiv2 printed $shown timestamps" >&2; exit 1; }

@@ -31,7 +31,7 @@ TINY_JPEGS="${TINY_JPEGS:-10000}"
 # The floors come from the current tree's build (FLOOR_BUILD_DIR), also when BUILD_DIR
 # names the build of an earlier revision.
 FLOOR_BUILD_DIR="${FLOOR_BUILD_DIR:-build}"
-READHEAD="$ROOT/$FLOOR_BUILD_DIR/bin/bench_readhead"
+READHEAD="$ROOT/$FLOOR_BUILD_DIR/bin/bench_read_head"
 RENAMELOOP="$ROOT/$FLOOR_BUILD_DIR/bin/bench_rename_loop"
 for b in "$READHEAD" "$RENAMELOOP"; do [ -x "$b" ] || ninja -C "$FLOOR_BUILD_DIR" "$(basename "$b")"; done
 bench_work "${1:-/tmp/morv-bench-speed}"
@@ -107,7 +107,7 @@ jpeg_case() {  # label, folder, count
   grep -q '_000000\.jpg"$' "$WORK/jpeg.morvc.out" && grep -q '^Result: OK, ".*IMG_000002.jpg" -> ".*/20000101_000701.jpg"$' "$WORK/jpeg.morvc.out" ||
     { echo "morvc did not name the files by their dates" >&2; grep -m2 Result "$WORK/jpeg.morvc.out" >&2; exit 1; }
   [ "$(grep -c 'DateTimeOriginal' "$WORK/jpeg.exiv2.out")" -eq "$count" ] || { echo "exiv2 printed too few dates" >&2; exit 1; }
-  grep -q "^files: $count," "$WORK/jpeg.head.out" || { echo "the 64 KiB reader missed files" >&2; exit 1; }
+  grep -q "^files: $count$" "$WORK/jpeg.head.out" || { echo "the 64 KiB reader missed files" >&2; exit 1; }
   local mm xm hm
   mm=$(median "${m[@]}"); xm=$(median "${x[@]}"); hm=$(median "${h[@]}")
   SUMMARY+=("3. $label: morvc $mm s, exiv2 pr $xm s ($(ratio "$xm" "$mm")x, goal 3x), first 64 KiB $hm s (morvc takes $(ratio "$mm" "$hm")x, goal 1.5x): $(verdict "$xm >= 3 * $mm && $mm <= 1.5 * $hm")")

@@ -3,7 +3,7 @@
 # until its window is mapped, saves a PNG of the screen and ends Morvane.
 # Usage: scripts/screenshot.sh [output.png] [colormode] [file...]
 #   (default build/screenshot.png, auto; the files are added to the list at start)
-# MORVANE_METHODS=list.morv shows that method list.
+# MORVANE_METHODS=list.morv shows that method list; MORVANE_SCREEN=WxH sets the screen size.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -46,8 +46,8 @@ while IFS= read -r -d '' f; do [ -n "$f" ] && files+=("$f"); done < "$WORK/files
 "$BIN" "${files[@]}" >"$WORK/morvane.log" 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do
-  if xwininfo -root -tree 2>/dev/null | grep -q '"Morvane 4.25"'; then
-    id=$(xwininfo -root -tree | grep '"Morvane 4.25"' | head -1 | awk '{print $1}')
+  if xwininfo -root -tree 2>/dev/null | grep -q '"Morvane 4.25'; then
+    id=$(xwininfo -root -tree | grep '"Morvane 4.25' | head -1 | awk '{print $1}')
     if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then break; fi
   fi
   kill -0 "$pid" 2>/dev/null || { echo "Morvane ended early:" >&2; cat "$WORK/morvane.log" >&2; exit 1; }
@@ -55,10 +55,13 @@ for _ in $(seq 1 100); do
 done
 sleep 1
 import -window root "$OUT"
+# The window system shows the window's own title, nothing added to it.
+title=$(xwininfo -id "$id" 2>/dev/null | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
 kill "$pid"
 wait "$pid" 2>/dev/null || true
+if [ "$title" != "Morvane 4.25" ]; then echo "window title: \"$title\"" >&2; exit 1; fi
 INNER
 chmod +x "$WORK/shot.sh"
 export BIN OUT WORK
-xvfb-run -a -s "-screen 0 1200x740x24" "$WORK/shot.sh"
+xvfb-run -a -s "-screen 0 ${MORVANE_SCREEN:-1200x740}x24" "$WORK/shot.sh"
 echo "$OUT"

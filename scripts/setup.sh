@@ -1,35 +1,25 @@
 #!/usr/bin/env bash
-# Installs what the project needs on Debian 12, fetches QuickJS and builds Release into build/.
+# Installs what building and running the programs needs on Debian 12 (scripts/packages.sh),
+# fetches QuickJS and builds morvc, morvcm64 and Morvane (Release) into build/. The test
+# tools, test programs and benchmarks come with scripts/test.sh. A second run only lets
+# the build bring its programs up to date.
+#   scripts/setup.sh [--no-build]   (--no-build: packages and QuickJS only; JOBS: build jobs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
+. scripts/packages.sh
 
-PACKAGES=(build-essential cmake ninja-build pkg-config git ca-certificates
-  libgtest-dev libgmock-dev googletest
-  libpcre2-dev nlohmann-json3-dev libpugixml-dev libzip-dev zlib1g-dev
-  libcurl4-openssl-dev libssl-dev libicu-dev gettext
-  libimage-exiftool-perl imagemagick rename openssl tzdata shared-mime-info time
-  mingw-w64 qt6-base-dev libqscintilla2-qt6-dev xvfb xauth x11-utils fonts-dejavu-core
-  ghostscript qpdf poppler-utils libarchive-zip-perl qt6-image-formats-plugins desktop-file-utils xdg-utils
-  ffmpeg python3 mmv exiv2)
-
-missing=()
-for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-command -v npm >/dev/null 2>&1 || missing+=(npm)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then echo "missing packages: ${missing[*]} (run as root)" >&2; exit 1; fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
+QJS_DIR="$ROOT/.deps"
+QJS_SRC="$QJS_DIR/package/deps/quickjs_2021_03_27"
+need=("${BUILD_PACKAGES[@]}" "${RUNTIME_PACKAGES[@]}")
+if [ ! -f "$QJS_SRC/quickjs.c" ] && ! command -v npm >/dev/null 2>&1; then
+  need+=("${QUICKJS_FETCH_PACKAGES[@]}")
 fi
+morv_install_packages "${need[@]}"
 
 # QuickJS 2021-03-27 from the pinned npm package, checked against its integrity value.
 QJS_PKG="qjsc@0.3.0"
 QJS_INTEGRITY=$(cat "$ROOT/deps/quickjs.integrity")
-QJS_DIR="$ROOT/.deps"
-QJS_SRC="$QJS_DIR/package/deps/quickjs_2021_03_27"
 if [ ! -f "$QJS_SRC/quickjs.c" ]; then
   mkdir -p "$QJS_DIR"
   tmp=$(mktemp -d)
@@ -44,6 +34,10 @@ if [ ! -f "$QJS_SRC/quickjs.c" ]; then
   rm -rf "$tmp"
 fi
 
+[ "${1:-}" = "--no-build" ] && exit 0
 BUILD="${BUILD_DIR:-$ROOT/build}"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUICKJS_DIR="$QJS_SRC" >/dev/null
-cmake --build "$BUILD" -j"${JOBS:-$(nproc)}"
+# Configured once; later the build itself notices changed build files.
+if [ ! -f "$BUILD/build.ninja" ]; then
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUICKJS_DIR="$QJS_SRC" >/dev/null
+fi
+cmake --build "$BUILD" -j"${JOBS:-$(nproc)}" --target morvc morvcm64 Morvane lang

@@ -18,7 +18,8 @@ std::unique_ptr<const TCurlLibrary> TCurlLibrary::Load(const char* soName, std::
                             {"curl_easy_getinfo", lib->easy_getinfo},
                             {"curl_easy_cleanup", lib->easy_cleanup},
                             {"curl_slist_append", lib->slist_append},
-                            {"curl_slist_free_all", lib->slist_free_all}},
+                            {"curl_slist_free_all", lib->slist_free_all},
+                            {"curl_easy_strerror", lib->easy_strerror}},
                            error))
         return nullptr;
     const curl_version_info_data* info = version_info(CURLVERSION_NOW);

@@ -22,6 +22,7 @@ struct TCurlLibrary {
     decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
     decltype(&curl_slist_append) slist_append = nullptr;
     decltype(&curl_slist_free_all) slist_free_all = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
 
     // Loads the library named (a file name looked up as the dynamic loader does, or a
     // path) and initialises it. Null when it cannot be loaded, lacks an entry point or is

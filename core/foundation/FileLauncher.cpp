@@ -2,6 +2,7 @@
 
 #include "PlatformUtils.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <utility>
 
 extern char** environ;
 
@@ -25,13 +28,32 @@ void CloseFd(int& fd) {
     fd = -1;
 }
 
-// Reads what is waiting on fd into out; false at the end of the stream.
-bool Drain(int fd, std::string& out) {
+// Appends without letting the text's room grow past the limit: near it, the room is made
+// for the limit exactly (the text's own growth would double it).
+void AppendCapped(std::string& out, const char* data, size_t n, size_t limit) {
+    if (out.size() + n > out.capacity() && out.capacity() * 2 > limit) {
+        std::string bigger;
+        bigger.reserve(std::max(limit, out.size() + n));
+        bigger.append(out);
+        out.swap(bigger);
+    }
+    out.append(data, n);
+}
+
+// Reads what is waiting on fd into out, keeping at most `limit` bytes (what comes beyond
+// is read and dropped, and `over` set); false at the end of the stream.
+bool Drain(int fd, std::string& out, size_t limit, bool& over) {
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n > 0) {
-            out.append(buf, static_cast<size_t>(n));
+            const size_t room = limit - std::min(limit, out.size());
+            const size_t keep = std::min(room, static_cast<size_t>(n));
+            if (keep > 0) AppendCapped(out, buf, keep, limit);
+            if (keep < static_cast<size_t>(n)) {
+                over = true;
+                return true;
+            }
             if (static_cast<size_t>(n) < sizeof buf) return true;
             continue;
         }
@@ -136,12 +158,19 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, con
         }
         for (nfds_t i = 0; i < n; ++i) {
             if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-            int& fd = fds[i].fd == outPipe[0] ? outPipe[0] : errPipe[0];
-            std::string& sink = fds[i].fd == outPipe[0] ? res.StdOut : res.StdErr;
-            if (!Drain(fd, sink)) CloseFd(fd);
+            const bool isOut = fds[i].fd == outPipe[0];
+            int& fd = isOut ? outPipe[0] : errPipe[0];
+            bool over = false;
+            if (isOut) {
+                if (!Drain(fd, res.StdOut, kMaxOutputBytes, over)) CloseFd(fd);
+                if (over) res.OutputTooLarge = true;
+            } else if (!Drain(fd, res.StdErr, kMaxErrorBytes, over)) {
+                CloseFd(fd);
+            }
         }
+        if (res.OutputTooLarge) break;
     }
-    if (res.TimedOut) ::kill(-pid, SIGKILL);
+    if (res.TimedOut || res.OutputTooLarge) ::kill(-pid, SIGKILL);
     CloseFd(outPipe[0]);
     CloseFd(errPipe[0]);
 
@@ -149,7 +178,7 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, con
     for (;;) {
         // Output closed but the program still runs (it closed its streams): the time-out
         // still holds.
-        if (!res.TimedOut && timeoutMs > 0) {
+        if (!res.TimedOut && !res.OutputTooLarge && timeoutMs > 0) {
             pid_t w = ::waitpid(pid, &status, WNOHANG);
             if (w == pid) break;
             if (w < 0 && errno != EINTR) break;
@@ -170,22 +199,34 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, con
         res.ExitCode = WEXITSTATUS(status);
     else
         res.ExitCode = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    res.Ok = !res.TimedOut && res.ExitCode == 0;
+    res.Ok = !res.TimedOut && !res.OutputTooLarge && res.ExitCode == 0;
     return res;
 }
 
+namespace {
+
+std::string FailureText(const std::string& programPath, const TProcessResult& r) {
+    std::string text = kFailedToOpen + programPath;
+    if (r.OutputTooLarge)
+        text += ": its output went past " + std::to_string(TFileLauncher::kMaxOutputBytes >> 20) +
+                " MB, so it was ended";
+    return text;
+}
+
+}  // namespace
+
 std::string TFileLauncher::RunProgram(const std::string& programPath, const std::string& argument) {
     TProcessResult r = ExecuteProcess(programPath, {argument}, 0);
-    if (!r.Ok) throw EFileLauncherException(kFailedToOpen + programPath);
-    return r.StdOut;
+    if (!r.Ok) throw EFileLauncherException(FailureText(programPath, r));
+    return std::move(r.StdOut);
 }
 
 std::string TFileLauncher::RunProgramWithTimeout(const std::string& programPath,
                                                  const std::vector<std::string>& arguments, int32_t timeoutMs,
                                                  bool suppressErrors) {
     TProcessResult r = ExecuteProcess(programPath, arguments, timeoutMs);
-    if (!r.Ok && !suppressErrors) throw EFileLauncherException(kFailedToOpen + programPath);
-    return r.StdOut;
+    if (!r.Ok && !suppressErrors) throw EFileLauncherException(FailureText(programPath, r));
+    return std::move(r.StdOut);
 }
 
 }  // namespace morv

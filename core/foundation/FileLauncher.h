@@ -2,6 +2,7 @@
 // Starting outside programs and waiting for them: with captured standard output and a
 // time-out after which the program is ended, or without time-out. Programs are started
 // with an argument list, never through a shell.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ struct TProcessResult {
     bool Ok = false;        // started, ended in time with exit code 0
     bool Started = false;
     bool TimedOut = false;  // ended by the runner when its time was up
+    bool OutputTooLarge = false;  // ended by the runner: its output went past kMaxOutputBytes
     int ExitCode = -1;      // 255 when ended at the time-out
     std::string StdOut;
     std::string StdErr;
@@ -25,6 +27,11 @@ struct TProcessResult {
 
 class TFileLauncher {
 public:
+    // The most standard output kept of one run: far above what the outside metadata tool
+    // prints for the largest batch it is given on its command line. A program that prints
+    // more is ended and the run fails. Of standard error only the start is kept.
+    static constexpr size_t kMaxOutputBytes = size_t(128) << 20;
+    static constexpr size_t kMaxErrorBytes = size_t(64) << 10;
     // An executable regular file at the path (links followed).
     static bool IsExecutable(const std::string& path);
     // The first executable `name` in the absolute folders of $PATH, or empty.
@@ -42,7 +49,7 @@ public:
                                              int32_t timeoutMs, bool suppressErrors);
     // The core of both: timeoutMs <= 0 waits without limit. Standard input is /dev/null;
     // the program runs in a process group of its own, which is ended as a whole at the
-    // time-out.
+    // time-out and when its output goes past kMaxOutputBytes.
     static TProcessResult ExecuteProcess(const std::string& programPath, const std::vector<std::string>& arguments,
                                          int32_t timeoutMs);
 };

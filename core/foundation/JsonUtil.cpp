@@ -2,6 +2,7 @@
 
 #include "Utf8.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -85,21 +86,81 @@ void WriteWholeAtomic(const std::string& path, std::string_view data) {
 
 }  // namespace
 
-std::string LoadTextFile(const std::string& path) {
-    TPlatformFile file = OpenForReading(path);
+std::string LoadTextFile(const std::string& path, int64_t maxBytes) {
+    // Without waiting: a named pipe with no writer would hold the open for ever.
+    TPlatformFile file;
+    if (!file.OpenRead(path, true)) throw EFileOpenError(OpenMessage(path));
+    TOpenFileInfo info;
+    if (!file.GetInfo(info)) throw EFileOpenError(OpenMessage(path));
+    if (!info.IsRegular) {
+        file.Close();
+        errno = info.IsFolder ? EISDIR : EINVAL;
+        throw EFileOpenError("Unable to open file \"" + path + "\": " +
+                             (info.IsFolder ? std::string(std::strerror(errno)) : std::string("it is no regular file")));
+    }
+    const auto tooLarge = [&] {
+        return EFileOpenError("Unable to read file \"" + path + "\": it is larger than " +
+                              std::to_string(maxBytes >> 20) + " MB");
+    };
+    if (maxBytes > 0 && info.Size > maxBytes) throw tooLarge();
     std::string out;
-    if (!file.ReadToEnd(out)) throw EFileOpenError("Unable to read file \"" + path + "\": " + std::strerror(errno));
-    return out;
+    out.reserve(static_cast<size_t>(std::max<int64_t>(info.Size, 0)));
+    // In pieces, up to one byte past the limit: the file may grow while it is read.
+    char buf[65536];
+    for (;;) {
+        size_t done = 0;
+        if (!file.Read(buf, sizeof buf, done))
+            throw EFileOpenError("Unable to read file \"" + path + "\": " + std::strerror(errno));
+        out.append(buf, done);
+        if (maxBytes > 0 && static_cast<int64_t>(out.size()) > maxBytes) throw tooLarge();
+        if (done < sizeof buf) return out;
+    }
 }
 
 TJSON LoadJSONFile(const std::string& path) { return ParseJSONFileText(LoadTextFile(path), path); }
+
+namespace {
+
+// Raises EJSONParser when arrays and objects nest deeper than the limit, before the reader
+// builds anything; brackets inside strings do not count.
+void CheckJSONDepth(std::string_view text, int maxDepth) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > maxDepth)
+                throw EJSONParser("JSON nested deeper than " + std::to_string(maxDepth) + " levels");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+}  // namespace
+
+TJSON ParseJSONText(std::string_view text) {
+    CheckJSONDepth(text, kMaxJSONDepth);
+    try {
+        return TJSON::parse(text.begin(), text.end());
+    } catch (const TJSON::exception& e) {
+        throw EJSONParser(e.what());
+    }
+}
 
 TJSON ParseJSONFileText(std::string_view text, const std::string& path) {
     const std::string_view body = SkipUtf8ByteOrderMark(text);
     TJSON value;
     try {
-        value = TJSON::parse(body.begin(), body.end());
-    } catch (const TJSON::exception& e) {
+        value = ParseJSONText(body);
+    } catch (const EJSONParser& e) {
         throw EJSONParser(std::string(e.what()) + " in \"" + path + "\"");
     }
     if (!value.is_object()) throw EJSONInvalidCast(kInvalidTypeCastText);
@@ -173,15 +234,15 @@ std::string BuildFormBody(const std::vector<std::string>& pairs) {
     return body;
 }
 
-std::string PostForm(const std::string& url, const std::vector<std::string>& pairs) {
-    return PostRequest(url, BuildFormBody(pairs));
+std::string PostForm(const std::string& url, const std::vector<std::string>& pairs, std::string* error) {
+    return PostRequest(url, BuildFormBody(pairs), error);
 }
 
-std::string PostRequest(const std::string& url, const std::string& body) {
-    return TWinDownloadFile::SendFormPost(url, body);
+std::string PostRequest(const std::string& url, const std::string& body, std::string* error) {
+    return TWinDownloadFile::SendFormPost(url, body, error);
 }
 
-std::string DownloadFile(const std::string& url) { return TWinDownloadFile::DownloadText(url); }
+std::string DownloadFile(const std::string& url, std::string* error) { return TWinDownloadFile::DownloadText(url, error); }
 
 TJSON StringsToArray(const std::vector<std::string>& list) {
     TJSON arr = TJSON::array();

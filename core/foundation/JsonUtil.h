@@ -12,6 +12,10 @@
 
 namespace morv {
 
+// The most bytes the engine reads from one file for a tag or a script, and from a file of
+// its own (settings, method lists, journals, caches): 100 MB.
+constexpr int64_t kMaxReadFileBytes = 100LL * 1024 * 1024;
+
 // Every JSON value of the system keeps its keys in the order they were added or read.
 using TJSON = nlohmann::ordered_json;
 
@@ -26,8 +30,16 @@ enum TJSONFormatOptions : unsigned {
     jfoSingleLine = 2,   // everything on one line, indentation ignored
 };
 
+// The deepest nesting of arrays and objects the JSON reader takes: far beyond what any file
+// or answer of the system holds, and short of what would cost the reader gigabytes.
+constexpr int kMaxJSONDepth = 512;
+// Parses JSON text; raises EJSONParser for text that is no JSON or that nests deeper than
+// kMaxJSONDepth.
+TJSON ParseJSONText(std::string_view text);
+
 // Reads the whole file as UTF-8 JSON (a leading byte-order mark is skipped); the top value
-// must be an object. Raises EFileOpenError, EJSONParser or EJSONInvalidCast.
+// must be an object. Raises EFileOpenError (also for what is no regular file, and for a
+// file over kMaxReadFileBytes), EJSONParser or EJSONInvalidCast.
 TJSON LoadJSONFile(const std::string& path);
 // The same for the text of a file read already; path only names it in the messages.
 TJSON ParseJSONFileText(std::string_view text, const std::string& path);
@@ -39,17 +51,16 @@ void SaveJSONFileFormatted(const std::string& path, const TJSON& value, unsigned
 // The formatted text SaveJSONFileFormatted writes.
 std::string FormatJSON(const TJSON& value, unsigned options = jfoNone, int indentation = 2);
 
-// The most bytes the engine reads from one file for a tag or a script (100 MB).
-constexpr int64_t kMaxReadFileBytes = 100LL * 1024 * 1024;
-
 // Creates the file or empties it, then writes the bytes of the text. Raises EFileCreateError.
 void SaveTextFile(const std::string& path, std::string_view text);
 // Writes the text into a temporary file beside the target and renames it into place, so a
 // crash or a second writer never leaves half a file. Used for the files the programs keep
 // for themselves (settings, the stored method list). Raises EFileCreateError.
 void SaveTextFileAtomic(const std::string& path, std::string_view text);
-// Whole file as bytes. Raises EFileOpenError.
-std::string LoadTextFile(const std::string& path);
+// Whole file as bytes. Only a regular file is read (opened without waiting, so a named
+// pipe or a device is refused at once), and only up to maxBytes (0: no limit). Raises
+// EFileOpenError.
+std::string LoadTextFile(const std::string& path, int64_t maxBytes = kMaxReadFileBytes);
 // Exactly `count` bytes from byte `offset` (0 = first byte); empty when fewer can be read.
 // Raises EFileOpenError.
 std::string ReadFileTextRange(const std::string& path, int64_t offset, int64_t count);
@@ -64,10 +75,11 @@ std::string BuildFormBody(const std::vector<std::string>& pairs);
 
 // Web requests (TWinDownloadFile): a form post of the encoded pairs (BuildFormBody), a
 // post of a ready body, and the content of a URL as text. Network failures give an empty
-// text; a URL that does not start with "https://" raises in the posts.
-std::string PostForm(const std::string& url, const std::vector<std::string>& pairs);
-std::string PostRequest(const std::string& url, const std::string& body);
-std::string DownloadFile(const std::string& url);
+// text (and why in error, when given); a URL that does not start with "https://" raises in
+// the posts.
+std::string PostForm(const std::string& url, const std::vector<std::string>& pairs, std::string* error = nullptr);
+std::string PostRequest(const std::string& url, const std::string& body, std::string* error = nullptr);
+std::string DownloadFile(const std::string& url, std::string* error = nullptr);
 
 // Appends a JSON string literal as the JSON formatter writes it (UTF-8 kept, control
 // characters, quote and backslash escaped); text that is not valid UTF-8 goes through the

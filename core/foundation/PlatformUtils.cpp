@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "Exception.h"
@@ -1192,6 +1193,41 @@ bool TPlatformUtils::OnOtherFileSystem(const std::string& path, const std::strin
 
 bool TPlatformUtils::SameContents(const std::string& path1, const std::string& path2) {
     return morv::SameContents(path1, path2);
+}
+
+std::vector<std::string> TPlatformUtils::RemoveStaleCopies(const std::string& folder) {
+    std::vector<std::string> removed;
+    std::vector<std::string> names;
+    {
+        const DirPtr dir(::opendir(folder.c_str()));
+        if (!dir) return removed;
+        constexpr std::string_view prefix = ".morv-copy-";
+        while (dirent* e = ::readdir(dir.get())) {
+            const std::string_view name = e->d_name;
+            if (name.compare(0, prefix.size(), prefix) != 0) continue;
+            // <pid>-<n>, digits only.
+            const std::string_view rest = name.substr(prefix.size());
+            const size_t dash = rest.find('-');
+            if (dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size() || dash > 9) continue;
+            if (rest.find_first_not_of("0123456789-") != std::string_view::npos ||
+                rest.find('-', dash + 1) != std::string_view::npos)
+                continue;
+            names.emplace_back(name);
+        }
+    }
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : names) {
+        const pid_t pid = static_cast<pid_t>(std::strtol(name.c_str() + 11, nullptr, 10));
+        if (pid <= 0 || pid == ::getpid()) continue;
+        // Still running (or not ours to ask about): kept.
+        if (::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        const std::string path = base + name;
+        struct stat st;
+        if (!LstatOk(path, st) || st.st_uid != ::geteuid()) continue;
+        if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) continue;
+        if (RemoveTree(path)) removed.push_back(path);
+    }
+    return removed;
 }
 
 bool TPlatformUtils::CreatedAfter(const std::string& path, const std::string& reference) {

@@ -219,6 +219,11 @@ public:
     static bool OnOtherFileSystem(const std::string& path, const std::string& target);
     // Both are readable files (links followed) with the same size and bytes.
     static bool SameContents(const std::string& path1, const std::string& path2);
+    // Removes from the folder the temporaries of copies (and of moves across file systems)
+    // that processes which no longer run left behind when they were killed: entries named
+    // ".morv-copy-<process id>-<n>" owned by this user, whose process is gone. Returns their
+    // full paths.
+    static std::vector<std::string> RemoveStaleCopies(const std::string& folder);
     // path (not followed when a link) was made after reference was last modified: both lie
     // on local file systems and path's file system keeps birth times. False when unknown.
     static bool CreatedAfter(const std::string& path, const std::string& reference);

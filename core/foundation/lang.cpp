@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "PlatformUtils.h"
+#include "UITextRegistry.h"
 #include "StuffPaths.h"
 #include "Utf8.h"
 
@@ -75,6 +76,13 @@ public:
             const std::string* t = catalogue_.Find(name, s.English);
             s.Current = t ? *t : s.English;
         }
+    }
+
+    std::vector<std::pair<std::string, std::string>> Others() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& [name, s] : others_) out.emplace_back(name, s.English);
+        return out;
     }
 
     void SetCode(const std::string& code) {
@@ -234,6 +242,8 @@ std::string UIText(std::string_view name) {
 std::string UIText(std::string_view name, std::string_view englishDefault) {
     return Store().Get(name, &englishDefault);
 }
+
+std::vector<std::pair<std::string, std::string>> RegisteredUITexts() { return Store().Others(); }
 
 // --- .mo catalogues ----------------------------------------------------------------
 

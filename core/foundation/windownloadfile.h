@@ -17,6 +17,9 @@ struct TNetworkOptions {
     std::string CaFile;
     // Every request fails at once, as without a network (test sandboxes).
     bool Offline = false;
+    // The most bytes of a reply that are kept: a longer reply fails the request. Far above
+    // the largest real answer (a place lookup of 70 positions is a few kilobytes).
+    int64_t MaxReplyBytes = int64_t(16) << 20;
 };
 TNetworkOptions& NetworkOptions();
 // Set at exit: running transfers end at once as failed ones.
@@ -25,13 +28,15 @@ std::atomic<bool>& NetworkAbort();
 class TWinDownloadFile {
 public:
     // The bytes of the URL's content (no decoding), or empty when the download fails
-    // (no https:// URL, network or TLS failure, or an HTTP status of 400 or more).
-    static std::string DownloadText(const std::string& url);
+    // (no https:// URL, network or TLS failure, a reply longer than MaxReplyBytes, or an
+    // HTTP status of 400 or more). error, when given, receives why it failed (empty on
+    // success).
+    static std::string DownloadText(const std::string& url, std::string* error = nullptr);
     // Posts the body as a form (application/x-www-form-urlencoded) and returns the bytes
-    // of the response body, whatever the HTTP status; empty when any step fails. Raises
-    // Exception "URL must start with https://" when the URL does not begin with exactly
-    // "https://".
-    static std::string SendFormPost(const std::string& url, const std::string& body);
+    // of the response body, whatever the HTTP status; empty when any step fails (a reply
+    // longer than MaxReplyBytes among them). Raises Exception "URL must start with
+    // https://" when the URL does not begin with exactly "https://". error as above.
+    static std::string SendFormPost(const std::string& url, const std::string& body, std::string* error = nullptr);
 };
 
 }  // namespace morv

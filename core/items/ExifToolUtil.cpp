@@ -295,7 +295,7 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& items) {
         if (folder.Ok() && folder.CreateFile("morvexiftool.tmp", argText) && folder.CreateFile(outName, std::string())) {
             Run({"-@", folder.Path() + "morvexiftool.tmp"}, true, failed);
             try {
-                text = LoadTextFile(folder.Path() + outName);
+                text = LoadTextFile(folder.Path() + outName, 0);  // as long as the batch needs
             } catch (const std::exception&) {
                 text.clear();
             }

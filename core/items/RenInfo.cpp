@@ -68,13 +68,25 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
     return AsciiLowerCase(text).find(word) != std::string::npos;
 }
 
-// The year of a timestamp frame ("2004", "2004-05-06T10:20"): its first four
-// characters when they are digits, else the text unchanged.
-std::string YearOfTimestamp(const std::string& text) {
+// The year that starts a date ("2004", "2004-05-06T10:20"): its first four
+// characters when they are digits and no digit follows; else empty.
+std::string YearOfDate(const std::string& text) {
     if (text.size() >= 4 && IsAllDigits(std::string_view(text).substr(0, 4)) &&
         (text.size() == 4 || text[4] < '0' || text[4] > '9'))
         return text.substr(0, 4);
-    return text;
+    return std::string();
+}
+
+// The audio year: "Year", else the year of the first date that has one: the
+// recording time of ID3 version 2.4, the "Date" of Vorbis comments and Matroska
+// tags, the creation date of RIFF INFO.
+std::string AudioYear(TMetaData& r) {
+    std::string year = r.GetValue("Year");
+    for (const char* key : {"Recording time", "Date", "DateCreated"}) {
+        if (!year.empty()) break;
+        year = YearOfDate(r.GetValue(key));
+    }
+    return year;
 }
 
 // A number as the readers write it: digits with an optional fraction, maybe in
@@ -442,8 +454,17 @@ void TRenInfo::ReadVideoFields() {
     r->AddInteger("Height", Height());
     SetVideoFrameRate(r->GetFirstValue(kFrameRate));
     r->AddValue("FrameRate", VideoFrameRate());
-    r->AddValue("DateTaken", r->GetFirstValue(kDateTaken));
+    std::string taken = r->GetFirstValue(kDateTaken);
+    if (taken.empty()) {
+        // Matroska's date is in UTC.
+        const std::string utc = r->GetValue("DateUTC");
+        const TDateTime local = utc.empty() ? 0 : ParseMetaDateTime("UTC" + utc);
+        if (local != 0) taken = FormatItemDateTime(local);
+    }
+    r->AddValue("DateTaken", taken);
     SetMediaDate(r->GetDate("DateTaken"));
+    // The tags of a video give its year as well (Matroska and WebM music).
+    if (!IsAudio) Setid3Year(AudioYear(*r));
     r->AddValue("Channels", r->GetFirstValue(kChannels));
     r->AddValue("SampleRate", r->GetFirstValue(kSampleRate));
     int32_t channels = r->GetInteger("audiochannels");
@@ -460,10 +481,7 @@ void TRenInfo::ReadAudioFields() {
     static const TKeyList kSampleRate = {"audiosamplerate", "samplerate"};
     static const TKeyList kTrack = {"track", "tracknumber", "track number"};
     static const TKeyList kDisc = {"disc", "disknumber", "partofset", "part of a set", "disk", "discnumber"};
-    // ID3 version 2.4 keeps the year in its recording time.
-    std::string year = r->GetValue("Year");
-    if (year.empty()) year = YearOfTimestamp(r->GetValue("Recording time"));
-    Setid3Year(year);
+    Setid3Year(AudioYear(*r));
     static const std::vector<std::string> kSeps = {"/", "\\", " of ", " "};
     using TSetter = void (TRenInfo::*)(int32_t);
     auto numberPair = [&](const std::vector<std::string>& keys, TSetter setNumber, TSetter setCount, int32_t count,

@@ -87,28 +87,37 @@ void TGPSCacher::SendRequest(const TGpsPositions& batch) {
     }
     form.push_back("xy=" + xy);
 
+    // Why the request failed goes after the status text of every item of the batch.
     TJSON reply;
-    bool ok = false;
+    std::string reason;
     try {
-        const std::string text = PostForm(url, form);
+        const std::string text = PostForm(url, form, &reason);
         // An empty reply is a failed request (network failure, or nothing sent back).
-        if (!text.empty()) {
-            reply = TJSON::parse(text);
-            ok = reply.is_array();
-            if (ok)
+        if (text.empty()) {
+            if (reason.empty()) reason = "The server sent an empty reply";
+        } else {
+            reply = ParseJSONText(text);
+            if (!reply.is_array()) {
+                reason = "The reply is not a list of places";
+            } else {
                 for (const auto& e : reply)
-                    if (!e.is_object()) ok = false;
+                    if (!e.is_object()) reason = "The reply is not a list of places";
+            }
         }
-    } catch (const std::exception&) {
-        ok = false;
+    } catch (const EJSONParser& e) {
+        reason = std::string("The reply is no JSON: ") + e.what();
+    } catch (const std::exception& e) {
+        reason = e.what();
     }
-    if (!ok) {
+    if (!reason.empty()) {
         ++FailureCount();
-        FailBatch(batch, stNoGeoResult);
+        FailBatch(batch, stNoGeoResult, reason);
         return;
     }
     if (reply.size() != batch.size()) {
-        FailBatch(batch, stInvalidGeoResult);
+        FailBatch(batch, stInvalidGeoResult,
+                  "The server sent " + std::to_string(reply.size()) + " places for " + std::to_string(batch.size()) +
+                      " positions");
         return;
     }
     for (size_t i = 0; i < batch.size(); ++i) ApplyReply(*batch[i].second, reply[i]);

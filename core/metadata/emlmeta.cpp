@@ -220,6 +220,28 @@ int IntAt(const std::string& s, std::size_t from, std::size_t count) {
     return StrToIntDef(s.substr(from, count), 0);
 }
 
+// The older form "addr (Full Name)": the comment is the display name and the rest
+// the address. False when the item holds no closed comment.
+bool CommentForm(const std::string& item, std::string& name, std::string& email) {
+    const std::size_t open = item.find('(');
+    if (open == std::string::npos) return false;
+    int depth = 0;
+    std::size_t close = std::string::npos;
+    for (std::size_t i = open; i < item.size() && close == std::string::npos; ++i) {
+        if (item[i] == '\\')
+            ++i;
+        else if (item[i] == '(')
+            ++depth;
+        else if (item[i] == ')' && --depth == 0)
+            close = i;
+    }
+    if (close == std::string::npos) return false;
+    email = std::string(TrimControls(item.substr(0, open) + " " + item.substr(close + 1)));
+    name = std::string(TrimControls(std::string_view(item).substr(open + 1, close - open - 1)));
+    if (name.empty()) name = email;
+    return true;
+}
+
 void AddAddresses(TMetaData& reader, const std::string& header, const std::string& value) {
     // Commas inside double quotes are hidden from the split.
     const char kHidden = '\x01';
@@ -243,7 +265,7 @@ void AddAddresses(TMetaData& reader, const std::string& header, const std::strin
             email = item.substr(lt + 1, gt - lt - 1);
             name = std::string(TrimControls(std::string_view(item).substr(0, lt)));
             if (name.empty()) name = email;
-        } else {
+        } else if (!CommentForm(item, name, email)) {
             name = email = item;
         }
         if (email.empty()) continue;

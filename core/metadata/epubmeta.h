@@ -8,8 +8,9 @@ namespace morv {
 
 class TEPubMeta : public TMetaData {
 public:
-    // Reads OEBPS/content.opf and epub/content.opf, in archive order. A file that
-    // is no ZIP archive raises EZipError, a part that is no XML EXmlError.
+    // Reads the package document that META-INF/container.xml names, else
+    // OEBPS/content.opf and epub/content.opf in archive order. A file that is no
+    // ZIP archive raises EZipError, a package document that is no XML EXmlError.
     void LoadFromFile(const std::string& fileName) override;
 
 private:

@@ -119,11 +119,11 @@ void TMetaFileFactory::RegisterDefaults() {
     Register(MetaClassOf<TOOXmlMeta>(), {".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}, doc);
     Register(MetaClassOf<TOdfMeta>(), {".odt", ".odp", ".ods"}, doc);
     Register(MetaClassOf<TAiffMeta>(), {".aif", ".aiff", ".aifc"}, aud);
-    Register(MetaClassOf<TExeMeta>(), {".exe"}, oth);
+    Register(MetaClassOf<TExeMeta>(), {".exe", ".dll"}, oth);
     Register(MetaClassOf<TOtfMeta>(), {".otf", ".ttf"}, oth);
     Register(MetaClassOf<TJpeg2000Meta>(), {".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}, img);
     Register(MetaClassOf<TJpeg2000Meta>(), {".mj2", ".mjp2"}, vid);
-    Register(MetaClassOf<TOggMeta>(), {".ogg", ".opus"}, aud);
+    Register(MetaClassOf<TOggMeta>(), {".ogg", ".opus", ".oga"}, aud);
     Register(MetaClassOf<TOggMeta>(), {".ogv"}, vid);
     Register(MetaClassOf<TMatroskaMeta>(), {".mkv", ".webm"}, vid);
     Register(MetaClassOf<TMatroskaMeta>(), {".mka"}, aud);

@@ -778,15 +778,6 @@ void TPdfMeta::LoadFromStream(TStream& stream) {
         }
     }
     AddInteger("PageCount", pageCount);
-
-    for (std::size_t k = 0; k < Objects.size(); ++k) {
-        std::string_view d = ObjectDict(Objects[k]);
-        if (!HasKey(d, "Metadata") || !HasKey(d, "XML")) continue;
-        std::string packet = GetStreamData(Objects[k]);
-        if (packet.empty()) continue;
-        TMemoryStream s(std::move(packet));
-        GetOrAddChild<TXmp>(cpXmp)->LoadFromStream(s);
-    }
 }
 
 // ---- page texts ----
@@ -879,6 +870,14 @@ std::string TPdfMeta::PageText(const TPdfIndirectObject& page, TPageWalk& walk) 
 
     std::string text;
     std::string_view contents = GetValueText(p, "Contents");
+    // A reference may name an array object that lists the content streams.
+    if (!contents.empty() && contents[0] != '[') {
+        if (const TPdfIndirectObject* obj = FindRef(p, "Contents")) {
+            const std::string_view c = obj->Content;
+            const std::size_t a = SkipWhite(c, 0);
+            if (a < c.size() && c[a] == '[') contents = c.substr(a, ArrayEnd(c, a) - a);
+        }
+    }
     for (const TPdfIndirectObject* obj : ReferencedObjects(contents)) {
         std::string part = ContentText(*obj, fonts);
         if (part.empty()) continue;

@@ -1,9 +1,12 @@
 #include "riffmeta.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
 #include "MetaStreamText.h"
+#include "TextEncoding.h"
+#include "Utf8.h"
 #include "exif.h"
 #include "xmp.h"
 
@@ -51,6 +54,13 @@ int32_t RoundedQuotient(double numerator, double denominator) {
     return q >= 0 && q <= 2147483647.0 ? static_cast<int32_t>(q) : 0;
 }
 
+// An INFO text: UTF-8 as ffmpeg and Audacity write it when the bytes are valid
+// UTF-8 with any above 127, else the ANSI code page.
+std::string InfoText(const std::string& bytes) {
+    const bool wide = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) > 127; });
+    return wide && IsValidUtf8(bytes) ? bytes : SystemAnsiToUtf8(bytes);
+}
+
 uint32_t ReadUInt24LE(TStream& s) {
     const uint32_t lo = s.ReadUInt16LE();
     return lo | (static_cast<uint32_t>(s.ReadByte()) << 16);
@@ -79,8 +89,8 @@ void TRiffMeta::ReadChunk(TStream& s, int depth) {
     auto info = table.find(id);
     if (info != table.end()) {
         std::string text;
-        ReadAnsiText(s, text, size);
-        AddValue(info->second, TrimBlanks(text));
+        ReadRawText(s, text, size);
+        AddValue(info->second, TrimBlanks(InfoText(text)));
     } else if (id == "LIST") {
         ReadList(s, size, depth);
     } else if (id == "avih") {

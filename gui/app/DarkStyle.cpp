@@ -1,6 +1,7 @@
 #include "DarkStyle.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QPalette>
 #include <QStyleFactory>
 
@@ -97,6 +98,17 @@ void ApplyDarkStyle() {
     const bool dark = DarkModeFor(Mode(), IsWindowsDarkTheme());
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setPalette(dark ? DarkPalette() : LightPalette());
+    // Theme icons: the desktop's theme, else (a bare X server) Breeze in the scheme's shade,
+    // looked for in the system's data folders also where the platform does not name them.
+    QStringList paths = QIcon::themeSearchPaths();
+    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS", QStringLiteral("/usr/local/share:/usr/share"));
+    for (const QString& d : dataDirs.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        if (!paths.contains(d + QStringLiteral("/icons"))) paths << d + QStringLiteral("/icons");
+    QIcon::setThemeSearchPaths(paths);
+    const QString desktopTheme = QIcon::themeName();
+    if (desktopTheme.isEmpty() || desktopTheme == QLatin1String("hicolor"))
+        QIcon::setThemeName(dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
+    QIcon::setFallbackThemeName(dark ? QStringLiteral("breeze-dark") : QStringLiteral("breeze"));
 }
 
 }  // namespace morv

@@ -140,6 +140,8 @@ void TAppGuiHelper::CentreOnOwner(QWidget& form) {
     if (owner && owner != &form && owner->isVisible()) area = owner->frameGeometry();
     else if (QScreen* s = form.screen() ? form.screen() : QGuiApplication::primaryScreen()) area = s->availableGeometry();
     if (area.isEmpty()) return;
+    // A dialog sized by its layout gets that size first, so its middle is centred.
+    if (!form.testAttribute(Qt::WA_Resized) && form.layout()) form.adjustSize();
     const QSize size = form.frameGeometry().size();
     form.move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
 }
@@ -342,7 +344,7 @@ std::string TAppGuiHelper::WebPageUrl(const std::string& path, const std::string
     if (p.find('?') == std::string::npos) {
         char version[32];
         std::snprintf(version, sizeof version, "%.1d.%.2d", kProgramVersion / 1000000, (kProgramVersion / 10000) % 100);
-        p += std::string("?utm_source=") + "app-win" + "&utm_medium=software&utm_campaign=morv_" + version;
+        p += std::string("?utm_source=") + "app-linux" + "&utm_medium=software&utm_campaign=morv_" + version;
     }
     if (!content.empty()) p += "&utm_content=" + UrlEncode(content);
     return std::string(kWebsiteBase) + p;

@@ -1,5 +1,6 @@
 #include "LinkLabel.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -8,7 +9,8 @@ namespace morv {
 TLinkLabel::TLinkLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    SetLinkColor(QColor(0x00, 0x00, 0xFF), true);
+    // The scheme's link colour (blue in the light scheme).
+    SetLinkColor(QApplication::palette().color(QPalette::Link), true);
 }
 
 void TLinkLabel::SetLinkColor(const QColor& color, bool underline) {

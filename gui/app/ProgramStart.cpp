@@ -42,7 +42,8 @@ int RunMorvane(int argc, char** argv) {
 
     // 5. The application object (it takes its own options out of argv).
     TMorvApplication app(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Morvane"));
+    // The name only, no display name: the window system would add a display name to every
+    // window title.
     QCoreApplication::setApplicationName(QStringLiteral("Morvane"));
     SetProcessParameters(argc, argv);
 

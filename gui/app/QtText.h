@@ -6,6 +6,9 @@
 
 #include "lang.h"
 
+// A UI string's name and English text in a table row, marked for the catalogue template.
+#define UIN(name, english) name, english
+
 namespace morv {
 
 inline QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
@@ -13,6 +16,23 @@ inline std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 // The current text of a UI string of a form unit ("aboutu.btnclose"), registered with its
 // English default on first use.
 inline QString UIQ(std::string_view name, std::string_view english) { return ToQ(UIText(name, english)); }
+
+// A menu caption as a title or label: without the shortcut column after a tab and without
+// the mnemonic marks ("&&" stays one "&").
+inline QString PlainMenuText(QString text) {
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    if (tab >= 0) text.truncate(tab);
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 < text.size() && text[i + 1] == QLatin1Char('&')) out += text[++i];
+            continue;
+        }
+        out += text[i];
+    }
+    return out;
+}
 
 // The application's title, under which its message boxes stand.
 std::string AppTitle();

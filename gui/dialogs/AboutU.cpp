@@ -68,6 +68,8 @@ TAbout::TAbout(QWidget* owner) : QDialog(owner) {
     std::string name = std::string("Morvane") + " " + VersionToStr(kProgramVersion);
     if (Config().IsPortable()) name += "p";
     lblProgramName->setText(QString::fromStdString(name));
+    // Return closes the box; the links are reached with Tab.
+    btnClose->setFocus();
 }
 
 TAbout::~TAbout() {

@@ -67,7 +67,8 @@ TfrmBatchMethodCondition::TfrmBatchMethodCondition(QWidget* owner) : QDialog(own
 
 void TfrmBatchMethodCondition::UpdateEnabled() {
     const bool on = chkActive->isChecked();
-    for (QWidget* w : std::initializer_list<QWidget*>{lblField, cbField, cbMatch, lblPattern, edtPattern, chkNotMatching})
+    for (QWidget* w : std::initializer_list<QWidget*>{lblField, cbField, lblMatch, cbMatch, lblPattern, edtPattern,
+                                                      chkNotMatching})
         w->setEnabled(on);
     if (freeStanding_) btnOK->setEnabled(!edtPattern->text().isEmpty());
 }

@@ -312,6 +312,8 @@ void TfrmExport::FormShow() {
     const int at = cbTxtField->findText(ToQ(Config().ExportTxtField), Qt::MatchExactly | Qt::MatchCaseSensitive);
     cbTxtField->setCurrentIndex(at >= 0 ? at : (cbTxtField->count() ? 0 : -1));
     ControlChange();
+    // A typed file name goes into the file field.
+    edtFilename->setFocus();
 }
 
 std::string TfrmExport::FormatExtension() const {

@@ -85,6 +85,8 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     chkCheckForUpdates->setEnabled(cfg.GlobalSettings.CheckForUpdates == TTriState::tsUnknown);
     chkUsageStatistics->setChecked(cfg.ProgramAnalyticsEnabled() != TTriState::tsFalse);
     chkUsageStatistics->setEnabled(cfg.GlobalSettings.ProgramAnalytics == TTriState::tsUnknown);
+    // Return accepts the choices; the links are reached with Tab.
+    cbLanguage->setFocus();
 }
 
 void TfrmFirstUse::showEvent(QShowEvent* event) {

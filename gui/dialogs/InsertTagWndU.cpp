@@ -394,4 +394,11 @@ bool TInsertTagWnd::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+std::function<bool(QWidget*, TPatternRequest&)>& PatternDialog() {
+    static std::function<bool(QWidget*, TPatternRequest&)> dialog = [](QWidget* owner, TPatternRequest& request) {
+        return TInsertTagWnd::AskPattern(owner, request.Title, request.Pattern, request.ShowRegex, request.IsRegex);
+    };
+    return dialog;
+}
+
 }  // namespace morv

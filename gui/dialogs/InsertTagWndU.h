@@ -4,6 +4,7 @@
 // regular-expression option with a live check.
 #include <QDialog>
 #include <QPointer>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -109,5 +110,16 @@ private:
     bool shown_ = false;
     int fullHeight_ = 572;
 };
+
+// What a pattern dialog asks and answers.
+struct TPatternRequest {
+    std::string Title;
+    std::string Pattern;     // in: the starting text; out: the text entered
+    bool ShowRegex = false;  // the regular-expression option is offered
+    bool IsRegex = false;    // out
+};
+// The pattern dialog in use (true on OK); the default one, the text-field value editor, is
+// shown through the prompt service.
+std::function<bool(QWidget* owner, TPatternRequest& request)>& PatternDialog();
 
 }  // namespace morv

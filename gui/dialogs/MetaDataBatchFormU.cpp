@@ -118,11 +118,13 @@ TMetaDataBatchForm::TMetaDataBatchForm(QWidget* owner, const TRenInfoList& items
         connect(changeCase->addAction(ToQ(caption)), &QAction::triggered, this,
                 [this, kind = kind] { ChangeValueCase(kind); });
     pmRowAction = new QMenu(this);
-    const char* copies[] = {"Copy value to all", "Copy value to all above", "Copy value to all below"};
-    const char* copyKeys[] = {"mnicopytoall", "mnicopytoallabove", "mnicopytoallbelow"};
-    for (int mode = 0; mode < 3; ++mode)
-        connect(pmRowAction->addAction(UIQ(std::string("metadatabatchformu.") + copyKeys[mode], copies[mode])),
-                &QAction::triggered, this, [this, mode] { CopyValue(mode); });
+    auto copy = [this](int mode, const char* unit, const char* caption) {
+        connect(pmRowAction->addAction(UIQ(std::string("metadatabatchformu.") + unit, caption)), &QAction::triggered,
+                this, [this, mode] { CopyValue(mode); });
+    };
+    copy(0, "mnicopytoall", "Copy value to all");
+    copy(1, "mnicopytoallabove", "Copy value to all above");
+    copy(2, "mnicopytoallbelow", "Copy value to all below");
 
     UpdateNewValuesTimer = new QTimer(this);
     UpdateNewValuesTimer->setInterval(400);

@@ -17,7 +17,6 @@
 #include "FindBar.h"
 #include "GuiHelper.h"
 #include "JsonUtil.h"
-#include "MainU.h"
 #include "MethodPanelU.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -242,7 +241,7 @@ void TMethodFrameList::btnPopulateClick() {
                              mbYes | mbNo) != mrYes)
         return;
     TBatchList* items = PopulateItems;
-    if (!items && TMorvMain::Instance()) items = TMorvMain::Instance()->CurrentItems;
+    if (!items && CurrentItems) items = CurrentItems();
     std::vector<std::string> lines;
     if (items) {
         lines.reserve(static_cast<size_t>(items->Count()));
@@ -268,6 +267,7 @@ void TMethodFrameList::btnWindowClick() {
     copy.LoadFromJSON(Method->SaveToJSON());
     auto* frame = new TMethodFrameList(&wnd);
     frame->PopulateItems = PopulateItems;
+    frame->CurrentItems = CurrentItems;
     frame->LoadMethod(&copy);
     wnd.SetControl(frame);
     frame->SetInWindow(true);

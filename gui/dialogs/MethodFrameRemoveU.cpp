@@ -92,16 +92,16 @@ void TMethodFrameRemove::ApplyRules() {
 void TMethodFrameRemove::DoLoad() {
     if (cbRemoveType->count() == 0) {
         const std::pair<const char*, const char*> types[] = {
-            {"methodframeremoveu.removetype_position", "Position"},
-            {"methodframeremoveu.removetype_pattern", "Pattern"},
-            {"methodframeremoveu.removetype_diacritics", "Accents and special marks"},
-            {"methodframeremoveu.removetype_word", "Word characters"},
-            {"methodframeremoveu.removetype_nonword", "Non-word characters"},
-            {"methodframeremoveu.removetype_uppercase", "Upper case"},
-            {"methodframeremoveu.removetype_lowercase", "Lower case"},
-            {"methodframeremoveu.removetype_charlist", "Character list"},
-            {"methodframeremoveu.removetype_numbers", "Numbers"},
-            {"methodframeremoveu.removetype_notnumbers", "Not numbers"}};
+            {UIN("methodframeremoveu.removetype_position", "Position")},
+            {UIN("methodframeremoveu.removetype_pattern", "Pattern")},
+            {UIN("methodframeremoveu.removetype_diacritics", "Accents and special marks")},
+            {UIN("methodframeremoveu.removetype_word", "Word characters")},
+            {UIN("methodframeremoveu.removetype_nonword", "Non-word characters")},
+            {UIN("methodframeremoveu.removetype_uppercase", "Upper case")},
+            {UIN("methodframeremoveu.removetype_lowercase", "Lower case")},
+            {UIN("methodframeremoveu.removetype_charlist", "Character list")},
+            {UIN("methodframeremoveu.removetype_numbers", "Numbers")},
+            {UIN("methodframeremoveu.removetype_notnumbers", "Not numbers")}};
         for (const auto& [name, english] : types) cbRemoveType->addItem(UIQ(name, english));
         cbRemoveType->setCurrentIndex(0);
     }

@@ -14,7 +14,6 @@
 #include "GuiHelper.h"
 #include "JSConsoleU.h"
 #include "JSScriptU.h"
-#include "MainU.h"
 #include "BatchList.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -235,7 +234,7 @@ void TMethodFrameScript::RefreshState() {
 
 void TMethodFrameScript::btnLogClick() {
     TfrmJSConsole console(this);
-    if (TMorvMain* w = TMorvMain::Instance(); w && w->CurrentItems) console.Items = w->CurrentItems->Items();
+    if (TBatchList* items = CurrentItems ? CurrentItems() : nullptr) console.Items = items->Items();
     Prompts().ShowModal(console);
 }
 

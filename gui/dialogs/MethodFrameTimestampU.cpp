@@ -63,12 +63,12 @@ TMethodFrameTimestamp::TMethodFrameTimestamp(QWidget* parent) : TMethodFrameOf(p
         const char* Ui;
         const char* Caption;
     };
-    const TPart parts[] = {{&edtDay, "edtDay", "methodframetimestampu.lblday", "Day:"},
-                           {&edtMonth, "edtMonth", "methodframetimestampu.lblmonth", "Month:"},
-                           {&edtYear, "edtYear", "methodframetimestampu.lblyear", "Year:"},
-                           {&edtHour, "edtHour", "methodframetimestampu.lblhour", "Hour:"},
-                           {&edtMin, "edtMin", "methodframetimestampu.lblmin", "Min:"},
-                           {&edtSec, "edtSec", "methodframetimestampu.lblsec", "Sec:"}};
+    const TPart parts[] = {{&edtDay, "edtDay", UIN("methodframetimestampu.lblday", "Day:")},
+                           {&edtMonth, "edtMonth", UIN("methodframetimestampu.lblmonth", "Month:")},
+                           {&edtYear, "edtYear", UIN("methodframetimestampu.lblyear", "Year:")},
+                           {&edtHour, "edtHour", UIN("methodframetimestampu.lblhour", "Hour:")},
+                           {&edtMin, "edtMin", UIN("methodframetimestampu.lblmin", "Min:")},
+                           {&edtSec, "edtSec", UIN("methodframetimestampu.lblsec", "Sec:")}};
     int col = 0;
     for (const TPart& p : parts) {
         grid->addWidget(new QLabel(UIQ(p.Ui, p.Caption), pnlDateTimeParts), 0, col);

@@ -18,6 +18,7 @@ class QVBoxLayout;
 
 namespace morv {
 
+class TBatchList;
 class TBatchMethod;
 
 // Set while a frame copies its method into the controls; the controls' change signals
@@ -73,6 +74,8 @@ public:
 
     // Raised after a control change was written into the method (sender = the frame).
     std::function<void(TMethodFrame*)> OnChange;
+    // The items of the window's current list (null or unset when there are none).
+    std::function<TBatchList*()> CurrentItems;
 
     QToolButton* btnHelp = nullptr;
     QToolButton* btnCondition = nullptr;  // null where the frame has none

@@ -166,6 +166,7 @@ TMethodUI* TMethodList::InsertMethod(int index, std::unique_ptr<TBatchMethod> me
     if (index < 0 || index > Count()) index = Count();
     auto ui = std::make_unique<TMethodUI>(Container, method.get());
     TMethodUI* raw = ui.get();
+    raw->Frame->CurrentItems = CurrentItems;
     raw->OnTitleClick = [this](TMethodUI* u) {
         if (OnTitleClick) OnTitleClick(u);
     };

@@ -9,6 +9,7 @@
 
 namespace morv {
 
+class TBatchList;
 class TBatchMethod;
 class TMethodFrame;
 class TMethodHeaderFrame;
@@ -69,6 +70,8 @@ public:
     std::function<void(TMethodUI*)> OnTitleClick;
     std::function<void(TMethodUI*)> OnDelete;
     std::function<void(TMethodUI*)> OnChange;
+    // Given to every new frame: the items the window shows now.
+    std::function<TBatchList*()> CurrentItems;
 
     int Count() const { return static_cast<int>(items_.size()); }
     TMethodUI* operator[](int index) const { return items_.at(static_cast<size_t>(index)).get(); }

@@ -10,12 +10,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
-#include "BatchList.h"
 #include "BatchRoad.h"
 #include "GuiHelper.h"
-#include "MainU.h"
-#include "MethodList.h"
 #include "PromptService.h"
 #include "QtText.h"
 #include "lang.h"
@@ -28,7 +26,7 @@ QPointer<TPreRenaming>& TPreRenaming::Form() {
     return form;
 }
 
-TPreRenaming::TPreRenaming(TMorvMain& owner) : QDialog(&owner), main_(owner) {
+TPreRenaming::TPreRenaming(QWidget* owner, TPreRenamingSource source) : QDialog(owner), source_(std::move(source)) {
     setObjectName(QStringLiteral("PreRenaming"));
     setWindowTitle(UIQ("prerenamingu.caption", "Start Renaming"));
     auto* v = new QVBoxLayout(this);
@@ -78,30 +76,14 @@ void TPreRenaming::showEvent(QShowEvent* event) {
 void TPreRenaming::FormShow() {
     TAppGuiHelper::AdjustButtons(*this);
     TAppGuiHelper::ArrangeDialogButtons(btnStart, btnCancel);
-    TPreRenamingInput in;
-    const TBatchList* items = main_.CurrentItems;
-    in.Files = main_.FileMode;
-    in.Total = items ? items->Count() : 0;
-    in.Checked = items ? items->CheckedCount() : 0;
-    in.ActiveMethods = main_.MethodPanels ? main_.MethodPanels->ActiveCount() : 0;
-    in.Mode = main_.BatchMode;
-    if (main_.lblBatchMode) in.BatchModeCaption = FromQ(main_.lblBatchMode->text());
-    if (main_.lblOutputFolder) in.OutputFolderCaption = FromQ(main_.lblOutputFolder->text());
-    if (main_.edtOutputFolder) in.OutputFolder = FromQ(main_.edtOutputFolder->text());
-    if (main_.lblToolbarNameCollisionRule) in.CollisionRuleCaption = FromQ(main_.lblToolbarNameCollisionRule->text());
-    in.CollisionRuleText = main_.NameCollisionRuleText();
-    if (main_.mniPairRenaming) in.PairRenamingCaption = FromQ(main_.mniPairRenaming->text());
-    in.PairRenaming = Config().RenamePairRename;
-    in.Counts = &main_.StatusCounts;
+    const TPreRenamingInput in = source_.Input ? source_.Input() : TPreRenamingInput{};
     ListView1->clear();
     for (const TSummaryRow& r : PreRenamingRows(in))
         ListView1->addTopLevelItem(new QTreeWidgetItem(QStringList{ToQ(r.first), ToQ(r.second)}));
 }
 
 void TPreRenaming::btnStartClick() {
-    const int32_t items = main_.CurrentItems ? main_.CurrentItems->Count() : 0;
-    const int32_t methods = main_.MethodPanels ? main_.MethodPanels->Count() : 0;
-    const std::string problem = PreRenamingCheck(items, methods, main_.BatchMode);
+    const std::string problem = source_.Check ? source_.Check() : std::string();
     if (!problem.empty()) {
         Prompts().MessageBox(this, lang::msgtitle_error(), problem, TMsgDlgType::mtError, mbOK);
         return;

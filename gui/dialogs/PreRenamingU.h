@@ -3,6 +3,10 @@
 // something to do and tells the batch start whether to go on (OK).
 #include <QDialog>
 #include <QPointer>
+#include <functional>
+#include <string>
+
+#include "BatchRoad.h"
 
 class QLabel;
 class QPushButton;
@@ -10,11 +14,15 @@ class QTreeWidget;
 
 namespace morv {
 
-class TMorvMain;
+// What the summary asks of the window that opens it.
+struct TPreRenamingSource {
+    std::function<TPreRenamingInput()> Input;  // the values of the rows
+    std::function<std::string()> Check;        // the first problem that stops the start, else empty
+};
 
 class TPreRenaming : public QDialog {
 public:
-    explicit TPreRenaming(TMorvMain& owner);  // FormCreate
+    TPreRenaming(QWidget* owner, TPreRenamingSource source);  // FormCreate
 
     QLabel* lblMessage = nullptr;
     QTreeWidget* ListView1 = nullptr;
@@ -33,7 +41,7 @@ protected:
     void done(int result) override;  // FormClose: placement saved, the form released
 
 private:
-    TMorvMain& main_;
+    TPreRenamingSource source_;
 };
 
 }  // namespace morv

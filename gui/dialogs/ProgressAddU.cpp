@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 
 #include "GuiHelper.h"
-#include "MainU.h"
 #include "QtText.h"
 #include "lang.h"
 
@@ -18,7 +17,7 @@ QPointer<TProgressAdd>& TProgressAdd::Form() {
     return form;
 }
 
-TProgressAdd::TProgressAdd() : QDialog(nullptr) {
+TProgressAdd::TProgressAdd(QWidget* window, bool* cancel) : QDialog(nullptr), window_(window), cancel_(cancel) {
     setObjectName(QStringLiteral("ProgressAdd"));
     setWindowTitle(UIQ("progressaddu.caption", "Please Wait"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -36,11 +35,9 @@ TProgressAdd::TProgressAdd() : QDialog(nullptr) {
     v->addWidget(ProgressBar1);
     v->addWidget(btnCancel, 0, Qt::AlignHCenter);
     connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
-    if (TMorvMain* main = TMorvMain::Instance()) {
-        main->CancelAdding = false;
-        // Freed with the main window.
-        connect(main, &QObject::destroyed, this, [this] { delete this; });
-    }
+    if (cancel_) *cancel_ = false;
+    // Freed with the window.
+    if (window) connect(window, &QObject::destroyed, this, [this] { delete this; });
 }
 
 TProgressAdd::~TProgressAdd() {
@@ -48,18 +45,18 @@ TProgressAdd::~TProgressAdd() {
 }
 
 void TProgressAdd::btnCancelClick() {
-    if (TMorvMain* main = TMorvMain::Instance()) main->CancelAdding = true;
+    if (cancel_) *cancel_ = true;
 }
 
 void TProgressAdd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (TMorvMain* main = TMorvMain::Instance()) main->setEnabled(false);
+    if (window_) window_->setEnabled(false);
     ProgressBar1->setValue(0);
     TAppGuiHelper::CentreOnOwner(*this);
 }
 
 void TProgressAdd::FormClose() {
-    if (TMorvMain* main = TMorvMain::Instance()) main->setEnabled(true);
+    if (window_) window_->setEnabled(true);
     if (Form() == this) Form() = nullptr;
     deleteLater();
 }

@@ -12,9 +12,10 @@ namespace morv {
 
 class TProgressAdd : public QDialog {
 public:
-    // FormCreate: clears the main window's cancel flag. No parent, so that it stays
-    // usable while the main window is disabled; the main window frees it.
-    TProgressAdd();
+    // FormCreate: clears the caller's cancel flag, which Cancel sets; `window` is disabled
+    // while this is shown and frees it. No parent, so that it stays usable while the
+    // window is disabled.
+    TProgressAdd(QWidget* window, bool* cancel);
     ~TProgressAdd() override;
 
     QLabel* lblAddingFiles = nullptr;
@@ -32,6 +33,8 @@ protected:
 
 private:
     void FormClose();
+    QPointer<QWidget> window_;
+    bool* cancel_;
 };
 
 }  // namespace morv

@@ -9,7 +9,6 @@
 
 #include "BatchRoad.h"
 #include "GuiHelper.h"
-#include "MainU.h"
 #include "PromptService.h"
 #include "QtText.h"
 
@@ -20,7 +19,7 @@ QString TotalCaption() { return UIQ("progresserroru.statusbar1.panel0", "Total f
 QString ErrorsCaption() { return UIQ("progresserroru.statusbar1.panel1", "Errors:"); }
 }  // namespace
 
-TProgressError::TProgressError(QWidget* owner) : QDialog(owner) {
+TProgressError::TProgressError(QWidget* owner, QWidget* window) : QDialog(owner), window_(window) {
     setObjectName(QStringLiteral("ProgressError"));
     setWindowTitle(UIQ("progresserroru.caption", "Errors has been found"));
     // No border icons: the decision is Stop or Skip.
@@ -80,7 +79,7 @@ void TProgressError::Fill(const std::vector<TErrorRow>& rows, int itemCount, int
 
 void TProgressError::btnStopClick() {
     SkipErrors = false;
-    if (TMorvMain* main = TMorvMain::Instance()) main->setEnabled(true);
+    if (window_) window_->setEnabled(true);
     done(mrOK);
 }
 

@@ -2,6 +2,7 @@
 // Shown when items already carry errors before any file is touched: the user stops the
 // batch or lets it go on without the failing items. It has no close box; Escape stops.
 #include <QDialog>
+#include <QPointer>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,8 @@ struct TErrorRow;
 
 class TProgressError : public QDialog {
 public:
-    explicit TProgressError(QWidget* owner);
+    // Stop enables `window` again (the one a real batch disables).
+    explicit TProgressError(QWidget* owner, QWidget* window = nullptr);
 
     QLabel* lblMessage = nullptr;
     QTreeWidget* ListView1 = nullptr;
@@ -33,6 +35,9 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;  // FormShow
     void reject() override;                      // Escape: Stop
+
+private:
+    QPointer<QWidget> window_;
 };
 
 }  // namespace morv

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "GuiHelper.h"
-#include "MainU.h"
 #include "PromptService.h"
 #include "QtText.h"
 #include "RenInfo.h"
@@ -36,7 +36,8 @@ QPointer<TProgress>& TProgress::Form() {
     return form;
 }
 
-TProgress::TProgress() : QDialog(nullptr) {
+TProgress::TProgress(QWidget* window, std::function<void(const std::vector<std::string>&)> addItems)
+    : QDialog(nullptr), window_(window), addItems_(std::move(addItems)) {
     setObjectName(QStringLiteral("Progress"));
     setWindowTitle(UIQ("progressu.caption", "Progress"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -134,8 +135,7 @@ TProgress::TProgress() : QDialog(nullptr) {
 
     connect(btnSeeErrors, &QPushButton::clicked, this, [this] { btnSeeErrorsClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    if (TMorvMain* main = TMorvMain::Instance())
-        connect(main, &QObject::destroyed, this, [this] { delete this; });
+    if (window) connect(window, &QObject::destroyed, this, [this] { delete this; });
     resize(480, 260);
 }
 
@@ -197,15 +197,14 @@ void TProgress::btnOKClick() {
 }
 
 void TProgress::done(int result) {
-    TMorvMain* main = TMorvMain::Instance();
     // FormClose first, so that what adding the items may ask is not shown on a disabled window.
-    if (main) main->setEnabled(true);
+    if (window_) window_->setEnabled(true);
     QDialog::done(result);
     // FormCloseQuery: the chosen list, once per batch.
-    if (!resultShown_ || added_ || !main) return;
+    if (!resultShown_ || added_ || !window_ || !addItems_) return;
     added_ = true;
     const std::vector<std::string>* list = AddFilesList(Lists, cbAddFiles->currentIndex());
-    if (list && !list->empty()) main->AddItems(*list, 0);
+    if (list && !list->empty()) addItems_(*list);
 }
 
 }  // namespace morv

@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QPointer>
 #include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "BatchRoad.h"
 
@@ -21,9 +24,10 @@ class TRenInfo;
 
 class TProgress : public QDialog {
 public:
-    // FormCreate. No parent, so that it stays usable while the main window is disabled;
-    // the main window frees it.
-    TProgress();
+    // FormCreate. No parent, so that it stays usable while `window` is disabled; `window`
+    // frees it, is enabled again when it closes, and `addItems` takes the chosen list.
+    explicit TProgress(QWidget* window = nullptr,
+                       std::function<void(const std::vector<std::string>&)> addItems = {});
     ~TProgress() override;  // FormDestroy
 
     QWidget* pnlProgress = nullptr;
@@ -67,6 +71,8 @@ private:
     void FillAddFiles(const TBatchResultLists* counts);
     bool resultShown_ = false;
     bool added_ = false;
+    QPointer<QWidget> window_;
+    std::function<void(const std::vector<std::string>&)> addItems_;
 };
 
 }  // namespace morv

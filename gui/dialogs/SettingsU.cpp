@@ -30,7 +30,6 @@
 #include "JsonUtil.h"
 #include "KeyTable.h"
 #include "KeyboardShortcutU.h"
-#include "MainU.h"
 #include "PlatformUtils.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -90,41 +89,22 @@ TTab AddTab(QTabWidget* tabs, const char* name, const QString& caption, const ch
     return {page, v, form};
 }
 
-std::string PlainTitle(QLabel* label, const char* fallback) {
-    return label && !label->text().isEmpty() ? FromQ(label->text()) : fallback;
-}
-
-// The titles of the main window's panels, for the panel-position labels.
-std::array<std::string, 5> PanelTitles() {
-    std::array<std::string, 5> titles = {"Renaming methods", "Details", "Preview", "Folders", "Watch"};
-    TMorvMain* main = TMorvMain::Instance();
-    if (!main) return titles;
-    titles[0] = main->MethodsTitleCaption.empty() ? PlainTitle(main->lblRenamingMethods, titles[0].c_str())
-                                                  : main->MethodsTitleCaption;
-    auto title = [main](const char* name, const std::string& fallback) {
-        auto* l = main->findChild<QLabel*>(QString::fromLatin1(name));
-        return l && !l->text().isEmpty() ? FromQ(l->text()) : fallback;
-    };
-    titles[1] = title("lblFileInfoPanelTitle", FromQ(main->LeftPanelButtons[1]->text()));
-    titles[2] = title("lblPreviewPanelTitle", FromQ(main->LeftPanelButtons[2]->text()));
-    titles[3] = FromQ(main->LeftPanelButtons[3]->text());
-    titles[4] = title("lbFolderWatchTitle", FromQ(main->LeftPanelButtons[4]->text()));
-    return titles;
-}
-
 }  // namespace
+
+TPanelTitles DefaultPanelTitles() { return {"Renaming methods", "Details", "Preview", "Folders", "Watch"}; }
 
 TSettings*& TSettings::Form() {
     static TSettings* form = nullptr;
     return form;
 }
 
-TSettings::TSettings(QWidget* owner, TCommandPalette* palette) : QDialog(owner), palette_(palette) {
+TSettings::TSettings(QWidget* owner, TCommandPalette* palette, const TPanelTitles& panelTitles)
+    : QDialog(owner), palette_(palette) {
     setObjectName(QStringLiteral("Settings"));
     setWindowTitle(S("caption", "Settings"));
     TAppGuiHelper::SetHelpKeyword(*this, "settings");
     Form() = this;
-    BuildControls();
+    BuildControls(panelTitles);
     TAppGuiHelper::RestoreWindowSize(*this);
     LoadSettings(Config());
 }
@@ -133,7 +113,7 @@ TSettings::~TSettings() {
     if (Form() == this) Form() = nullptr;
 }
 
-void TSettings::BuildControls() {
+void TSettings::BuildControls(const TPanelTitles& panelTitles) {
     auto* v = new QVBoxLayout(this);
     pcSettings = new QTabWidget(this);
     pcSettings->setObjectName(QStringLiteral("pcSettings"));
@@ -160,7 +140,7 @@ void TSettings::BuildControls() {
     fv->addWidget(btnClearSettings, 0, 2);
     env.Layout->addWidget(folder);
     chkExplorerContextMenu = Check(env.Page, env.Layout, "chkExplorerContextMenu", "chkexplorercontextmenu",
-                                   "&Explorer Context Menu");
+                                   "&File Manager Context Menu");
     chkMorvFileAssociation = Check(env.Page, env.Layout, "chkMorvFileAssociation", "chkmorvfileassociation",
                                    "Associate .morv files with Morvane");
     env.Layout->addStretch(1);
@@ -207,7 +187,7 @@ void TSettings::BuildControls() {
     static const char* const kPanelCombos[5] = {"cbPanelPositionMethods", "cbPanelPositionFileInfo",
                                                 "cbPanelPositionPreview", "cbPanelPositionFolder",
                                                 "cbPanelPositionWatch"};
-    const auto titles = PanelTitles();
+    const TPanelTitles& titles = panelTitles;
     for (size_t i = 0; i < 5; ++i)
         cbPanelPosition[i] = Combo(prog.Page, prog.Form, kPanelCombos[i], ToQ(titles[i] + ":"),
                                    {lang::txtleft(), lang::txtright()});
@@ -652,9 +632,9 @@ void TSettings::btnCommandPaletteExportClick() {
     }
 }
 
-bool ShowSettingsDialog(QWidget* owner, TCommandPalette* palette) {
+bool ShowSettingsDialog(QWidget* owner, TCommandPalette* palette, const TPanelTitles& panelTitles) {
     if (TSettings::Form()) return false;
-    TSettings dialog(owner, palette);
+    TSettings dialog(owner, palette, panelTitles);
     return Prompts().ShowModal(dialog) == mrOK;
 }
 

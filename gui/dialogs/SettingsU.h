@@ -33,10 +33,15 @@ struct TCommandCopy {
     uint16_t Shortcut = 0;
 };
 
+// The titles of the window's five panels (methods, details, preview, folders, watch), for
+// the panel-position labels.
+using TPanelTitles = std::array<std::string, 5>;
+TPanelTitles DefaultPanelTitles();
+
 class TSettings : public QDialog {
 public:
     // The palette whose shortcuts the dialog edits (may be null).
-    TSettings(QWidget* owner, TCommandPalette* palette);
+    TSettings(QWidget* owner, TCommandPalette* palette, const TPanelTitles& panelTitles = DefaultPanelTitles());
     ~TSettings() override;
 
     // The dialog while it exists (cleared when it is freed).
@@ -131,7 +136,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void BuildControls();
+    void BuildControls(const TPanelTitles& panelTitles);
     void UpdateEnabledStates();
     void ApplySettingsFolder();
     void ApplyContextMenu();
@@ -140,6 +145,7 @@ private:
 };
 
 // Creates the dialog (when there is none), shows it modally; true on OK.
-bool ShowSettingsDialog(QWidget* owner, TCommandPalette* palette);
+bool ShowSettingsDialog(QWidget* owner, TCommandPalette* palette,
+                        const TPanelTitles& panelTitles = DefaultPanelTitles());
 
 }  // namespace morv

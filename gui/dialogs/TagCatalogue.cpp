@@ -146,17 +146,22 @@ std::vector<TTagCatalogueRow> GpsRows() {
         T("<GPS State Short>"),
         Gap(),
     };
-    for (const char* axis : {"Lat", "Lng"}) {
-        const std::string a = axis;
-        const std::string word = a == "Lat" ? "Latitude" : "Longitude";
-        const std::string lower = a == "Lat" ? "lat" : "lng";
-        rows.push_back(D("<GPS " + a + ">", "tagdescriptiongps" + lower, word));
-        rows.push_back(D("<GPS " + a + " Deg>", "tagdescriptiongps" + lower + "deg", word + " degrees"));
-        rows.push_back(D("<GPS " + a + " Min>", "tagdescriptiongps" + lower + "min", word + " minutes"));
-        rows.push_back(D("<GPS " + a + " Sec>", "tagdescriptiongps" + lower + "sec", word + " seconds"));
-        rows.push_back(D("<GPS " + a + " Dir>", "tagdescriptiongps" + lower + "dir", word + " direction"));
-        rows.push_back(Gap());
-    }
+    // Each description is written out, so the catalogue template finds it.
+    for (TTagCatalogueRow& row : std::vector<TTagCatalogueRow>{
+             D("<GPS Lat>", "tagdescriptiongpslat", "Latitude"),
+             D("<GPS Lat Deg>", "tagdescriptiongpslatdeg", "Latitude degrees"),
+             D("<GPS Lat Min>", "tagdescriptiongpslatmin", "Latitude minutes"),
+             D("<GPS Lat Sec>", "tagdescriptiongpslatsec", "Latitude seconds"),
+             D("<GPS Lat Dir>", "tagdescriptiongpslatdir", "Latitude direction"),
+             Gap(),
+             D("<GPS Lng>", "tagdescriptiongpslng", "Longitude"),
+             D("<GPS Lng Deg>", "tagdescriptiongpslngdeg", "Longitude degrees"),
+             D("<GPS Lng Min>", "tagdescriptiongpslngmin", "Longitude minutes"),
+             D("<GPS Lng Sec>", "tagdescriptiongpslngsec", "Longitude seconds"),
+             D("<GPS Lng Dir>", "tagdescriptiongpslngdir", "Longitude direction"),
+             Gap(),
+         })
+        rows.push_back(std::move(row));
     rows.push_back(D("<GPS Alt>", "tagdescriptiongpsalt", "Altitude"));
     return rows;
 }

@@ -14,11 +14,10 @@
 
 #include "AddDirU.h"
 #include "BatchList.h"
-#include "BatchRunnerGui.h"
+#include "BatchRunner.h"
 #include "GuiHelper.h"
-#include "ItemListCommands.h"
+#include "InsertTagWndU.h"
 #include "ItemStatus.h"
-#include "MainU.h"
 #include "MorvApplication.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -32,23 +31,23 @@ namespace {
 
 enum { colFilename, colNewFilename, colPath, colNewPath, colError, colCount };
 
-// The main window's batch-running flag, set for the life of the object.
+// The window's batch-running flag, set for the life of the object.
 class TMainBusy {
 public:
-    TMainBusy() : main_(TMorvMain::Instance()) {
-        if (main_) {
-            was_ = main_->BatchRunning;
-            main_->BatchRunning = true;
+    explicit TMainBusy(bool* flag) : flag_(flag) {
+        if (flag_) {
+            was_ = *flag_;
+            *flag_ = true;
         }
     }
     ~TMainBusy() {
-        if (main_) main_->BatchRunning = was_;
+        if (flag_) *flag_ = was_;
     }
     TMainBusy(const TMainBusy&) = delete;
     TMainBusy& operator=(const TMainBusy&) = delete;
 
 private:
-    TMorvMain* main_;
+    bool* flag_;
     bool was_ = false;
 };
 
@@ -256,8 +255,8 @@ bool TfrmTargetFilesAction::Execute(bool test) {
     for (int32_t i = 0; i < items->Count() && i < listFiles->topLevelItemCount(); ++i)
         items->GetItem(i)->Checked = listFiles->topLevelItem(i)->checkState(colFilename) == Qt::Checked;
     // The window's runner shows the progress of the real batch and leaves the list alone.
-    Work.MakeRunner = []() -> std::unique_ptr<TBatchRunner> {
-        if (TMorvMain* main = TMorvMain::Instance()) return std::make_unique<TBatchRunnerGUI>(*main);
+    Work.MakeRunner = [this]() -> std::unique_ptr<TBatchRunner> {
+        if (Host.MakeRunner) return Host.MakeRunner();
         return std::make_unique<TBatchRunner>();
     };
     Work.Confirm = [this](const std::string& text) {
@@ -269,7 +268,7 @@ bool TfrmTargetFilesAction::Execute(bool test) {
     bool done = false;
     try {
         if (Work.ActionType == taMoveToFolder || Work.ActionType == taRename) {
-            TMainBusy busy;
+            TMainBusy busy(Host.BatchRunning);
             done = Work.Execute(test);
         } else {
             done = Work.Execute(test);
@@ -337,11 +336,12 @@ void TfrmTargetFilesAction::SaveChoices() {
     }
 }
 
-bool ShowTargetFileActions(QWidget* parent, int actionType, TBatchList& targets) {
+bool ShowTargetFileActions(QWidget* parent, int actionType, TBatchList& targets, const TTargetFilesHost& host) {
     // The files as they are now (their names alone decide a rename; sizes and dates are read
     // as for every item).
     for (int32_t i = 0; i < targets.Count(); ++i) targets.GetItem(i)->ReadFileInfo();
     TfrmTargetFilesAction dialog(parent);
+    dialog.Host = host;
     dialog.SetActionType(actionType);
     dialog.SetTargetItems(&targets);
     return Prompts().ShowModal(dialog) == mrOK;

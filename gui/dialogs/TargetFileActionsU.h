@@ -3,6 +3,8 @@
 // boxes, a live preview of the chosen action (move to a folder, move to the trash, rename)
 // and, on OK, the action itself.
 #include <QDialog>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "TargetFilesAction.h"
@@ -20,6 +22,15 @@ class QTreeWidgetItem;
 namespace morv {
 
 class TBatchList;
+class TBatchRunner;
+
+// What the dialog needs of the window that opens it: the runner of a real move or rename
+// (the engine's plain runner when unset) and the window's batch-running flag, set while
+// one runs (none when null).
+struct TTargetFilesHost {
+    std::function<std::unique_ptr<TBatchRunner>()> MakeRunner;
+    bool* BatchRunning = nullptr;
+};
 
 class TfrmTargetFilesAction : public QDialog {
 public:
@@ -51,6 +62,7 @@ public:
 
     // The work behind the controls.
     TTargetFilesAction Work;
+    TTargetFilesHost Host;
 
     void ControlChange();
     void listFilesItemChecked();
@@ -81,6 +93,6 @@ private:
 // made by the caller, which keeps them; their marks and new names change): actionType 1
 // move to a folder, 2 move to the trash, 3 rename. True when the action was carried out
 // (the caller then tests the names again).
-bool ShowTargetFileActions(QWidget* parent, int actionType, TBatchList& targets);
+bool ShowTargetFileActions(QWidget* parent, int actionType, TBatchList& targets, const TTargetFilesHost& host = {});
 
 }  // namespace morv

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "BatchList.h"
 #include "BatchRoad.h"
@@ -48,6 +49,8 @@ void TBatchRunnerGUI::CloseProgressWindow() {
     if (TMorvMain* main = TMorvMain::Instance()) main->setEnabled(true);
 }
 
+bool TBatchRunnerGUI::MessagesDue() const { return NowUs() - lastMessagesUs_ >= kMessagesUs; }
+
 void TBatchRunnerGUI::ProcessMessages(bool always) {
     const int64_t now = NowUs();
     if (!always && now - lastMessagesUs_ < kMessagesUs) return;
@@ -62,11 +65,13 @@ void TBatchRunnerGUI::BatchStarted() {
         if (main_.lblStatusStatus) main_.lblStatusStatus->setText(ToQ(lang::status_testingnames()));
     } else {
         delete TProgress::Form().data();
-        auto* p = new TProgress();
+        TMorvMain* main = &main_;
+        auto* p = new TProgress(main, [main](const std::vector<std::string>& paths) { main->AddItems(paths, 0); });
         TProgress::Form() = p;
         const int count = Items ? Items->Count() : 0;
         p->ProgressBar1->setRange(0, count);
         p->ProgressBar1->setValue(0);
+        processed_ = 0;
         p->ListView1->clear();
         p->lblTotalFilesValue->setText(QString::number(count));
         p->show();
@@ -83,8 +88,12 @@ void TBatchRunnerGUI::ItemProcessed(TRenInfo& Item) {
     if (TestMode) return;
     TProgress* p = TProgress::Form();
     if (!p) return;
-    p->ProgressBar1->setValue(p->ProgressBar1->value() + 1);
-    ProcessMessages(false);
+    // The bar moves when the messages run: each step of its own would repaint it at once.
+    ++processed_;
+    if (MessagesDue()) {
+        p->ProgressBar1->setValue(processed_);
+        ProcessMessages(true);
+    }
     p->AddItem(Item);
 }
 
@@ -105,7 +114,7 @@ bool TBatchRunnerGUI::ConfirmContinueWithErrors() {
     bool skip = false;
     {
         // Gone before the progress window, its owner, may be freed.
-        TProgressError dialog(owner);
+        TProgressError dialog(owner, &main_);
         dialog.Fill(ErrorRows(*Items), Items->Count(), ErrorCount);
         Prompts().ShowModal(dialog);
         skip = dialog.SkipErrors;
@@ -122,10 +131,11 @@ void TBatchRunnerGUI::ProgressStart(int32_t Count) {
     if (Count <= kAnalysisFrom) return;
     TProgressAdd* a = TProgressAdd::Form();
     if (!a) {
-        a = new TProgressAdd();
+        a = new TProgressAdd(&main_, &main_.CancelAdding);
         TProgressAdd::Form() = a;
     }
     a->ProgressBar1->setRange(0, Count);
+    analysed_ = std::max(0, a->ProgressBar1->value());
     a->lblAddingFiles->setText(ToQ(lang::txtanalyzingfiles()));
     a->show();
     a->raise();
@@ -139,8 +149,11 @@ void TBatchRunnerGUI::ProgressEnd() {
 void TBatchRunnerGUI::ProgressStep(int32_t /*Position*/, bool& Cancel) {
     TProgressAdd* a = TProgressAdd::Form();
     if (!a || !a->isVisible()) return;
-    a->ProgressBar1->setValue(a->ProgressBar1->value() + 1);
-    ProcessMessages(false);
+    ++analysed_;
+    if (MessagesDue()) {
+        a->ProgressBar1->setValue(analysed_);
+        ProcessMessages(true);
+    }
     Cancel = main_.CancelAdding;
 }
 

@@ -30,8 +30,12 @@ public:
 private:
     // Pending messages, at most every few milliseconds while items are processed.
     void ProcessMessages(bool always);
+    // Whether pending messages are due (at most every 25 ms).
+    bool MessagesDue() const;
     TMorvMain& main_;
-    int64_t lastMessagesUs_ = 0;
+    int64_t lastMessagesUs_ = -1000000000;  // long ago: the first time is due
+    int processed_ = 0;  // items through ItemProcessed; the bar shows it when messages run
+    int analysed_ = 0;   // analysis steps, the same for the analysis window's bar
 };
 
 }  // namespace morv

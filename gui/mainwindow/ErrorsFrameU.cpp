@@ -7,6 +7,7 @@
 
 #include "BatchList.h"
 #include "BatchRoad.h"
+#include "BatchRunnerGui.h"
 #include "GuiHelper.h"
 #include "LinkLabel.h"
 #include "MainU.h"
@@ -17,7 +18,16 @@
 namespace morv {
 
 std::function<bool(QWidget*, int, TBatchList&)>& TargetFileActions() {
-    static std::function<bool(QWidget*, int, TBatchList&)> dialog = ShowTargetFileActions;
+    // Opened on the main window, a real move or rename runs with the window's runner.
+    static std::function<bool(QWidget*, int, TBatchList&)> dialog = [](QWidget* owner, int actionType,
+                                                                      TBatchList& targets) {
+        TTargetFilesHost host;
+        if (auto* main = dynamic_cast<TMorvMain*>(owner)) {
+            host.MakeRunner = [main] { return std::make_unique<TBatchRunnerGUI>(*main); };
+            host.BatchRunning = &main->BatchRunning;
+        }
+        return ShowTargetFileActions(owner, actionType, targets, host);
+    };
     return dialog;
 }
 

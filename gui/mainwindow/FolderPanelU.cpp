@@ -281,7 +281,7 @@ void TfrmFolderPanel::mniFolderPanelAddFavClick() {
     const std::string folder = SelectedFolder();
     if (folder.empty() || !TPlatformUtils::DirectoryExists(folder)) return;
     std::string name = LastFolderName(folder);
-    if (!Prompts().InputBox(this, FromQ(mniFolderPanelAddFav->text()), lang::txtname() + ":", name) || name.empty())
+    if (!Prompts().InputBox(this, FromQ(PlainMenuText(mniFolderPanelAddFav->text())), lang::txtname() + ":", name) || name.empty())
         return;
     AddFavorite(Config().FavFolders, name, folder);
     FolderPanelFavLoad();
@@ -292,7 +292,7 @@ void TfrmFolderPanel::mniFolderPanelChangeNameClick() {
     auto& favs = Config().FavFolders;
     if (index < 0 || static_cast<size_t>(index) >= favs.size()) return;
     std::string name = favs[static_cast<size_t>(index)].Name;
-    if (!Prompts().InputBox(this, FromQ(mniFolderPanelAddFav->text()), lang::txtname() + ":", name)) return;
+    if (!Prompts().InputBox(this, FromQ(PlainMenuText(mniFolderPanelAddFav->text())), lang::txtname() + ":", name)) return;
     RenameFavorite(favs, index, name);
     FolderPanelFavLoad();
 }

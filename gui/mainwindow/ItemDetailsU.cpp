@@ -393,7 +393,7 @@ void TfrmItemDetails::mniChangeValueClick() {
     const std::string name = model_->Rows[static_cast<size_t>(row)].first;
     const std::string value = model_->Rows[static_cast<size_t>(row)].second;
     if (name.empty() || value.empty()) return;
-    std::string caption = FromQ(mniChangeValue->text());
+    std::string caption = FromQ(PlainMenuText(mniChangeValue->text()));
     caption.erase(std::remove(caption.begin(), caption.end(), '.'), caption.end());
     std::string text = value;
     if (!Prompts().InputBox(this, caption, name + ":", text) || text == value) return;

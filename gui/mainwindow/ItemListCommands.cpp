@@ -36,22 +36,11 @@ namespace morv {
 namespace {
 
 // The pattern dialogs are the text-field value editor.
-bool DefaultPatternDialog(QWidget* owner, TPatternRequest& request) {
-    return TInsertTagWnd::AskPattern(owner, request.Title, request.Pattern, request.ShowRegex, request.IsRegex);
-}
-
 std::string PlainCaption(const QAction* a) {
-    QString t = a ? a->text() : QString();
-    t.remove('&');
-    return FromQ(t);
+    return a ? FromQ(PlainMenuText(a->text())) : std::string();
 }
 
 }  // namespace
-
-std::function<bool(QWidget*, TPatternRequest&)>& PatternDialog() {
-    static std::function<bool(QWidget*, TPatternRequest&)> dialog = DefaultPatternDialog;
-    return dialog;
-}
 
 std::function<bool(QWidget*, const std::string&, TBatchMethodCondition&)>& ConditionDialog() {
     static std::function<bool(QWidget*, const std::string&, TBatchMethodCondition&)> dialog;

@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "InsertTagWndU.h"
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -24,16 +26,6 @@ class TItemsThumbnailGridHelper;
 class TItemsViewHelper;
 class TMorvMain;
 
-// What a pattern dialog asks and answers.
-struct TPatternRequest {
-    std::string Title;
-    std::string Pattern;     // in: the starting text; out: the text entered
-    bool ShowRegex = false;  // the regular-expression option is offered
-    bool IsRegex = false;    // out
-};
-// The pattern dialog in use (true on OK); the default one, the text-field value editor, is
-// shown through the prompt service.
-std::function<bool(QWidget* owner, TPatternRequest& request)>& PatternDialog();
 // The condition dialog (true on OK); unset until the condition dialog exists, and the
 // condition commands do nothing while it is unset.
 std::function<bool(QWidget* owner, const std::string& title, TBatchMethodCondition& condition)>& ConditionDialog();

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
@@ -58,9 +59,15 @@ TfrmItemPreview::TfrmItemPreview(QWidget* parent) : TSidePanelFrame(QStringLiter
     ShowItem(nullptr);
 }
 
+TfrmItemPreview::~TfrmItemPreview() {
+    if (ticket_) ThumbnailManager().CancelPicture(ticket_);
+}
+
 void TfrmItemPreview::ShowItem(TRenInfo* item) {
     if (item && item->Filename == CurrentPath) return;
     picture_ = QImage();
+    if (ticket_) ThumbnailManager().CancelPicture(ticket_);
+    ticket_ = 0;
     if (item) {
         CurrentPath = item->Filename;
         const size_t slash = CurrentPath.rfind('/');
@@ -68,15 +75,24 @@ void TfrmItemPreview::ShowItem(TRenInfo* item) {
         lblPath->setText(ToQ(slash == std::string::npos ? std::string() : CurrentPath.substr(0, slash + 1)));
         lblFilename->setVisible(true);
         lblPath->setVisible(true);
-        // The picture at the size of the panel; a file that gives none shows the note.
+        // The picture at the size of the panel, made by a worker; a file that gives none
+        // shows the note.
         QSize box = pnlClient->contentsRect().size();
         if (box.width() < 64 || box.height() < 64) box = QSize(400, 300);
         ++DecodeCount;
-        try {
-            picture_ = ThumbnailManager().ExtractPicture(*item, box.width(), box.height());
-        } catch (...) {
-            picture_ = QImage();
-        }
+        QPointer<TfrmItemPreview> self(this);
+        ticket_ = ThumbnailManager().RequestPicture(*item, box.width(), box.height(),
+                                                    [self](uint64_t ticket, const QImage& picture) {
+                                                        if (!self || ticket != self->ticket_) return;
+                                                        self->ticket_ = 0;
+                                                        self->picture_ = picture;
+                                                        self->ShowPicture();
+                                                    });
+        // Until it comes neither the old picture nor the note.
+        imgPreview->clear();
+        imgPreview->setVisible(false);
+        lblNoPreview->setVisible(false);
+        return;
     } else {
         CurrentPath.clear();
         lblFilename->setText(QString());

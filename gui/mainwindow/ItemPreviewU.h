@@ -1,6 +1,7 @@
 #pragma once
 // The preview side panel: the current item's file name and folder as links and its
 // picture, from the same sources as the thumbnail grid, at the size of the panel.
+#include <cstdint>
 #include <string>
 
 #include "SidePanelFrame.h"
@@ -25,6 +26,9 @@ public:
     int DecodeCount = 0;
     // The picture shown (null when none).
     const QImage& Picture() const { return picture_; }
+    // The picture is being made by a worker; shown when it comes.
+    bool PicturePending() const { return ticket_ != 0; }
+    ~TfrmItemPreview() override;
 
     QWidget* pnlTop = nullptr;
     TLinkLabel* lblFilename = nullptr;
@@ -39,6 +43,7 @@ protected:
 private:
     void ShowPicture();
     QImage picture_;
+    uint64_t ticket_ = 0;
 };
 
 }  // namespace morv

@@ -294,6 +294,7 @@ private:
 TItemsListHelper::TItemsListHelper() : model_(std::make_unique<TItemsListModel>(*this)) {}
 
 TItemsListHelper::~TItemsListHelper() {
+    feed_.reset();
     if (grid_) {
         grid_->setModel(nullptr);
         grid_->removeEventFilter(filter_.get());
@@ -327,7 +328,8 @@ void TItemsListHelper::AttachGrid(QTableView* grid) {
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->verticalHeader()->setMinimumSectionSize(1);
     QHeaderView* header = grid->horizontalHeader();
-    header->setStretchLastSection(false);
+    // The last column reaches the list's right edge; its stored width stays its own.
+    header->setStretchLastSection(true);
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(false);
     header->setHighlightSections(false);
@@ -346,6 +348,16 @@ void TItemsListHelper::AttachGrid(QTableView* grid) {
     TThumbnailManager& thumbs = ThumbnailManager();
     thumbs.MaxWidth = ScaleToWidget(grid, 150);
     thumbs.MaxHeight = ScaleToWidget(grid, 100);
+    feed_ = std::make_unique<TThumbnailFeed>(
+        grid,
+        [this](int firstRow, int lastRow) {
+            std::vector<TRenInfo*> items;
+            const int n = Items ? Items->Count() : 0;
+            for (int i = std::max(0, firstRow); i <= std::min(n - 1, lastRow); ++i)
+                items.push_back(Items->Items()[static_cast<size_t>(i)]);
+            return items;
+        },
+        [this] { return showThumbnails_; });
 }
 
 void TItemsListHelper::SetColumns(TColumnList* columns) {
@@ -366,6 +378,7 @@ void TItemsListHelper::RebuildColumns() {
     adjustingWidth_ = true;
     model_->ResetColumns();
     QHeaderView* header = grid_->horizontalHeader();
+    header->setSortIndicatorShown(false);
     header->resizeSection(0, kCheckColumnWidth);
     header->setSectionResizeMode(0, QHeaderView::Fixed);
     for (int i = 0; columns_ && i < columns_->Count(); ++i) {
@@ -393,7 +406,9 @@ void TItemsListHelper::ColumnResized(int column, int newSize) {
             newSize = kMinColumnWidth;
             header->resizeSection(column, newSize);
         }
-        if (columns_ && column <= columns_->Count()) (*columns_)[column - 1].SetWidth(UnscaleFromWidget(grid_, newSize));
+        const bool stretched = header->stretchLastSection() && column == header->count() - 1;
+        if (columns_ && column <= columns_->Count() && !stretched)
+            (*columns_)[column - 1].SetWidth(UnscaleFromWidget(grid_, newSize));
     }
     adjustingWidth_ = false;
 }
@@ -402,7 +417,21 @@ void TItemsListHelper::SetShowThumbnails(bool on) {
     showThumbnails_ = on;
     if (!grid_) return;
     grid_->verticalHeader()->setDefaultSectionSize(RowHeight());
+    // With thumbnails the name starts right of the picture: its column shows both (for the
+    // time being; the stored width stays the user's).
+    if (columns_) {
+        QHeaderView* header = grid_->horizontalHeader();
+        adjustingWidth_ = true;
+        for (int i = 0; i < columns_->Count(); ++i) {
+            const TColumn& c = (*columns_)[i];
+            if (c.ColumnType != ctFilename) continue;
+            const int stored = ScaleToWidget(grid_, c.Width);
+            header->resizeSection(i + 1, on ? std::max(stored, kThumbnailTextIndent + ScaleToWidget(grid_, 150)) : stored);
+        }
+        adjustingWidth_ = false;
+    }
     grid_->viewport()->update();
+    if (feed_) feed_->Update();
 }
 
 void TItemsListHelper::FitColumns() {
@@ -523,6 +552,7 @@ void TItemsListHelper::Reload() { Changed(); }
 void TItemsListHelper::UpdateView() {
     ++selectionStamp_;
     if (!grid_) return;
+    if (feed_) feed_->Update();
     const int n = Items ? Items->Count() : 0;
     if (n < model_->Rows) {
         // Rows of removed items say nothing about the rows that stay. Dropped without the
@@ -574,8 +604,18 @@ void TItemsListHelper::ToggleCheck(int row) {
 
 bool TItemsListHelper::SortByColumn(const TColumn* column) {
     if (!column || !Items) return false;
-    const bool sorted = SortItemsByColumn(*Items, *column, NextSortDescending(*column));
-    if (sorted && grid_) grid_->viewport()->update();
+    const bool descending = NextSortDescending(*column);
+    const bool sorted = SortItemsByColumn(*Items, *column, descending);
+    if (sorted && grid_) {
+        // The header shows the sorted column and its direction.
+        QHeaderView* header = grid_->horizontalHeader();
+        int section = -1;
+        for (int i = 0; columns_ && i < columns_->Count(); ++i)
+            if (&(*columns_)[i] == column) section = i + 1;
+        header->setSortIndicatorShown(section > 0);
+        if (section > 0) header->setSortIndicator(section, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        grid_->viewport()->update();
+    }
     return sorted;
 }
 

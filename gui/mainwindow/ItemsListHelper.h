@@ -91,6 +91,7 @@ private:
     QPointer<QTableView> grid_;
     std::unique_ptr<TItemsListModel> model_;
     std::unique_ptr<class TItemsListFilter> filter_;
+    std::unique_ptr<class TThumbnailFeed> feed_;
     TColumnList* columns_ = nullptr;
     bool showThumbnails_ = false;
     bool adjustingWidth_ = false;

@@ -276,6 +276,7 @@ TItemsThumbnailGridHelper::TItemsThumbnailGridHelper()
       model_(std::make_unique<TThumbnailGridModel>()) {}
 
 TItemsThumbnailGridHelper::~TItemsThumbnailGridHelper() {
+    feed_.reset();
     if (grid_) {
         grid_->removeEventFilter(filter_.get());
         grid_->viewport()->removeEventFilter(filter_.get());
@@ -306,6 +307,17 @@ void TItemsThumbnailGridHelper::AttachGrid(QTableView* grid) {
     TThumbnailManager& thumbs = ThumbnailManager();
     thumbs.MaxWidth = Scaled(150);
     thumbs.MaxHeight = Scaled(kThumbHeight);
+    feed_ = std::make_unique<TThumbnailFeed>(
+        grid,
+        [this](int firstRow, int lastRow) {
+            std::vector<TRenInfo*> items;
+            // Only the items the layout has taken in (analysed).
+            const int n = std::min(ItemCount(), laidOut_);
+            for (int i = std::max(0, firstRow) * columns_; i < std::min(n, (lastRow + 1) * columns_); ++i)
+                items.push_back(Items->Items()[static_cast<size_t>(i)]);
+            return items;
+        },
+        [] { return true; });
     Layout();
 }
 
@@ -318,11 +330,13 @@ void TItemsThumbnailGridHelper::Layout() {
     columns_ = ColumnCountFor(grid_ ? grid_->viewport()->width() : 0);
     const int n = ItemCount();
     rows_ = std::max(1, (n + columns_ - 1) / columns_);
+    laidOut_ = n;
     if (!grid_) return;
     grid_->horizontalHeader()->setDefaultSectionSize(w);
     grid_->verticalHeader()->setDefaultSectionSize(h);
     model_->SetSize(rows_, columns_);
     Repaint();
+    if (feed_) feed_->Update();
 }
 
 int TItemsThumbnailGridHelper::IndexAt(int row, int column) const {

@@ -15,6 +15,7 @@ class QTableView;
 namespace morv {
 
 class TColumn;
+class TThumbnailFeed;
 class TThumbnailGridModel;
 
 class TItemsThumbnailGridHelper : public TItemsViewHelper {
@@ -77,9 +78,11 @@ private:
     QPointer<QTableView> grid_;
     std::unique_ptr<TThumbnailGridModel> model_;
     std::unique_ptr<class TThumbnailGridFilter> filter_;
+    std::unique_ptr<TThumbnailFeed> feed_;
     std::unordered_set<const TRenInfo*> selected_;  // the look-up form of Selection
     int columns_ = 1;
     int rows_ = 1;
+    int laidOut_ = 0;  // items when the layout was last made
 };
 
 }  // namespace morv

@@ -69,8 +69,8 @@ private:
 };
 
 // The add-items progress window (made when there is none), with its text and maximum.
-TProgressAdd* ShowProgressAdd(const std::string& text, int maximum) {
-    if (!TProgressAdd::Form()) TProgressAdd::Form() = new TProgressAdd();
+TProgressAdd* ShowProgressAdd(TMorvMain& main, const std::string& text, int maximum) {
+    if (!TProgressAdd::Form()) TProgressAdd::Form() = new TProgressAdd(&main, &main.CancelAdding);
     TProgressAdd* p = TProgressAdd::Form();
     p->ProgressBar1->setRange(0, maximum);
     p->lblAddingFiles->setText(ToQ(text));
@@ -220,7 +220,7 @@ bool TMorvMain::AddItems(const std::vector<std::string>& paths, unsigned flags) 
     }
     TProgressAdd* progress = nullptr;
     if (paths.size() > static_cast<size_t>(kProgressFrom)) {
-        progress = ShowProgressAdd(lang::txtaddingfiles(), static_cast<int>(paths.size()));
+        progress = ShowProgressAdd(*this, lang::txtaddingfiles(), static_cast<int>(paths.size()));
         QApplication::processEvents();
     }
     TProgressPace pace;
@@ -276,7 +276,8 @@ void TMorvMain::AnalyzeItems(int first, int last) {
     if (!CurrentItems || first < 0 || last >= CurrentItems->Count() || CurrentItems->Count() == 0 || last < first)
         return;
     TProgressAdd* progress = nullptr;
-    if (last - first > kAnalyzeProgressFrom) progress = ShowProgressAdd(lang::txtanalyzingfiles(), last - first + 1);
+    if (last - first > kAnalyzeProgressFrom)
+        progress = ShowProgressAdd(*this, lang::txtanalyzingfiles(), last - first + 1);
     TProgressPace pace;
     // A chunk at a time on the worker pool; the progress window and a cancel are seen
     // between chunks, on this thread only. Chunks read fast grow, so handing each to the

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "AddDirU.h"
 #include "BatchList.h"
@@ -41,6 +42,15 @@
 namespace morv {
 
 namespace {
+
+// A bar field is never narrower than its text (or hint), up to a cap, so a narrow window
+// squeezes the list instead of the field.
+void FitFieldToText(QLineEdit* edit, int least, int cap) {
+    if (!edit) return;
+    const QString text = edit->text().isEmpty() ? edit->placeholderText() : edit->text();
+    const int wanted = edit->fontMetrics().horizontalAdvance(text) + 2 * edit->fontMetrics().averageCharWidth() + 8;
+    edit->setMinimumWidth(std::clamp(wanted, least, cap));
+}
 
 constexpr int kAutoTestDelayMs = 400;
 
@@ -191,7 +201,15 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
     connect(mniTestNames, &QToolButton::clicked, this, [this] { Guarded([this] { mniTestNamesClick(); }); });
     connect(AutoRefresh, &QToolButton::clicked, this, [this] { Guarded([this] { AutoRefreshClick(AutoRefresh); }); });
     connect(cbBatchMode, &QComboBox::currentIndexChanged, this, [this](int) { Guarded([this] { cbBatchModeSelect(); }); });
-    connect(edtOutputFolder, &QLineEdit::textChanged, this, [this] { edtOutputFolderChange(); });
+    connect(edtOutputFolder, &QLineEdit::textChanged, this, [this] {
+        FitFieldToText(edtOutputFolder, 120, 320);
+        edtOutputFolderChange();
+    });
+    for (QLineEdit* e : {mnuNameCollisionRuleSeparator, mnuNameCollisionRulePattern, mnuNameCollisionRuleStart}) {
+        FitFieldToText(e, 40, 90);
+        connect(e, &QLineEdit::textChanged, this, [e] { FitFieldToText(e, 40, 90); });
+    }
+    FitFieldToText(edtOutputFolder, 120, 320);
     connect(btnOutputFolderSelect, &QToolButton::clicked, this, [this] { btnOutputFolderSelectClick(); });
     connect(btnOutputFolderTags, &QToolButton::clicked, this, [this] { btnOutputFolderTagsClick(); });
     connect(mniPairRenaming, &QToolButton::clicked, this, [this] { mniPairRenamingClick(); });
@@ -269,9 +287,42 @@ void TMorvMain::RunBatch(bool testMode) {
     if (!testMode && AutoTestOn() && CurrentItems->Count() > 0) StartBatchTimer->start();
 }
 
+namespace {
+
+// What the summary before a real batch reads of the window.
+TPreRenamingSource PreRenamingSource(TMorvMain& main) {
+    TPreRenamingSource source;
+    source.Input = [&main] {
+        TPreRenamingInput in;
+        const TBatchList* items = main.CurrentItems;
+        in.Files = main.FileMode;
+        in.Total = items ? items->Count() : 0;
+        in.Checked = items ? items->CheckedCount() : 0;
+        in.ActiveMethods = main.MethodPanels ? main.MethodPanels->ActiveCount() : 0;
+        in.Mode = main.BatchMode;
+        if (main.lblBatchMode) in.BatchModeCaption = FromQ(main.lblBatchMode->text());
+        if (main.lblOutputFolder) in.OutputFolderCaption = FromQ(main.lblOutputFolder->text());
+        if (main.edtOutputFolder) in.OutputFolder = FromQ(main.edtOutputFolder->text());
+        if (main.lblToolbarNameCollisionRule) in.CollisionRuleCaption = FromQ(main.lblToolbarNameCollisionRule->text());
+        in.CollisionRuleText = main.NameCollisionRuleText();
+        if (main.mniPairRenaming) in.PairRenamingCaption = FromQ(main.mniPairRenaming->text());
+        in.PairRenaming = Config().RenamePairRename;
+        in.Counts = &main.StatusCounts;
+        return in;
+    };
+    source.Check = [&main] {
+        const int32_t items = main.CurrentItems ? main.CurrentItems->Count() : 0;
+        const int32_t methods = main.MethodPanels ? main.MethodPanels->Count() : 0;
+        return PreRenamingCheck(items, methods, main.BatchMode);
+    };
+    return source;
+}
+
+}  // namespace
+
 void TMorvMain::StartBatch() {
     if (BatchRunning) return;
-    if (!TPreRenaming::Form()) TPreRenaming::Form() = new TPreRenaming(*this);
+    if (!TPreRenaming::Form()) TPreRenaming::Form() = new TPreRenaming(this, PreRenamingSource(*this));
     if (!Config().MainSkipPreRenaming && Prompts().ShowModal(*TPreRenaming::Form()) != mrOK) return;
     RunBatch(false);
 }
@@ -422,6 +473,7 @@ void TMorvMain::UpdateBatchModeControls() {
     if (OutputFolderMethod && edtOutputFolder->text() != ToQ(OutputFolderMethod->OutputFolder)) {
         const QSignalBlocker block(edtOutputFolder);
         edtOutputFolder->setText(ToQ(OutputFolderMethod->OutputFolder));
+        FitFieldToText(edtOutputFolder, 120, 320);
     }
     const bool folder = BatchMode != TBatchMode::bmRename;
     for (QWidget* w : std::initializer_list<QWidget*>{edtOutputFolder, btnOutputFolderSelect, btnOutputFolderTags,

@@ -62,6 +62,26 @@ std::string ButtonCaption(const QAbstractButton* b) {
     return FromQ(word || hint.isEmpty() ? text : hint);
 }
 
+std::string PlainTitle(QLabel* label, const char* fallback) {
+    return label && !label->text().isEmpty() ? FromQ(label->text()) : fallback;
+}
+
+// The titles of the window's panels, for the settings' panel-position labels.
+TPanelTitles PanelTitles(TMorvMain& main) {
+    TPanelTitles titles = DefaultPanelTitles();
+    titles[0] = main.MethodsTitleCaption.empty() ? PlainTitle(main.lblRenamingMethods, titles[0].c_str())
+                                                 : main.MethodsTitleCaption;
+    auto title = [&main](const char* name, const std::string& fallback) {
+        auto* l = main.findChild<QLabel*>(QString::fromLatin1(name));
+        return l && !l->text().isEmpty() ? FromQ(l->text()) : fallback;
+    };
+    titles[1] = title("lblFileInfoPanelTitle", FromQ(main.LeftPanelButtons[1]->text()));
+    titles[2] = title("lblPreviewPanelTitle", FromQ(main.LeftPanelButtons[2]->text()));
+    titles[3] = FromQ(main.LeftPanelButtons[3]->text());
+    titles[4] = title("lbFolderWatchTitle", FromQ(main.LeftPanelButtons[4]->text()));
+    return titles;
+}
+
 }  // namespace
 
 std::function<void(TMorvMain&, TBatchList&)>& MetadataBatchDialog() {
@@ -90,7 +110,9 @@ std::function<void(TMorvMain&)>& CommandLineDialog() {
 TMainCommands::TMainCommands(TMorvMain& main) : QObject(&main), main_(main) {
     TAppGuiHelper::SetHelpKeyword(main_, "gettingstarted");
     if (!TMorvMain::SettingsDialog())
-        TMorvMain::SettingsDialog() = [](TMorvMain& m) { return ShowSettingsDialog(&m, m.Palette.get()); };
+        TMorvMain::SettingsDialog() = [](TMorvMain& m) {
+            return ShowSettingsDialog(&m, m.Palette.get(), PanelTitles(m));
+        };
     BuildMenus();
     BuildPaletteControls();
     // The move buttons follow the current item (the side panels follow it in their host).

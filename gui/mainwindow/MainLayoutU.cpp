@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTableView>
 #include <QPointer>
 #include <QToolButton>
@@ -288,6 +289,8 @@ void TMainLayout::BuildCompactMenus() {
         for (const char* state : {"On", "Off"}) {
             QAction* a = CopyButton(options, b);
             a->setObjectName(QString::fromLatin1(name) + QString::fromLatin1(state));
+            // The state shows as the item's check mark.
+            a->setCheckable(true);
         }
     }
     if (main_.mniTestNames) CopyButton(options, main_.mniTestNames);
@@ -299,6 +302,8 @@ void TMainLayout::BuildCompactMenus() {
             if (!b || !on || !off) continue;
             on->setVisible(b->isChecked());
             off->setVisible(!b->isChecked());
+            on->setChecked(true);
+            off->setChecked(false);
         }
         if (QAction* test = options->findChild<QAction*>(QStringLiteral("mniTestNames")); test && main_.mniTestNames)
             test->setVisible(!main_.mniTestNames->isHidden());
@@ -360,6 +365,11 @@ void TMainLayout::ApplyMenuLayout() {
     if (!super) {
         if (c.MainMenuSizing == "compact" && main_.MenuScale > 1.0) ScaleMenuButtons(0.9);
         else if (c.MainMenuSizing == "normal" && main_.MenuScale < 1.0) ScaleMenuButtons(1.111);
+        // The icons above the captions: large for normal, small for compact.
+        const int iconSize = c.MainMenuSizing == "normal" ? 32 : 16;
+        for (QToolButton* b : menu->findChildren<QToolButton*>())
+            if (!b->icon().isNull() && !(pnlSmallMenu && pnlSmallMenu->isAncestorOf(b)))
+                b->setIconSize(QSize(iconSize, iconSize));
         ApplyGroupNames();
     }
     UpdateToolbarHeight();
@@ -411,6 +421,24 @@ void TMainLayout::PlaceStartButton() {
 
 // ---- Side panels ----------------------------------------------------------------------------
 
+namespace {
+
+// A side that appears gets its stored width, not what the splitter has left over.
+void GiveSidesTheirWidths(TMorvMain& w, bool leftAppeared, bool rightAppeared) {
+    if (!leftAppeared && !rightAppeared) return;
+    QList<int> sizes = w.splMain->sizes();
+    if (sizes.size() != 3) return;
+    const int total = std::max(sizes[0] + sizes[1] + sizes[2], w.splMain->width());
+    if (leftAppeared) sizes[0] = w.LeftPanelWidth();
+    if (rightAppeared) sizes[2] = w.RightPanelWidth();
+    if (w.pnlLeft->isHidden()) sizes[0] = 0;
+    if (w.pnlRight->isHidden()) sizes[2] = 0;
+    sizes[1] = std::max(100, total - sizes[0] - sizes[2]);
+    w.splMain->setSizes(sizes);
+}
+
+}  // namespace
+
 void TMainLayout::LayoutSidePanels() {
     std::array<std::string, kSidePanelCount> locations;
     const auto settings = PanelLocationSettings();
@@ -436,8 +464,10 @@ void TMainLayout::LayoutSidePanels() {
         main_.LeftPanelButtons[i]->setVisible(!plan.Right[i]);
         main_.RightPanelButtons[i]->setVisible(plan.Right[i]);
     }
+    const bool leftWasHidden = main_.pnlLeft->isHidden(), rightWasHidden = main_.pnlRight->isHidden();
     main_.pnlLeft->setVisible(plan.LeftVisible);
     main_.pnlRight->setVisible(plan.RightVisible);
+    GiveSidesTheirWidths(main_, leftWasHidden && plan.LeftVisible, rightWasHidden && plan.RightVisible);
     main_.pnlLeftButtons->setVisible(plan.LeftButtons);
     main_.pnlRightButtons->setVisible(plan.RightButtons);
     if (plan.LayoutText == layoutText_) return;
@@ -464,6 +494,7 @@ bool TMainLayout::PrepareSidePanel(QWidget* panel) {
     bool& collapsed = right ? Config().MainRightPanelCollapsed : Config().MainLeftPanelCollapsed;
     if (side->isHidden()) {
         side->setVisible(true);
+        GiveSidesTheirWidths(main_, !right, right);
         collapsed = false;
         return true;
     }

@@ -113,6 +113,10 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 2. The hand-over receiver.
         InstallWindowProcHook();
         setAcceptDrops(true);
+        // The language and the colour scheme come before any caption or colour is made,
+        // the first-use dialog's included.
+        TLang::SetLanguage(Config().Language);
+        TAppGuiHelper::ApplyColorScheme();
         // 3. Portable write check and first use.
         CheckFirstUse();
         BuildControls();
@@ -126,6 +130,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 6. Method list.
         MethodPanels = std::make_unique<TMethodList>();
         MethodPanels->Container = pnlMethodList;
+        MethodPanels->CurrentItems = [this] { return CurrentItems; };
         WireMethodPanels();
         // 7. Not wider than 80 % of the desktop.
         const TDesktopInfo desk = TAppGuiHelper::CurrentDesktop();
@@ -159,8 +164,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         InstallSidePanels(*this);
         // 13.
         setWindowTitle(ToQ(kProgramName));
-        // 14.
-        TLang::SetLanguage(Config().Language);
+        // 14. The language was set before the first caption.
         // 15. Help, tools and import menus, then the compact menus.
         Commands = std::make_unique<TMainCommands>(*this);
         Layout = std::make_unique<TMainLayout>(*this);
@@ -211,6 +215,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         btnSettings->setEnabled(mniSettings->isEnabled());
         // 27. Command palette.
         Palette = Commands->BuildPalette();
+        ApplyMenuIcons(*this);
         // 28. Outside metadata tool.
         StartupServices().LoadToolCapabilities();
     } catch (...) {
@@ -253,11 +258,12 @@ void TMorvMain::BuildControls() {
     mniCheckNewVersion->setObjectName(QStringLiteral("mniCheckNewVersion"));
     connect(mniCheckNewVersion, &QAction::triggered, this, [this] { mniCheckNewVersionClick(); });
     mnProgram->addSeparator();
-    mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "About..."));
+    mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "&About..."));
     mniAbout->setObjectName(QStringLiteral("mniAbout"));
     connect(mniAbout, &QAction::triggered, this, [this] { mniAboutClick(); });
     mnProgram->addSeparator();
     QAction* quit = mnProgram->addAction(UIQ("mainu.mniexit", "Exit"));
+    quit->setObjectName(QStringLiteral("mniExit"));
     connect(quit, &QAction::triggered, this, [this] { close(); });
 
     auto* central = new QWidget(this);
@@ -472,10 +478,16 @@ void TMorvMain::BuildControls() {
     helpRow->addWidget(chkHelpGettingStarted);
     helpRow->addStretch(1);
     connect(btnHelpGettingStarted, &QPushButton::clicked, this,
-            [] { TAppGuiHelper::OpenHelpPage("gettingstarted"); });
+            [] { TAppGuiHelper::OpenHelpPage("gettingstarted", "getting-started-button"); });
+    // Unticked: stored at once and both help panels go away.
     connect(chkHelpGettingStarted, &QCheckBox::toggled, this, [this](bool on) {
+        if (Config().MainHelpGettingStarted == on) return;
         Config().MainHelpGettingStarted = on;
-        if (!on) pnlHelpGettingStarted->setVisible(false);
+        Config().Save();
+        if (!on) {
+            pnlHelpGettingStarted->setVisible(false);
+            if (pnlNoMethodsFound) pnlNoMethodsFound->setVisible(false);
+        }
     });
     centerLayout->addWidget(pnlHelpGettingStarted);
 
@@ -602,6 +614,13 @@ void TMorvMain::ApplyPalette() {
     bp.setColor(QPalette::Button, QColor(0x2F, 0x7D, 0x32));
     bp.setColor(QPalette::ButtonText, Qt::white);
     btnStartBatch->setPalette(bp);
+    // The on state of the two toggles shows in either scheme.
+    for (QToolButton* toggle : {mniPairRenaming, AutoRefresh})
+        if (toggle)
+            toggle->setStyleSheet(QStringLiteral(
+                "QToolButton { padding: 2px 6px; border: 1px solid palette(mid); border-radius: 3px; }"
+                "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
+                " border-color: palette(highlight); }"));
     if (MethodPanels) MethodPanels->RefreshStyles();
 }
 
@@ -646,14 +665,12 @@ void TMorvMain::FormShow() {
         setWindowState(windowState() & ~Qt::WindowMaximized);
         setWindowState(windowState() | Qt::WindowMaximized);
     }
-    // 2. Command line.
+    // 2. Command line: read now, its items added once the window is on the screen (below).
     const std::vector<std::string>& params = ProcessParameters();
+    TCommandLineItems items;
     if (!params.empty()) {
-        const TCommandLineItems items =
-            SplitCommandLine(params, IncludeTrailingPathDelimiter(QDir::currentPath().toStdString()));
+        items = SplitCommandLine(params, IncludeTrailingPathDelimiter(QDir::currentPath().toStdString()));
         CommandLineMethodFile = items.MethodFile;
-        if (!items.Refused.empty()) TAppGuiHelper::ShowError(RefusedParametersMessage(items.Refused));
-        if (!items.Files.empty() || !items.Folders.empty()) AddFilesAndFolders(items.Files, items.Folders);
     }
     // 3. Last-result and errors panels.
     if (ResultFrame) ResultFrame->setVisible(false);
@@ -671,8 +688,14 @@ void TMorvMain::FormShow() {
     CheckForUpdatesAtStart();
     // 7.
     UpdateBatchModeControls();
-    // 8.
-    StartupTimer->start();
+    // 8. After the command-line items, whose messages and dialogs come over the shown window.
+    QTimer::singleShot(0, this, [this, items] {
+        Guarded([&] {
+            if (!items.Refused.empty()) TAppGuiHelper::ShowError(RefusedParametersMessage(items.Refused));
+            if (!items.Files.empty() || !items.Folders.empty()) AddFilesAndFolders(items.Files, items.Folders);
+        });
+        StartupTimer->start();
+    });
 }
 
 void TMorvMain::StartupTimerTimer() {

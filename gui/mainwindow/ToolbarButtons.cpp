@@ -1,17 +1,82 @@
 #include "ToolbarButtons.h"
 
+#include <QAction>
 #include <QBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
 #include <QToolButton>
 
 namespace morv {
 
+namespace {
+
+// The freedesktop icon of each toolbar command, with a second name for themes without the first.
+struct TToolbarIcon {
+    const char* Button;
+    const char* Icon;
+    const char* Fallback;
+};
+constexpr TToolbarIcon kToolbarIcons[] = {
+    {"btnAddFiles", "document-open", "document-new"},
+    {"btnAddFolders", "folder-open", "folder"},
+    {"TBItem6", "view-refresh", "view-refresh"},
+    {"btnClearList", "edit-clear-all", "edit-clear"},
+    {"mniImport", "document-import", "document-open"},
+    {"btnExport", "document-export", "document-save-as"},
+    {"btnSettings", "configure", "preferences-system"},
+    {"btnAbout", "help-about", "help-about"},
+    {"btnHelp", "help-contents", "help-browser"},
+    {"btnUndoBatch", "edit-undo", "edit-undo"},
+    {"mnimetadata", "document-properties", "document-properties"},
+    {"mniToolsMore", "overflow-menu", "view-more"},
+    {"btnCommandPalette", "search", "edit-find"},
+    // Menu items.
+    {"mniMoveTop", "go-top", "go-top"},
+    {"mniMoveUp", "go-up", "go-up"},
+    {"mniMoveDown", "go-down", "go-down"},
+    {"mniMoveBottom", "go-bottom", "go-bottom"},
+    {"mniSelectAll", "edit-select-all", "edit-select-all"},
+    {"mniSearch", "edit-find", "edit-find"},
+    {"mniListCopyValue", "edit-copy", "edit-copy"},
+    {"mniRemoveErrors", "edit-delete", "list-remove"},
+    {"Open1", "system-run", "system-run"},
+    {"mniOpenContainingFolder", "document-open-folder", "folder-open"},
+    {"mniOverrideNewName", "edit-rename", "document-edit"},
+    {"mniSortByPattern", "view-sort", "view-sort-ascending"},
+    {"mniThumbnailsList", "view-list-details", "view-list-details"},
+    {"mniThumbnailsGrid", "view-list-icons", "view-list-icons"},
+    {"mniUserGuide", "help-contents", "help-browser"},
+    {"mniForum", "internet-web-browser", "applications-internet"},
+    {"mniAbout", "help-about", "help-about"},
+    {"mniSettings", "configure", "preferences-system"},
+    {"mniUndoBatch", "edit-undo", "edit-undo"},
+    {"mniCheckNewVersion", "update-none", "system-software-update"},
+    {"mniExit", "application-exit", "application-exit"},
+    {"mniGPSValues", "mark-location", "find-location"},
+    {"mnicommandlineconfig", "utilities-terminal", "utilities-terminal"},
+};
+
+}  // namespace
+
+QIcon ToolbarIcon(const QString& buttonName) {
+    for (const TToolbarIcon& i : kToolbarIcons)
+        if (buttonName == QLatin1String(i.Button))
+            return QIcon::fromTheme(QString::fromLatin1(i.Icon), QIcon::fromTheme(QString::fromLatin1(i.Fallback)));
+    return {};
+}
+
+void ApplyMenuIcons(QWidget& root) {
+    for (QAction* a : root.findChildren<QAction*>())
+        if (a->icon().isNull() && !a->objectName().isEmpty()) a->setIcon(ToolbarIcon(a->objectName()));
+}
+
 QToolButton* ToolbarButton(QWidget* parent, const char* name, const QString& caption, QMenu* menu) {
     auto* b = new QToolButton(parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setText(caption);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    b->setIcon(ToolbarIcon(b->objectName()));
+    b->setToolButtonStyle(b->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextUnderIcon);
     b->setAutoRaise(true);
     if (menu) {
         b->setMenu(menu);

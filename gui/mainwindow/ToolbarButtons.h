@@ -3,13 +3,19 @@
 #include <QString>
 #include <vector>
 
+class QIcon;
 class QMenu;
 class QToolButton;
 class QWidget;
 
 namespace morv {
 
-// A text-only button, flat until hovered; with a menu, a click drops the menu down.
+// The theme icon of a toolbar button (by its name); null for a button without one.
+QIcon ToolbarIcon(const QString& buttonName);
+// Theme icons for the menu items of the window that have one (by their names).
+void ApplyMenuIcons(QWidget& root);
+// A flat button until hovered, with its theme icon when it has one; with a menu, a click
+// drops the menu down.
 QToolButton* ToolbarButton(QWidget* parent, const char* name, const QString& caption, QMenu* menu = nullptr);
 // A toolbar button at the height of the group buttons (normal sizing).
 QToolButton* MenuButton(QWidget* parent, const char* name, const QString& caption, QMenu* menu = nullptr);

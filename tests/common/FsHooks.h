@@ -26,6 +26,8 @@ struct THooks {
     std::function<void(const std::string& to)> BeforeRename;
     // After the times of a path were set.
     std::function<void(const std::string& path)> AfterUtimensat;
+    // After copy_file_range moved bytes (result > 0) into the open file out.
+    std::function<void(int out)> AfterCopyFileRange;
 };
 
 inline THooks& Hooks() {
@@ -108,6 +110,15 @@ int utimensat(int dirfd, const char* path, const struct timespec times[2], int f
     static auto real = fshooks::Real<int (*)(int, const char*, const struct timespec*, int)>("utimensat");
     const int r = real(dirfd, path, times, flags);
     if (auto& h = fshooks::Hooks().AfterUtimensat) fshooks::RunHook([&] { h(path ? path : ""); });
+    return r;
+}
+
+ssize_t copy_file_range(int in, off64_t* inOffset, int out, off64_t* outOffset, size_t length,
+                        unsigned int flags) noexcept {
+    static auto real = fshooks::Real<ssize_t (*)(int, off64_t*, int, off64_t*, size_t, unsigned)>("copy_file_range");
+    const ssize_t r = real(in, inOffset, out, outOffset, length, flags);
+    if (r > 0)
+        if (auto& h = fshooks::Hooks().AfterCopyFileRange) fshooks::RunHook([&] { h(out); });
     return r;
 }
 

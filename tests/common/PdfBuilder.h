@@ -88,4 +88,31 @@ inline std::string SimplePdf(const std::vector<std::string>& contents, const std
     return b.Build(trailer);
 }
 
+// A paper as some producers write it: the page's /Contents refers to an array
+// object of two content streams, and the page draws an image XObject that carries
+// its own XMP packet (a badge's title) while the catalog has no /Metadata.
+inline std::string PaperWithImageXmp() {
+    const std::string xmp =
+        "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+        "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">"
+        "CrossMark_default</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
+    PdfBuilder b;
+    b.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>");
+    b.Obj(2, "<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    b.Obj(3, "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 4 0 R >> "
+             "/XObject << /Im1 8 0 R >> >> /Contents 5 0 R >>");
+    b.Obj(4, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+    b.Obj(5, "[6 0 R 7 0 R]");
+    b.Stream(6, "", "BT /F1 12 Tf 72 700 Td (Abstract. The first stream of the page.) Tj ET", true);
+    b.Stream(7, "", "BT /F1 12 Tf 72 680 Td (The second stream goes on.) Tj ET q 20 0 0 20 72 600 cm /Im1 Do Q",
+             true);
+    b.Stream(8, "<< /Type /XObject /Subtype /Image /Width 1 /Height 1 /ColorSpace /DeviceGray /BitsPerComponent 8 "
+                "/Metadata 9 0 R >>",
+             "\x80");
+    b.Stream(9, "<< /Type /Metadata /Subtype /XML >>", xmp);
+    b.Obj(10, "<< /Author (A. Writer) /Producer (Typesetter 1.0) >>");
+    return b.Build("/Root 1 0 R /Info 10 0 R");
+}
+
 }  // namespace morvtest

@@ -24,6 +24,8 @@ namespace morvtest {
 struct TTestCertificates {
     TempDir Dir;
     std::string CaCert, ServerCert, ServerKey, OtherCaCert;
+    // A certificate from the test authority for another name (wrong.example).
+    std::string WrongNameCert, WrongNameKey;
 
     TTestCertificates() {
         CaCert = Dir / "ca.pem";
@@ -32,7 +34,11 @@ struct TTestCertificates {
         OtherCaCert = Dir / "other-ca.pem";
         const std::string caKey = Dir / "ca.key", csr = Dir / "server.csr", ext = Dir / "ext.cnf";
         const std::string otherKey = Dir / "other-ca.key";
+        WrongNameCert = Dir / "wrong.pem";
+        WrongNameKey = Dir / "wrong.key";
+        const std::string wrongCsr = Dir / "wrong.csr", wrongExt = Dir / "wrong.cnf";
         WriteFile(ext, "subjectAltName=IP:127.0.0.1\nbasicConstraints=CA:FALSE\n");
+        WriteFile(wrongExt, "subjectAltName=DNS:wrong.example\nbasicConstraints=CA:FALSE\n");
         bool ok = RunQuiet({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out",
                             CaCert, "-days", "2", "-subj", "/CN=Morvane Test CA"}) &&
                   RunQuiet({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", ServerKey, "-out", csr,
@@ -40,7 +46,11 @@ struct TTestCertificates {
                   RunQuiet({"openssl", "x509", "-req", "-in", csr, "-CA", CaCert, "-CAkey", caKey,
                             "-CAcreateserial", "-out", ServerCert, "-days", "2", "-extfile", ext}) &&
                   RunQuiet({"openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", otherKey, "-out",
-                            OtherCaCert, "-days", "2", "-subj", "/CN=Other CA"});
+                            OtherCaCert, "-days", "2", "-subj", "/CN=Other CA"}) &&
+                  RunQuiet({"openssl", "req", "-newkey", "rsa:2048", "-nodes", "-keyout", WrongNameKey, "-out",
+                            wrongCsr, "-subj", "/CN=wrong.example"}) &&
+                  RunQuiet({"openssl", "x509", "-req", "-in", wrongCsr, "-CA", CaCert, "-CAkey", caKey,
+                            "-CAcreateserial", "-out", WrongNameCert, "-days", "2", "-extfile", wrongExt});
         if (!ok) throw std::runtime_error("openssl could not make the test certificates");
     }
     static TTestCertificates& Get() {
@@ -51,12 +61,14 @@ struct TTestCertificates {
 
 class TTlsServer {
 public:
-    TTlsServer() {
+    // wrongName: the server shows the certificate for wrong.example.
+    explicit TTlsServer(bool wrongName = false) {
         TTestCertificates& c = TTestCertificates::Get();
         log_ = dir_ / "requests.log";
         WriteFile(log_, "");
         const std::string script = std::string(MORV_SOURCE_DIR) + "/tests/common/tls_server.py";
-        std::vector<std::string> args = {"python3", script, c.ServerCert, c.ServerKey, log_};
+        std::vector<std::string> args = {"python3", script, wrongName ? c.WrongNameCert : c.ServerCert,
+                                         wrongName ? c.WrongNameKey : c.ServerKey, log_};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

@@ -9,6 +9,8 @@ Paths (a prefix before "/geo" picks the behaviour of the place service):
   /short/geo      one object too few
   /fail/geo       status 500 with an HTML page
   /empty/geo      status 200 with an empty body
+  /nested<N>/geo  N opening brackets
+  /huge/geo       a reply of 17 MiB
   /slow/...       waits 3 seconds first
   GET /big        3000 bytes
   GET <prefix>/softwareupdate?...   the update service: prefix /new426 answers
@@ -76,6 +78,10 @@ class Handler(BaseHTTPRequestHandler):
                 return self.reply(500, "<html><body>Internal error</body></html>", "text/html")
             if path.startswith("/empty"):
                 return self.reply(200, "")
+            if path.startswith("/nested"):
+                return self.reply(200, "[" * int(path[len("/nested"):-len("/geo")]), "application/json")
+            if path.startswith("/huge"):
+                return self.reply(200, "[" + " " * (17 << 20) + "]", "application/json")
             form = urllib.parse.parse_qs(body)
             positions = form.get("xy", [""])[0].split(";")
             out = []

@@ -68,8 +68,10 @@ protected:
         }
     }
     // The one journal of the run, checked against the folder: every pair was done (its new
-    // name is there, its old one is not), and no other file was renamed. Returns the pairs.
-    size_t CheckJournalAgainstFolder(size_t allowedUnrecorded = 0) {
+    // name is there, its old one is not), and no other file was renamed. A pair is in the
+    // journal before its file moves, so after a kill the last pair may be one that was not
+    // done (lastMayBeUndone). Returns the pairs done.
+    size_t CheckJournalAgainstFolder(bool lastMayBeUndone = false) {
         const std::vector<std::string> journals = Journals();
         EXPECT_EQ(journals.size(), 1u);
         if (journals.size() != 1) return 0;
@@ -88,14 +90,18 @@ protected:
         for (const std::string& n : names)
             if (n.find("_x.") != std::string::npos) ++renamed;
         const auto& files = j["files"];
-        for (const auto& pair : files) {
-            const std::string oldName = pair["oldfilename"], newName = pair["newfilename"];
+        size_t done = files.size();
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string oldName = files[i]["oldfilename"], newName = files[i]["newfilename"];
+            if (lastMayBeUndone && i + 1 == files.size() && Exists(oldName) && !Exists(newName)) {
+                --done;
+                continue;
+            }
             EXPECT_TRUE(Exists(newName)) << newName;
             EXPECT_FALSE(Exists(oldName)) << oldName;
         }
-        EXPECT_GE(renamed, files.size());
-        EXPECT_LE(renamed, files.size() + allowedUnrecorded) << "renamed files missing from the journal";
-        return files.size();
+        EXPECT_EQ(renamed, done) << "renamed files missing from the journal";
+        return done;
     }
     std::string In, List;
 };
@@ -124,9 +130,8 @@ TEST_P(StopSignals, FinishTheItemWriteTheJournalAndEndWithExitCode1) {
     size_t pairs = 0;
     if (sig == SIGKILL) {
         EXPECT_EQ(run.TermSignal(), SIGKILL);
-        // A kill loses the pairs of the last half millisecond at most (fast renames share a
-        // journal write); the journal is whole.
-        pairs = CheckJournalAgainstFolder(500);
+        // The journal is whole and names every file that moved.
+        pairs = CheckJournalAgainstFolder(true);
     } else {
         EXPECT_EQ(run.ExitCode(), 1) << out;
         EXPECT_NE(out.find(std::string("Error: The batch was stopped by SIG") + sigabbrev_np(sig)), std::string::npos)

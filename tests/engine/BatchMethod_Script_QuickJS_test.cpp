@@ -372,6 +372,28 @@ TEST_F(ScriptEngineTest, FormatDateUsesTheLocalWallClock) {
     for (const Case& c : cases) EXPECT_EQ(Eval(items, std::string("return String(") + c.expr + ");"), c.expected) << c.expr;
 }
 
+TEST_F(ScriptEngineTest, HeavyBuiltInCallsStopWithinTwiceTheLimit) {
+    // Each step of these loops is one long built-in call; the limit of one item is 3010 ms.
+    const char* loops[] = {
+        "while(true) new Array(1e6).fill(1);",
+        "while(true) \"x\".repeat(1e7);",
+        "var a = new Array(2e5).fill('abcdefgh'); while(true) JSON.stringify(a);",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        TItems items({"a.txt"});
+        const auto start = std::chrono::steady_clock::now();
+        const std::string error = Run(items, loop);
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(error, "InternalError: interrupted");
+        ASSERT_FALSE(Log().empty());
+        EXPECT_EQ(Log()[0].rfind("Script timeout: Running time: ", 0), 0u) << Log()[0];
+        EXPECT_GE(ms, 3000);
+        EXPECT_LT(ms, 2 * 3010);
+    }
+}
+
 TEST_F(ScriptEngineTest, EndlessLoopStopsAtTheTimeLimit) {
     std::vector<std::string> names;
     for (int i = 0; i < 100; ++i) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -118,3 +122,23 @@ TEST_F(BatchRunnerConsoleTest, ExceptionLeavesNoFooter) {
 }
 
 }  // namespace
+
+TEST_F(BatchRunnerConsoleTest, CopyIntoAFolderClearsWhatKilledCopiesLeftAndSaysSo) {
+    TConsoleFixture f;
+    f.AddFile("a.txt", "A");
+    f.AddFile("b.txt", "B");
+    morvtest::TempDir out;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string stale = out.path() + "/.morv-copy-" + std::to_string(child) + "-3";
+    morvtest::WriteFile(stale, "half a copy");
+    f.runner.BatchMode = TBatchMode::bmCopy;
+    f.outputFolder.OutputFolder = out.path();
+    f.runner.Run(false);
+    EXPECT_FALSE(morvtest::Exists(stale));
+    EXPECT_EQ(morvtest::ReadFile(out.path() + "/b.txt"), "B");
+    const std::string note = "Removed \"" + stale + "\", left by a copy that was ended before it was done";
+    EXPECT_EQ(std::count(f.Lines.begin(), f.Lines.end(), note), 1) << ::testing::PrintToString(f.Lines);
+}

@@ -756,6 +756,48 @@ TEST_F(BatchRunnerTest, TargetThatAppearsDuringTheBatchIsNotReplaced) {
     }
 }
 
+TEST_F(BatchRunnerTest, JournalNamesEachFileBeforeItMoves) {
+    // At the moment of every rename the journal on disk is a whole journal that names the
+    // pair already, so a batch killed right after a rename leaves no file unrecorded. A
+    // rename that fails takes its pair out again.
+    TFixture f;
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));
+    for (int i = 0; i < kCount; ++i) f.Rename("f" + std::to_string(i), "g" + std::to_string(i));
+    const std::string blocked = f.Path("g7");
+    int checked = 0;
+    std::vector<std::string> missing;
+    fshooks::TScope scope;
+    fshooks::Hooks().RefuseRenameat2 = [&](const std::string& from, const std::string& to, unsigned) {
+        if (to.rfind(f.Path("g"), 0) != 0) return false;
+        if (to == blocked) morvtest::WriteFile(blocked, "someone else");
+        ++checked;
+        const auto journals = env.Journals();
+        TUndoList undo;
+        try {
+            if (journals.size() != 1) throw Exception(std::to_string(journals.size()) + " journals");
+            undo.LoadFromFile(journals[0]);
+        } catch (const std::exception& e) {
+            missing.push_back(to + ": " + e.what());
+            return false;
+        }
+        bool found = false;
+        for (int32_t i = 0; i < undo.Count(); ++i)
+            found = found || (undo.GetItem(i).OldFileName == from && undo.GetItem(i).NewFileName == to);
+        if (!found) missing.push_back(to);
+        return false;
+    };
+    f.runner.Run(false);
+    EXPECT_EQ(checked, kCount);
+    EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
+    EXPECT_EQ(f.Item(7).ErrorCode, stUnknownError);
+    EXPECT_EQ(morvtest::ReadFile(blocked), "someone else");
+    TUndoList undo;
+    undo.LoadFromFile(f.runner.JournalFileName);
+    ASSERT_EQ(undo.Count(), kCount - 1);
+    for (int32_t i = 0; i < undo.Count(); ++i) EXPECT_NE(undo.GetItem(i).NewFileName, blocked);
+}
+
 TEST_F(BatchRunnerTest, ExceptionInTheMiddleStillWritesTheJournal) {
     TFixture f;
     for (int i = 1; i <= 5; ++i) f.AddFile("f" + std::to_string(i), "c" + std::to_string(i));

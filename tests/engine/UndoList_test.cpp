@@ -353,6 +353,40 @@ TEST_F(UndoRevertTest, ChosenPairsOnlyAndMissingFiles) {
     EXPECT_FALSE(r.JournalDeleted);
 }
 
+TEST_F(UndoRevertTest, PairOfABatchKilledBeforeItsRenameIsSkippedWithAMessage) {
+    // The journal names a pair before its rename: a batch killed between the two leaves a
+    // pair whose file never moved.
+    TempDir dir;
+    for (const char* n : {"a", "b"}) morvtest::WriteFile(dir / n, n);
+    TUndoList batch;
+    ASSERT_TRUE(batch.OpenJournal(dir / "open.json"));
+    batch.BeginPair(dir / "a", dir / "a2");
+    ASSERT_TRUE(TPlatformUtils::MoveFile(dir / "a", dir / "a2"));
+    batch.EndPair(true);
+    batch.BeginPair(dir / "b", dir / "b2");
+    // What the disk holds at the kill.
+    morvtest::WriteFile(dir / "killed.json", morvtest::ReadFile(dir / "open.json"));
+
+    TUndoList undo;
+    undo.LoadFromFile(dir / "killed.json");
+    ASSERT_EQ(undo.Count(), 2);
+    const TUndoRevertResult r = RevertUndoList(undo);
+    EXPECT_EQ(r.Reverted, 1);
+    ASSERT_EQ(r.Errors.size(), 1u);
+    EXPECT_EQ(r.Errors[0], "Skipped \"" + (dir / "b") + "\": it was not renamed to \"" + (dir / "b2") +
+                               "\" (the batch ended before), so there is nothing to revert");
+    EXPECT_EQ(morvtest::ReadFile(dir / "a"), "a");
+    EXPECT_EQ(morvtest::ReadFile(dir / "b"), "b");
+    EXPECT_FALSE(morvtest::Exists(dir / "b2"));
+
+    // Not done after all: the pair leaves the journal again.
+    batch.EndPair(false);
+    TUndoList open;
+    open.LoadFromFile(dir / "open.json");
+    ASSERT_EQ(open.Count(), 1);
+    EXPECT_EQ(open.GetItem(0).NewFileName, dir / "a2");
+}
+
 TEST_F(UndoRevertTest, CopyRevertDeletesCopiesWhileTheOriginalIsThere) {
     morvtest::TBatchFixture<> f;
     f.AddFile("a", "A");

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "TestUtil.h"
 
@@ -88,4 +90,58 @@ TEST(FileLauncher, RunProgramWaitsForTheEnd) {
     EXPECT_EQ(out, "[]1");  // the empty text is one argument
     morvtest::WriteFile(script, "#!/bin/sh\nexit 3\n");
     EXPECT_THROW(TFileLauncher::RunProgram(script, "x"), EFileLauncherException);
+}
+
+namespace {
+
+// Whether the process is gone (or only waits to be reaped).
+bool ProcessEnded(const std::string& pid) {
+    const std::string text = morvtest::Exists("/proc/" + pid + "/stat") ? morvtest::ReadFile("/proc/" + pid + "/stat") : "";
+    const size_t close = text.rfind(')');
+    return close == std::string::npos || text.compare(close, 3, ") Z") == 0;
+}
+
+bool EndsWithin(const std::string& pid, double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!ProcessEnded(pid)) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        ::usleep(20000);
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(FileLauncher, TimeOutEndsTheChildrenThatHoldTheOutput) {
+    // A child in the background keeps the output open, with its parent still waiting for it
+    // or gone already.
+    for (const char* script : {"sleep 30 & echo $!; wait", "sleep 30 & echo $!; exit 0"}) {
+        const TProcessResult r = TFileLauncher::ExecuteProcess(kSh, {"-c", script}, 500);
+        EXPECT_TRUE(r.TimedOut) << script;
+        std::string pid = r.StdOut;
+        while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r')) pid.pop_back();
+        ASSERT_FALSE(pid.empty()) << script;
+        EXPECT_TRUE(EndsWithin(pid, 3.0)) << script << ": the child " << pid << " still runs";
+        if (!ProcessEnded(pid)) ::kill(std::stoi(pid), SIGKILL);
+    }
+}
+
+TEST(FileLauncher, OutputPastTheLimitEndsTheProgram) {
+    // A program that never stops printing is ended long before its time-out, and keeps
+    // no more than the limit in memory.
+    TProcessResult r;
+    const double took = SecondsOf([&] { r = TFileLauncher::ExecuteProcess("/usr/bin/yes", {}, 60000); });
+    EXPECT_LT(took, 30.0);
+    EXPECT_TRUE(r.OutputTooLarge);
+    EXPECT_FALSE(r.TimedOut);
+    EXPECT_FALSE(r.Ok);
+    EXPECT_EQ(r.StdOut.size(), TFileLauncher::kMaxOutputBytes);
+    EXPECT_LE(r.StdOut.capacity(), TFileLauncher::kMaxOutputBytes);
+    r = TProcessResult();
+    try {
+        TFileLauncher::RunProgramWithTimeout(kSh, {"-c", "yes >&2 & yes"}, 60000, false);
+        FAIL() << "no exception";
+    } catch (const EFileLauncherException& e) {
+        EXPECT_STREQ(e.what(), "Failed to open: /bin/sh: its output went past 128 MB, so it was ended");
+    }
 }

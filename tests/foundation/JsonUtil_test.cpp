@@ -1,7 +1,10 @@
 #include "JsonUtil.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <unistd.h>
 #include <sys/stat.h>
 
@@ -59,6 +62,61 @@ TEST(JsonFiles, LoadErrors) {
     EXPECT_THROW(LoadJSONFile(dir / "bad.json"), EJSONParser);
     EXPECT_THROW(LoadJSONFile(dir / "empty.json"), EJSONParser);
     EXPECT_THROW(LoadJSONFile(dir / "array.json"), EJSONInvalidCast);
+}
+
+TEST(JsonFiles, OnlyRegularFilesWithinTheLimitAreRead) {
+    TempDir dir;
+    const std::string fifo = dir / "fifo.json", zero = dir / "zero.json", big = dir / "big.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", zero.c_str()), 0);
+    // Sparse: past the limit without taking the room.
+    WriteFile(big, "{}");
+    ASSERT_EQ(::truncate(big.c_str(), kMaxReadFileBytes + 1), 0);
+    for (const std::string& path : {fifo, zero, big}) {
+        SCOPED_TRACE(path);
+        auto reading = std::async(std::launch::async, [&] {
+            try {
+                LoadJSONFile(path);
+                return std::string("read");
+            } catch (const EFileOpenError& e) {
+                return std::string(e.what());
+            } catch (const std::exception& e) {
+                return std::string("other error: ") + e.what();
+            }
+        });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "still reading";
+            // Lets a reader that waits for a writer of the pipe go on.
+            const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            if (w >= 0) ::close(w);
+        }
+        const std::string error = reading.get();
+        EXPECT_EQ(error.rfind("Unable to ", 0), 0u) << error;
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+    }
+    // The limit itself is read.
+    ASSERT_EQ(::truncate(big.c_str(), kMaxReadFileBytes), 0);
+    EXPECT_EQ(LoadTextFile(big).size(), static_cast<size_t>(kMaxReadFileBytes));
+}
+
+TEST(JsonFiles, NestingPastTheLimitIsRefusedBeforeParsing) {
+    TempDir dir;
+    const auto nested = [](int depth) {
+        // Brackets inside a string do not count.
+        return "{\"s\": \"[[[[{{{{\\\"[[\", \"a\": " + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+    };
+    WriteFile(dir / "ok.json", nested(kMaxJSONDepth));
+    EXPECT_NO_THROW(LoadJSONFile(dir / "ok.json"));
+    WriteFile(dir / "deep.json", nested(kMaxJSONDepth + 1));
+    try {
+        LoadJSONFile(dir / "deep.json");
+        ADD_FAILURE() << "read";
+    } catch (const EJSONParser& e) {
+        EXPECT_NE(std::string(e.what()).find("nested deeper than 512 levels"), std::string::npos) << e.what();
+    }
+    // Forty megabytes of brackets fail at once, without building anything.
+    const std::string flood(40 << 20, '[');
+    EXPECT_THROW(ParseJSONText(flood), EJSONParser);
 }
 
 TEST(JsonFiles, SaveErrors) {

@@ -352,6 +352,58 @@ TEST(PlatformCopy, SourceThatIsAPipeFailsAtOnce) {
     EXPECT_FALSE(Exists(dir / "copy"));
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    TPlatformUtils::ListFolder(folder, [&](std::string_view name) {
+        names.emplace_back(name);
+        return true;
+    });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(PlatformCopy, TemporaryThatDiffersFromTheSourceIsNotPutInPlace) {
+    // Something changes the temporary while it is written (a fault of the disk, another
+    // program): the check against the source refuses it, and nothing takes the target name.
+    TempDir dir;
+    WriteFile(dir / "src.bin", std::string(100000, 's'));
+    fshooks::TScope scope;
+    fshooks::Hooks().AfterCopyFileRange = [](int out) { ASSERT_EQ(::pwrite(out, "X", 1, 0), 1); };
+    EXPECT_FALSE(TPlatformUtils::CopyFile(dir / "src.bin", dir / "copy.bin"));
+    EXPECT_EQ(TPlatformUtils::LastFailureDetail(), "the copy differs from the source");
+    EXPECT_FALSE(Exists(dir / "copy.bin"));
+    EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"src.bin"});
+}
+
+TEST(PlatformCopy, TemporariesOfEndedProcessesAreRemoved) {
+    TempDir dir;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string dead = std::to_string(child), own = std::to_string(::getpid());
+    WriteFile(dir / (".morv-copy-" + dead + "-0"), "part of a copy");
+    ASSERT_EQ(::mkdir((dir / (".morv-copy-" + dead + "-1")).c_str(), 0700), 0);
+    WriteFile(dir / (".morv-copy-" + dead + "-1/inside"), "part of a folder copy");
+    // Kept: a running process's, a link, names of another form, another use.
+    const std::vector<std::string> kept = {".morv-copy-" + own + "-0", ".morv-copy-" + dead + "-2",
+                                           ".morv-copy-" + dead + "-x", ".morv-copy-" + dead,
+                                           ".morv-rename-" + dead + "-0", "morv-copy-" + dead + "-0"};
+    for (const std::string& name : kept) WriteFile(dir / name, "kept");
+    ASSERT_EQ(::unlink((dir / kept[1]).c_str()), 0);
+    ASSERT_EQ(::symlink("inside", (dir / kept[1]).c_str()), 0);
+
+    std::vector<std::string> removed = TPlatformUtils::RemoveStaleCopies(dir.path());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{dir / (".morv-copy-" + dead + "-0"), dir / (".morv-copy-" + dead + "-1")}));
+    const std::vector<std::string> names = Names(dir.path());
+    std::vector<std::string> expected = kept;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(TPlatformUtils::RemoveStaleCopies(dir / "missing").empty());
+}
+
 // The folder copy of a move across file systems, made under a temporary name in `folder`
 // before it gets its own.
 bool IsTopCopyFolder(const std::string& path, const std::string& folder) {

@@ -65,6 +65,31 @@ TEST_F(Https, CertificatesAreVerified) {
     EXPECT_TRUE(server.Requests().empty());
 }
 
+TEST_F(Https, CertificateForAnotherNameIsRefused) {
+    // Signed by the trusted authority, but for wrong.example, not for the host asked.
+    morvtest::TTlsServer other(true);
+    std::string error;
+    EXPECT_EQ(TWinDownloadFile::SendFormPost(other.Url("/form"), "a=1", &error), "");
+    EXPECT_NE(error.find("127.0.0.1"), std::string::npos) << error;
+    EXPECT_EQ(DownloadFile(other.Url("/big")), "");
+    EXPECT_TRUE(other.Requests().empty());
+    // The same authority's certificate for the right name is taken.
+    EXPECT_EQ(DownloadFile(server.Url("/big"), &error), std::string(3000, 'x'));
+    EXPECT_EQ(error, "");
+}
+
+TEST_F(Https, RepliesPastTheLimitFail) {
+    std::string error;
+    EXPECT_EQ(TWinDownloadFile::SendFormPost(server.Url("/huge/geo"), "xy=1,2", &error), "");
+    EXPECT_EQ(error, "The reply is larger than 16 MB");
+    // The limit is a setting; a reply of exactly the limit is kept.
+    NetworkOptions().MaxReplyBytes = 3000;
+    EXPECT_EQ(DownloadFile(server.Url("/big"), &error), std::string(3000, 'x'));
+    NetworkOptions().MaxReplyBytes = 2999;
+    EXPECT_EQ(DownloadFile(server.Url("/big"), &error), "");
+    EXPECT_EQ(error, "The reply is larger than 2999 bytes");
+}
+
 TEST_F(Https, FailuresGiveEmptyReplies) {
     // Nothing listens on port 1.
     EXPECT_EQ(TWinDownloadFile::SendFormPost("https://127.0.0.1:1/geo", "a=1"), "");

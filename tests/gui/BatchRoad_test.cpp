@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTest>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -524,6 +526,57 @@ TEST(BatchRoadWindow, CleanBatchPanelAndBadOutputFolder) {
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"a_new.txt", "b_new.txt"}));
     EXPECT_TRUE(w.isEnabled());
     EXPECT_FALSE(w.BatchRunning);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty());
+}
+
+// Counts the paints of the progress window's bar.
+class TBarPaints : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Paint && o->objectName() == QLatin1String("ProgressBar1") && TProgress::Form() &&
+            o->parent() && qobject_cast<QProgressBar*>(o) && static_cast<QWidget*>(o)->window() == TProgress::Form().data())
+            ++Paints;
+        return false;
+    }
+};
+
+TEST(BatchRoadWindow, ALongBatchMovesItsBarOncePerMessageRound) {
+    TGuiSandbox box;
+    TWindow t(box, R"("main.skipprerenaming": true)");
+    TMorvMain& w = *t.w;
+    const std::string dir = box.Dir / "many";
+    std::vector<std::string> names;
+    for (int i = 0; i < 4000; ++i) names.push_back("f" + std::to_string(i) + ".txt");
+    t.Load(MethodFile(R"({"methodname":"newname","mask":"<Name>_r","applyto":"name"})"), box.Dir.path());
+    w.AddItems(MakeFiles(dir, names), TMorvMain::aiSilent);
+    QTest::qWait(20);
+    // Every round of messages during the batch: the bar's value then.
+    std::vector<int> seen;
+    QTimer round;
+    round.setInterval(0);
+    QObject::connect(&round, &QTimer::timeout, [&] {
+        if (w.BatchRunning && TProgress::Form() && TProgress::Form()->isVisible())
+            seen.push_back(TProgress::Form()->ProgressBar1->value());
+    });
+    TBarPaints paints;
+    qApp->installEventFilter(&paints);
+    round.start();
+    w.StartBatch();
+    round.stop();
+    qApp->removeEventFilter(&paints);
+    ASSERT_EQ(w.CurrentItems->Count(), 0);
+    EXPECT_TRUE(fs::exists(dir + "/f0_r.txt"));
+    // The window was painted while the batch went on, and its bar moved forward.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_LT(seen.front(), 4000);
+    TProgress* p = TProgress::Form();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->ProgressBar1->value(), 4000);
+    // The bar is painted in those rounds, not once per step.
+    EXPECT_LE(paints.Paints, static_cast<int>(seen.size()) + 4) << seen.size() << " rounds";
+    p->close();
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }
 

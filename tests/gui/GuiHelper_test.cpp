@@ -141,7 +141,7 @@ TEST(GuiHelperPlacement, FixedDialogStoresNoSize) {
 
 TEST(GuiHelperWeb, OpenWebPageAddresses) {
     TGuiSandbox box;
-    const std::string campaign = "?utm_source=app-win&utm_medium=software&utm_campaign=morv_4.25";
+    const std::string campaign = "?utm_source=app-linux&utm_medium=software&utm_campaign=morv_4.25";
     const std::string base = kWebsiteBase;
     EXPECT_EQ(TAppGuiHelper::WebPageUrl("download"), base + "/download" + campaign);
     EXPECT_EQ(TAppGuiHelper::WebPageUrl("/forum_show"), base + "/forum_show" + campaign);

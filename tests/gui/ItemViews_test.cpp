@@ -10,7 +10,11 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QElapsedTimer>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
+#include <QScrollBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -358,6 +362,257 @@ TEST(ThumbnailCache, BadImagesGiveNoThumbnailOnce) {
     ASSERT_NE(fromRaw, nullptr);
     EXPECT_EQ(fromRaw->size(), QSize(150, 100));
     m.RemoveThumbnail(rawList[0]);
+    unsetenv("XDG_CACHE_HOME");
+}
+
+// ---- Thumbnails made by the workers ----------------------------------------------------
+
+// A JPEG of w x h, white with a red block over its top-left third; a non-zero orientation
+// adds the EXIF block that tells a viewer how to turn it upright.
+std::string JpegOf(int w, int h, int orientation = 0, QColor fill = Qt::white) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(fill);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 3, h / 3, Qt::red);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 95);
+    std::string jpeg = bytes.toStdString();
+    if (orientation) {
+        std::string tiff("II*\0\x08\0\0\0", 8);
+        tiff += std::string("\x01\0", 2);
+        tiff += std::string("\x12\x01\x03\0\x01\0\0\0", 8);
+        tiff += static_cast<char>(orientation);
+        tiff += std::string(3, '\0');
+        tiff += std::string(4, '\0');
+        const std::string app1 = std::string("Exif\0\0", 6) + tiff;
+        const size_t length = app1.size() + 2;
+        std::string segment("\xFF\xE1", 2);
+        segment += static_cast<char>(length >> 8);
+        segment += static_cast<char>(length & 0xFF);
+        jpeg.insert(2, segment + app1);
+    }
+    return jpeg;
+}
+
+// Runs the event loop until the cache has nothing left to do.
+bool WaitIdle(TThumbnailManager& m, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!m.Idle() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+    return m.Idle();
+}
+
+double MeanDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 1e9;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+TEST(ThumbnailWorkers, SamePictureAsMadeOnTheSpot) {
+    TGuiSandbox sandbox;
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.path().c_str(), 1);
+    struct TCase {
+        std::string Name, Content;
+        QSize Size;  // fitted into 150 x 100
+    } cases[] = {
+        {"wide.jpg", JpegOf(1200, 900), {133, 100}},
+        {"tall.jpg", JpegOf(900, 1200), {75, 100}},
+        {"turned-right.jpg", JpegOf(1200, 900, 6), {75, 100}},
+        {"turned-left.jpg", JpegOf(1200, 900, 8), {75, 100}},
+        {"small.jpg", JpegOf(60, 30), {150, 75}},
+        {"wide.png", PngOf(800, 200), {150, 38}},
+    };
+    std::vector<std::string> names;
+    for (const TCase& c : cases) {
+        WriteFile(dir.path() + "/" + c.Name, c.Content);
+        names.push_back(c.Name);
+    }
+    TList l(names, dir.path() + "/");
+    for (TRenInfo* i : l.List.Items()) i->ReadFileInfo();
+    TThumbnailManager workers, spot;
+    for (TThumbnailManager* m : {&workers, &spot}) {
+        m->MaxWidth = 150;
+        m->MaxHeight = 100;
+    }
+    int ready = 0;
+    const int listener = workers.AddReadyListener([&](const std::vector<int32_t>& numbers) { ready += static_cast<int>(numbers.size()); });
+    workers.Schedule(l.List.Items());
+    for (TRenInfo* i : l.List.Items()) EXPECT_EQ(workers.Peek(*i, nullptr, false), TThumbnailManager::tsPending);
+    ASSERT_TRUE(WaitIdle(workers));
+    EXPECT_EQ(ready, static_cast<int>(std::size(cases)));
+    workers.RemoveReadyListener(listener);
+    for (size_t k = 0; k < std::size(cases); ++k) {
+        const TCase& c = cases[k];
+        TRenInfo& item = *l[static_cast<int>(k)];
+        const QImage* made = nullptr;
+        ASSERT_EQ(workers.Peek(item, &made), TThumbnailManager::tsReady) << c.Name;
+        ASSERT_NE(made, nullptr) << c.Name;
+        const QImage fromWorker = *made;
+        // Made on the spot by the other cache: the very same picture.
+        const int number = item.ThumbnailNumber;
+        item.ThumbnailNumber = 0;
+        const QImage* onSpot = spot.GetThumbnail(item);
+        ASSERT_NE(onSpot, nullptr) << c.Name;
+        EXPECT_EQ(fromWorker, *onSpot) << c.Name;
+        spot.RemoveThumbnail(&item);
+        item.ThumbnailNumber = number;
+        // The fit and the upright turn of the whole picture decoded and then scaled.
+        EXPECT_EQ(fromWorker.size(), c.Size) << c.Name;
+        QImageReader reader(QString::fromStdString(dir.path() + "/" + c.Name));
+        reader.setAutoTransform(true);
+        const QImage whole = reader.read();
+        int w = 0, h = 0;
+        workers.CalcFitSize(whole.width(), whole.height(), w, h);
+        const QImage expected =
+            whole.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+        EXPECT_LT(MeanDifference(fromWorker, expected), 12.0) << c.Name;
+    }
+    unsetenv("XDG_CACHE_HOME");
+}
+
+TEST(ThumbnailWorkers, TilesScrolledAwayAreDroppedAndMadeAgainOnNeed) {
+    TGuiSandbox sandbox;
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.path().c_str(), 1);
+    const std::string jpeg = JpegOf(1600, 1200);
+    std::vector<std::string> names;
+    for (int i = 0; i < 400; ++i) {
+        names.push_back("p" + std::to_string(i) + ".jpg");
+        WriteFile(dir.path() + "/" + names.back(), jpeg);
+    }
+    TList l(names, dir.path() + "/");
+    for (TRenInfo* i : l.List.Items()) i->ReadFileInfo();
+    TThumbnailManager m;
+    m.MaxWidth = 150;
+    m.MaxHeight = 100;
+    const std::vector<TRenInfo*>& all = l.List.Items();
+    // The top of the list is wanted, then at once only its bottom.
+    m.Schedule(std::vector<TRenInfo*>(all.begin(), all.begin() + 380));
+    const std::vector<TRenInfo*> bottom(all.end() - 20, all.end());
+    m.Schedule(bottom);
+    ASSERT_TRUE(WaitIdle(m));
+    for (TRenInfo* i : bottom) EXPECT_EQ(m.Peek(*i, nullptr, false), TThumbnailManager::tsReady);
+    int dropped = 0;
+    TRenInfo* droppedItem = nullptr;
+    for (size_t k = 0; k < 380; ++k) {
+        const TThumbnailManager::TState s = m.Peek(*all[k], nullptr, false);
+        EXPECT_NE(s, TThumbnailManager::tsPending) << k;
+        if (s == TThumbnailManager::tsNone) {
+            ++dropped;
+            droppedItem = all[k];
+        }
+    }
+    // Only the few the workers had started are made.
+    EXPECT_GT(dropped, 300);
+    ASSERT_NE(droppedItem, nullptr);
+    const int number = droppedItem->ThumbnailNumber;
+    EXPECT_EQ(m.Peek(*droppedItem, nullptr), TThumbnailManager::tsPending);
+    ASSERT_TRUE(WaitIdle(m));
+    const QImage* image = nullptr;
+    EXPECT_EQ(m.Peek(*droppedItem, &image, false), TThumbnailManager::tsReady);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->size(), QSize(133, 100));
+    EXPECT_EQ(droppedItem->ThumbnailNumber, number);
+    // Removed while being made: nothing is taken in for it.
+    TRenInfo* gone = nullptr;
+    for (size_t k = 0; k < 380 && !gone; ++k)
+        if (m.Peek(*all[k], nullptr, false) == TThumbnailManager::tsNone) gone = all[k];
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(m.Peek(*gone, nullptr), TThumbnailManager::tsPending);
+    m.RemoveThumbnail(gone);
+    ASSERT_TRUE(WaitIdle(m));
+    EXPECT_EQ(m.Peek(*gone, nullptr, false), TThumbnailManager::tsNone);
+    EXPECT_EQ(gone->ThumbnailNumber, 0);
+    unsetenv("XDG_CACHE_HOME");
+}
+
+TEST(ThumbnailWorkers, KeptImagesStayWithinTheBudget) {
+    TGuiSandbox sandbox;
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.path().c_str(), 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 12; ++i) {
+        names.push_back("p" + std::to_string(i) + ".jpg");
+        WriteFile(dir.path() + "/" + names.back(), JpegOf(400, 300));
+    }
+    TList l(names, dir.path() + "/");
+    for (TRenInfo* i : l.List.Items()) i->ReadFileInfo();
+    TThumbnailManager m;
+    m.MaxWidth = 150;
+    m.MaxHeight = 100;
+    const int64_t one = 133 * 100 * 4;
+    m.CacheBudgetBytes = 4 * one;
+    for (TRenInfo* i : l.List.Items()) {
+        ASSERT_NE(m.GetThumbnail(*i), nullptr);
+        EXPECT_LE(m.CacheBytes(), m.CacheBudgetBytes);
+    }
+    EXPECT_EQ(m.CacheBytes(), 4 * one);
+    // The least recently drawn went; drawn again, it comes back under its number.
+    EXPECT_EQ(m.Peek(*l[0], nullptr, false), TThumbnailManager::tsNone);
+    EXPECT_EQ(m.Peek(*l[11], nullptr, false), TThumbnailManager::tsReady);
+    const int number = l[0]->ThumbnailNumber;
+    EXPECT_EQ(m.Peek(*l[0], nullptr), TThumbnailManager::tsPending);
+    ASSERT_TRUE(WaitIdle(m));
+    EXPECT_EQ(m.Peek(*l[0], nullptr, false), TThumbnailManager::tsReady);
+    EXPECT_EQ(l[0]->ThumbnailNumber, number);
+    EXPECT_LE(m.CacheBytes(), m.CacheBudgetBytes);
+    unsetenv("XDG_CACHE_HOME");
+}
+
+TEST(ItemThumbnailGrid, TilesShowPlaceholderThenPictureVisibleFirst) {
+    TGuiSandbox sandbox;
+    TempDir dir;
+    setenv("XDG_CACHE_HOME", dir.path().c_str(), 1);
+    std::vector<std::string> names;
+    for (int i = 0; i < 60; ++i) {
+        names.push_back("p" + std::to_string(100 + i) + ".jpg");
+        WriteFile(dir.path() + "/" + names.back(), JpegOf(800, 600, 0, Qt::green));
+    }
+    TList l(names, dir.path() + "/");
+    for (TRenInfo* i : l.List.Items()) i->ReadFileInfo();
+    QTableView grid;
+    grid.setFrameShape(QFrame::NoFrame);
+    grid.resize(400, 300);
+    TThumbnailManager& thumbs = ThumbnailManager();
+    {
+        TItemsThumbnailGridHelper view;
+        view.AttachGrid(&grid);
+        view.SetItems(&l.List);
+        grid.show();
+        view.Layout();
+        ASSERT_EQ(view.GridColumns(), 2);
+        // The tile's picture area: green once the picture is in, not before.
+        const QPoint centre(176 / 2 + 20, 5 + 70);
+        const auto green = [&] {
+            const QColor c = grid.viewport()->grab().toImage().pixelColor(centre);
+            return c.green() > 200 && c.red() < 80;
+        };
+        EXPECT_FALSE(green());
+        ASSERT_TRUE(WaitIdle(thumbs));
+        EXPECT_TRUE(green());
+        // The screen and three more below are made; the rest of the list waits.
+        const int screenRows = grid.rowAt(grid.viewport()->height() - 1) + 1;
+        const int made = (1 + TThumbnailFeed::kScreensAhead) * screenRows * 2;
+        for (int i = 0; i < 60; ++i)
+            EXPECT_EQ(thumbs.Peek(*l[i], nullptr, false) == TThumbnailManager::tsReady, i < made) << i;
+        // Scrolled to the end: its tiles come.
+        grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum());
+        QApplication::processEvents();
+        ASSERT_TRUE(WaitIdle(thumbs));
+        EXPECT_EQ(thumbs.Peek(*l[59], nullptr, false), TThumbnailManager::tsReady);
+        EXPECT_TRUE(green());
+    }
+    for (TRenInfo* i : l.List.Items()) thumbs.RemoveThumbnail(i);
     unsetenv("XDG_CACHE_HOME");
 }
 

@@ -20,6 +20,7 @@
 #include "FindBar.h"
 #include "FrameHost.h"
 #include "GuiTestUtil.h"
+#include "JSConsoleU.h"
 #include "JsonUtil.h"
 #include "MainU.h"
 #include "MethodFrameListReplaceU.h"
@@ -370,4 +371,35 @@ TEST(ListEditors, SavedEditorsGiveWhatMorvcGivesForTheSameMethods) {
     const std::string results = morvtest::ResultLines(a);
     EXPECT_EQ(std::count(results.begin(), results.end(), '\n'), 3) << a;
     EXPECT_EQ(results, morvtest::ResultLines(run(fromCode)));
+}
+
+// The window hands its current list to the frames: Populate fills the names from it and
+// the script log's console shows its items.
+TEST(ListEditors, FramesInTheWindowWorkOnTheWindowsItems) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    Config().Load();
+    const std::string folder = box.Dir / "items";
+    std::filesystem::create_directories(folder);
+    for (const char* f : {"one.txt", "two.txt"}) WriteFile(folder + "/" + f, "x");
+    TMorvMain w;
+    ASSERT_TRUE(w.AddItems({folder + "/one.txt", folder + "/two.txt"}, 0));
+    w.AddMethod("list");
+    auto* list = dynamic_cast<TMethodFrameList*>((*w.MethodPanels)[0]->Frame);
+    list->btnPopulate->click();
+    EXPECT_EQ(dynamic_cast<TBatchMethodList*>(list->BaseMethod())->NewNames.size(), 2u);
+    EXPECT_NE(list->NewNames->text().indexOf(QStringLiteral("one")), -1);
+    EXPECT_NE(list->NewNames->text().indexOf(QStringLiteral("two")), -1);
+
+    w.AddMethod("script");
+    auto* script = dynamic_cast<TMethodFrameScript*>((*w.MethodPanels)[1]->Frame);
+    size_t shown = 0;
+    box.Prompts.AnswerModal([&](QDialog& d) {
+        shown = static_cast<TfrmJSConsole&>(d).Items.size();
+        return mrCancel;
+    });
+    script->btnLog->click();
+    EXPECT_EQ(shown, 2u);
+    EXPECT_TRUE(box.Prompts.AllAnswered());
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
 }

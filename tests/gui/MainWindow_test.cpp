@@ -132,8 +132,8 @@ TEST(FirstUse, LinksOpenTheUserGuideAndPrivacyPages) {
     });
     RunWindow();
     ASSERT_EQ(box.Prompts.OpenedUrls.size(), 2u);
-    EXPECT_NE(box.Prompts.OpenedUrls[0].find("/user_guide/v4/gettingstarted?utm_source=app-win"), std::string::npos);
-    EXPECT_NE(box.Prompts.OpenedUrls[1].find("/privacy?utm_source=app-win"), std::string::npos);
+    EXPECT_NE(box.Prompts.OpenedUrls[0].find("/user_guide/v4/gettingstarted?utm_source=app-linux"), std::string::npos);
+    EXPECT_NE(box.Prompts.OpenedUrls[1].find("/privacy?utm_source=app-linux"), std::string::npos);
 }
 
 TEST(MainWindowLife, CloseLeavesSettingsAndMethodListByteIdentical) {
@@ -388,7 +388,7 @@ TEST(AboutDialog, NameVersionAndPortableMark) {
         EXPECT_EQ(names, (std::vector<std::string>{expected, expected}));
         EXPECT_TRUE(clearedAfterClose);
         ASSERT_EQ(box.Prompts.OpenedUrls.size(), 2u);
-        EXPECT_EQ(box.Prompts.OpenedUrls[0].rfind(std::string(kWebsiteBase) + "/?utm_source=app-win", 0), 0u);
+        EXPECT_EQ(box.Prompts.OpenedUrls[0].rfind(std::string(kWebsiteBase) + "/?utm_source=app-linux", 0), 0u);
         EXPECT_TRUE(box.Prompts.Unexpected.empty());
         if (portable) {
             EXPECT_TRUE(Exists(box.Program + "MorvData/update"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFileSystemModel>
@@ -371,17 +372,24 @@ TEST(ItemPreviewPanel, PictureNamesAndNoPreviewForOtherFiles) {
                   w.AddItems({box.Dir / "a.jpg", box.Dir / "a.txt", box.Dir / "broken.jpg", box.Dir / "big.png"}, 0);
                   TfrmItemPreview& p = *w.ItemPreviewFrame;
                   p.resize(420, 360);
-                  p.ShowItem(w.CurrentItems->GetItem(0));
+                  // The picture is made by a worker: the panel shows it when it comes.
+                  const auto show = [&p](TRenInfo* item) {
+                      p.ShowItem(item);
+                      QElapsedTimer t;
+                      t.start();
+                      while (p.PicturePending() && t.elapsed() < 10000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+                  };
+                  show(w.CurrentItems->GetItem(0));
                   picture = !p.Picture().isNull() && p.Picture().width() <= 420 && !p.lblNoPreview->isVisibleTo(&p);
                   name = p.lblFilename->text().toStdString();
                   folder = p.lblPath->text().toStdString();
-                  p.ShowItem(w.CurrentItems->GetItem(0));
+                  show(w.CurrentItems->GetItem(0));
                   decodes = p.DecodeCount;
-                  p.ShowItem(w.CurrentItems->GetItem(1));
+                  show(w.CurrentItems->GetItem(1));
                   note = p.Picture().isNull() && p.lblNoPreview->isVisibleTo(&p);
-                  p.ShowItem(w.CurrentItems->GetItem(2));
+                  show(w.CurrentItems->GetItem(2));
                   broken = p.Picture().isNull() && p.lblNoPreview->isVisibleTo(&p);
-                  p.ShowItem(w.CurrentItems->GetItem(3));
+                  show(w.CurrentItems->GetItem(3));
                   huge = p.Picture().isNull() && p.lblNoPreview->isVisibleTo(&p);
                   p.ShowItem(nullptr);
                   p.lblPathClick();

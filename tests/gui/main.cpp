@@ -10,6 +10,6 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("LC_ALL", "C.UTF-8", 0);
     morv::TMorvApplication app(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Morvane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Morvane"));
     return RUN_ALL_TESTS();
 }

@@ -424,6 +424,11 @@ TEST(RenInfo, AudioAndVideoFieldsTakeTheKeysTheReadersWrite) {
         {"recording time of a year alone", {{"Recording time", "2004"}}, "2004", 0, 0},
         {"own keys first", {{"Year", "1999"}, {"Recording time", "2004"}, {"PartOfSet", "1/2"}, {"Part of a set", "5/6"}},
          "1999", 1, 2},
+        {"Vorbis comment and Matroska tag date", {{"Date", "2019-05-04"}}, "2019", 0, 0},
+        {"RIFF INFO creation date", {{"DateCreated", "2003-04-05"}}, "2003", 0, 0},
+        {"recording time before the other dates", {{"Date", "2001"}, {"Recording time", "2004-01-01"}}, "2004", 0, 0},
+        {"a date that does not start with its year", {{"Date", "05/04/2019"}, {"DateCreated", "1998"}}, "1998", 0, 0},
+        {"a year of more than four digits", {{"Date", "20190504"}}, "", 0, 0},
         {"QuickTime disk", {{"Disk", "1 of 2"}}, "", 1, 2},
         {"Vorbis comment", {{"Discnumber", "4"}}, "", 4, 0},
     };
@@ -448,6 +453,36 @@ TEST(RenInfo, AudioAndVideoFieldsTakeTheKeysTheReadersWrite) {
     both.ReadVideoFields();
     EXPECT_EQ(both.VideoFrameRate(), "25");
     EXPECT_EQ(v.GetValue("FrameRate"), "30");  // the reader's own value stays
+}
+
+TEST(RenInfo, MatroskaDateAndYearOfAVideo) {
+    const char* tz = std::getenv("TZ");
+    const std::string oldTz = tz ? tz : "";
+    morvtest::SetTimeZone("EST5");  // five hours behind UTC all year
+    // Matroska's date is in UTC; the item's dates are local.
+    TRenInfo clip("/x/a.webm", true);
+    TMetaData& v = GiveReader(clip, {{"DateUTC", "2021-03-04 02:06:07"}, {"Date", "2020-01-02"}});
+    clip.ReadVideoFields();
+    EXPECT_EQ(v.GetValue("DateTaken"), "2021-03-03 21:06:07");
+    EXPECT_EQ(clip.MediaDate(), EncodeDate(2021, 3, 3) + EncodeTime(21, 6, 7, 0));
+    EXPECT_EQ(clip.id3Year(), "2020");
+    // The other readers' dates come first.
+    TRenInfo mov("/x/a.mov", true);
+    TMetaData& m = GiveReader(mov, {{"CreationTime", "2019-01-01 10:00:00"}, {"DateUTC", "2021-03-04 02:06:07"}});
+    mov.ReadVideoFields();
+    EXPECT_EQ(m.GetValue("DateTaken"), "2019-01-01 10:00:00");
+    // A video that is an audio item as well keeps the year of the audio fields.
+    TRenInfo both("/x/a.mp4", true);
+    GiveReader(both, {{"Year", "1999"}, {"Date", "2020"}});
+    both.ReadAudioFields();
+    both.ReadVideoFields();
+    EXPECT_EQ(both.id3Year(), "1999");
+    if (oldTz.empty()) {
+        unsetenv("TZ");
+        tzset();
+    } else {
+        morvtest::SetTimeZone(oldTz.c_str());
+    }
 }
 
 TEST(RenInfo, GpsTextsInEveryFormTheReadersWrite) {

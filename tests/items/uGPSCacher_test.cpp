@@ -128,6 +128,7 @@ TEST_F(GpsLookup, WrongAnswersAndPerPositionErrors) {
     for (TRenInfo* item : list.Items()) {
         EXPECT_EQ(item->ErrorCode, stInvalidGeoResult);
         EXPECT_EQ(item->GpsCity(), "");
+        EXPECT_EQ(item->ErrorMessage(), "The server sent 69 places for 70 positions");
     }
     EXPECT_EQ(TGPSCacher::FailureCount(), 0);
 }
@@ -136,21 +137,41 @@ TEST_F(GpsLookup, FailedRequestsAndTheLimitOfTen) {
     struct Case {
         std::string prefix;
         int32_t timeoutMs;
+        std::string reason;  // a part of what follows the status text
+        bool otherAuthority = false;
     };
-    // An error page, an empty reply, a server past the time-out, nothing listening.
-    for (const Case& c : {Case{"/fail", 60000}, Case{"/empty", 60000}, Case{"/slow", 800}, Case{"", 60000}}) {
-        SCOPED_TRACE(c.prefix);
+    // An error page, an empty reply, a server past the time-out, nothing listening, a
+    // certificate from an authority not trusted, a reply past the size limit, brackets
+    // nested past the depth limit.
+    const Case cases[] = {
+        {"/fail", 60000, "The reply is no JSON: "},
+        {"/empty", 60000, "The server sent an empty reply"},
+        {"/slow", 800, "imed out"},
+        {"", 60000, "onnect"},
+        {"", 60000, "certificate", true},
+        {"/huge", 60000, "The reply is larger than 16 MB"},
+        {"/nested2000", 60000, "The reply is no JSON: JSON nested deeper than 512 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.prefix + " " + c.reason);
         list.Clear();
         TGPSCacher::FailureCount() = 0;
         NetworkOptions().TotalTimeoutMs = c.timeoutMs;
-        Config().ImageGpsHost = c.prefix.empty() ? std::string("127.0.0.1:1") : server.Host() + c.prefix;
+        NetworkOptions().CaFile = c.otherAuthority ? morvtest::TTestCertificates::Get().OtherCaCert
+                                                   : morvtest::TTestCertificates::Get().CaCert;
+        Config().ImageGpsHost =
+            c.prefix.empty() && !c.otherAuthority ? std::string("127.0.0.1:1") : server.Host() + c.prefix;
         TRenInfo& item = Add(5, 5);
         LookupGpsPlaces(list);
         EXPECT_EQ(item.ErrorCode, stNoGeoResult);
         EXPECT_TRUE(item.GpsLocationFetched);
         EXPECT_EQ(item.GpsCity(), "");
         EXPECT_EQ(TGPSCacher::FailureCount(), 1);
+        const std::string text = item.GetErrorText();
+        EXPECT_EQ(text.rfind("No result from geo server: ", 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
     }
+    NetworkOptions().CaFile = morvtest::TTestCertificates::Get().CaCert;
     // After ten failed requests nothing is sent and every pending item gets 119.
     NetworkOptions().TotalTimeoutMs = 60000;
     Config().ImageGpsHost = server.Host();

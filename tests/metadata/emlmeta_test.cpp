@@ -153,6 +153,15 @@ TEST(EmlMeta, Addresses) {
         {"a@x.org,, b@y.org,", "a@x.org,b@y.org", "a@x.org,b@y.org"},
         {"Nobody <>", "<none>", "<none>"},
         {"=?utf-8?Q?J=C3=B6rg?= <j@x.de>", "J\xC3\xB6rg", "j@x.de"},
+        // The older form with the name as a comment behind the address.
+        {"joe@x.org (Joe Bloggs)", "Joe Bloggs", "joe@x.org"},
+        {"joe@x.org (Joe (the Bloke) Bloggs), ann@y.org", "Joe (the Bloke) Bloggs,ann@y.org", "joe@x.org,ann@y.org"},
+        {"(Joe Bloggs) joe@x.org", "Joe Bloggs", "joe@x.org"},
+        {"joe@x.org ( )", "joe@x.org", "joe@x.org"},
+        {"joe@x.org (Joe \\) Bloggs)", "Joe \\) Bloggs", "joe@x.org"},
+        {"joe@x.org (unclosed", "joe@x.org (unclosed", "joe@x.org (unclosed"},
+        {"(a comment alone)", "<none>", "<none>"},
+        {"Ann <a@x.org> (work)", "Ann", "a@x.org"},
     };
     for (const Case& c : cases) {
         TEmlMeta eml;

@@ -1,5 +1,6 @@
 // EPUB reader.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "MetaTestUtil.h"
 #include "MetaXml.h"
@@ -17,10 +18,14 @@ using morvtest::WriteFile;
 
 namespace {
 
-const char kContainer[] =
-    "<?xml version=\"1.0\"?>\n<container version=\"1.0\" xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
-    "<rootfiles><rootfile full-path=\"OEBPS/content.opf\" media-type=\"application/oebps-package+xml\"/>"
-    "</rootfiles></container>";
+// The container description naming the package documents (the first one is read).
+std::string Container(const std::vector<std::string>& paths) {
+    std::string files;
+    for (const std::string& p : paths)
+        files += "<rootfile full-path=\"" + p + "\" media-type=\"application/oebps-package+xml\"/>";
+    return "<?xml version=\"1.0\"?>\n<container version=\"1.0\" "
+           "xmlns=\"urn:oasis:names:tc:opendocument:xmlns:container\"><rootfiles>" + files + "</rootfiles></container>";
+}
 
 std::string Package(const std::string& metadata, const std::string& prolog = "") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + prolog +
@@ -39,7 +44,7 @@ const char kMetadata[] =
 
 std::string Book(const std::string& opf, const char* path = "OEBPS/content.opf") {
     return BuildZip({{"mimetype", "application/epub+zip", false},
-                     {"META-INF/container.xml", kContainer},
+                     {"META-INF/container.xml", Container({path})},
                      {path, opf}});
 }
 
@@ -63,18 +68,65 @@ TEST(EPubMetaTest, MetadataElementsBecomeValues) {
         *r, j, {{"Title", "Title"}, {"Language", "Language"}, {"Publisher", "Publisher"}, {"Identifier", "Identifier"}});
 }
 
-TEST(EPubMetaTest, OnlyTheTwoFixedPlacesAreRead) {
+TEST(EPubMetaTest, TheContainerNamesThePackageDocument) {
     TempDir dir;
-    WriteFile(dir / "ops.epub", Book(Package(kMetadata), "OPS/package.opf"));
+    // Anywhere in the archive, as many programs write it.
+    const std::string ops = dir / "ops.epub";
+    WriteFile(ops, Book(Package(kMetadata), "OPS/package.opf"));
+    auto r = Load(ops);
+    EXPECT_EQ(Own(*r, "Title"), "The Book");
+    EXPECT_EQ(Own(*r, "Creator"), "First Author");
+    if (morvtest::HaveTool("exiftool")) {
+        auto j = morvtest::ExifToolJson(ops);
+        morvtest::ExpectAgreesWithExifTool(*r, j, {{"Title", "Title"}, {"Language", "Language"}, {"Identifier", "Identifier"}});
+    }
+    // The same book packed by the zip program: the mimetype stored first, the rest deflated.
+    if (morvtest::HaveTool("zip")) {
+        const std::string src = dir / "src";
+        for (const char* d : {"", "/META-INF", "/OPS"}) ASSERT_EQ(mkdir((src + d).c_str(), 0700), 0);
+        WriteFile(src + "/mimetype", "application/epub+zip");
+        WriteFile(src + "/META-INF/container.xml", Container({"OPS/package.opf"}));
+        WriteFile(src + "/OPS/package.opf", Package(kMetadata));
+        const std::string zipped = dir / "zipped.epub";
+        ASSERT_EQ(std::system(("cd " + morvtest::Quote(src) + " && zip -q -X0 " + morvtest::Quote(zipped) +
+                               " mimetype && zip -q -X9r " + morvtest::Quote(zipped) + " META-INF OPS").c_str()),
+                  0);
+        auto z = Load(zipped);
+        EXPECT_EQ(Own(*z, "Title"), "The Book");
+        EXPECT_EQ(z->Values.Count(), r->Values.Count());
+    }
+    // Only the first rootfile counts, also when the fixed places hold another package.
+    WriteFile(dir / "two.epub", BuildZip({{"META-INF/container.xml", Container({"a/first.opf", "b/second.opf"})},
+                                          {"OEBPS/content.opf", Package("<dc:title>Fixed</dc:title>")},
+                                          {"b/second.opf", Package("<dc:title>Second</dc:title>")},
+                                          {"a/first.opf", Package("<dc:title>First</dc:title>")}}));
+    auto two = Load(dir / "two.epub");
+    EXPECT_EQ(Own(*two, "Title"), "First");
+    EXPECT_EQ(two->Values.Count(), 1u);
+}
+
+TEST(EPubMetaTest, TheFixedPlacesWhenTheContainerLeadsNowhere) {
+    TempDir dir;
+    const std::vector<std::pair<const char*, std::string>> containers = {
+        {"no container", ""},
+        {"a missing entry", Container({"OPS/gone.opf"})},
+        {"no rootfile", Container({})},
+        {"a container that is no XML", "<container><rootfiles>"},
+    };
+    for (const auto& [what, container] : containers) {
+        SCOPED_TRACE(what);
+        std::vector<morvtest::ZipEntry> entries = {
+            {"epub/content.opf", Package("<dc:title>One</dc:title>")},
+            {"OEBPS/content.opf", Package("<dc:title>Two</dc:title><dc:language>de</dc:language>")}};
+        if (!container.empty()) entries.push_back({"META-INF/container.xml", container});
+        WriteFile(dir / "x.epub", BuildZip(entries));
+        // Both places, in archive order: the first value of a key wins.
+        auto r = Load(dir / "x.epub");
+        EXPECT_EQ(Own(*r, "Title"), "One");
+        EXPECT_EQ(Own(*r, "Language"), "de");
+    }
+    WriteFile(dir / "ops.epub", BuildZip({{"OPS/package.opf", Package(kMetadata)}}));
     EXPECT_EQ(Load(dir / "ops.epub")->Values.Count(), 0u);
-    WriteFile(dir / "lower.epub", Book(Package("<dc:title>Lower</dc:title>"), "epub/content.opf"));
-    EXPECT_EQ(Own(*Load(dir / "lower.epub"), "Title"), "Lower");
-    // Both places, in archive order: the first value of a key wins.
-    WriteFile(dir / "both.epub", BuildZip({{"epub/content.opf", Package("<dc:title>One</dc:title>")},
-                                           {"OEBPS/content.opf", Package("<dc:title>Two</dc:title><dc:language>de</dc:language>")}}));
-    auto both = Load(dir / "both.epub");
-    EXPECT_EQ(Own(*both, "Title"), "One");
-    EXPECT_EQ(Own(*both, "Language"), "de");
 }
 
 TEST(EPubMetaTest, PackageShapesThatGiveNothing) {

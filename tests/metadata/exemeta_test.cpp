@@ -36,10 +36,10 @@ std::string VersionScript(const std::vector<std::pair<std::string, std::string>>
 // Builds a program with the resource script (none when empty); the path of the
 // program, or empty when the tools failed.
 std::string BuildProgram(const morvtest::TempDir& dir, const std::string& name, const std::string& rc,
-                         const std::string& prefix = "x86_64-w64-mingw32") {
+                         const std::string& prefix = "x86_64-w64-mingw32", bool library = false) {
     std::string c = dir / "main.c";
-    morvtest::WriteFile(c, "int main(void) { return 0; }\n");
-    std::string exe = dir / (name + ".exe");
+    morvtest::WriteFile(c, library ? "int answer(void) { return 42; }\n" : "int main(void) { return 0; }\n");
+    std::string exe = dir / (name + (library ? ".dll" : ".exe"));
     std::string objects;
     if (!rc.empty()) {
         morvtest::WriteFile(dir / (name + ".rc"), rc);
@@ -48,7 +48,8 @@ std::string BuildProgram(const morvtest::TempDir& dir, const std::string& name, 
             return std::string();
         objects = " '" + obj + "'";
     }
-    if (std::system((prefix + "-gcc -s -o '" + exe + "' '" + c + "'" + objects).c_str()) != 0) return std::string();
+    if (std::system((prefix + "-gcc -s" + (library ? " -shared" : "") + " -o '" + exe + "' '" + c + "'" + objects).c_str()) != 0)
+        return std::string();
     return exe;
 }
 
@@ -90,6 +91,20 @@ TEST_F(ExeMetaTest, VersionResourceAgreesWithExifTool) {
                                                        {"FileVersion", "FileVersion"}, {"Company", "CompanyName"},
                                                        {"Description", "FileDescription"}};
     for (const auto& [ours, theirs] : same) EXPECT_EQ(reader->GetValue(ours), tool.value(theirs, "")) << theirs;
+}
+
+TEST_F(ExeMetaTest, LibrariesAreReadLikePrograms) {
+    std::string dll = BuildProgram(dir_, "lib", VersionScript(kStrings), "x86_64-w64-mingw32", true);
+    ASSERT_FALSE(dll.empty());
+    auto reader = TMetaFileFactory::CreateForFile(dll);
+    ASSERT_NE(dynamic_cast<TExeMeta*>(reader.get()), nullptr);
+    reader->LoadFromFile(dll);
+    EXPECT_EQ(Own(*reader, "Product"), "Morvane Test");
+    EXPECT_TRUE(reader->MediaTypes.Contains(mftOther));
+    if (std::system("exiftool -ver >/dev/null 2>&1") != 0) GTEST_SKIP() << "exiftool not installed";
+    auto tool = nlohmann::json::parse(morvtest::RunCapture("exiftool -j -n '" + dll + "'"))[0];
+    EXPECT_EQ(reader->GetValue("Version"), tool.value("ProductVersion", ""));
+    EXPECT_EQ(reader->GetValue("Company"), tool.value("CompanyName", ""));
 }
 
 TEST_F(ExeMetaTest, VersionParts) {

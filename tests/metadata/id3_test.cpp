@@ -179,6 +179,22 @@ TEST(ID3, SizesThatLieAreCutToWhatIsThere) {
     EXPECT_EQ(Own(*t, "Title"), "kept");
 }
 
+TEST(ID3, SizesPastTwoMebibytesUseAllFourBytes) {
+    // A tag over 2 MiB: the top byte of its synchsafe size (and, in version 4, of the frame
+    // size) counts. The frame after the large one is read and the stream stops at the
+    // tag's end, before the audio.
+    for (int version : {3, 4}) {
+        SCOPED_TRACE(version);
+        const std::string big = Id3Frame(version, "PRIV", std::string((2 << 20) + 300, 'p'));
+        const std::string tag = Id3Tag(version, big + Id3Text(version, "TIT2", "After"));
+        ASSERT_GT(tag.size(), size_t(2) << 20);
+        ASSERT_NE(tag[6], '\0');
+        auto r = Load(tag + "AUDIO" + std::string(64, '\0'));
+        EXPECT_EQ(Own(*r.Tag, "Title"), "After");
+        EXPECT_EQ(r.End, static_cast<int64_t>(tag.size()));
+    }
+}
+
 TEST(ID3, HeadersThatAreNotRecognised) {
     for (const std::string& bytes : {std::string("ID3\x03\0\0\0\0\0", 9), std::string("ID2\x03\0\0\0\0\0\0", 10),
                                      std::string("ID3\x00\0\0\0\0\0\0", 10), std::string("ID3\x05\0\0\0\0\0\0", 10)}) {

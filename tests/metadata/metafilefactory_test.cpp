@@ -79,11 +79,11 @@ const std::vector<Row>& Table() {
         {&typeid(TOOXmlMeta), D, {".docx", ".docm", ".pptx", ".pptm", ".xlsx", ".xlsm"}},
         {&typeid(TOdfMeta), D, {".odt", ".odp", ".ods"}},
         {&typeid(TAiffMeta), A, {".aif", ".aiff", ".aifc"}},
-        {&typeid(TExeMeta), O, {".exe"}},
+        {&typeid(TExeMeta), O, {".exe", ".dll"}},
         {&typeid(TOtfMeta), O, {".otf", ".ttf"}},
         {&typeid(TJpeg2000Meta), I, {".jp2", ".jxl", ".jpf", ".jpx", ".jpm"}},
         {&typeid(TJpeg2000Meta), V, {".mj2", ".mjp2"}},
-        {&typeid(TOggMeta), A, {".ogg", ".opus"}},
+        {&typeid(TOggMeta), A, {".ogg", ".opus", ".oga"}},
         {&typeid(TOggMeta), V, {".ogv"}},
         {&typeid(TMatroskaMeta), V, {".mkv", ".webm"}},
         {&typeid(TMatroskaMeta), A, {".mka"}},
@@ -124,7 +124,7 @@ TEST(MetaFileFactory, EveryExtensionGetsItsReaderAndMediaSet) {
             EXPECT_EQ(r->Children.MediaTypes, row.kinds) << ext;
         }
     }
-    EXPECT_EQ(count, 123u);
+    EXPECT_EQ(count, 125u);
 }
 
 TEST(MetaFileFactory, LookupByFileName) {

@@ -204,6 +204,22 @@ TEST(PdfMetaTest, XmpPacketsAndWhatWins) {
     EXPECT_EQ(Read(broken.Build())->Children.Count(), 0u);
 }
 
+TEST(PdfMetaTest, TheDocumentsXmpIsTheCatalogsOnly) {
+    // An image's packet is the image's: it titles nothing, as ExifTool reads the file.
+    const std::string bytes = morvtest::PaperWithImageXmp();
+    auto r = Read(bytes);
+    EXPECT_EQ(r->GetValue("Title"), "");
+    EXPECT_EQ(r->FindChild<TXmp>(), nullptr);
+    EXPECT_EQ(r->GetValue("Author"), "A. Writer");
+    if (morvtest::HaveTool("exiftool")) {
+        TempDir dir;
+        WriteFile(dir / "paper.pdf", bytes);
+        const auto j = morvtest::ExifToolJson(dir / "paper.pdf");
+        EXPECT_FALSE(j.contains("Title"));
+        morvtest::ExpectAgreesWithExifTool(*r, j, {{"Author", "Author"}, {"Producer", "Producer"}, {"PageCount", "PageCount"}});
+    }
+}
+
 TEST(PdfMetaTest, EncryptedFilesKeepTheirCipherTextOut) {
     // Strings of an encrypted file are cipher text: none of them becomes a value.
     PdfBuilder b;

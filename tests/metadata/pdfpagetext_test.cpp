@@ -89,6 +89,27 @@ TEST(PdfPageTextTest, GhostscriptFilesAgreeWithPdftotext) {
     }
 }
 
+TEST(PdfPageTextTest, ContentsArrayObjectAgreesWithPdftotext) {
+    if (!morvtest::HaveTool("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+    TempDir dir;
+    WriteFile(dir / "paper.pdf", morvtest::PaperWithImageXmp());
+    std::vector<std::string> files = {dir / "paper.pdf"};
+    // Rewritten by qpdf, the array object sits in a compressed object stream.
+    if (morvtest::HaveTool("qpdf") &&
+        std::system(("qpdf --object-streams=generate '" + dir / "paper.pdf" + "' '" + dir / "packed.pdf" + "'").c_str()) == 0)
+        files.push_back(dir / "packed.pdf");
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        TPdfMeta r;
+        TBufferedFileStream s(f);
+        std::vector<std::string> pages;
+        r.GetPageTexts(pages, s);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_EQ(pages[0], "Abstract. The first stream of the page.\r\nThe second stream goes on.");
+        EXPECT_EQ(NoSpace(pages[0]), NoSpace(morvtest::RunCapture("pdftotext -q '" + f + "' -")));
+    }
+}
+
 TEST(PdfPageTextTest, TextOperators) {
     struct Case {
         const char* what;
@@ -181,7 +202,7 @@ TEST(PdfPageTextTest, PagesContentsAndResources) {
     arr.Obj(1, "<< /Type /Catalog /Pages 2 0 R >>").Obj(2, "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>");
     arr.Obj(3, "<< /Type /Page /Contents 7 0 R >>").Obj(4, "<< /Type /Page >>").Obj(7, "[5 0 R]");
     arr.Stream(5, "", "BT (x) Tj ET");
-    EXPECT_EQ(Pages(arr.Build()), (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(Pages(arr.Build()), (std::vector<std::string>{"x", ""}));
 
     // Nested page-tree nodes give their pages depth first; resources come from a parent.
     PdfBuilder tree;

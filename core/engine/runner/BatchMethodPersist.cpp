@@ -49,8 +49,8 @@ void LoadJSONForm(const std::string& bytes, TBatchMethodOwnedList& methods,
     TJSON obj = TJSON::object();
     if (body.find_first_not_of(" \t\r\n") != std::string_view::npos) {
         try {
-            obj = TJSON::parse(body.begin(), body.end());
-        } catch (const TJSON::exception& e) {
+            obj = ParseJSONText(body);
+        } catch (const EJSONParser& e) {
             throw EJSONParser(std::string(e.what()) + " in \"" + fileName + "\"");
         }
         if (!obj.is_object()) throw EJSONInvalidCast("Invalid type cast in \"" + fileName + "\"");

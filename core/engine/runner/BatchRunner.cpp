@@ -718,6 +718,12 @@ bool TBatchRunner::PerformFileOperation(TBatchMode mode, const std::string& oldP
         if (ItemsAreFiles) knownFolders_.insert(folder);
     }
     if (ItemsAreFiles && !folderView.empty()) lastKnownFolder_.assign(folderView);
+    // Copies (and moves, which copy across file systems) write temporaries into the target
+    // folder; those of a killed process would stay there for ever.
+    if (mode != TBatchMode::bmRename && !folderView.empty() && clearedFolders_.insert(std::string(folderView)).second) {
+        for (const std::string& path : TPlatformUtils::RemoveStaleCopies(std::string(folderView)))
+            Note("Removed \"" + path + "\", left by a copy that was ended before it was done");
+    }
     if (mode == TBatchMode::bmCopy) return TPlatformUtils::CopyFile(oldPath, newPath);
     return TPlatformUtils::MoveFile(oldPath, newPath);
 }
@@ -788,6 +794,15 @@ std::string LeftBehindText(const std::vector<std::string>& left) {
 }  // namespace
 
 void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& target, TRenInfo& item) {
+    // In the journal before it is done, so that a batch killed at any point leaves a journal
+    // naming every entry it moved; a pair whose operation did not happen is taken out again.
+    try {
+        undo.BeginPair(item.Filename, target);
+    } catch (const std::exception& e) {
+        item.SetErrorCode(stUnknownError);
+        item.SetErrorMessage(std::string("Nothing was done, as the undo journal could not be written: ") + e.what());
+        throw;
+    }
     bool done = false;
     errno = 0;
     try {
@@ -795,6 +810,7 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
     } catch (const std::exception& e) {
         item.SetErrorCode(stUnknownError);
         item.SetErrorMessage(e.what());
+        undo.EndPair(false);
         return;
     }
     if (!done) {
@@ -811,13 +827,14 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
         if (BatchMode == TBatchMode::bmMove && err == ENOTEMPTY && !left.empty() &&
             TPlatformUtils::DirectoryExists(target)) {
             item.SetErrorMessage(LeftBehindText(left));
-            undo.Append(item.Filename, target);
+            undo.EndPair(true);
             return;
         }
         item.SetErrorMessage(OperationError(err));
+        undo.EndPair(false);
         return;
     }
-    undo.Append(item.Filename, target);
+    undo.EndPair(true);
     if (BatchMode == TBatchMode::bmCopy && Config().RenamePreserveTimestamps) {
         try {
             TPlatformUtils::SetFileTimes(target, item.CreatedDate, item.AccessedDate, item.ModifiedDate);
@@ -924,7 +941,7 @@ void TBatchRunner::ApplyMethods(TRunState& s) {
     }
 }
 
-// The journal exists before the first file operation and takes each pair as it is done,
+// The journal exists before the first file operation and takes each pair before it is done,
 // so a batch that is stopped or killed leaves the record of what it did. A journal that
 // cannot be made anywhere stops the batch before it does anything.
 void TBatchRunner::OpenJournal(TRunState& s) {
@@ -1038,6 +1055,7 @@ void TBatchRunner::BeginRun(TRunState& s, bool testMode) {
     JournalFileName.clear();
     knownFolders_.clear();
     lastKnownFolder_.clear();
+    clearedFolders_.clear();
     const TRenInfoList& all = Items->Items();
     for (size_t i = 0; i < all.size(); ++i) all[i]->Index = static_cast<int32_t>(i);
 

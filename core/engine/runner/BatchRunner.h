@@ -93,6 +93,8 @@ protected:
     virtual void ProgressStart(int32_t /*count*/) {}
     virtual void ProgressEnd() {}
     virtual void ProgressStep(int32_t /*position*/, bool& /*cancel*/) {}
+    // A line for the front end's log about the run itself (not about one item).
+    virtual void Note(const std::string& /*line*/) {}
 
     // The file operation of one item, as PerformBatchOperation does it: makes the target
     // folder (once per run for files), then renames, moves or copies without replacing
@@ -123,6 +125,8 @@ private:
 
     std::unordered_set<std::string> knownFolders_;  // target folders known to exist in this run
     std::string lastKnownFolder_;                    // the last of them that a target went into
+    // Target folders of copies and moves cleared of what killed copies left in this run.
+    std::unordered_set<std::string> clearedFolders_;
 };
 
 }  // namespace morv

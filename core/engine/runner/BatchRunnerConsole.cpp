@@ -42,6 +42,8 @@ void TBatchRunnerConsole::ItemProcessed(TRenInfo& item) {
     Log(line_);
 }
 
+void TBatchRunnerConsole::Note(const std::string& line) { Log(line); }
+
 void TBatchRunnerConsole::BatchEnded() {
     Log(std::string());
     Log(TestMode ? "Test batch ended" : "Batch ended");

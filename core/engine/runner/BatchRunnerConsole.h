@@ -22,6 +22,7 @@ protected:
     void ItemProcessed(TRenInfo& item) override;
     // The end lines with the OK and failed counts; no usage record is sent.
     void BatchEnded() override;
+    void Note(const std::string& line) override;
 
 private:
     void Log(const std::string& line);

@@ -290,6 +290,62 @@ void TUndoList::Append(const std::string& oldFileName, const std::string& newFil
     if (NowMicros() - journal_.lastWriteUs >= kJournalWriteIntervalUs) WritePending();
 }
 
+void TUndoList::BeginPair(const std::string& oldFileName, const std::string& newFileName) {
+    begun_.emplace(oldFileName, newFileName);
+    journal_.begunLength = 0;
+    if (!journal_.file.IsOpen()) return;
+    const size_t from = journal_.pending.size();
+    journal_.pending += Items.empty() ? "\n" : ",\n";
+    AppendJournalPair(journal_.pending, *begun_);
+    const size_t length = journal_.pending.size() - from;
+    journal_.pendingEnds.push_back(journal_.pending.size());
+    try {
+        WritePending();
+    } catch (...) {
+        begun_.reset();
+        throw;
+    }
+    journal_.begunLength = length;
+}
+
+void TUndoList::EndPair(bool done) {
+    if (!begun_) return;
+    if (done) {
+        Items.push_back(std::move(*begun_));
+        begun_.reset();
+        journal_.begunLength = 0;
+        return;
+    }
+    begun_.reset();
+    WithdrawBegun();
+}
+
+// The begun pair is the last one in the file: blanks take its place, in one write when
+// it lies within one page (as every pair shorter than a page does), else through a new
+// file, so the file stays a whole journal.
+void TUndoList::WithdrawBegun() {
+    const size_t length = journal_.begunLength;
+    journal_.begunLength = 0;
+    if (!journal_.file.IsOpen() || length == 0 || length > journal_.pairsEnd) return;
+    const size_t start = journal_.pairsEnd - length;
+    try {
+        if (start / kJournalPage == (journal_.pairsEnd - 1) / kJournalPage) {
+            if (!journal_.file.WriteAt(std::string(length, ' '), static_cast<int64_t>(start)))
+                throw EFileCreateError("Unable to write file \"" + FileName + "\": " + std::strerror(errno));
+            journal_.pairsEnd = start;
+        } else {
+            journal_.pairsEnd = start;
+            RewriteOpenJournal(std::max(kJournalBlanks, start), journal_.pending.size());
+        }
+    } catch (const std::exception&) {
+        journal_.failed = true;
+        journal_.file.Close();
+        journal_.pending.clear();
+        journal_.pendingEnds.clear();
+        throw;
+    }
+}
+
 void TUndoList::WritePending() {
     if (!journal_.file.IsOpen() || journal_.pending.empty()) return;
     try {
@@ -379,8 +435,14 @@ std::string RevertPair(const TUndoList& list, const TUndoItem& pair, TPlatformUt
     const std::string& current = pair.NewFileName;
     const std::string& previous = pair.OldFileName;
     bool isFolder = false;
-    if (!TPlatformUtils::EntryExists(current, isFolder))
+    if (!TPlatformUtils::EntryExists(current, isFolder)) {
+        // The journal names each entry before the batch moves it: a batch that was ended
+        // right then leaves a pair that never happened.
+        if (TPlatformUtils::EntryExists(previous) && list.BatchMode != TBatchMode::bmCopy)
+            return "Skipped \"" + previous + "\": it was not renamed to \"" + current +
+                   "\" (the batch ended before), so there is nothing to revert";
         return "Cannot revert \"" + current + "\": it is no longer there";
+    }
     if (list.BatchMode == TBatchMode::bmCopy) {
         if (!TPlatformUtils::EntryExists(previous))
             return "Cannot revert \"" + current + "\": the original \"" + previous +

@@ -3,6 +3,7 @@
 // was renamed, moved or copied), its file form, the list of stored journals and the
 // revert of chosen pairs.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,13 @@ public:
     // EFileCreateError when the journal cannot be written; the pairs are in the list then,
     // and JournalFailed is set.
     void Append(const std::string& oldFileName, const std::string& newFileName);
+    // The pair of a file operation about to be done, with a journal open written to it at
+    // once (with the pairs Append keeps waiting), so that the journal names the entry
+    // before it moves, whenever the process ends. EndPair then says whether the operation
+    // was done: the pair joins the list, or is taken out of the journal again. Both raise
+    // like Append; after a failed BeginPair the operation must not be done.
+    void BeginPair(const std::string& oldFileName, const std::string& newFileName);
+    void EndPair(bool done);
     bool JournalOpen() const { return journal_.file.IsOpen(); }
     bool JournalFailed() const { return journal_.failed; }
     // Writes what is pending and closes the journal; raises like Append.
@@ -104,11 +112,14 @@ private:
         std::string pending;    // pairs not written yet, each with the separator before it
         std::vector<size_t> pendingEnds;  // where each pending pair ends in `pending`
         uint64_t lastWriteUs = 0;
+        size_t begunLength = 0;  // bytes of the begun pair in the file (0: none written)
     };
     void WritePending();
     void RewriteOpenJournal(size_t blanks, size_t pendingFrom);
+    void WithdrawBegun();
     std::vector<TUndoItem> Items;
     TJournalFile journal_;
+    std::optional<TUndoItem> begun_;  // between BeginPair and EndPair
 };
 
 // What became of one chosen pair.

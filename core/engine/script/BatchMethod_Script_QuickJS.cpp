@@ -2,11 +2,17 @@
 #include "ScriptEngineFaults.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include "quickjs.h"
+
+// deps/quickjs_interrupt.c: the script calls its interrupt handler at its next step.
+extern "C" void morv_js_request_interrupt(JSContext* ctx);
 
 #include "BatchFileStore.h"
 #include "ItemStatus.h"
@@ -61,6 +67,44 @@ int ScriptInterruptHandler(JSRuntime*, void*) {
     }
     return 2;
 }
+
+// Makes the engine ask the interrupt handler once the time limit has passed: by itself it
+// asks only every ten thousand steps, and one step can be a built-in call that runs for
+// many milliseconds (new Array(1e6).fill(1), "x".repeat(1e7)). Asked again every few
+// milliseconds until the run ends, as the engine may count the request away.
+class TScriptWatchdog {
+public:
+    TScriptWatchdog(JSContext* ctx, int64_t deadlineTick) : ctx_(ctx), deadline_(deadlineTick) {
+        thread_ = std::thread([this] { Watch(); });
+    }
+    ~TScriptWatchdog() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+    }
+    TScriptWatchdog(const TScriptWatchdog&) = delete;
+    TScriptWatchdog& operator=(const TScriptWatchdog&) = delete;
+
+private:
+    void Watch() {
+        using namespace std::chrono;
+        std::unique_lock<std::mutex> lock(mutex_);
+        auto at = steady_clock::time_point(milliseconds(deadline_));
+        while (!wake_.wait_until(lock, at, [this] { return done_; })) {
+            morv_js_request_interrupt(ctx_);
+            at = steady_clock::now() + milliseconds(5);
+        }
+    }
+    JSContext* ctx_;
+    int64_t deadline_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
 
 // The engine's exception is already pending: the native returns JS_EXCEPTION.
 struct TPendingException {};
@@ -547,6 +591,7 @@ void TBatchMethod_Script_QuickJS::Execute() {
         JS_SetPropertyStr(ctx, global, n.Name, JS_NewCFunction2(ctx, n.Func, n.Name, n.Length, JS_CFUNC_generic, 0));
     JS_FreeValue(ctx, global);
 
+    TScriptWatchdog watchdog(ctx, s.StartTick + s.TimeLimitMs);
     Evaluate(ctx, prelude);
     Evaluate(ctx, PreScript);
     Evaluate(ctx, itemFunction);

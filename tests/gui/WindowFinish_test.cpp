@@ -1,0 +1,321 @@
+// The window as a user meets it: default buttons and first focus, captions and titles,
+// settings stored at once, and every UI text in the catalogue template.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QWindow>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "AboutU.h"
+#include "BatchMethodConditionU.h"
+#include "ItemPreviewU.h"
+#include "ItemsListHelper.h"
+#include "LinkLabel.h"
+#include "ExportU.h"
+#include "FirstUseU.h"
+#include "GuiTestUtil.h"
+#include "JsonUtil.h"
+#include "MainLayoutU.h"
+#include "MainU.h"
+#include "ProcessParams.h"
+#include "QtText.h"
+#include "SettingsU.h"
+#include "WindowRun.h"
+#include "UITextRegistry.h"
+#include "lang.h"
+
+using namespace morv;
+using morvtest::RunWindow;
+using morvtest::Exists;
+using morvtest::WriteFile;
+using morvtest::TGuiSandbox;
+
+namespace {
+
+// Return on the widget that has the focus once the dialog is active.
+void PressReturnOnFocus(QDialog& d) {
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Return);
+}
+
+// msgctxt -> msgid of the catalogue template.
+std::map<std::string, std::string> TemplateTexts() {
+    std::ifstream in(std::string(MORV_SOURCE_DIR) + "/lang/morvane.pot");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::map<std::string, std::string> texts;
+    const std::string all = ss.str();
+    const std::regex entry(R"re(msgctxt "([^"]*)"\nmsgid ((?:"(?:[^"\\]|\\.)*"\n)+))re");
+    for (auto it = std::sregex_iterator(all.begin(), all.end(), entry); it != std::sregex_iterator(); ++it) {
+        std::string id;
+        const std::string lines = (*it)[2];
+        const std::regex part(R"re("((?:[^"\\]|\\.)*)")re");
+        for (auto p = std::sregex_iterator(lines.begin(), lines.end(), part); p != std::sregex_iterator(); ++p) {
+            const std::string s = (*p)[1];
+            for (size_t i = 0; i < s.size(); ++i) {
+                if (s[i] == '\\' && i + 1 < s.size()) {
+                    const char c = s[++i];
+                    id += c == 'n' ? '\n' : c == 't' ? '\t' : c == 'r' ? '\r' : c;
+                } else {
+                    id += s[i];
+                }
+            }
+        }
+        texts[(*it)[1]] = id;
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST(DialogKeys, ReturnPressesTheDefaultButtonNotALink) {
+    TGuiSandbox box;
+    // First use: Return accepts the choices.
+    box.Prompts.AnswerModal([](QDialog& d) {
+        PressReturnOnFocus(d);
+        return mrNone;
+    });
+    // About: Return closes the box.
+    int aboutResult = -1;
+    box.Prompts.AnswerModal([&](QDialog& d) {
+        PressReturnOnFocus(d);
+        aboutResult = d.result();
+        return mrNone;
+    });
+    EXPECT_EQ(RunWindow([](TMorvMain& w) { w.mniAboutClick(); }), 0);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
+    EXPECT_TRUE(box.Prompts.OpenedUrls.empty()) << box.Prompts.OpenedUrls[0];
+    EXPECT_EQ(aboutResult, mrOK);
+    EXPECT_TRUE(Exists(box.ConfigFile()));
+}
+
+TEST(DialogKeys, ExportOpensWithTheFileNameFocused) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    bool fileFocused = false;
+    box.Prompts.AnswerModal([&](QDialog& d) {
+        auto& e = dynamic_cast<TfrmExport&>(d);
+        d.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+        fileFocused = QApplication::focusWidget() == e.edtFilename;
+        return mrCancel;
+    });
+    EXPECT_EQ(RunWindow([](TMorvMain& w) {
+                  TfrmExport form(&w);
+                  Prompts().ShowModal(form);
+              }),
+              0);
+    EXPECT_TRUE(fileFocused);
+}
+
+TEST(Captions, MenuCaptionsLoseShortcutAndMnemonics) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Override new filename...\tF2", "Override new filename..."},
+        {"&About...", "About..."},
+        {"Save && close\tCtrl+S", "Save & close"},
+        {"Plain", "Plain"},
+        {"", ""},
+    };
+    for (const auto& [menu, plain] : cases) EXPECT_EQ(FromQ(PlainMenuText(QString::fromUtf8(menu))), plain) << menu;
+}
+
+TEST(Captions, GermanIsSetBeforeTheFirstCaption) {
+    TGuiSandbox box;
+    // The first-use dialog already speaks the configured language.
+    box.WriteConfig(R"({"language": "de"})");
+    std::string firstUseTitle;
+    box.Prompts.AnswerModal([&](QDialog& d) {
+        firstUseTitle = d.windowTitle().toStdString();
+        QTest::mouseClick(dynamic_cast<TfrmFirstUse&>(d).btnOK, Qt::LeftButton);
+        return mrNone;
+    });
+    std::string methods, header, addMethod;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  methods = FromQ(w.LeftPanelButtons[0]->text());
+                  for (int c = 0; c < w.lstItems->model()->columnCount(); ++c)
+                      header += FromQ(w.lstItems->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + "|";
+                  if (QWidget* l = w.findChild<QWidget*>(QStringLiteral("lblRenamingMethods")))
+                      addMethod = FromQ(l->property("text").toString());
+              }),
+              0);
+    EXPECT_EQ(firstUseTitle, "Erste Verwendung");
+    EXPECT_EQ(methods, "Methoden");
+    EXPECT_EQ(addMethod, "Umbenennungsmethoden");
+    EXPECT_EQ(header, "|Dateiname|Neuer Dateiname|Pfad|Fehler|");
+}
+
+TEST(HelpGettingStarted, UntickedIsSavedAtOnceAndTheButtonNamesItsCampaign) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    bool savedWhileRunning = true;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  QTest::mouseClick(w.btnHelpGettingStarted, Qt::LeftButton);
+                  w.chkHelpGettingStarted->setChecked(false);
+                  savedWhileRunning = LoadJSONFile(box.ConfigFile()).value("main.helpgettingstarted", true);
+              }),
+              0);
+    EXPECT_FALSE(savedWhileRunning);
+    ASSERT_EQ(box.Prompts.OpenedUrls.size(), 1u);
+    EXPECT_NE(box.Prompts.OpenedUrls[0].find("/gettingstarted?"), std::string::npos);
+    EXPECT_NE(box.Prompts.OpenedUrls[0].find("&utm_content=getting-started-button"), std::string::npos)
+        << box.Prompts.OpenedUrls[0];
+}
+
+// Every text the window and its dialogs registered is in the catalogue template, under
+// the same English text, so the shipped catalogues (checked against the template) cover it.
+TEST(Catalogue, EveryRegisteredTextIsInTheTemplate) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    EXPECT_EQ(RunWindow([](TMorvMain& w) {
+                  TSettings settings(&w, w.Palette.get());
+                  TfrmExport exportForm(&w);
+                  TAbout about(&w);
+                  TfrmFirstUse firstUse(&w);
+              }),
+              0);
+    const std::map<std::string, std::string> texts = TemplateTexts();
+    ASSERT_GT(texts.size(), 500u);
+    for (const auto& [name, english] : RegisteredUITexts()) {
+        auto it = texts.find(name);
+        if (it == texts.end()) {
+            ADD_FAILURE() << name << " (\"" << english << "\") is not in lang/morvane.pot";
+            continue;
+        }
+        EXPECT_EQ(it->second, english) << name;
+    }
+}
+
+TEST(SidePanels, APanelMovedRightOpensAtTheStoredWidth) {
+    TGuiSandbox box;
+    box.WriteChosenConfig(R"("main.rightpanel.width": 326)");
+    int rightWidth = 0, leftWidth = 0;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  QApplication::processEvents();
+                  Config().MainPanelLocationFileInfo = "right";
+                  w.Layout->LayoutSidePanels();
+                  QApplication::processEvents();
+                  rightWidth = w.pnlRight->width();
+                  leftWidth = w.pnlLeft->width();
+              }),
+              0);
+    EXPECT_NEAR(rightWidth, 326, 2);
+    EXPECT_NEAR(leftWidth, 326, 2);
+}
+
+TEST(MenuSizing, NormalButtonsAreClearlyLargerThanCompact) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    int normal = 0, compact = 0;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.Layout->SetSizing("normal");
+                  normal = w.btnAddFiles->sizeHint().height();
+                  w.Layout->SetSizing("compact");
+                  compact = w.btnAddFiles->sizeHint().height();
+              }),
+              0);
+    EXPECT_GE(normal - compact, 10) << normal << " " << compact;
+}
+
+TEST(DarkScheme, LinksAreLightAndTheDisabledConditionIsGreyedWhole) {
+    TGuiSandbox box;
+    box.SystemDark = true;
+    box.WriteChosenConfig();
+    QColor fileLink, pathLink;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  fileLink = w.ItemPreviewFrame->lblFilename->palette().color(QPalette::WindowText);
+                  pathLink = w.ItemPreviewFrame->lblPath->palette().color(QPalette::WindowText);
+              }),
+              0);
+    EXPECT_GT(fileLink.lightness(), 128) << fileLink.name().toStdString();
+    EXPECT_GT(pathLink.lightness(), 128) << pathLink.name().toStdString();
+
+    TfrmBatchMethodCondition condition(nullptr);
+    condition.chkActive->setChecked(false);
+    condition.UpdateEnabled();
+    for (QWidget* label : {static_cast<QWidget*>(condition.lblField), static_cast<QWidget*>(condition.lblMatch),
+                           static_cast<QWidget*>(condition.lblPattern)})
+        EXPECT_FALSE(label->isEnabled()) << label->objectName().toStdString();
+}
+
+TEST(MenuSizing, SuperCompactTogglesShowTheirState) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    std::vector<std::string> shown;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.Layout->SetSizing("supercompact");
+                  QMenu* options = w.Layout->tbSmallMenuOptions->menu();
+                  w.AutoRefresh->setChecked(false);
+                  emit options->aboutToShow();
+                  for (QAction* a : options->actions())
+                      if (a->isVisible() && a->isCheckable())
+                          shown.push_back(FromQ(a->objectName()) + (a->isChecked() ? " on" : " off"));
+              }),
+              0);
+    EXPECT_EQ(shown, (std::vector<std::string>{"mniPairRenamingOn on", "AutoRefreshOff off"}));
+}
+
+TEST(CommandLine, AFolderIsAskedForOverTheShownWindow) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    std::filesystem::create_directories(box.Dir / "photos");
+    WriteFile(box.Dir / "photos/a.jpg", "x");
+    SetProcessParameters({box.Dir / "photos"});
+    bool mainShown = false;
+    box.Prompts.AnswerModal([&](QDialog&) {
+        TMorvMain* w = TMorvMain::Instance();
+        mainShown = w && w->windowHandle() && w->windowHandle()->isExposed();
+        return mrCancel;
+    });
+    EXPECT_EQ(RunWindow(), 0);
+    SetProcessParameters(std::vector<std::string>{});
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
+    EXPECT_TRUE(mainShown);
+}
+
+TEST(ItemList, TheNameShowsBesideThumbnailsAndTheSortedColumnIsMarked) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    WriteFile(box.Home + "/b.txt", "x");
+    WriteFile(box.Home + "/a.txt", "x");
+    int nameWidth = 0, plainWidth = 0, lastRight = 0, viewportWidth = 0;
+    std::vector<std::pair<int, int>> indicators;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  w.AddFilesAndFolders({box.Home + "/b.txt", box.Home + "/a.txt"}, {});
+                  QHeaderView* header = w.lstItems->horizontalHeader();
+                  QApplication::processEvents();
+                  lastRight = header->sectionViewportPosition(header->count() - 1) +
+                              header->sectionSize(header->count() - 1);
+                  viewportWidth = w.lstItems->viewport()->width();
+                  for (int click = 0; click < 2; ++click) {
+                      emit header->sectionClicked(1);
+                      indicators.emplace_back(header->isSortIndicatorShown() ? header->sortIndicatorSection() : -1,
+                                              static_cast<int>(header->sortIndicatorOrder()));
+                  }
+                  plainWidth = header->sectionSize(1);
+                  w.ListView()->SetShowThumbnails(true);
+                  nameWidth = header->sectionSize(1);
+              }),
+              0);
+    EXPECT_GE(nameWidth, 153 + 100);
+    EXPECT_EQ(lastRight, viewportWidth);
+    EXPECT_EQ(indicators, (std::vector<std::pair<int, int>>{{1, Qt::AscendingOrder}, {1, Qt::DescendingOrder}}));
+    EXPECT_LT(plainWidth, nameWidth);
+}

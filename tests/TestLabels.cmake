@@ -15,6 +15,7 @@ set(MORV_TOOLS_TESTS
   AudioTagsE2E
   AvFfmpeg
   CommandLineSwitches.ProcessAddsTheAssociationWithoutAWindow
+  ConcurrentRead
   EPubMetaTest.MetadataElementsBecomeValues
   ExeMetaTest
   Exif.AgreesWithExifTool

@@ -211,17 +211,17 @@ TEST_F(FileSafety, ItemOfTheOtherKindIsRefusedBeforeAnythingIsRenamed) {
     EXPECT_TRUE(Journals().empty());
 }
 
-TEST_F(FileSafety, ChildOfARenamedFolderFailsWithoutMakingItsOldParentAgain) {
+TEST_F(FileSafety, ChildOfARenamedFolderIsRenamedBeforeItsParent) {
     std::filesystem::create_directories(In + "/parent/child");
     WriteMethodList(List, {NewNameMethod("<Name>_x")});
-    // By name, descending: the parent goes first.
+    // By name, descending: the parent stands first in the list, the child is renamed first.
     const TMorvcResult r = Run({"-e", List, "-t", "folders", "-s", "-p", In, "-od"});
-    EXPECT_EQ(r.ExitCode, 3) << r.Out;
-    EXPECT_EQ(ListFolder(In, true), (Lines{"parent_x/", "parent_x/child/"}));
+    EXPECT_EQ(r.ExitCode, 0) << r.Out;
+    EXPECT_EQ(ListFolder(In, true), (Lines{"parent_x/", "parent_x/child_x/"}));
     const auto pairs = JournalPairs(Journals());
-    ASSERT_EQ(pairs.size(), 1u);
-    EXPECT_EQ(pairs[0], std::make_pair(In + "/parent", In + "/parent_x"));
-    EXPECT_NE(r.Out.find("Error: \"" + In + "/parent/child\" is no longer there"), std::string::npos) << r.Out;
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0], std::make_pair(In + "/parent/child", In + "/parent/child_x"));
+    EXPECT_EQ(pairs[1], std::make_pair(In + "/parent", In + "/parent_x"));
 }
 
 TEST_F(FileSafety, LogFileIsWrittenOnceWithStandardOutputClosed) {

@@ -13,10 +13,12 @@
 set(MORV_TOOLS_TESTS
   AsfMeta.FfmpegFilesAgreeWithExifTool
   AudioTagsE2E
+  AudioTools
   AvFfmpeg
   CommandLineSwitches.ProcessAddsTheAssociationWithoutAWindow
   ConcurrentRead
   EPubMetaTest.MetadataElementsBecomeValues
+  EPubMetaTest.TheContainerNamesThePackageDocumentElseTheFixedPlacesDo
   ExeMetaTest
   Exif.AgreesWithExifTool
   Exif.BigEndianTiffFileFromWriter
@@ -41,10 +43,13 @@ set(MORV_TOOLS_TESTS
   OtfMeta.DejaVuFontsAgreeWithExifTool
   PdfMetaTest.EncryptedFilesKeepTheirCipherTextOut
   PdfMetaTest.GhostscriptFileAgreesWithExifTool
+  PdfMetaTest.TheDocumentsXmpIsTheCatalogsOnly
+  PdfPageTextTest.ContentsArrayObjectAgreesWithPdftotext
   PdfPageTextTest.GhostscriptFilesAgreeWithPdftotext
   QtffMeta.FfmpegFilesAgreeWithExifTool
   RawMetaDifferential
   RenInfo.GpsOfJpegFilesWrittenByExifTool
+  RenInfoMediaTools
   RiffMeta.FfmpegFilesAgreeWithExifTool
   RunnerOutside
   ScriptE2E.EveryNativeAnswers
@@ -56,6 +61,8 @@ set(MORV_TOOLS_TESTS
 )
 
 set(MORV_SLOW_TESTS
+  AudioTools.Mp3PlayTimeAndChannelsAgreeWithFfprobeAndExifTool
+  AudioTools.OggPlayTimeAgreesWithFfprobe
   AvFfmpeg
   Exif.AgreesWithExifTool
   ExifTool
@@ -69,6 +76,7 @@ set(MORV_SLOW_TESTS
   ItemDetailsRows.JpegGroupsMergedRowsAndFileFacts
   JpegMetaDifferential
   MetaDataBatchTest
+  RenInfoMediaTools
   RunnerOutside
   ScriptEngineTest.HeavyBuiltInCallsStopWithinTwiceTheLimit
   SettingsDialog.EveryTabStoresOnOkAndNothingOnCancel

@@ -142,9 +142,73 @@ void TFileAssociation::Unassociate() const {
         if (!TPlatformUtils::DeleteFile(path) && errno != ENOENT)
             throw Exception("Could not delete \"" + path + "\": " + std::strerror(errno));
     }
+    // The default that names the deleted entry goes too.
+    const std::string apps = MimeAppsListPath();
+    if (TPlatformUtils::FileExists(apps)) {
+        const std::string entry = DesktopEntryPath().substr(DesktopEntryPath().rfind('/') + 1);
+        const std::string text = LoadTextFile(apps);
+        const std::string changed = WithoutDesktopEntry(text, kMorvMimeType, entry);
+        if (changed != text) SaveTextFileAtomic(apps, changed);
+    }
     const std::string data = UserDataFolder();
     RunDesktopTool({"update-mime-database", data + "mime"});
     RunDesktopTool({"update-desktop-database", data + "applications"});
+}
+
+std::string TFileAssociation::MimeAppsListPath() {
+    const std::string xdg = TPlatformUtils::EnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg[0] == '/') return IncludeTrailingPathDelimiter(xdg) + "mimeapps.list";
+    return IncludeTrailingPathDelimiter(HomeFolder()) + ".config/mimeapps.list";
+}
+
+std::string TFileAssociation::WithoutDesktopEntry(const std::string& text, const std::string& mimeType,
+                                                  const std::string& entry) {
+    auto trim = [](std::string_view v) {
+        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+        while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+        return v;
+    };
+    std::string out;
+    bool inAppGroup = false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const bool lastLine = end == std::string::npos;
+        if (lastLine) end = text.size();
+        const std::string_view line(text.data() + start, end - start);
+        const std::string_view bare = trim(line);
+        std::string kept(line);
+        bool drop = false;
+        if (!bare.empty() && bare.front() == '[') {
+            inAppGroup = bare == "[Default Applications]" || bare == "[Added Associations]";
+        } else if (inAppGroup) {
+            const size_t eq = line.find('=');
+            if (eq != std::string_view::npos && trim(line.substr(0, eq)) == mimeType) {
+                const std::string_view value = trim(line.substr(eq + 1));
+                std::string apps;
+                bool removed = false;
+                size_t from = 0;
+                while (from <= value.size()) {
+                    size_t semi = value.find(';', from);
+                    if (semi == std::string_view::npos) semi = value.size();
+                    const std::string_view app = trim(value.substr(from, semi - from));
+                    if (app == entry) removed = true;
+                    else if (!app.empty()) apps.append(app).push_back(';');
+                    from = semi + 1;
+                }
+                if (removed) {
+                    drop = apps.empty();
+                    kept = std::string(line.substr(0, eq + 1)) + apps;
+                }
+            }
+        }
+        if (!drop) {
+            out += kept;
+            if (!lastLine) out += '\n';
+        }
+        start = end + 1;
+    }
+    return out;
 }
 
 std::string TFileAssociation::UserDataFolder() {

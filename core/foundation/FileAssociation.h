@@ -38,9 +38,18 @@ public:
     // desktop through update-mime-database, update-desktop-database and "xdg-mime default"
     // where they are installed. Raises EFileCreateError when a file cannot be written.
     void Associate() const;
-    // Deletes the two files (they carry our names only) and tells the desktop. Raises
+    // Deletes the two files (they carry our names only), takes our desktop entry out of the
+    // user's mimeapps.list (where "xdg-mime default" put it) and tells the desktop. Raises
     // EInOutError when one exists and cannot be deleted.
     void Unassociate() const;
+
+    // $XDG_CONFIG_HOME/mimeapps.list, else ~/.config/mimeapps.list.
+    static std::string MimeAppsListPath();
+    // The text of a mimeapps.list without the desktop entry among the applications of the
+    // type in its default and added groups; a key left without applications goes, every
+    // other line stays as it is.
+    static std::string WithoutDesktopEntry(const std::string& text, const std::string& mimeType,
+                                           const std::string& entry);
 
     // The user's data folder with a trailing '/'.
     static std::string UserDataFolder();

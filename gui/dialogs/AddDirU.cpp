@@ -1,6 +1,7 @@
 #include "AddDirU.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -22,8 +23,8 @@
 
 namespace morv {
 
-TAddDir::TAddDir(QWidget* owner) : QDialog(owner) {
-    setObjectName(QStringLiteral("AddDir"));
+TAddDir::TAddDir(QWidget* owner, bool picker) : QDialog(owner) {
+    setObjectName(picker ? QStringLiteral("AddDirSelectFolder") : QStringLiteral("AddDir"));
     setWindowTitle(UIQ("adddiru.caption", "Add Folder"));
     auto* layout = new QVBoxLayout(this);
     model_ = new QFileSystemModel(this);
@@ -67,6 +68,13 @@ TAddDir::TAddDir(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 4, 0, 1, 2);
     layout->addWidget(pnlBottom);
+
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+        const QModelIndex current = treeFolders->currentIndex();
+        if (followSelection_ && current.isValid()) treeFolders->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    });
+    treeFolders->viewport()->installEventFilter(this);
+    treeFolders->installEventFilter(this);
 
     TAppGuiHelper::RestoreWindowSize(*this);
     const TConfig& cfg = Config();
@@ -117,11 +125,31 @@ std::string TAddDir::SelectedFolder() const {
 }
 
 void TAddDir::SelectPath(const std::string& folder) {
+    // The model reads folders in the background and knows no path it has not read: as its
+    // root path the folder and the folders on its way are read at once.
+    model_->setRootPath(ToQ(folder));
     const QModelIndex index = model_->index(ToQ(folder));
     if (!index.isValid()) return;
     treeFolders->setCurrentIndex(index);
     treeFolders->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    treeFolders->scrollTo(index);
+    treeFolders->scrollTo(index, QAbstractItemView::PositionAtCenter);
+    followSelection_ = true;
+}
+
+void TAddDir::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    const QModelIndex current = treeFolders->currentIndex();
+    if (current.isValid()) treeFolders->scrollTo(current, QAbstractItemView::PositionAtCenter);
+}
+
+bool TAddDir::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+    case QEvent::KeyPress: followSelection_ = false; break;
+    default: break;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TAddDir::edtRegExMatchChange() { chkNotMatching->setEnabled(!edtRegExMatch->text().isEmpty()); }
@@ -169,7 +197,7 @@ void TAddDir::SaveChoices() {
 }
 
 std::string TAddDir::Pick(const std::string& startFolder, QWidget* owner, bool newFolder) {
-    TAddDir dialog(owner);
+    TAddDir dialog(owner, true);
     dialog.setWindowTitle(ToQ(lang::txtselectfolder()));
     for (QWidget* w : std::initializer_list<QWidget*>{dialog.chkIncludeSubFolders, dialog.lblMask, dialog.edtMask,
                                                       dialog.lblRegExMatch, dialog.edtRegExMatch, dialog.chkNotMatching})

@@ -17,7 +17,8 @@ namespace morv {
 
 class TAddDir : public QDialog {
 public:
-    explicit TAddDir(QWidget* owner);  // FormCreate
+    // FormCreate; the picker form keeps a placement of its own.
+    explicit TAddDir(QWidget* owner, bool picker = false);
     ~TAddDir() override;               // the choices are saved when no close did it
 
     QTreeView* treeFolders = nullptr;
@@ -51,12 +52,17 @@ public:
 
 protected:
     void done(int result) override;  // FormClose: placement and choices saved
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static std::string Pick(const std::string& startFolder, QWidget* owner, bool newFolder);
     void SaveChoices();
     QFileSystemModel* model_ = nullptr;
     bool saved_ = false;
+    // The selected folder is brought into view again as the folders on its way are read,
+    // until the user moves in the tree.
+    bool followSelection_ = false;
 };
 
 }  // namespace morv

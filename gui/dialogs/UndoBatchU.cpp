@@ -306,8 +306,8 @@ void TUndoBatchForm::btnUndoListClick() {
             TMorvApplication::ShowErrorBox(e.what());
             return;
         }
-        // After a revert without errors the journals are loaded again at once.
-        if (errors > 0) PaintRows();
+        // The rows show their outcome behind the message, also when the whole journal went.
+        PaintRows();
     }
     if (!journalError.empty()) TMorvApplication::ShowErrorBox(journalError);
     if (errors == 0) {

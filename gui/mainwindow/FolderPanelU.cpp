@@ -237,6 +237,9 @@ void TfrmFolderPanel::treeAddFolderTreeChange() {
 void TfrmFolderPanel::NavigateTo(const std::string& path) {
     const std::string folder = NearestExistingFolder(path);
     if (folder.empty()) return;
+    // The model knows no path it has not read yet; as its root path the folders on the
+    // way are read at once.
+    treeModel->setRootPath(ToQ(folder));
     const QModelIndex i = treeModel->index(ToQ(folder));
     if (!i.isValid()) return;
     treeAddFolderTree->setCurrentIndex(i);

@@ -23,6 +23,7 @@
 #include "ItemSort.h"
 #include "ItemsListHelper.h"
 #include "ItemsThumbnailGridHelper.h"
+#include "MainCommandsU.h"
 #include "MainU.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -73,6 +74,13 @@ QAction* TItemListCommands::Action(const std::string& name) const {
 
 void TItemListCommands::BuildListMenu() {
     QMenu* m = main_.PopupList;
+    QAction* remove = Add(m, "Remove1", "remove1", "Remove", [this] {
+        View().RemoveSelected();
+        if (main_.Commands) main_.Commands->UpdateItemButtons();
+    });
+    remove->setShortcut(QKeySequence(Qt::Key_Delete));
+    Add(m, "LoadList1", "loadlist1", "Load List...", [this] { main_.ListLoadClick(); });
+    m->addSeparator();
     Add(m, "mniMoveTop", "mnimovetop", "Move Top", [this] { View().MoveToTop(); });
     Add(m, "mniMoveUp", "mnimoveup", "Move Up", [this] { View().MoveUp(1); });
     Add(m, "mniMoveDown", "mnimovedown", "Move Down", [this] { View().MoveDown(1); });

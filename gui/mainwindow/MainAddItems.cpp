@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTableView>
+#include <QToolButton>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unordered_set>
@@ -145,12 +147,20 @@ void TMorvMain::InstallWindowProcHook() {
 
 void TMorvMain::HandOverReceived(const std::vector<std::string>& pieces) {
     std::vector<std::string> files, folders;
+    int notAbsolute = 0;
     for (const std::string& piece : pieces) {
-        if (piece.empty()) continue;
+        // The sender makes every path absolute; anything else is a piece of a cut name and
+        // would name an unrelated file in our working folder.
+        if (piece.empty() || piece[0] != '/') {
+            ++notAbsolute;
+            continue;
+        }
         const std::string path = AbsolutePath(piece);
         if (TPlatformUtils::FileExists(path)) files.push_back(path);
         else if (TPlatformUtils::DirectoryExists(path)) folders.push_back(path);
     }
+    if (notAbsolute > 0)
+        std::fprintf(stderr, "Morvane: %d of the handed-over paths were not absolute and were dropped.\n", notAbsolute);
     if (files.empty() && folders.empty()) return;
     SortCaseInsensitive(files);
     SortCaseInsensitive(folders);
@@ -171,12 +181,34 @@ void TMorvMain::SetItemMode(bool files) {
     }
     FileMode = files;
     CurrentItems = files ? FileItems.get() : FolderItems.get();
+    UpdateModeButtons();
     if (listHelper_) {
         listHelper_->SetColumns(files ? &Config().ColumnsFiles : &Config().ColumnsFolders);
         listHelper_->SetItems(CurrentItems);
     }
     if (thumbHelper_) thumbHelper_->SetItems(CurrentItems);
     UpdateItemCount();
+}
+
+void TMorvMain::UpdateModeButtons() {
+    for (QToolButton* b : {btnFileMode, btnFolderMode}) {
+        if (!b) continue;
+        const bool active = (b == btnFileMode) == FileMode;
+        b->setChecked(active);
+        QFont f = b->font();
+        f.setBold(active);
+        b->setFont(f);
+    }
+}
+
+void TMorvMain::btnFileModeClick() {
+    SetItemMode(true);
+    UpdateModeButtons();
+}
+
+void TMorvMain::btnFolderModeClick() {
+    SetItemMode(false);
+    UpdateModeButtons();  // a refused switch leaves the file list pressed
 }
 
 void TMorvMain::AddFilesAndFolders(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
@@ -398,7 +430,7 @@ void TMorvMain::mniAddFilesClick() {
     if (FileMode) {
         TFileDialogRequest r;
         r.Title = lang::txtaddfiles();
-        r.Filter = lang::txtallfiles() + " (*.*)|*.*";
+        r.Filter = lang::txtallfiles() + " (*)|*";  // "*.*" would hide names without a dot
         r.MultiSelect = true;
         std::vector<std::string> files = Prompts().OpenFiles(this, r);
         if (files.empty()) return;

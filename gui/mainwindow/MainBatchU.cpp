@@ -158,6 +158,28 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
         row->insertWidget(at++, mniTestNames);
     }
 
+    // The two item lists, at the left of the list header; the pressed one is shown. They
+    // take the room their captions need when there is some, but do not widen the window.
+    if (auto* header = qobject_cast<QHBoxLayout*>(pnlListMenu->layout())) {
+        auto* modes = new QWidget(pnlListMenu);
+        modes->setObjectName(QStringLiteral("pnlItemModes"));
+        modes->setMinimumWidth(1);
+        auto* modeRow = new QHBoxLayout(modes);
+        modeRow->setContentsMargins(0, 0, 0, 0);
+        modeRow->setSpacing(2);
+        for (QToolButton** b : {&btnFileMode, &btnFolderMode}) {
+            *b = new QToolButton(modes);
+            (*b)->setObjectName(b == &btnFileMode ? QStringLiteral("btnFileMode") : QStringLiteral("btnFolderMode"));
+            (*b)->setCheckable(true);
+            (*b)->setAutoRaise(true);
+            modeRow->addWidget(*b);
+        }
+        header->insertWidget(0, modes);
+        btnFileMode->setChecked(true);
+        connect(btnFileMode, &QToolButton::clicked, this, [this] { Guarded([this] { btnFileModeClick(); }); });
+        connect(btnFolderMode, &QToolButton::clicked, this, [this] { Guarded([this] { btnFolderModeClick(); }); });
+    }
+
     // Status bar.
     auto status = [this](const char* name) {
         auto* l = new TStatusLabel(this);

@@ -280,6 +280,18 @@ public:
         if (shortcut) c->OnShortcutApplied(shortcut);
     }
 
+    // A control under a fixed name (its caption changes with the batch mode).
+    void NamedControl(QAbstractButton* b, const std::string& prefix, const std::string& caption) {
+        if (!b) return;
+        QPointer<QAbstractButton> control(b);
+        TControlCommand* c = p_.AddControlCommand(prefix, caption, [control] {
+            if (control) control->click();
+        });
+        if (!c) return;
+        c->Owner = b;
+        c->OwnerKind = TControlCommand::TOwnerKind::okControl;
+    }
+
     // "Toggle pair renaming", "Toggle auto test": the button's handler, no owner.
     void Toggle(const char* name, const std::string& prefix) {
         auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -324,6 +336,10 @@ std::unique_ptr<TCommandPalette> TMainCommands::BuildPalette() {
     // 3. The visible side-panel buttons.
     for (QToolButton* b : main_.LeftPanelButtons)
         if (b && b->isVisibleTo(main_.pnlLeftButtons)) g.Control(b, lang::txtshow(), 0);
+    // The file and the folder list.
+    const std::string listPrefix = layout ? FromQ(layout->GroupCaption(main_.pnlMenuList)) : "List";
+    g.NamedControl(main_.btnFileMode, listPrefix, lang::txtfiles());
+    g.NamedControl(main_.btnFolderMode, listPrefix, lang::txtfolders());
     // 4.
     g.Control(main_.btnStartBatch, "", kStartBatchShortcut);
     // 5. The method toolbar.
@@ -365,6 +381,13 @@ void TMainCommands::PaletteResting() {
 
 // ---- Keys --------------------------------------------------------------------------------
 
+bool TMainCommands::ContextHasFocus(const void* control) const {
+    const QWidget* focus = QApplication::focusWidget();
+    if (static_cast<const void*>(focus) == control) return true;
+    // The list menu's commands act on the current view: the list or the thumbnail grid.
+    return control == main_.lstItems && focus && focus == main_.grdItemThumbnails;
+}
+
 bool TMainCommands::FormKeyDown(int qtKey, int modifiers) {
     const auto mods = Qt::KeyboardModifiers(modifiers);
     if (qtKey == Qt::Key_F1 && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
@@ -378,9 +401,7 @@ bool TMainCommands::FormKeyDown(int qtKey, int modifiers) {
         return true;
     }
     if (!main_.Palette) return false;
-    TCommand* c = main_.Palette->FindByShortcut(code, [](const void* control) {
-        return static_cast<const void*>(QApplication::focusWidget()) == control;
-    });
+    TCommand* c = main_.Palette->FindByShortcut(code, [this](const void* control) { return ContextHasFocus(control); });
     if (!c) return false;
     main_.Guarded([c] { c->Execute(); });
     return true;
@@ -406,8 +427,8 @@ bool TMainCommands::eventFilter(QObject* watched, QEvent* event) {
         // A key the handler runs is taken from the toolkit's shortcuts, so it runs once.
         const uint16_t code = ShortcutOfKey(key->key(), key->modifiers());
         const bool ours = key->key() == Qt::Key_F1 || (code != 0 && code == main_.PaletteShortCut) ||
-                          (code != 0 && main_.Palette && main_.Palette->FindByShortcut(code, [](const void* c) {
-                               return static_cast<const void*>(QApplication::focusWidget()) == c;
+                          (code != 0 && main_.Palette && main_.Palette->FindByShortcut(code, [this](const void* c) {
+                               return ContextHasFocus(c);
                            }));
         if (ours) event->accept();
         return ours;

@@ -63,6 +63,8 @@ public:
     // FormKeyDown: true when the key was used.
     bool FormKeyDown(int qtKey, int modifiers);
     void UpdateItemButtons();
+    // Whether a command's context control has the focus.
+    bool ContextHasFocus(const void* control) const;
     void mniMetadataClick();
     void mniGPSValuesClick();
     void mniCommandLineConfigClick();

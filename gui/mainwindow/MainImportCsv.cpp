@@ -17,6 +17,10 @@ void TMorvMain::BuildImportMenu() {
     mniImportCsvData = PopupImport->addAction(UIQ("mainu.mniimportcsvdata", "Data from CSV"));
     mniImportCsvData->setObjectName(QStringLiteral("mniImportCsvData"));
     connect(mniImportCsvData, &QAction::triggered, this, [this] { Guarded([this] { mniImportCsvDataClick(); }); });
+    // A text list of paths.
+    mniLoadList = PopupImport->addAction(UIQ("mainu.mniloadlist", "Load List..."));
+    mniLoadList->setObjectName(QStringLiteral("mniLoadList"));
+    connect(mniLoadList, &QAction::triggered, this, [this] { Guarded([this] { ListLoadClick(); }); });
 }
 
 void TMorvMain::mniImportCsvDataClick() {

@@ -169,8 +169,8 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         Commands = std::make_unique<TMainCommands>(*this);
         Layout = std::make_unique<TMainLayout>(*this);
         Layout->BuildCompactMenus();
-        // 16. Previous version, then the settings applied.
-        ImportPreviousVersion();
+        // 16. The settings applied (the previous version was offered with the first use).
+        ApplyConfig();
         // 17.
         TAppGuiHelper::RestoreWindowSize(*this);
         // 18.
@@ -579,6 +579,8 @@ void TMorvMain::CheckFirstUse() {
             throw Exception(kPortableWriteError);
         }
     }
+    // Before the first choices store config.json, which would hide the old data.
+    ImportPreviousVersion();
     if (!cfg.Language.empty() && cfg.ProgramAnalyticsEnabled() != TTriState::tsUnknown) return;
     TfrmFirstUse dialog(this);
     if (Prompts().ShowModal(dialog) != mrOK) terminated_ = true;
@@ -593,7 +595,6 @@ void TMorvMain::ImportPreviousVersion() {
                                  TMsgDlgType::mtConfirmation, mbYes | mbNo) == mrYes)
             StartupServices().ImportPreviousVersion();
     }
-    ApplyConfig();
 }
 
 void TMorvMain::ApplyPalette() {

@@ -102,6 +102,7 @@ public:
     QToolButton* btnAddFolders = nullptr;
     QToolButton* TBItem6 = nullptr;  // "Refresh"
     QToolButton* btnClearList = nullptr;
+    QAction* mniLoadList = nullptr;  // "Load List..." under the toolbar's Import
     QToolButton* btnSettings = nullptr;
     QToolButton* btnAbout = nullptr;
     QMenu* mnProgram = nullptr;
@@ -234,6 +235,10 @@ public:
     QToolButton* btnOutputFolderTags = nullptr;
     QToolButton* btnFileMode = nullptr;
     QToolButton* btnFolderMode = nullptr;
+    void btnFileModeClick();
+    void btnFolderModeClick();
+    // The button of the shown list pressed and in bold.
+    void UpdateModeButtons();
     QToolButton* mniPairRenaming = nullptr;
     QLabel* lblToolbarNameCollisionRule = nullptr;
     QWidget* pnlNameCollisionRuleSettings = nullptr;

@@ -197,6 +197,8 @@ void TfrmWatchFolder::TakeChanges(const std::vector<std::string>& added, const s
     for (const std::string& p : added)
         if (!own.count(p)) add.push_back(p);
     if (!add.empty()) {
+        // Watched entries are files: they join the file list, whichever list is shown.
+        main_->SetItemMode(true);
         main_->AddItems(add, kWatchAddFlags);
         if (!main_->LastAddProblems.empty()) {
             std::string text;

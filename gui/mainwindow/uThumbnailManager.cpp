@@ -60,7 +60,7 @@ QByteArray ReaderFormat(const std::string& lowerExt) {
     return known.contains(fmt) ? fmt : QByteArray();
 }
 
-// The tEXt entries of a PNG before its image data (keyword -> text).
+// The tEXt entries of a PNG (keyword -> text), before or after its image data.
 std::map<std::string, std::string> PngTexts(const QByteArray& png) {
     std::map<std::string, std::string> texts;
     static const char kSignature[] = "\x89PNG\r\n\x1a\n";
@@ -70,7 +70,7 @@ std::map<std::string, std::string> PngTexts(const QByteArray& png) {
         const auto* p = reinterpret_cast<const unsigned char*>(png.constData() + at);
         const quint32 length = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | p[3];
         const QByteArray type = png.mid(at + 4, 4);
-        if (length > static_cast<quint32>(png.size() - at - 8) || type == "IDAT" || type == "IEND") break;
+        if (length > static_cast<quint32>(png.size() - at - 8) || type == "IEND") break;
         if (type == "tEXt") {
             const QByteArray body = png.mid(at + 8, length);
             const qsizetype zero = body.indexOf('\0');
@@ -174,10 +174,12 @@ QImage FilePicture(const TPictureJob& job) {
     return Decode(reader, job.MaxWidth, job.MaxHeight, job.Thumbnail);
 }
 
-// Workers give way to the window's thread.
-void LowerThisThread() {
+// Work for tiles off screen gives way to the window's thread.
+void SetThisThreadNice(int nice) {
 #ifdef __linux__
-    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 10);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), nice);
+#else
+    (void)nice;
 #endif
 }
 
@@ -269,7 +271,7 @@ void TThumbnailManager::DrawThumbnail(TRenInfo& item, QPainter& painter, const Q
         const QImage* image = nullptr;
         if (Async && QCoreApplication::instance()) {
             if (Peek(item, &image) != tsReady) {
-                // Placeholder: a faint frame of the box until the picture comes.
+                // Placeholder: a faint box until the picture comes.
                 int w = 0, h = 0;
                 CalcFitSize(4, 3, w, h);
                 const QRect box(CentredOrigin(cell, w, h), QSize(w, h));
@@ -325,11 +327,13 @@ TThumbnailManager::TState TThumbnailManager::Peek(TRenInfo& item, const QImage**
     return tsPending;
 }
 
-void TThumbnailManager::Schedule(const std::vector<TRenInfo*>& wanted) {
+void TThumbnailManager::Schedule(const std::vector<TRenInfo*>& wanted, size_t onScreen) {
     std::vector<TPictureJob> fresh;
-    std::unordered_set<int32_t> keep;
-    for (TRenInfo* item : wanted) {
+    std::unordered_set<int32_t> keep, urgent;
+    for (size_t k = 0; k < wanted.size(); ++k) {
+        TRenInfo* item = wanted[k];
         if (!item) continue;
+        if (k < onScreen && item->ThumbnailNumber > 0) urgent.insert(item->ThumbnailNumber);
         if (item->ThumbnailNumber > 0) {
             auto it = cache_.find(item->ThumbnailNumber);
             if (it != cache_.end() && it->second.State == tsReady) continue;
@@ -343,6 +347,7 @@ void TThumbnailManager::Schedule(const std::vector<TRenInfo*>& wanted) {
         cache_[item->ThumbnailNumber].State = tsPending;
         keep.insert(item->ThumbnailNumber);
         fresh.push_back(JobFor(*item, MaxWidth, MaxHeight, true));
+        fresh.back().Urgent = k < onScreen;
     }
     std::vector<int32_t> dropped;
     {
@@ -364,6 +369,7 @@ void TThumbnailManager::Schedule(const std::vector<TRenInfo*>& wanted) {
             if (!item) continue;
             auto w = waiting.find(item->ThumbnailNumber);
             if (w != waiting.end()) {
+                w->second.Urgent = urgent.count(w->first) > 0;
                 queue.push_back(std::move(w->second));
                 waiting.erase(w);
             } else if (f < fresh.size() && fresh[f].Number == item->ThumbnailNumber) {
@@ -469,8 +475,8 @@ void TThumbnailManager::StopWorkers() {
 }
 
 void TThumbnailManager::WorkerLoop() {
-    LowerThisThread();
     TShared& s = *shared_;
+    int nice = 0;
     for (;;) {
         TPictureJob job;
         {
@@ -481,6 +487,8 @@ void TThumbnailManager::WorkerLoop() {
             s.Queue.pop_front();
             ++s.Running;
         }
+        const int wantedNice = job.Urgent ? 0 : 10;
+        if (wantedNice != nice) SetThisThreadNice(nice = wantedNice);
         QImage picture = MakePicture(job);
         bool post = false;
         {
@@ -680,10 +688,11 @@ void TThumbnailFeed::ScheduleNow() {
     std::vector<TRenInfo*> wanted = rowItems_(first, last);
     const std::vector<TRenInfo*> below = rowItems_(last + 1, std::min(rows - 1, last + kScreensAhead * screen));
     const std::vector<TRenInfo*> above = rowItems_(std::max(0, first - screen), first - 1);
+    const size_t onScreen = wanted.size();
     wanted.insert(wanted.end(), below.begin(), below.end());
     // Above: nearest first.
     wanted.insert(wanted.end(), above.rbegin(), above.rend());
-    ThumbnailManager().Schedule(wanted);
+    ThumbnailManager().Schedule(wanted, onScreen);
 }
 
 }  // namespace morv

@@ -42,6 +42,8 @@ struct TPictureJob {
     // Thumbnail: desktop cache first, fitted exactly (also enlarged), 32-bit RGB.
     // Picture: desktop cache last, only ever shrunk into the box.
     bool Thumbnail = true;
+    // On screen now: made at the window's own priority, the rest below it.
+    bool Urgent = true;
 };
 
 class TThumbnailManager {
@@ -79,9 +81,10 @@ public:
     // The thumbnail when it is ready (may be null: no picture); otherwise none, and unless
     // `queue` is false it is asked for, ahead of everything already waiting.
     TState Peek(TRenInfo& item, const QImage** image, bool queue = true);
-    // The items whose thumbnails are wanted next, most urgent first: those not made yet are
-    // queued in this order, waiting ones not among them are dropped (made again on need).
-    void Schedule(const std::vector<TRenInfo*>& wanted);
+    // The items whose thumbnails are wanted next, most urgent first (the first `onScreen`
+    // are shown now): those not made yet are queued in this order, waiting ones not among
+    // them are dropped (made again on need).
+    void Schedule(const std::vector<TRenInfo*>& wanted, size_t onScreen = SIZE_MAX);
     // The picture of ExtractPicture, made by a worker; `done` runs on the window's thread
     // with the ticket returned here. Requests are never dropped by Schedule.
     using TPictureDone = std::function<void(uint64_t ticket, const QImage& picture)>;

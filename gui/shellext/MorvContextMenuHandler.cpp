@@ -43,32 +43,39 @@ int TMorvContextMenuHandler::Execute(std::string& error) {
     const std::string cwd = CurrentFolder();
     std::vector<std::string> paths;
     paths.reserve(Files.size());
-    for (const std::string& f : Files) paths.push_back(MakeAbsolute(f, cwd));
+    for (const std::string& f : Files) {
+        // A carriage return would split the name in the message; no name is handed over.
+        if (PathHasControlChar(f)) {
+            error = "Error\nFile name holds a control character: " + PathForDisplay(f);
+            return 1;
+        }
+        paths.push_back(MakeAbsolute(f, cwd));
+    }
     const std::string text = BuildHandOverText(paths);
 
     std::string reason;
     const std::string socketPath = HandOverSocketPath(reason);
     if (socketPath.empty()) {
-        error = "Error\r" + reason;
+        error = "Error\n" + reason;
         return 1;
     }
     TSendResult r = SendHandOver(socketPath, text, kSendTimeoutMs, reason);
     if (r == TSendResult::srSent) return 0;
     if (r == TSendResult::srFailed) {
-        error = "Error\r" + reason;
+        error = "Error\n" + reason;
         return 1;
     }
     // No window: start the stored program and wait while it lives.
     const std::string program = ReadStoredProgramPath();
     if (program.empty() || !TPlatformUtils::FileExists(program)) {
-        error = "Error\rMorvane not found";
+        error = "Error\nMorvane not found";
         return 1;
     }
     std::string arg0 = program;
     char* argv[] = {arg0.data(), nullptr};
     pid_t pid = 0;
     if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        error = "Error\rCould not open Morvane";
+        error = "Error\nCould not open Morvane";
         return 1;
     }
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(StartWaitMs);
@@ -92,7 +99,7 @@ int TMorvContextMenuHandler::Execute(std::string& error) {
         }).detach();
     }
     if (r == TSendResult::srSent) return 0;
-    error = "Error\rCould not open Morvane";
+    error = "Error\nCould not open Morvane";
     return 1;
 }
 

@@ -16,7 +16,8 @@ public:
     std::string GetHint() const;
 
     // The hand-over. Returns 0 when the window took the paths; else 1 with the message
-    // ("Error", a carriage return and the reason) in error.
+    // ("Error", a line break and the reason) in error. A path with a control character
+    // is refused before anything is sent.
     int Execute(std::string& error);
 
     // How long a started program is waited for, at most.

@@ -190,3 +190,37 @@ TEST(MimeTypeNames, DataFoldersFromTheEnvironment) {
     EXPECT_EQ(MimeTypeName(".env"), "From the user");
     if (before) setenv("XDG_DATA_DIRS", saved.c_str(), 1);
 }
+
+// Removing the association takes our desktop entry out of mimeapps.list, where the
+// desktop's "xdg-mime default" put it, and leaves every other line alone.
+TEST_F(FileAssociationTest, RemovingTakesOurEntryOutOfMimeApps) {
+    const std::string e = "morvane-file.desktop";
+    const struct {
+        const char* Text;
+        const char* Left;
+    } cases[] = {
+        {"[Default Applications]\napplication/x-morvane=morvane-file.desktop\ntext/plain=gedit.desktop\n",
+         "[Default Applications]\ntext/plain=gedit.desktop\n"},
+        {"[Added Associations]\napplication/x-morvane=other.desktop;morvane-file.desktop;\n",
+         "[Added Associations]\napplication/x-morvane=other.desktop;\n"},
+        // Another type, another group, another application: untouched.
+        {"[Default Applications]\ntext/plain=morvane-file.desktop\n[Removed Associations]\n"
+         "application/x-morvane=morvane-file.desktop\n",
+         "[Default Applications]\ntext/plain=morvane-file.desktop\n[Removed Associations]\n"
+         "application/x-morvane=morvane-file.desktop\n"},
+        {"[Default Applications]\napplication/x-morvane=other.desktop", "[Default Applications]\napplication/x-morvane=other.desktop"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TFileAssociation::WithoutDesktopEntry(c.Text, kMorvMimeType, e), c.Left) << c.Text;
+
+    TempDir config;
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    EXPECT_EQ(TFileAssociation::MimeAppsListPath(), config / "mimeapps.list");
+    Register("/opt/Morvane/Morvane");
+    WriteFile(config / "mimeapps.list", "[Default Applications]\napplication/x-morvane=morvane-file.desktop\n"
+                                        "image/png=viewer.desktop\n");
+    TFileAssociation("/opt/Morvane/Morvane").Unassociate();
+    EXPECT_EQ(morvtest::ReadFile(config / "mimeapps.list"), "[Default Applications]\nimage/png=viewer.desktop\n");
+    EXPECT_FALSE(morvtest::Exists(TFileAssociation::DesktopEntryPath()));
+    unsetenv("XDG_CONFIG_HOME");
+}

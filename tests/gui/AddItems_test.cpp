@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,10 +23,12 @@
 #include "ContextMenu.h"
 #include "FileAssociation.h"
 #include "InstanceLock.h"
+#include "PlatformUtils.h"
 #include "GuiTestUtil.h"
 #include "WindowRun.h"
 #include "MainU.h"
 #include "ProgramStart.h"
+#include "PromptService.h"
 #include "RenInfo.h"
 
 using namespace morv;
@@ -50,6 +53,10 @@ struct THelperRun {
 THelperRun RunHelper(const std::vector<std::string>& args, const std::string& folder) {
     QProcess p;
     p.setWorkingDirectory(QString::fromStdString(folder));
+    // No display: the helper's message goes to standard error, not into a box.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     QStringList list;
     for (const std::string& a : args) list << QString::fromStdString(a);
@@ -223,6 +230,19 @@ TEST(AddItems, LimitRefusesTheWholeListAndNamesIt) {
     EXPECT_NE(texts[0].find("more than 5000 items"), std::string::npos);
 }
 
+// The file dialog of "Add files" lets names without a dot be chosen.
+TEST(AddItems, AddFilesDialogShowsNamesWithoutADot) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    box.Prompts.AnswerFiles({});
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) { w.mniAddFilesClick(); }), 0);
+    ASSERT_EQ(box.Prompts.Filters.size(), 1u);
+    const QString qt = QString::fromStdString(FilterToQt(box.Prompts.Filters[0]));
+    const QStringList patterns = qt.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0).split(QLatin1Char(' '));
+    for (const char* name : {"README", "Makefile", "photo.jpg"})
+        EXPECT_TRUE(QDir::match(patterns, QString::fromLatin1(name))) << name << " " << qt.toStdString();
+}
+
 TEST(AddItems, DuplicatesAreCountedShortcutsSkippedPathsMadeAbsolute) {
     TGuiSandbox box;
     box.WriteChosenConfig();
@@ -269,7 +289,42 @@ TEST(HandOver, WithoutWindowOrStoredProgramTheHelperSaysSo) {
     TGuiSandbox box;
     const THelperRun run = RunHelper({"/x"}, box.Dir.path());
     EXPECT_EQ(run.ExitCode, 1);
-    EXPECT_EQ(run.Output, "Error\rMorvane not found\n");
+    EXPECT_EQ(run.Output, "Error\nMorvane not found\n");
+}
+
+TEST(HandOver, ControlCharacterNamesAreRefusedAndOnlyAbsolutePiecesAdded) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const std::string t = box.Dir.path() + "/T";
+    const std::string cut = t + "/a\rb.txt";
+    WriteFile(cut, "a");
+    WriteFile(t + "/b.txt", "unrelated");  // what the piece after the CR would name
+    WriteFile(t + "/ok.txt", "x");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(t));
+    THelperRun run;
+    std::vector<std::string> afterHelper, afterPieces;
+    std::string log;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  run = RunHelper({cut}, "/");
+                  QTest::qWait(200);
+                  afterHelper = ItemPaths(*w.FileItems);
+                  // Pieces as a sender that cut a name would give them.
+                  testing::internal::CaptureStderr();
+                  w.HandOverReceived({"a", "b.txt", "", t + "/ok.txt"});
+                  log = testing::internal::GetCapturedStderr();
+                  afterPieces = ItemPaths(*w.FileItems);
+              }),
+              0);
+    QDir::setCurrent(before);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Output, "Error\nFile name holds a control character: " + PathForDisplay(cut) + "\n");
+    EXPECT_TRUE(afterHelper.empty());
+    EXPECT_EQ(afterPieces, std::vector<std::string>{t + "/ok.txt"});
+    // Said once.
+    const std::string said = "Morvane: 3 of the handed-over paths were not absolute and were dropped.\n";
+    EXPECT_NE(log.find(said), std::string::npos) << log;
+    EXPECT_EQ(log.find("Morvane:"), log.rfind("Morvane:")) << log;
 }
 
 TEST(HandOver, StaleSocketIsReplacedAndAFileThereIsLeftAlone) {

@@ -61,7 +61,13 @@ public:
     // when it returns mrNone the dialog's own result is taken.
     void AnswerModal(TDialogAnswer answer) { Push({"modal", 0, {}, {}, std::move(answer)}); }
 
+    // Called with the text of every message box before it is answered (what the user sees
+    // behind it).
+    std::function<void(const std::string&)> OnMessage;
+
     std::vector<TPromptRecord> Records;
+    // The filters of the open-file dialogs, in order.
+    std::vector<std::string> Filters;
     std::vector<std::string> Unexpected;
     std::vector<std::string> OpenedUrls;
     bool AllAnswered() const { return queue_.empty(); }
@@ -74,6 +80,7 @@ public:
 
     int MessageBox(QWidget*, const std::string& title, const std::string& text, morv::TMsgDlgType,
                    unsigned) override {
+        if (OnMessage) OnMessage(text);
         TAnswer a;
         if (!Take("message", title, text, a)) return morv::mrCancel;
         return a.Result;
@@ -85,6 +92,7 @@ public:
         return true;
     }
     std::vector<std::string> OpenFiles(QWidget*, const morv::TFileDialogRequest& r) override {
+        Filters.push_back(r.Filter);
         TAnswer a;
         if (!Take("openfiles", r.Title, r.InitialFolder, a)) return {};
         return a.Files;

@@ -271,7 +271,7 @@ TEST(ThumbnailCache, FitSizeAndCentring) {
 }
 
 // A PNG with tEXt chunks after its header, as the desktop's thumbnailers write them.
-std::string PngOf(int w, int h, const std::map<QString, QString>& texts = {}) {
+std::string PngOf(int w, int h, const std::map<QString, QString>& texts = {}, bool textsAfterImage = false) {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(Qt::red);
     QByteArray bytes;
@@ -280,7 +280,7 @@ std::string PngOf(int w, int h, const std::map<QString, QString>& texts = {}) {
     image.save(&buffer, "PNG");
     std::map<std::string, std::string> t;
     for (const auto& [k, v] : texts) t[k.toStdString()] = v.toStdString();
-    return morvtest::WithPngTexts(bytes.toStdString(), t);
+    return morvtest::WithPngTexts(bytes.toStdString(), t, textsAfterImage);
 }
 
 TEST(ThumbnailCache, DesktopCacheOnlyWhenFresh) {
@@ -299,6 +299,7 @@ TEST(ThumbnailCache, DesktopCacheOnlyWhenFresh) {
         bool Found;
     } cases[] = {
         {PngOf(128, 96, {{"Thumb::URI", uri}, {"Thumb::MTime", QString::number(st.st_mtime)}}), true},
+        {PngOf(128, 96, {{"Thumb::URI", uri}, {"Thumb::MTime", QString::number(st.st_mtime)}}, true), true},
         {PngOf(128, 96, {{"Thumb::URI", uri}, {"Thumb::MTime", QString::number(st.st_mtime - 5)}}), false},
         {PngOf(128, 96, {{"Thumb::URI", uri + "x"}, {"Thumb::MTime", QString::number(st.st_mtime)}}), false},
         {PngOf(128, 96), false},

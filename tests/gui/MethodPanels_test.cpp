@@ -12,6 +12,10 @@
 #include <QToolButton>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <sstream>
+
+#include "BatchList.h"
 #include "BatchMethod.h"
 #include "BatchMethodPersist.h"
 #include "BatchMethodRegistry.h"
@@ -22,6 +26,8 @@
 #include "MethodList.h"
 #include "NameCollisionRule.h"
 #include "QtText.h"
+#include "RenInfo.h"
+#include "uConfig.h"
 
 using namespace morv;
 using morvtest::ReadFile;
@@ -425,4 +431,76 @@ TEST(MethodPanels, HundredThousandMethodsGiveTheWarningAndFiveHundred) {
     EXPECT_EQ(box.Prompts.Texts("message").at(0),
               "The list contains 100000 methods. Only the first 500 will me loaded.");
     EXPECT_EQ(w.MethodPanels->Count(), 500);
+}
+
+namespace {
+
+// "old" -> "new" of every item after the window's test run.
+std::vector<std::string> WindowResults(TMorvMain& w) {
+    w.RunBatch(true);
+    std::vector<std::string> out;
+    for (int i = 0; i < w.CurrentItems->Count(); ++i) {
+        const TRenInfo* item = w.CurrentItems->GetItem(i);
+        std::string line = "\"" + item->Filename + "\" -> \"";
+        item->AppendNewFilename(line);
+        out.push_back(line + "\"");
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The same from morvc's result lines.
+std::vector<std::string> ConsoleResults(const std::string& output) {
+    std::vector<std::string> out;
+    std::istringstream in(morvtest::ResultLines(output));
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find(", \"/");
+        if (at != std::string::npos) out.push_back(line.substr(at + 2));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A new method of every kind, as added from its button, renames alike in the window, in the
+// list the window saves when morvc runs it, in the window after loading that list, and as a
+// duplicate.
+TEST(MethodPanels, NewMethodsOfEveryKindRenameAlikeSavedLoadedAndDuplicated) {
+    TGuiSandbox box;
+    StartConfig(box);
+    Config().MainMethodDefaultConfig = mdcBlank;
+    const std::string folder = box.Dir / "items";
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> files;
+    for (const char* f : {"a doe,+john_1_js0.txt", "b_ x.y_ .txt", "c12 Ab.JPG"}) {
+        WriteFile(folder + "/" + f, "x");
+        files.push_back(folder + "/" + f);
+    }
+    const std::string morvc = std::string(MORV_BIN_DIR) + "/morvc";
+    for (const TBatchMethodKind& kind : BatchMethodKinds()) {
+        SCOPED_TRACE(kind.Id);
+        const std::string list = box.Dir / (kind.Id + ".morv");
+        std::vector<std::string> shown, duplicated;
+        {
+            TMorvMain w;
+            w.AddFilesAndFolders(files, {});
+            w.AddMethod(kind.Id);
+            shown = WindowResults(w);
+            w.SaveMethodList(list, false);
+            w.mniDuplicateMethodClick();
+            (*w.MethodPanels)[0]->Method->Active = false;  // only the copy works
+            duplicated = WindowResults(w);
+        }
+        ASSERT_EQ(shown.size(), files.size());
+        EXPECT_EQ(duplicated, shown);
+        const std::string out =
+            RunCommand("cd '" + folder + "' && '" + morvc + "' -v -e '" + list + "' -p '" + folder + "' 2>&1");
+        EXPECT_EQ(ConsoleResults(out), shown) << out;
+        TMorvMain loaded;
+        loaded.AddFilesAndFolders(files, {});
+        loaded.LoadMethodList(list, false);
+        EXPECT_EQ(WindowResults(loaded), shown);
+    }
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << (box.Prompts.Unexpected.empty() ? "" : box.Prompts.Unexpected[0]);
 }

@@ -13,6 +13,7 @@
 #include "GuiTestUtil.h"
 #include "ItemDetailsRows.h"
 #include "RenInfo.h"
+#include "StuffPaths.h"
 #include "TestUtil.h"
 #include "Utf8.h"
 #include "metadata.h"
@@ -99,6 +100,23 @@ TEST(ItemDetailsRows, ItemWithoutReaderHasNoReaderGroups) {
     EXPECT_EQ(texts, (std::vector<std::string>{"Metadata", "File"}));
     TTagParser parser;
     EXPECT_TRUE(GroupRows(item, DetailsGroups(item, "data").front(), parser).empty());
+}
+
+// After a restart the tool's group comes from its stored capabilities, before anything
+// else has asked the tool.
+TEST(ItemDetailsRows, ToolGroupFromTheStoredCapabilitiesAfterARestart) {
+    TGuiSandbox box;
+    WriteFile(GetAppFilePath(TAppFileKind::afkToolCache),
+              R"({"version": 1, "readable.extensions": ".xyz", "writable.extensions": ".xyz", "writable.fields": "Title"})");
+    WriteFile(box.Dir / "a.xyz", "data");
+    TExifToolUtil::ResetCapabilities();
+    TExifToolUtil::SetToolPathOverride(box.Dir / "no-tool");
+    TRenInfo item(box.Dir / "a.xyz", true);
+    item.ReadFileInfo();
+    const auto texts = Texts(DetailsGroups(item, "data"));
+    TExifToolUtil::SetToolPathOverride("");
+    TExifToolUtil::ResetCapabilities();
+    EXPECT_EQ(texts, (std::vector<std::string>{"Metadata", "File", "Exiftool"}));
 }
 
 TEST(ItemDetailsRows, TagTextsFilterAndTable) {

@@ -9,8 +9,10 @@
 
 namespace morvtest {
 
-// The PNG with one tEXt chunk per entry right after its header chunk.
-inline std::string WithPngTexts(std::string png, const std::map<std::string, std::string>& texts) {
+// The PNG with one tEXt chunk per entry right after its header chunk, or after the image
+// data (before the end chunk), as ImageMagick writes them.
+inline std::string WithPngTexts(std::string png, const std::map<std::string, std::string>& texts,
+                                bool afterImageData = false) {
     std::string chunks;
     for (const auto& [key, value] : texts) {
         const std::string body = "tEXt" + key + std::string(1, '\0') + value;
@@ -20,7 +22,7 @@ inline std::string WithPngTexts(std::string png, const std::map<std::string, std
         chunks += body;
         for (int s = 24; s >= 0; s -= 8) chunks += static_cast<char>((crc >> s) & 0xFF);
     }
-    png.insert(33, chunks);  // after the signature and IHDR
+    png.insert(afterImageData ? png.size() - 12 : 33, chunks);  // IEND is 12 bytes; the signature and IHDR 33
     return png;
 }
 

@@ -175,6 +175,31 @@ TEST(WatchFolderPanel, NewFilesJoinTheListDeletedOnesLeaveItAndOwnBatchFilesStay
     EXPECT_EQ(afterDelete, (std::vector<std::string>{folder + "/a.txt", folder + "/b10.txt"}));
 }
 
+TEST(WatchFolderPanel, WatchedFilesJoinTheFileListWhileTheFolderListIsShown) {
+    TWatchBox wb;
+    const std::string folder = wb.Folder;
+    std::vector<std::string> files;
+    int folderItems = -1;
+    bool fileMode = false, isFile = false;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  Activate(w);
+                  w.SetItemMode(false);
+                  StartWatching(*w.WatchFolderFrame, folder);
+                  WriteFile(folder + "/photo.JPG", "x");
+                  WaitFor([&] { return w.FileItems->Count() == 1 || w.FolderItems->Count() == 1; });
+                  files = Paths(*w.FileItems);
+                  folderItems = w.FolderItems->Count();
+                  fileMode = w.FileMode;
+                  isFile = w.FileItems->Count() == 1 && w.FileItems->GetItem(0)->isFile;
+                  w.WatchFolderFrame->btnStop->click();
+              }),
+              0);
+    EXPECT_EQ(files, std::vector<std::string>{folder + "/photo.JPG"});
+    EXPECT_EQ(folderItems, 0);
+    EXPECT_TRUE(fileMode);
+    EXPECT_TRUE(isFile);
+}
+
 TEST(WatchFolderPanel, DeletingTheWatchedFolderStopsThePanelWithAMessage) {
     TWatchBox wb;
     TGuiSandbox& box = wb.Box;

@@ -189,6 +189,38 @@ TEST_F(UndoWindow, AChainOfTheBatchRevertsAndTheJournalGoes) {
     ASSERT_EQ(form->listUndoJobs->topLevelItemCount(), 1);
 }
 
+// Behind the success message every reverted row says so and is unchecked, whether the
+// whole journal or a part of it went.
+TEST_F(UndoWindow, RevertedRowsSayRevertedBehindTheSuccessMessage) {
+    for (bool whole : {true, false}) {
+        SCOPED_TRACE(whole ? "whole" : "part");
+        RunRename(files.path(), {{"a.txt", "a2.txt"}, {"b.txt", "b2.txt"}});
+        auto form = Open();
+        if (!whole) form->listUndoFiles->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+        std::vector<std::string> status;
+        std::vector<bool> checked;
+        box.Prompts.OnMessage = [&](const std::string&) {
+            status = Column(*form->listUndoFiles, 2);
+            for (int i = 0; i < form->listUndoFiles->topLevelItemCount(); ++i)
+                checked.push_back(form->listUndoFiles->topLevelItem(i)->checkState(0) == Qt::Checked);
+        };
+        box.Prompts.AnswerMessage(mrOK);
+        form->btnUndoList->click();
+        box.Prompts.OnMessage = nullptr;
+        if (whole) {
+            EXPECT_EQ(status, (std::vector<std::string>{"Item reverted OK", "Item reverted OK"}));
+            EXPECT_EQ(checked, (std::vector<bool>{false, false}));
+        } else {
+            EXPECT_EQ(status, (std::vector<std::string>{"Item reverted OK", "OK"}));
+            EXPECT_EQ(checked, (std::vector<bool>{false, false}));
+        }
+        // Clean up for the next round: the rest of the journal goes too.
+        form.reset();
+        for (const auto& e : std::filesystem::directory_iterator(Undo())) std::filesystem::remove(e.path());
+        for (const auto& e : std::filesystem::directory_iterator(files.path())) std::filesystem::remove(e.path());
+    }
+}
+
 TEST_F(UndoWindow, DamagedJournalsAreSkippedAndLeftOnDisk) {
     RunRename(files.path(), {{"a.txt", "a2.txt"}});
     WriteFile(Undo() + "9999999999.json", "{ damaged");

@@ -2,10 +2,15 @@
 // list and the method list.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QPushButton>
+
+#include "FirstUseU.h"
 #include "GuiTestUtil.h"
 #include "JsonUtil.h"
 #include "StartupServices.h"
 #include "VersionConvert.h"
+#include "WindowRun.h"
 
 using namespace morv;
 using morvtest::TGuiSandbox;
@@ -116,4 +121,32 @@ TEST(VersionConvert, FailedMethodCopyIsReported) {
     const std::vector<std::string> messages = box.Prompts.Texts("message");
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("methods.ini\" could not be copied"), std::string::npos) << messages[0];
+}
+
+// A fresh home with only the previous version's files: the import is offered before the
+// first-use dialog stores its choices, and both end up in the settings.
+TEST(VersionConvert, FirstStartWithOnlyOldFilesOffersTheImport) {
+    TOldData box;
+    box.WriteOld("settings.ini", "[Morvane]\nver=3900000\nReplaceChar=x\nPairRename=0\n");
+    box.WriteOld("paternlist.dat", "<Name>_1\r\n");
+    box.WriteOld("methods.ini", "[old methods]\n");
+    box.Prompts.AnswerMessage(mrYes);
+    box.Prompts.AnswerModal([](QDialog& d) {
+        auto& f = dynamic_cast<TfrmFirstUse&>(d);
+        if (f.chkUsageStatistics->isChecked()) f.chkUsageStatistics->click();
+        f.btnOK->click();
+        return mrNone;
+    });
+    std::vector<std::string> patterns;
+    EXPECT_EQ(morvtest::RunWindow([&](TMorvMain&) { patterns = Config().Patterns; }), 0);
+    std::vector<std::string> kinds;
+    for (const auto& r : box.Prompts.Records) kinds.push_back(r.Kind);
+    EXPECT_EQ(kinds, (std::vector<std::string>{"message", "modal"}));
+    ASSERT_FALSE(box.Prompts.Texts("message").empty());
+    EXPECT_NE(box.Prompts.Texts("message")[0].find("Settings from version"), std::string::npos);
+    const TJSON j = box.Stored();
+    EXPECT_EQ(j["rename.replacechar"], "x");
+    EXPECT_EQ(j["rename.pairrename"], false);
+    EXPECT_EQ(j["program.analytics"], "false");
+    EXPECT_EQ(patterns, std::vector<std::string>{"<Name>_1"});
 }

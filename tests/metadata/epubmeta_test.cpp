@@ -68,7 +68,7 @@ TEST(EPubMetaTest, MetadataElementsBecomeValues) {
         *r, j, {{"Title", "Title"}, {"Language", "Language"}, {"Publisher", "Publisher"}, {"Identifier", "Identifier"}});
 }
 
-TEST(EPubMetaTest, TheContainerNamesThePackageDocument) {
+TEST(EPubMetaTest, TheContainerNamesThePackageDocumentElseTheFixedPlacesDo) {
     TempDir dir;
     // Anywhere in the archive, as many programs write it.
     const std::string ops = dir / "ops.epub";
@@ -103,10 +103,8 @@ TEST(EPubMetaTest, TheContainerNamesThePackageDocument) {
     auto two = Load(dir / "two.epub");
     EXPECT_EQ(Own(*two, "Title"), "First");
     EXPECT_EQ(two->Values.Count(), 1u);
-}
 
-TEST(EPubMetaTest, TheFixedPlacesWhenTheContainerLeadsNowhere) {
-    TempDir dir;
+    // A container that leads nowhere: the two fixed places.
     const std::vector<std::pair<const char*, std::string>> containers = {
         {"no container", ""},
         {"a missing entry", Container({"OPS/gone.opf"})},
@@ -125,8 +123,9 @@ TEST(EPubMetaTest, TheFixedPlacesWhenTheContainerLeadsNowhere) {
         EXPECT_EQ(Own(*r, "Title"), "One");
         EXPECT_EQ(Own(*r, "Language"), "de");
     }
-    WriteFile(dir / "ops.epub", BuildZip({{"OPS/package.opf", Package(kMetadata)}}));
-    EXPECT_EQ(Load(dir / "ops.epub")->Values.Count(), 0u);
+    // Without a container, a package elsewhere is not found.
+    WriteFile(dir / "bare.epub", BuildZip({{"OPS/package.opf", Package(kMetadata)}}));
+    EXPECT_EQ(Load(dir / "bare.epub")->Values.Count(), 0u);
 }
 
 TEST(EPubMetaTest, PackageShapesThatGiveNothing) {

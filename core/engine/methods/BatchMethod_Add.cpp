@@ -17,7 +17,8 @@ std::string TBatchMethodAdd::GetDisplayName() const {
 
 void TBatchMethodAdd::Apply(TBatchList& items, bool /*testMode*/) {
     TPreparedTags* addPattern = GetPreparedTags(Add);
-    TPreparedTags* positionPattern = GetPreparedTags(Position);
+    // Empty means "1", as a loaded list reads it.
+    TPreparedTags* positionPattern = GetPreparedTags(Position.empty() ? std::string("1") : Position);
     const bool invalid = !addPattern || !positionPattern;
 
     for (int i = 0; i < items.Count(); ++i) {

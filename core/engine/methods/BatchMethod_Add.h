@@ -10,7 +10,7 @@ namespace morv {
 
 class TBatchMethodAdd : public TBatchMethod {
 public:
-    std::string Position;
+    std::string Position = "1";
     std::string Add;
     bool Backwards = false;
     TApplyTo ApplyTo = TApplyTo::name;

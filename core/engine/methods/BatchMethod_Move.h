@@ -11,9 +11,9 @@ namespace morv {
 class TBatchMethodMove : public TBatchMethod {
 public:
     TApplyTo ApplyTo = TApplyTo::name;
-    std::string MoveFrom;
-    std::string MoveCount;
-    std::string MoveTo;
+    std::string MoveFrom = "1";
+    std::string MoveCount = "1";
+    std::string MoveTo = "1";
     bool Relative = false;
     bool Backwards = false;
     bool RegularExpressions = false;

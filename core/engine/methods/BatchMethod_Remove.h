@@ -32,8 +32,8 @@ TRemoveLocation StrToRemoveLocation(const std::string& word);
 class TBatchMethodRemove : public TBatchMethod {
 public:
     TRemoveType RemoveType = TRemoveType::position;
-    std::string Start;
-    std::string Count;
+    std::string Start = "1";
+    std::string Count = "1";
     std::string Pattern;
     std::string CharList;
     std::string CharExceptions;

@@ -44,7 +44,8 @@ std::string TBatchMethodTrim::GetDisplayName() const {
 std::string TBatchMethodTrim::TrimText(const std::string& text) const {
     // Whole characters, so a character of several bytes never loses part of itself.
     std::set<std::string> list;
-    for (const auto& ch : SplitCharacters(Characters))
+    // Empty means the default characters, as a loaded list reads it.
+    for (const auto& ch : SplitCharacters(Characters.empty() ? std::string(DefaultCharacters) : Characters))
         list.insert(CaseSensitive ? ch : Utf8LowerCase(ch));
     const std::vector<std::string> chars = SplitCharacters(text);
     auto isTrim = [&](const std::string& ch) {

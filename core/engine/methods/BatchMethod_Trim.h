@@ -21,7 +21,7 @@ class TBatchMethodTrim : public TBatchMethod {
 public:
     static constexpr const char* DefaultCharacters = " .,_-";
 
-    std::string Characters;
+    std::string Characters = DefaultCharacters;
     TTrimLocation Location = TTrimLocation::start_and_end;
     TApplyTo ApplyTo = TApplyTo::name;
     bool CaseSensitive = false;

@@ -16,6 +16,7 @@ set(MORV_TOOLS_TESTS
   AudioTools
   AvFfmpeg
   CommandLineSwitches.ProcessAddsTheAssociationWithoutAWindow
+  ConcurrentRead
   EPubMetaTest.MetadataElementsBecomeValues
   EPubMetaTest.TheContainerNamesThePackageDocumentElseTheFixedPlacesDo
   ExeMetaTest

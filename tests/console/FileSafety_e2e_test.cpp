@@ -211,17 +211,17 @@ TEST_F(FileSafety, ItemOfTheOtherKindIsRefusedBeforeAnythingIsRenamed) {
     EXPECT_TRUE(Journals().empty());
 }
 
-TEST_F(FileSafety, ChildOfARenamedFolderIsRenamedFirstWithoutMakingItsOldParentAgain) {
+TEST_F(FileSafety, ChildOfARenamedFolderIsRenamedBeforeItsParent) {
     std::filesystem::create_directories(In + "/parent/child");
     WriteMethodList(List, {NewNameMethod("<Name>_x")});
-    // By name, descending: the parent comes first in the list, the child is renamed first.
+    // By name, descending: the parent stands first in the list, the child is renamed first.
     const TMorvcResult r = Run({"-e", List, "-t", "folders", "-s", "-p", In, "-od"});
     EXPECT_EQ(r.ExitCode, 0) << r.Out;
     EXPECT_EQ(ListFolder(In, true), (Lines{"parent_x/", "parent_x/child_x/"}));
-    // Undone newest first, the parent is back before its child is named back.
     const auto pairs = JournalPairs(Journals());
-    EXPECT_EQ(pairs, (std::vector<std::pair<std::string, std::string>>{
-                         {In + "/parent/child", In + "/parent/child_x"}, {In + "/parent", In + "/parent_x"}}));
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_EQ(pairs[0], std::make_pair(In + "/parent/child", In + "/parent/child_x"));
+    EXPECT_EQ(pairs[1], std::make_pair(In + "/parent", In + "/parent_x"));
 }
 
 TEST_F(FileSafety, LogFileIsWrittenOnceWithStandardOutputClosed) {

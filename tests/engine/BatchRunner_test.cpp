@@ -790,7 +790,7 @@ TEST_F(BatchRunnerTest, JournalNamesEachFileBeforeItMoves) {
     f.runner.Run(false);
     EXPECT_EQ(checked, kCount);
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
-    EXPECT_EQ(f.Item(7).ErrorCode, stFileExists);  // the target was taken meanwhile
+    EXPECT_EQ(f.Item(7).ErrorCode, stFileExists);
     EXPECT_EQ(morvtest::ReadFile(blocked), "someone else");
     TUndoList undo;
     undo.LoadFromFile(f.runner.JournalFileName);

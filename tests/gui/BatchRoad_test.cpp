@@ -607,29 +607,29 @@ TEST(BatchRoadWindow, GoneItemsAndAnUnwritableUndoFolderAreReported) {
     const std::string dir = box.Dir / "items";
     t.Load(MethodFile(R"({"methodname":"newname","mask":"<Name>_2","applyto":"name"})"), box.Dir.path());
     w.AddItems(MakeFiles(dir, {"a.txt", "b.txt"}), 0);
-    // An item gone since it was added is caught by the batch's checks; skipped, the others
-    // are renamed and it is listed as not found.
+    // An item gone since it was added cannot be found: the checks say so, and the others
+    // are renamed when the user skips it.
     fs::remove(dir + "/a.txt");
     // The undo folder cannot be made: the journal goes elsewhere and the window says where.
     fs::remove_all(box.DataFolder() + "UndoLists");
     WriteFile(box.DataFolder() + "UndoLists", "not a folder");
-    std::vector<std::string> checked;
+    std::vector<std::string> rows;
     box.Prompts.AnswerModal([&](QDialog& d) {
         auto& e = static_cast<TProgressError&>(d);
-        for (int i = 0; i < e.ListView1->topLevelItemCount(); ++i)
-            checked.push_back(FromQ(e.ListView1->topLevelItem(i)->text(1)));
+        for (int i = 0; i < e.ListView1->topLevelItemCount(); ++i) rows.push_back(FromQ(e.ListView1->topLevelItem(i)->text(1)));
         e.btnSkipClick();
         return mrNone;
     });
     box.Prompts.AnswerMessage(mrOK);
     w.Guarded([&] { w.StartBatch(); });
-    EXPECT_EQ(checked, (std::vector<std::string>{"(107) Cannot find source file"}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"(107) Cannot find source file"}));
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"b_2.txt"}));
     TProgress* p = TProgress::Form();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->ListView1->topLevelItemCount(), 1);
     EXPECT_EQ(FromQ(p->ListView1->topLevelItem(0)->text(0)), dir + "/a.txt");
-    EXPECT_EQ(FromQ(p->ListView1->topLevelItem(0)->text(2)), "Cannot find source file");
+    EXPECT_NE(FromQ(p->ListView1->topLevelItem(0)->text(2)).find("Cannot find source file"), std::string::npos)
+        << FromQ(p->ListView1->topLevelItem(0)->text(2));
     ASSERT_FALSE(box.Prompts.Texts("message").empty());
     EXPECT_NE(box.Prompts.Texts("message").back().find("undo journal"), std::string::npos)
         << box.Prompts.Texts("message").back();

@@ -1,5 +1,6 @@
 // Readers on many threads at once: every reader's files read on all worker threads give
-// what each file gives read alone, so no reader keeps state that another thread changes.
+// what each file gives read alone, so no reader keeps state that another thread changes;
+// the same for items whose file information the worker pool reads.
 // scripts/tsan.sh runs this program under ThreadSanitizer.
 #include <gtest/gtest.h>
 
@@ -18,6 +19,9 @@
 #include "TestUtil.h"
 #include "WorkerThreads.h"
 #include "ZipBuilder.h"
+#include "MetadataPrefetch.h"
+#include "RenInfo.h"
+#include "StuffDates.h"
 #include "metafilefactory.h"
 
 using namespace morv;
@@ -400,11 +404,9 @@ std::string ReadAndDump(const std::string& path) {
     return out;
 }
 
-}  // namespace
-
-TEST(ConcurrentRead, EveryReaderOnAllWorkerThreadsReadsAsAlone) {
-    TempDir dir;
-    std::string exe = Exe(dir);
+// Writes each fixture's copies into the folder; returns their paths.
+std::vector<std::string> WriteFixtures(const TempDir& dir) {
+    const std::string exe = Exe(dir);
     const std::vector<TFixture> fixtures = {
         {".jpg", Jpeg, 40},  {".png", Png, 20},  {".gif", Gif, 20},   {".bmp", Bmp, 10},  {".ico", Ico, 10},
         {".psd", Psd, 20},   {".xcf", Xcf, 20},  {".svg", Svg, 20},   {".tif", Tiff, 20}, {".orf", Orf, 10},
@@ -422,8 +424,46 @@ TEST(ConcurrentRead, EveryReaderOnAllWorkerThreadsReadsAsAlone) {
             paths.push_back(dir / name);
             WriteFile(paths.back(), f.Make(n));
         }
-        ASSERT_NE(TMetaFileFactory::CreateForExtension(f.Ext), nullptr) << f.Ext;
+        EXPECT_NE(TMetaFileFactory::CreateForExtension(f.Ext), nullptr) << f.Ext;
     }
+    return paths;
+}
+
+// What an item holds after its file information was read: its reader's values and the
+// fields taken from them.
+std::string ItemDump(const TRenInfo& item) {
+    std::string out = "size " + std::to_string(item.Size) + " " + std::to_string(item.Width()) + "x" +
+                      std::to_string(item.Height()) + (item.GpsExists ? " gps " : " no gps ") +
+                      FormatFloatFixed(item.GpsLatitudeDegrees(), 0) + " " + FormatFloatFixed(item.GpsLatitudeMinutes(), 0) +
+                      " " + FormatFloatFixed(item.GpsLatitudeSeconds(), 4) + " " +
+                      FormatFloatFixed(item.GpsLongitudeDegrees(), 0) + " " + FormatFloatFixed(item.GpsLongitudeSeconds(), 4) +
+                      " " + FormatFloatFixed(item.GpsAltitude(), 3) + "\n";
+    if (item.MetaReader) Dump(*item.MetaReader, out);
+    return out;
+}
+
+// Items of the files with their file information read by the given number of workers.
+std::vector<std::string> ReadItems(const std::vector<std::string>& paths, int workers) {
+    std::vector<std::unique_ptr<TRenInfo>> owned;
+    TRenInfoList items;
+    for (const std::string& path : paths) {
+        owned.push_back(std::make_unique<TRenInfo>(path, true));
+        items.push_back(owned.back().get());
+    }
+    const int saved = MetadataReadThreads();
+    MetadataReadThreads() = workers;
+    ReadItemsFileInfo(items, 0, items.size());
+    MetadataReadThreads() = saved;
+    std::vector<std::string> dumps;
+    for (const TRenInfo* item : items) dumps.push_back(ItemDump(*item));
+    return dumps;
+}
+
+}  // namespace
+
+TEST(ConcurrentRead, EveryReaderOnAllWorkerThreadsReadsAsAlone) {
+    TempDir dir;
+    const std::vector<std::string> paths = WriteFixtures(dir);
 
     std::vector<std::string> alone(paths.size());
     for (size_t i = 0; i < paths.size(); ++i) alone[i] = ReadAndDump(paths[i]);
@@ -451,6 +491,28 @@ TEST(ConcurrentRead, EveryReaderOnAllWorkerThreadsReadsAsAlone) {
                 ADD_FAILURE() << paths[i % paths.size()] << " read on the workers:\n"
                               << together[i] << "alone:\n"
                               << alone[i % paths.size()];
+        }
+        ASSERT_EQ(differing, 0u) << "round " << round;
+    }
+}
+
+TEST(ConcurrentRead, ItemsReadOnTheWorkerPoolHoldWhatTheyHoldReadOneByOne) {
+    // The road of a batch: items whose file information is read on all workers, their
+    // fields (sizes, positions) taken from the readers' values there.
+    TempDir dir;
+    const std::vector<std::string> paths = WriteFixtures(dir);
+    const std::vector<std::string> alone = ReadItems(paths, 1);
+    size_t withGps = 0;
+    for (const std::string& dump : alone) withGps += dump.find(" gps ") != std::string::npos;
+    EXPECT_GE(withGps, 600u);  // every movie at least
+    for (int round = 0; round < 3; ++round) {
+        const std::vector<std::string> together = ReadItems(paths, 0);
+        ASSERT_EQ(together.size(), alone.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < alone.size(); ++i) {
+            if (together[i] == alone[i]) continue;
+            if (++differing <= 3)
+                ADD_FAILURE() << paths[i] << " read on the workers:\n" << together[i] << "alone:\n" << alone[i];
         }
         ASSERT_EQ(differing, 0u) << "round " << round;
     }

@@ -823,6 +823,7 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
         if (err == EEXIST) {
             // Something took the target after the checks: as the checks would have said.
             item.SetErrorCode(stFileExists);
+            undo.EndPair(false);
             return;
         }
         item.SetErrorCode(stUnknownError);

@@ -454,11 +454,11 @@ TEST_F(Morvc, FoldersAsItems) {
 
     TMorvcResult test = Run({"-v", "-e", "list.morv", "-t", "Folders", "-p", "in", "-s"});
     EXPECT_EQ(test.ExitCode, 0) << test.Out;
-    // A folder inside another item goes before it.
+    // A test run touches nothing: its lines follow the list (the real run renames inner folders first).
     EXPECT_EQ(Body(test.Lines()), BatchLog(true, "3 folders", "1 - newcase", "Rename",
                                            {Res("OK", In + "/Alpha", In + "/ALPHA"),
-                                            Res("OK", In + "/Beta/Inner", In + "/Beta/INNER"),
-                                            Res("OK", In + "/Beta", In + "/BETA")},
+                                            Res("OK", In + "/Beta", In + "/BETA"),
+                                            Res("OK", In + "/Beta/Inner", In + "/Beta/INNER")},
                                            3, 0));
 
     TMorvcResult real = Run({"-e", "list.morv", "-type", "folders", "-p", "in"});

@@ -338,12 +338,17 @@ void TUndoList::WithdrawBegun() {
             RewriteOpenJournal(std::max(kJournalBlanks, start), journal_.pending.size());
         }
     } catch (const std::exception&) {
-        journal_.failed = true;
-        journal_.file.Close();
-        journal_.pending.clear();
-        journal_.pendingEnds.clear();
+        AbandonOpenJournal();
         throw;
     }
+}
+
+// A write failed: the open journal is given up, what waited for it is dropped.
+void TUndoList::AbandonOpenJournal() {
+    journal_.failed = true;
+    journal_.file.Close();
+    journal_.pending.clear();
+    journal_.pendingEnds.clear();
 }
 
 void TUndoList::WritePending() {
@@ -380,10 +385,7 @@ void TUndoList::WritePending() {
             pair = last;
         }
     } catch (const std::exception&) {
-        journal_.failed = true;
-        journal_.file.Close();
-        journal_.pending.clear();
-        journal_.pendingEnds.clear();
+        AbandonOpenJournal();
         throw;
     }
     journal_.pending.clear();

@@ -115,6 +115,7 @@ private:
         size_t begunLength = 0;  // bytes of the begun pair in the file (0: none written)
     };
     void WritePending();
+    void AbandonOpenJournal();
     void RewriteOpenJournal(size_t blanks, size_t pendingFrom);
     void WithdrawBegun();
     std::vector<TUndoItem> Items;

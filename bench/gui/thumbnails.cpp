@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "BatchList.h"
+#include "BenchGui.h"
 #include "ItemListCommands.h"
 #include "ItemsThumbnailGridHelper.h"
 #include "MainU.h"
@@ -45,12 +46,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
-
-class TNoPrompts : public TQtPromptService {
-public:
-    int MessageBox(QWidget*, const std::string&, const std::string&, TMsgDlgType, unsigned) override { return mrOK; }
-    int ShowModal(QDialog&) override { return mrCancel; }
-};
 
 // The pictures of the jobs decoded on all cores; the fastest of two runs, in seconds.
 double Floor(const std::vector<TPictureJob>& jobs) {
@@ -96,18 +91,14 @@ int main(int argc, char** argv) {
     for (const auto& e : fs::directory_iterator(argv[1]))
         if (e.is_regular_file()) paths.push_back(fs::absolute(e.path()).string());
     std::sort(paths.begin(), paths.end());
-    const fs::path dir = (fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path()) /
-                         ("morv_bench_thumbs_" + std::to_string(getpid()));
-    fs::create_directories(dir / "data/Quorbel/Morvane 4/Data");
+    const fs::path dir = morvbench::BenchHome("thumbs");
     fs::create_directories(dir / "cache");
-    setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);  // no desktop thumbnails
-    setenv("HOME", dir.c_str(), 1);
     setenv("LC_ALL", "C.UTF-8", 1);
     std::ofstream(dir / "data/Quorbel/Morvane 4/Data/config.json")
         << R"({"language": "en", "program.analytics": "false"})";
     QApplication app(argc, argv);
-    TNoPrompts prompts;
+    morvbench::TNoPrompts prompts;
     SetPromptService(&prompts);
     ClearDataFolderCache();
     Config().RestoreDefaults();

@@ -45,7 +45,7 @@ files=()
 while IFS= read -r -d '' f; do [ -n "$f" ] && files+=("$f"); done < "$WORK/files"
 "$BIN" "${files[@]}" >"$WORK/morvane.log" 2>&1 &
 pid=$!
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do  # up to 30 s: a loaded machine starts it slowly
   if xwininfo -root -tree 2>/dev/null | grep -q '"Morvane 4.25'; then
     id=$(xwininfo -root -tree | grep '"Morvane 4.25' | head -1 | awk '{print $1}')
     if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then break; fi

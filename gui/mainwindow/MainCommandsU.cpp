@@ -70,18 +70,17 @@ std::string ButtonCaption(const QAbstractButton* b) {
     return FromQ(word || hint.isEmpty() ? text : hint);
 }
 
-std::string PlainTitle(QLabel* label, const char* fallback) {
+std::string PlainTitle(const QLabel* label, const std::string& fallback) {
     return label && !label->text().isEmpty() ? FromQ(label->text()) : fallback;
 }
 
 // The titles of the window's panels, for the settings' panel-position labels.
 TPanelTitles PanelTitles(TMorvMain& main) {
     TPanelTitles titles = DefaultPanelTitles();
-    titles[0] = main.MethodsTitleCaption.empty() ? PlainTitle(main.lblRenamingMethods, titles[0].c_str())
+    titles[0] = main.MethodsTitleCaption.empty() ? PlainTitle(main.lblRenamingMethods, titles[0])
                                                  : main.MethodsTitleCaption;
     auto title = [&main](const char* name, const std::string& fallback) {
-        auto* l = main.findChild<QLabel*>(QString::fromLatin1(name));
-        return l && !l->text().isEmpty() ? FromQ(l->text()) : fallback;
+        return PlainTitle(main.findChild<QLabel*>(QString::fromLatin1(name)), fallback);
     };
     titles[1] = title("lblFileInfoPanelTitle", FromQ(main.LeftPanelButtons[1]->text()));
     titles[2] = title("lblPreviewPanelTitle", FromQ(main.LeftPanelButtons[2]->text()));

@@ -217,7 +217,7 @@ void TThumbnailManager::Touch(int32_t number, TEntry& entry) {
     }
 }
 
-void TThumbnailManager::Forget(int32_t /*number*/, TEntry& entry) {
+void TThumbnailManager::Forget(TEntry& entry) {
     if (entry.InUse) useOrder_.erase(entry.Use);
     entry.InUse = false;
     if (entry.Image) cacheBytes_ -= entry.Image->sizeInBytes();
@@ -233,7 +233,7 @@ void TThumbnailManager::Evict() {
             continue;
         }
         // Made again (under the same number) when it is drawn again.
-        Forget(number, it->second);
+        Forget(it->second);
         it->second.State = tsNone;
     }
 }
@@ -242,7 +242,7 @@ void TThumbnailManager::Store(int32_t number, QImage picture) {
     std::unique_ptr<QImage> bitmap;
     if (!picture.isNull()) bitmap = std::make_unique<QImage>(std::move(picture));
     TEntry& entry = cache_[number];
-    Forget(number, entry);
+    Forget(entry);
     entry.State = tsReady;
     entry.Image = std::move(bitmap);
     if (entry.Image) {
@@ -293,7 +293,7 @@ void TThumbnailManager::RemoveThumbnail(TRenInfo* item) {
     auto it = cache_.find(item->ThumbnailNumber);
     if (it != cache_.end()) {
         if (it->second.State == tsPending) DropQueued(item->ThumbnailNumber);
-        Forget(it->first, it->second);
+        Forget(it->second);
         cache_.erase(it);
     }
     item->ThumbnailNumber = 0;
@@ -323,7 +323,7 @@ TThumbnailManager::TState TThumbnailManager::Peek(TRenInfo& item, const QImage**
     if (!queue) return tsNone;
     if (item.ThumbnailNumber <= 0) item.ThumbnailNumber = NextNumber++;
     cache_[item.ThumbnailNumber].State = tsPending;
-    Enqueue(JobFor(item, MaxWidth, MaxHeight, true), true);
+    Enqueue(JobFor(item, MaxWidth, MaxHeight, true));
     return tsPending;
 }
 
@@ -393,7 +393,7 @@ uint64_t TThumbnailManager::RequestPicture(TRenInfo& item, int width, int height
     job.Ticket = nextTicket_++;
     pictures_[job.Ticket] = std::move(done);
     const uint64_t ticket = job.Ticket;
-    Enqueue(std::move(job), true);
+    Enqueue(std::move(job));
     return ticket;
 }
 
@@ -419,13 +419,10 @@ bool TThumbnailManager::Idle() const {
     return shared_->Queue.empty() && shared_->Running == 0 && shared_->Done.empty() && !shared_->Posted;
 }
 
-void TThumbnailManager::Enqueue(TPictureJob job, bool front) {
+void TThumbnailManager::Enqueue(TPictureJob job) {
     {
         std::lock_guard<std::mutex> lock(shared_->Lock);
-        if (front)
-            shared_->Queue.push_front(std::move(job));
-        else
-            shared_->Queue.push_back(std::move(job));
+        shared_->Queue.push_front(std::move(job));
     }
     StartWorkers();
     shared_->Wake.notify_one();
@@ -652,11 +649,8 @@ TThumbnailFeed::TThumbnailFeed(QTableView* view, std::function<std::vector<TRenI
     // Repainted only when a tile on screen got its picture.
     listener_ = ThumbnailManager().AddReadyListener([this](const std::vector<int32_t>& numbers) {
         if (!view_ || !active_() || !view_->isVisible() || !view_->model()) return;
-        const int rows = view_->model()->rowCount();
-        int first = view_->rowAt(0);
-        int last = view_->rowAt(std::max(0, view_->viewport()->height() - 1));
-        if (first < 0) first = 0;
-        if (last < 0) last = rows - 1;
+        int first = 0, last = 0;
+        VisibleRows(first, last);
         const std::unordered_set<int32_t> madeNow(numbers.begin(), numbers.end());
         for (const TRenInfo* item : rowItems_(first, last))
             if (madeNow.count(item->ThumbnailNumber)) {
@@ -671,6 +665,13 @@ TThumbnailFeed::~TThumbnailFeed() {
     delete timer_;
 }
 
+// The first and last rows on screen (the first row, the last of the model where none shows).
+void TThumbnailFeed::VisibleRows(int& first, int& last) const {
+    first = std::max(0, view_->rowAt(0));
+    last = view_->rowAt(std::max(0, view_->viewport()->height() - 1));
+    if (last < 0) last = view_->model()->rowCount() - 1;
+}
+
 void TThumbnailFeed::Update() {
     if (timer_ && !timer_->isActive()) timer_->start();
 }
@@ -679,11 +680,8 @@ void TThumbnailFeed::ScheduleNow() {
     if (!view_ || !active_() || !view_->isVisible() || !view_->model()) return;
     const int rows = view_->model()->rowCount();
     if (rows <= 0) return;
-    const int height = view_->viewport()->height();
-    int first = view_->rowAt(0);
-    int last = view_->rowAt(std::max(0, height - 1));
-    if (first < 0) first = 0;
-    if (last < 0) last = rows - 1;
+    int first = 0, last = 0;
+    VisibleRows(first, last);
     const int screen = std::max(1, last - first + 1);
     std::vector<TRenInfo*> wanted = rowItems_(first, last);
     const std::vector<TRenInfo*> below = rowItems_(last + 1, std::min(rows - 1, last + kScreensAhead * screen));

@@ -130,9 +130,9 @@ private:
     };
     void Store(int32_t number, QImage image);
     void Touch(int32_t number, TEntry& entry);
-    void Forget(int32_t number, TEntry& entry);
+    void Forget(TEntry& entry);
     void Evict();
-    void Enqueue(TPictureJob job, bool front);
+    void Enqueue(TPictureJob job);
     void DropQueued(int32_t number);
     void StartWorkers();
     void WorkerLoop();
@@ -183,6 +183,7 @@ public:
     static constexpr int kScreensAhead = 3;
 
 private:
+    void VisibleRows(int& first, int& last) const;
     QPointer<QTableView> view_;
     std::function<std::vector<TRenInfo*>(int, int)> rowItems_;
     std::function<bool()> active_;

@@ -290,14 +290,18 @@ int32_t TMetaData::GetFirstInteger(const std::vector<std::string>& keys) {
 }
 
 std::unique_ptr<TMemoryStream> TMetaData::GetEmbeddedStream(const std::string& fileName) {
-    if (!HasEmbeddedData()) return nullptr;
-    if (EmbeddedOffset < 0 || EmbeddedLength < 0) return nullptr;
+    return ReadEmbedded(fileName, EmbeddedOffset, EmbeddedLength);
+}
+
+std::unique_ptr<TMemoryStream> TMetaData::ReadEmbedded(const std::string& fileName, int64_t offset, int64_t length) {
+    if (offset == 0 || length == 0) return nullptr;
+    if (offset < 0 || length < 0) return nullptr;
     TBufferedFileStream file(fileName);
     int64_t size = file.GetSize();
-    if (EmbeddedOffset > size || EmbeddedLength > size - EmbeddedOffset) return nullptr;
+    if (offset > size || length > size - offset) return nullptr;
     auto ms = std::make_unique<TMemoryStream>();
-    file.SetPosition(EmbeddedOffset);
-    ms->CopyFrom(file, EmbeddedLength);
+    file.SetPosition(offset);
+    ms->CopyFrom(file, length);
     ms->SetPosition(0);
     return ms;
 }

@@ -234,6 +234,8 @@ public:
     bool HasEmbeddedData() const { return EmbeddedOffset != 0 && EmbeddedLength != 0; }
     // The embedded block of the file as a new stream at position 0, or nullptr.
     std::unique_ptr<TMemoryStream> GetEmbeddedStream(const std::string& fileName);
+    // The bytes at offset..offset+length of the file; null when the range is empty or outside it.
+    static std::unique_ptr<TMemoryStream> ReadEmbedded(const std::string& fileName, int64_t offset, int64_t length);
 
     static TDateTime ParseDate(const std::string& text);
 

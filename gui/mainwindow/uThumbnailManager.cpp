@@ -153,15 +153,14 @@ QImage Decode(QImageReader& reader, int maxWidth, int maxHeight, bool exact) {
 }
 
 QImage EmbeddedPicture(const TPictureJob& job) {
-    if (job.EmbeddedOffset == 0 || job.EmbeddedLength == 0) return {};
-    if (job.EmbeddedOffset < 0 || job.EmbeddedLength < 0) return {};
-    QFile file(QString::fromStdString(job.Filename));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const int64_t size = file.size();
-    if (job.EmbeddedOffset > size || job.EmbeddedLength > size - job.EmbeddedOffset) return {};
-    if (!file.seek(job.EmbeddedOffset)) return {};
-    QByteArray bytes = file.read(job.EmbeddedLength);
-    if (bytes.isEmpty()) return {};
+    std::unique_ptr<TMemoryStream> stream;
+    try {
+        stream = TMetaData::ReadEmbedded(job.Filename, job.EmbeddedOffset, job.EmbeddedLength);
+    } catch (const std::exception&) {
+        return {};  // unreadable: no picture
+    }
+    if (!stream || stream->Data().empty()) return {};
+    QByteArray bytes = QByteArray::fromRawData(stream->Memory(), static_cast<qsizetype>(stream->Data().size()));
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);

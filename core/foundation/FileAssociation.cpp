@@ -145,7 +145,8 @@ void TFileAssociation::Unassociate() const {
     // The default that names the deleted entry goes too.
     const std::string apps = MimeAppsListPath();
     if (TPlatformUtils::FileExists(apps)) {
-        const std::string entry = DesktopEntryPath().substr(DesktopEntryPath().rfind('/') + 1);
+        const std::string entryPath = DesktopEntryPath();
+        const std::string entry = entryPath.substr(entryPath.rfind('/') + 1);
         const std::string text = LoadTextFile(apps);
         const std::string changed = WithoutDesktopEntry(text, kMorvMimeType, entry);
         if (changed != text) SaveTextFileAtomic(apps, changed);

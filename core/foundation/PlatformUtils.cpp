@@ -1196,12 +1196,12 @@ bool TPlatformUtils::SameContents(const std::string& path1, const std::string& p
 }
 
 std::vector<std::string> TPlatformUtils::RemoveStaleCopies(const std::string& folder) {
+    constexpr std::string_view prefix = ".morv-copy-";
     std::vector<std::string> removed;
     std::vector<std::string> names;
     {
         const DirPtr dir(::opendir(folder.c_str()));
         if (!dir) return removed;
-        constexpr std::string_view prefix = ".morv-copy-";
         while (dirent* e = ::readdir(dir.get())) {
             const std::string_view name = e->d_name;
             if (name.compare(0, prefix.size(), prefix) != 0) continue;
@@ -1217,7 +1217,7 @@ std::vector<std::string> TPlatformUtils::RemoveStaleCopies(const std::string& fo
     }
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const std::string& name : names) {
-        const pid_t pid = static_cast<pid_t>(std::strtol(name.c_str() + 11, nullptr, 10));
+        const pid_t pid = static_cast<pid_t>(std::strtol(name.c_str() + prefix.size(), nullptr, 10));
         if (pid <= 0 || pid == ::getpid()) continue;
         // Still running (or not ours to ask about): kept.
         if (::kill(pid, 0) == 0 || errno != ESRCH) continue;

@@ -66,9 +66,10 @@ void ReadUtf16Text(TStream& stream, std::string& text, uint32_t n) {
         return;
     }
     std::string mark = ReadCounted(stream, 2);
-    if (SniffByteOrderMark(mark) == TByteOrderMark::utf16be) {
+    const TByteOrderMark bom = SniffByteOrderMark(mark);
+    if (bom == TByteOrderMark::utf16be) {
         ReadUtf16BEText(stream, text, n - 2);
-    } else if (SniffByteOrderMark(mark) == TByteOrderMark::utf16le) {
+    } else if (bom == TByteOrderMark::utf16le) {
         ReadUtf16LEText(stream, text, n - 2);
     } else {
         SkipBytes(stream, -static_cast<int64_t>(mark.size()));

@@ -57,7 +57,7 @@ int32_t RoundedQuotient(double numerator, double denominator) {
 // An INFO text: UTF-8 as ffmpeg and Audacity write it when the bytes are valid
 // UTF-8 with any above 127, else the ANSI code page.
 std::string InfoText(const std::string& bytes) {
-    const bool wide = std::any_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<uint8_t>(c) > 127; });
+    const bool wide = !IsAscii(bytes);
     return wide && IsValidUtf8(bytes) ? bytes : SystemAnsiToUtf8(bytes);
 }
 

@@ -10,6 +10,7 @@
 #include "RenInfo.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
+#include "uPreparedTags.h"
 #include "Utf8.h"
 #include "uPreparedTags.h"
 
@@ -377,6 +378,10 @@ std::string TBatchMethod::GetNamePart(const TRenInfo& item, TApplyTo applyTo) {
 
 void TBatchMethod::SetNamePart(TRenInfo& item, TApplyTo applyTo, const std::string& part) {
     item.NewName = WithNamePart(item.NewName, item.isFile, applyTo, part);
+}
+
+TPreparedTags* TBatchMethod::PreparedPosition(const std::string& text) {
+    return GetPreparedTags(text.empty() ? std::string("1") : text);
 }
 
 }  // namespace morv

@@ -15,6 +15,8 @@
 
 namespace morv {
 
+class TPreparedTags;
+
 class TRenInfo;
 class TBatchList;
 
@@ -37,6 +39,10 @@ private:
 };
 
 class TBatchMethod {
+protected:
+    // A position or count field: empty means "1", as a loaded list reads it.
+    static TPreparedTags* PreparedPosition(const std::string& text);
+
 public:
     TBatchMethod();
     virtual ~TBatchMethod();

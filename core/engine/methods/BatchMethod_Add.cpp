@@ -17,8 +17,7 @@ std::string TBatchMethodAdd::GetDisplayName() const {
 
 void TBatchMethodAdd::Apply(TBatchList& items, bool /*testMode*/) {
     TPreparedTags* addPattern = GetPreparedTags(Add);
-    // Empty means "1", as a loaded list reads it.
-    TPreparedTags* positionPattern = GetPreparedTags(Position.empty() ? std::string("1") : Position);
+    TPreparedTags* positionPattern = PreparedPosition(Position);
     const bool invalid = !addPattern || !positionPattern;
 
     for (int i = 0; i < items.Count(); ++i) {

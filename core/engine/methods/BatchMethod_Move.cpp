@@ -31,11 +31,9 @@ std::string TBatchMethodMove::MoveRun(const std::string& text, int from, int cou
 }
 
 void TBatchMethodMove::Apply(TBatchList& items, bool /*testMode*/) {
-    // Empty means "1", as a loaded list reads it.
-    auto prepared = [](const std::string& text) { return GetPreparedTags(text.empty() ? std::string("1") : text); };
-    TPreparedTags* fromPattern = prepared(MoveFrom);
-    TPreparedTags* toPattern = prepared(MoveTo);
-    TPreparedTags* countPattern = prepared(MoveCount);
+    TPreparedTags* fromPattern = PreparedPosition(MoveFrom);
+    TPreparedTags* toPattern = PreparedPosition(MoveTo);
+    TPreparedTags* countPattern = PreparedPosition(MoveCount);
     const bool invalid = !fromPattern || !toPattern || !countPattern;
 
     for (int i = 0; i < items.Count(); ++i) {

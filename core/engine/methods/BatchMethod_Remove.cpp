@@ -188,9 +188,8 @@ void TBatchMethodRemove::Apply(TBatchList& items, bool /*testMode*/) {
     TPreparedTags* startPattern = nullptr;
     TPreparedTags* countPattern = nullptr;
     if (RemoveType == TRemoveType::position) {
-        // Empty means "1", as a loaded list reads it.
-        startPattern = GetPreparedTags(Start.empty() ? std::string("1") : Start);
-        countPattern = GetPreparedTags(Count.empty() ? std::string("1") : Count);
+        startPattern = PreparedPosition(Start);
+        countPattern = PreparedPosition(Count);
         invalidTags = !startPattern || !countPattern;
     }
     const bool byExpression = RemoveType == TRemoveType::pattern || RemoveType == TRemoveType::wordchars ||

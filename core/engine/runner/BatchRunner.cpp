@@ -975,7 +975,9 @@ TRenInfoList NestedFirst(const TRenInfoList& all) {
         const int c = all[a]->Filename.compare(all[b]->Filename);
         return c != 0 ? c < 0 : a < b;
     });
-    auto depth = [&](size_t i) { return std::count(all[i]->Filename.begin(), all[i]->Filename.end(), '/'); };
+    std::vector<ptrdiff_t> depth(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        depth[i] = std::count(all[i]->Filename.begin(), all[i]->Filename.end(), '/');
     std::vector<char> placed(all.size(), 0);
     TRenInfoList order;
     order.reserve(all.size());
@@ -990,7 +992,7 @@ TRenInfoList NestedFirst(const TRenInfoList& all) {
         for (; it != byPath.end() && all[*it]->Filename.compare(0, prefix.size(), prefix) == 0; ++it)
             if (!placed[*it]) inside.push_back(*it);
         std::stable_sort(inside.begin(), inside.end(), [&](size_t a, size_t b) {
-            const auto da = depth(a), db = depth(b);
+            const ptrdiff_t da = depth[a], db = depth[b];
             return da != db ? da > db : a < b;
         });
         for (size_t k : inside) {

@@ -512,25 +512,39 @@ void TMorvMain::BuildControls() {
         if (pnlRight->isVisible()) rightWidth_ = TAppGuiHelper::MulDiv(pnlRight->width(), kPPI, kPPI);
     });
 
-    // Batch bar.
+    // Batch bar: one row; what does not fit beside the rest in a narrow window goes to a
+    // second row under it (TMorvMain::FitBatchBar).
     pnlBatch = new QWidget(central);
     pnlBatch->setObjectName(QStringLiteral("pnlBatch"));
-    auto* batchRow = new QHBoxLayout(pnlBatch);
-    batchRow->setContentsMargins(6, 4, 6, 4);
-    cbBatchMode = new QComboBox(pnlBatch);
+    auto* batchRows = new QVBoxLayout(pnlBatch);
+    batchRows->setContentsMargins(6, 4, 6, 4);
+    batchRows->setSpacing(4);
+    pnlBatchRow = new QWidget(pnlBatch);
+    pnlBatchRow->setObjectName(QStringLiteral("pnlBatchRow"));
+    auto* batchRow = new QHBoxLayout(pnlBatchRow);
+    batchRow->setContentsMargins(0, 0, 0, 0);
+    pnlBatchWrap = new QWidget(pnlBatch);
+    pnlBatchWrap->setObjectName(QStringLiteral("pnlBatchWrap"));
+    auto* wrapRow = new QHBoxLayout(pnlBatchWrap);
+    wrapRow->setContentsMargins(0, 0, 0, 0);
+    wrapRow->addStretch(1);
+    pnlBatchWrap->setVisible(false);
+    batchRows->addWidget(pnlBatchRow);
+    batchRows->addWidget(pnlBatchWrap);
+    cbBatchMode = new QComboBox(pnlBatchRow);
     cbBatchMode->setObjectName(QStringLiteral("cbBatchMode"));
     TAppGuiHelper::FillBatchModeCombo(*cbBatchMode);
-    edtOutputFolder = new QLineEdit(pnlBatch);
+    edtOutputFolder = new QLineEdit(pnlBatchRow);
     edtOutputFolder->setObjectName(QStringLiteral("edtOutputFolder"));
     edtOutputFolder->setPlaceholderText(ToQ(lang::txtfolder()));
-    btnNameCollisionRule = new QToolButton(pnlBatch);
+    btnNameCollisionRule = new QToolButton(pnlBatchRow);
     btnNameCollisionRule->setObjectName(QStringLiteral("btnNameCollisionRule"));
     btnNameCollisionRule->setText(UIQ("mainu.btnnamecollisionrule", "Name collision"));
     btnNameCollisionRule->setPopupMode(QToolButton::InstantPopup);
     mnNameCollisionRule = new QMenu(btnNameCollisionRule);
     mnNameCollisionRule->setObjectName(QStringLiteral("mnNameCollisionRule"));
     btnNameCollisionRule->setMenu(mnNameCollisionRule);
-    btnStartBatch = new QPushButton(UIQ("mainu.btnstartbatch", "Start batch"), pnlBatch);
+    btnStartBatch = new QPushButton(UIQ("mainu.btnstartbatch", "Start batch"), pnlBatchRow);
     btnStartBatch->setObjectName(QStringLiteral("btnStartBatch"));
     btnStartBatch->setMinimumWidth(140);
     btnStartBatch->setDefault(true);

@@ -4,6 +4,8 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QFontInfo>
+#include <QStyle>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
@@ -26,6 +28,7 @@
 #include <sstream>
 
 #include "AboutU.h"
+#include "BatchList.h"
 #include "BatchMethodConditionU.h"
 #include "ItemDetailsU.h"
 #include "ItemPreviewU.h"
@@ -40,6 +43,7 @@
 #include "MainCommandsU.h"
 #include "MainLayoutU.h"
 #include "MainU.h"
+#include "PreRenamingU.h"
 #include "ProcessParams.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -441,4 +445,91 @@ TEST(Tables, GpsValuesFitTheirWidth) {
               }),
               0);
     EXPECT_EQ(gpsScroll, 0);
+}
+
+// At the default width and at 1024 pixels, with every collision rule and its fields, the
+// window keeps its width and every control of the batch bar shows whole, none over another.
+TEST(BatchBar, EveryFieldKeepsAUsableWidthAtTheDefaultSizeAnd1024) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    std::vector<std::string> faults;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.cbBatchMode->setCurrentIndex(w.cbBatchMode->findData(1));  // move
+                  w.edtOutputFolder->setText(QStringLiteral("sub/<Ext>"));
+                  const int arrow = w.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &w);
+                  for (QAction* rule : w.mnNameCollisionRule->actions()) {
+                      rule->trigger();
+                      for (int width : {1200, 1024}) {
+                          w.resize(width, 780);
+                          QTest::qWait(20);
+                          const std::string at = FromQ(rule->text()) + " at " + std::to_string(width) + ": ";
+                          if (w.width() != width) faults.push_back(at + "window is " + std::to_string(w.width()));
+                          std::vector<std::pair<QWidget*, QRect>> shown;
+                          for (QWidget* c : w.pnlBatch->findChildren<QWidget*>()) {
+                              const bool control = qobject_cast<QLabel*>(c) || qobject_cast<QLineEdit*>(c) ||
+                                                   qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractButton*>(c);
+                              if (!control || !c->isVisibleTo(w.pnlBatch) || qobject_cast<QComboBox*>(c->parentWidget()))
+                                  continue;
+                              const std::string name = at + FromQ(c->objectName()) + " ";
+                              const QRect r(c->mapTo(w.pnlBatch, QPoint(0, 0)), c->size());
+                              if (!w.pnlBatch->rect().contains(r)) faults.push_back(name + "outside the bar");
+                              for (const auto& [other, o] : shown)
+                                  if (r.intersects(o)) faults.push_back(name + "over " + FromQ(other->objectName()));
+                              shown.emplace_back(c, r);
+                              int least = c->sizeHint().width();
+                              if (auto* e = qobject_cast<QLineEdit*>(c)) {
+                                  const QString text = e->text().isEmpty() ? e->placeholderText() : e->text();
+                                  least = std::min(e->fontMetrics().horizontalAdvance(text) + 12, 120);
+                              }
+                              if (c == w.btnNameCollisionRule) least += arrow;  // its menu arrow beside the text
+                              if (c->width() < least)
+                                  faults.push_back(name + std::to_string(c->width()) + " < " + std::to_string(least));
+                          }
+                      }
+                  }
+              }),
+              0);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
+TEST(Tables, DetailsValuesFitTheSidePanel) {
+    TGuiSandbox box;
+    box.WriteChosenConfig(R"("main.rightpanel.width": 326)");
+    WriteFile(box.Home + "/a.txt", "x");
+    int scroll = -1, valueRight = 0, viewport = 0;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  Config().MainPanelLocationFileInfo = "right";
+                  w.Layout->LayoutSidePanels();
+                  w.AddFilesAndFolders({box.Home + "/a.txt"}, {});
+                  TfrmItemDetails& d = *w.ItemDetailsFrame;
+                  d.SetItem(w.CurrentItems->GetItem(0));
+                  d.cbGroup->setCurrentIndex(d.cbGroup->findText(QStringLiteral("File")));
+                  d.cbGroupSelect();
+                  QApplication::processEvents();
+                  QHeaderView* header = d.lstMetadata->horizontalHeader();
+                  scroll = d.lstMetadata->horizontalScrollBar()->maximum();
+                  valueRight = header->sectionViewportPosition(1) + header->sectionSize(1);
+                  viewport = d.lstMetadata->viewport()->width();
+              }),
+              0);
+    EXPECT_EQ(scroll, 0);
+    EXPECT_LE(valueRight, viewport);
+    EXPECT_GT(viewport, 200);
+}
+
+TEST(StartRenaming, TheStartButtonIsBold) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    bool bold = false, cancelBold = true;
+    box.Prompts.AnswerModal([&](QDialog& d) {
+        auto& form = dynamic_cast<TPreRenaming&>(d);
+        bold = QFontInfo(form.btnStart->font()).bold();
+        cancelBold = QFontInfo(form.btnCancel->font()).bold();
+        return mrCancel;
+    });
+    EXPECT_EQ(RunWindow([](TMorvMain& w) { w.btnStartBatch->click(); }), 0);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
+    EXPECT_TRUE(bold);
+    EXPECT_FALSE(cancelBold);
 }

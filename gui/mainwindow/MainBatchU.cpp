@@ -103,6 +103,23 @@ private:
     bool pending_ = false;
 };
 
+// A list-mode button: its caption and 20 pixels where there is room; in a narrow header it
+// gives way (down to a few characters) instead of lying over its neighbour.
+class TModeButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override {
+        QSize s = QToolButton::sizeHint();
+        s.rwidth() += 20;
+        return s;
+    }
+    QSize minimumSizeHint() const override {
+        QSize s = QToolButton::minimumSizeHint();
+        s.setWidth(std::min(s.width(), 4 * fontMetrics().averageCharWidth()));
+        return s;
+    }
+};
+
 QWidget* BottomPanel(QWidget* parent, const char* name) {
     auto* p = new QWidget(parent);
     p->setObjectName(QString::fromLatin1(name));
@@ -202,7 +219,7 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
         modeRow->setContentsMargins(0, 0, 0, 0);
         modeRow->setSpacing(2);
         for (QToolButton** b : {&btnFileMode, &btnFolderMode}) {
-            *b = new QToolButton(modes);
+            *b = new TModeButton(modes);
             (*b)->setObjectName(b == &btnFileMode ? QStringLiteral("btnFileMode") : QStringLiteral("btnFolderMode"));
             (*b)->setCheckable(true);
             (*b)->setAutoRaise(true);
@@ -540,8 +557,9 @@ void TMorvMain::UpdateBatchModeControls() {
         w->setVisible(folder);
     if (!isVisible()) return;
     UpdateNewPathColumn();
+    // The mode buttons take their captions' width and 20 pixels (TModeButton).
     for (QToolButton* b : {btnFileMode, btnFolderMode})
-        if (b) b->setMinimumWidth(b->sizeHint().width() + 20);
+        if (b) b->updateGeometry();
 }
 
 void TMorvMain::UpdateNewPathColumn() {

@@ -350,12 +350,14 @@ TEST(CommandPaletteBox, TheListOpensUnderTheEditAndSqueezesNoPanel) {
     box.WriteChosenConfig();
     int leftBefore = 0, leftAfter = 0;
     QRect list, edit;
+    std::pair<QRect, QRect> modes;
     EXPECT_EQ(RunWindow([&](TMorvMain& w) {
                   w.resize(1200, 780);
                   Config().MainPanelLocationFileInfo = "right";
                   w.Layout->LayoutSidePanels();
                   QApplication::processEvents();
                   leftBefore = w.pnlLeft->width();
+                  modes = {w.btnFileMode->geometry(), w.btnFolderMode->geometry()};
                   w.activateWindow();
                   w.edtCommandPalette->setFocus();
                   QApplication::processEvents();
@@ -370,6 +372,9 @@ TEST(CommandPaletteBox, TheListOpensUnderTheEditAndSqueezesNoPanel) {
     EXPECT_NEAR(list.right(), edit.right(), 1);
     EXPECT_NEAR(list.top(), edit.bottom() + 3, 1);
     EXPECT_GE(list.width(), edit.width());
+    EXPECT_GE(list.width(), 300);  // whole captions, also over a narrow header
+    // The list-mode buttons give way in the narrow header; neither lies over the other.
+    EXPECT_FALSE(modes.first.intersects(modes.second)) << modes.first.right() << " " << modes.second.left();
 }
 
 TEST(DialogPlacement, ALayoutSizedDialogIsCentredWithItsOwnSize) {

@@ -113,11 +113,6 @@ public:
         s.rwidth() += 20;
         return s;
     }
-    QSize minimumSizeHint() const override {
-        QSize s = QToolButton::minimumSizeHint();
-        s.setWidth(std::min(s.width(), 4 * fontMetrics().averageCharWidth()));
-        return s;
-    }
 };
 
 QWidget* BottomPanel(QWidget* parent, const char* name) {
@@ -220,6 +215,7 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
         modeRow->setSpacing(2);
         for (QToolButton** b : {&btnFileMode, &btnFolderMode}) {
             *b = new TModeButton(modes);
+            (*b)->setMinimumWidth(4 * (*b)->fontMetrics().averageCharWidth());
             (*b)->setObjectName(b == &btnFileMode ? QStringLiteral("btnFileMode") : QStringLiteral("btnFolderMode"));
             (*b)->setCheckable(true);
             (*b)->setAutoRaise(true);

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionToolButton>
+#include <QStylePainter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -112,6 +114,17 @@ public:
         QSize s = QToolButton::sizeHint();
         s.rwidth() += 20;
         return s;
+    }
+
+protected:
+    // Narrower than its caption: the caption ends in an ellipsis, not cut at both sides.
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionToolButton opt;
+        initStyleOption(&opt);
+        const int frame = QToolButton::sizeHint().width() - fontMetrics().horizontalAdvance(text());
+        opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - frame));
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
     }
 };
 
@@ -542,6 +555,8 @@ void TMorvMain::UpdateBatchModeControls() {
     const QString text = cbBatchMode->currentText();
     if (btnFileMode) btnFileMode->setText(text + QStringLiteral(" ") + ToQ(lang::txtfiles()));
     if (btnFolderMode) btnFolderMode->setText(text + QStringLiteral(" ") + ToQ(lang::txtfolders()));
+    for (QToolButton* b : {btnFileMode, btnFolderMode})
+        if (b) b->setToolTip(b->text());  // the whole caption where the button is narrowed
     if (OutputFolderMethod && edtOutputFolder->text() != ToQ(OutputFolderMethod->OutputFolder)) {
         const QSignalBlocker block(edtOutputFolder);
         edtOutputFolder->setText(ToQ(OutputFolderMethod->OutputFolder));

@@ -27,7 +27,7 @@ RULES = [
     ("gui/mainwindow/MainMethodsU.cpp", ["button:2c,3", "item:1c,2"], ""),
     ("gui/dialogs/ExportU.cpp", ["T:1c,2"], "exportu."),
     ("gui/dialogs/CSVImportU.cpp", ["T:1c,2"], "csvimportu."),
-    ("gui/dialogs/SettingsU.cpp", ["S:1c,2", "Check:4c,5"], "settingsu."),
+    ("gui/dialogs/SettingsU.cpp", ["S:1c,2"], "settingsu."),
     ("gui/dialogs/MethodFrameMoveU.cpp", ["field:8c,9"], ""),
     ("gui/dialogs/InsertTagU.cpp", ["move:2c,3"], ""),
     ("gui/dialogs/TagConfigFrameU.cpp", ["item:3c,4"], "tagconfigframeu."),

@@ -99,6 +99,23 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     setWindowTitle(T("caption", "Export"));
     auto* layout = new QVBoxLayout(this);
 
+    BuildFormatPanel(*layout);
+    BuildTxtPanel(*layout);
+    BuildCsvPanel(*layout);
+    BuildJsonPanel(*layout);
+    BuildHtmlPanel(*layout);
+    BuildFieldsPanel(*layout);
+    BuildButtons(*layout);
+
+    // FormCreate
+    LoadCustomFields();
+    resize(520, 460);
+    TAppGuiHelper::RestoreWindowSize(*this);
+    LoadSettings();
+    ConnectControls();
+}
+
+void TfrmExport::BuildFormatPanel(QBoxLayout& layout) {
     pnlFormat = new QWidget(this);
     auto* format = new QGridLayout(pnlFormat);
     format->setContentsMargins(0, 0, 0, 0);
@@ -118,8 +135,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     file->addWidget(btnFilename);
     format->addWidget(new QLabel(T("lblfilename", "Filename:"), pnlFormat), 1, 0);
     format->addLayout(file, 1, 1);
-    layout->addWidget(pnlFormat);
+    layout.addWidget(pnlFormat);
+}
 
+void TfrmExport::BuildTxtPanel(QBoxLayout& layout) {
     pnlTxtFormat = new QWidget(this);
     auto* txt = new QGridLayout(pnlTxtFormat);
     txt->setContentsMargins(0, 0, 0, 0);
@@ -130,8 +149,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     txt->addWidget(new QLabel(T("lbltxtfield", "Export field:"), pnlTxtFormat), 1, 0);
     txt->addWidget(cbTxtField, 1, 1);
     txt->setColumnStretch(2, 1);
-    layout->addWidget(pnlTxtFormat);
+    layout.addWidget(pnlTxtFormat);
+}
 
+void TfrmExport::BuildCsvPanel(QBoxLayout& layout) {
     pnlCsvFormat = new QWidget(this);
     auto* csv = new QGridLayout(pnlCsvFormat);
     csv->setContentsMargins(0, 0, 0, 0);
@@ -153,8 +174,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     csv->addWidget(edtCsvQuote, 2, 1);
     csv->addWidget(chkCsvQuoteAll, 2, 2);
     csv->setColumnStretch(3, 1);
-    layout->addWidget(pnlCsvFormat);
+    layout.addWidget(pnlCsvFormat);
+}
 
+void TfrmExport::BuildJsonPanel(QBoxLayout& layout) {
     pnlJsonFormat = new QWidget(this);
     auto* json = new QGridLayout(pnlJsonFormat);
     json->setContentsMargins(0, 0, 0, 0);
@@ -168,8 +191,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     json->addWidget(edtJsonIndentation, 0, 1);
     json->addWidget(chkJsonCompact, 0, 2);
     json->setColumnStretch(3, 1);
-    layout->addWidget(pnlJsonFormat);
+    layout.addWidget(pnlJsonFormat);
+}
 
+void TfrmExport::BuildHtmlPanel(QBoxLayout& layout) {
     pnlHtmlFormat = new QWidget(this);
     auto* html = new QGridLayout(pnlHtmlFormat);
     html->setContentsMargins(0, 0, 0, 0);
@@ -179,8 +204,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     html->addWidget(chkHtmlIncludeImages, 0, 0, 1, 2);
     html->addWidget(new QLabel(T("lblhtmldatalayout", "Data layout:"), pnlHtmlFormat), 1, 0);
     html->addWidget(Row(pnlHtmlFormat, {rbHtmlDataLayoutTable, rbHtmlDataLayoutDetails}), 1, 1);
-    layout->addWidget(pnlHtmlFormat);
+    layout.addWidget(pnlHtmlFormat);
+}
 
+void TfrmExport::BuildFieldsPanel(QBoxLayout& layout) {
     pnlFields = new QWidget(this);
     auto* fields = new QVBoxLayout(pnlFields);
     fields->setContentsMargins(0, 0, 0, 0);
@@ -194,8 +221,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     pmCustomFields = new QMenu(lstCustomFields);
     miCustomFieldsSelectAll = pmCustomFields->addAction(T("micustomfieldsselectall", "Select all"));
     miCustomFieldsSelectNone = pmCustomFields->addAction(T("micustomfieldsselectnone", "Select none"));
-    layout->addWidget(pnlFields, 1);
+    layout.addWidget(pnlFields, 1);
+}
 
+void TfrmExport::BuildButtons(QBoxLayout& layout) {
     auto* buttons = new QHBoxLayout;
     btnOK = new QPushButton(T("btnok", "OK"), this);
     btnCancel = new QPushButton(T("btncancel", "Cancel"), this);
@@ -203,12 +232,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    layout.addLayout(buttons);
+}
 
-    // FormCreate
-    LoadCustomFields();
-    resize(520, 460);
-    TAppGuiHelper::RestoreWindowSize(*this);
+void TfrmExport::LoadSettings() {
     const TConfig& cfg = Config();
     FillEncodings(*cbTxtEncoding, cfg.ExportTxtEncoding);
     FillEncodings(*cbCsvEncoding, cfg.ExportCsvEncoding);
@@ -227,7 +254,9 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     else if (cfg.ExportFormat == "html") chosen = rbFormatHtml;
     chosen->setChecked(true);
     FormatChange();
+}
 
+void TfrmExport::ConnectControls() {
     for (QRadioButton* rb : {rbFormatTxt, rbFormatCsv, rbFormatJson, rbFormatHtml})
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on) FormatChange();

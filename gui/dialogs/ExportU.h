@@ -8,6 +8,7 @@
 
 #include "ExportList.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -92,6 +93,16 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildFormatPanel(QBoxLayout& layout);
+    void BuildTxtPanel(QBoxLayout& layout);
+    void BuildCsvPanel(QBoxLayout& layout);
+    void BuildJsonPanel(QBoxLayout& layout);
+    void BuildHtmlPanel(QBoxLayout& layout);
+    void BuildFieldsPanel(QBoxLayout& layout);
+    void BuildButtons(QBoxLayout& layout);
+    // The controls' values from the settings.
+    void LoadSettings();
+    void ConnectControls();
     void LoadCustomFields();
     TExportColumns ExportColumns() const;
     std::string FormatExtension() const;

@@ -32,7 +32,7 @@ RULES = [
     ("gui/dialogs/InsertTagU.cpp", ["move:2c,3"], ""),
     ("gui/dialogs/TagConfigFrameU.cpp", ["item:3c,4"], "tagconfigframeu."),
     ("gui/dialogs/CustomizeColsU.cpp", ["makeButton:2c,3"], "customizecolsu."),
-    ("gui/dialogs/CommandLineU.cpp", ["label:1c,2"], "commandlineu."),
+    ("gui/dialogs/CommandLineU.cpp", ["label:2c,3"], "commandlineu."),
     ("gui/dialogs/KeyboardShortcutU.cpp", ["box:2c,3"], "keyboardshortcutu."),
     ("gui/dialogs/MetaDataBatchFormU.cpp", ["copy:2c,3"], "metadatabatchformu."),
     ("gui/dialogs/TagCatalogue.cpp", ["T:3c,4", "D:2c,3"], "inserttagu."),

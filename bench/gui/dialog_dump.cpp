@@ -169,6 +169,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = BenchHome("dialogs");
     std::filesystem::create_directories(outDir);
     QApplication app(argc, argv);
+    QApplication::setCursorFlashTime(0);  // a steady caret: the same pixels every run
     TNoPrompts prompts;
     SetPromptService(&prompts);
     ClearDataFolderCache();

@@ -109,6 +109,45 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     TAppGuiHelper::SetHelpKeyword(*this, "csvimport");
     auto* layout = new QVBoxLayout(this);
+    BuildFileRows(*layout);
+    BuildList(*layout);
+    BuildButtons(*layout);
+    LoadFileTimer = new TDeferTimer(this, kDeferMs, [this] { LoadFileTimerTimer(); });
+    ParseFileTimer = new TDeferTimer(this, kDeferMs, [this] { ParseFileTimerTimer(); });
+
+    // FormCreate
+    resize(640, 520);
+    TAppGuiHelper::RestoreWindowSize(*this);
+    for (const char* e : {"UTF-8", "UTF-16", "ANSI", "ASCII"}) cbEncoding->addItem(QString::fromLatin1(e));
+    LoadSettings();
+    ConnectControls();
+}
+
+void TfrmCSVImport::LoadSettings() {
+    const TConfig& cfg = Config();
+    edtBaseFolder->setText(ToQ(cfg.CsvImportBaseFolder));
+    edtColumnSeparator->setText(ToQ(CsvSeparator(cfg.CsvImportSeparator)));
+    chkFirstLineHeader->setChecked(cfg.CsvImportHeader);
+    udOrginalFilenameColumn->setValue(cfg.CsvImportColumnOriginal);
+    udNewFilenameColumn->setValue(cfg.CsvImportColumnNew);
+    cbEncoding->setCurrentIndex(cfg.CsvImportEncoding >= 0 && cfg.CsvImportEncoding < 4 ? cfg.CsvImportEncoding : 0);
+}
+
+void TfrmCSVImport::ConnectControls() {
+    connect(edtFilename, &QLineEdit::textChanged, this, [this] { LoadFileTimer->Restart(); });
+    connect(cbEncoding, &QComboBox::currentIndexChanged, this, [this] { LoadFileTimer->Restart(); });
+    for (QLineEdit* e : {edtColumnSeparator, edtBaseFolder})
+        connect(e, &QLineEdit::textChanged, this, [this] { ParseFileTimer->Restart(); });
+    for (QSpinBox* s : {udOrginalFilenameColumn, udNewFilenameColumn})
+        connect(s, &QSpinBox::valueChanged, this, [this] { ParseFileTimer->Restart(); });
+    connect(chkFirstLineHeader, &QCheckBox::toggled, this, [this] { ParseFileTimer->Restart(); });
+    connect(btnFilename, &QPushButton::clicked, this, [this] { btnFilenameClick(); });
+    connect(btnBaseFolder, &QPushButton::clicked, this, [this] { btnBaseFolderClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
+
+void TfrmCSVImport::BuildFileRows(QBoxLayout& layout) {
     auto* grid = new QGridLayout;
     edtFilename = new QLineEdit(this);
     btnFilename = new QPushButton(QStringLiteral("..."), this);
@@ -125,24 +164,34 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     btnBaseFolder->setMinimumWidth(45);
     chkFirstLineHeader = new QCheckBox(T("chkfirstlineheader", "First line is header"), this);
     cbEncoding = new QComboBox(this);
+    // Label (none: the field alone), field, its column span, the button after it.
+    struct TRow {
+        QString Caption;
+        QWidget* Field;
+        int Span;
+        QWidget* Button;
+    };
+    const TRow rows[] = {
+        {T("lblfilename", "Filename:"), edtFilename, 2, btnFilename},
+        {T("lblcolumnseparator", "Delimiter:"), edtColumnSeparator, 1, nullptr},
+        {T("lbloriginalfilenamecolumn", "Column for original filename:"), udOrginalFilenameColumn, 1, nullptr},
+        {T("lblnewfilenamecolumn", "Column for new filename: (optional)"), udNewFilenameColumn, 1, nullptr},
+        {T("lblbasefolder", "Base folder for original files:"), edtBaseFolder, 2, btnBaseFolder},
+        {QString(), chkFirstLineHeader, 2, nullptr},
+        {T("lblencoding", "File encoding:"), cbEncoding, 1, nullptr},
+    };
     int row = 0;
-    grid->addWidget(new QLabel(T("lblfilename", "Filename:"), this), row, 0);
-    grid->addWidget(edtFilename, row, 1, 1, 2);
-    grid->addWidget(btnFilename, row++, 3);
-    grid->addWidget(new QLabel(T("lblcolumnseparator", "Delimiter:"), this), row, 0);
-    grid->addWidget(edtColumnSeparator, row++, 1);
-    grid->addWidget(new QLabel(T("lbloriginalfilenamecolumn", "Column for original filename:"), this), row, 0);
-    grid->addWidget(udOrginalFilenameColumn, row++, 1);
-    grid->addWidget(new QLabel(T("lblnewfilenamecolumn", "Column for new filename: (optional)"), this), row, 0);
-    grid->addWidget(udNewFilenameColumn, row++, 1);
-    grid->addWidget(new QLabel(T("lblbasefolder", "Base folder for original files:"), this), row, 0);
-    grid->addWidget(edtBaseFolder, row, 1, 1, 2);
-    grid->addWidget(btnBaseFolder, row++, 3);
-    grid->addWidget(chkFirstLineHeader, row++, 1, 1, 2);
-    grid->addWidget(new QLabel(T("lblencoding", "File encoding:"), this), row, 0);
-    grid->addWidget(cbEncoding, row++, 1);
+    for (const TRow& r : rows) {
+        if (!r.Caption.isNull()) grid->addWidget(new QLabel(r.Caption, this), row, 0);
+        grid->addWidget(r.Field, row, 1, 1, r.Span);
+        if (r.Button) grid->addWidget(r.Button, row, 3);
+        ++row;
+    }
     grid->setColumnStretch(2, 1);
-    layout->addLayout(grid);
+    layout.addLayout(grid);
+}
+
+void TfrmCSVImport::BuildList(QBoxLayout& layout) {
     lstCSV = new QTreeView(this);
     lstCSV->setRootIsDecorated(false);
     lstCSV->setUniformRowHeights(true);
@@ -153,7 +202,10 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     lstCSV->setModel(model_);
     lstCSV->header()->resizeSection(0, 220);
     lstCSV->header()->resizeSection(1, 180);
-    layout->addWidget(lstCSV, 1);
+    layout.addWidget(lstCSV, 1);
+}
+
+void TfrmCSVImport::BuildButtons(QBoxLayout& layout) {
     auto* buttons = new QHBoxLayout;
     btnOK = new QPushButton(T("btnok", "&Import"), this);
     btnCancel = new QPushButton(T("btncancel", "Cancel"), this);
@@ -162,33 +214,7 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     buttons->addStretch(1);
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-    LoadFileTimer = new TDeferTimer(this, kDeferMs, [this] { LoadFileTimerTimer(); });
-    ParseFileTimer = new TDeferTimer(this, kDeferMs, [this] { ParseFileTimerTimer(); });
-
-    // FormCreate
-    resize(640, 520);
-    TAppGuiHelper::RestoreWindowSize(*this);
-    for (const char* e : {"UTF-8", "UTF-16", "ANSI", "ASCII"}) cbEncoding->addItem(QString::fromLatin1(e));
-    const TConfig& cfg = Config();
-    edtBaseFolder->setText(ToQ(cfg.CsvImportBaseFolder));
-    edtColumnSeparator->setText(ToQ(CsvSeparator(cfg.CsvImportSeparator)));
-    chkFirstLineHeader->setChecked(cfg.CsvImportHeader);
-    udOrginalFilenameColumn->setValue(cfg.CsvImportColumnOriginal);
-    udNewFilenameColumn->setValue(cfg.CsvImportColumnNew);
-    cbEncoding->setCurrentIndex(cfg.CsvImportEncoding >= 0 && cfg.CsvImportEncoding < 4 ? cfg.CsvImportEncoding : 0);
-
-    connect(edtFilename, &QLineEdit::textChanged, this, [this] { LoadFileTimer->Restart(); });
-    connect(cbEncoding, &QComboBox::currentIndexChanged, this, [this] { LoadFileTimer->Restart(); });
-    for (QLineEdit* e : {edtColumnSeparator, edtBaseFolder})
-        connect(e, &QLineEdit::textChanged, this, [this] { ParseFileTimer->Restart(); });
-    for (QSpinBox* s : {udOrginalFilenameColumn, udNewFilenameColumn})
-        connect(s, &QSpinBox::valueChanged, this, [this] { ParseFileTimer->Restart(); });
-    connect(chkFirstLineHeader, &QCheckBox::toggled, this, [this] { ParseFileTimer->Restart(); });
-    connect(btnFilename, &QPushButton::clicked, this, [this] { btnFilenameClick(); });
-    connect(btnBaseFolder, &QPushButton::clicked, this, [this] { btnBaseFolderClick(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    layout.addLayout(buttons);
 }
 
 TfrmCSVImport::~TfrmCSVImport() {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "AddDirU.h"
+#include "AddFolderChoiceU.h"
 #include "BenchGui.h"
 #include "CSVImportDataU.h"
 #include "CSVImportU.h"
@@ -47,6 +48,7 @@
 #include "InsertTagU.h"
 #include "InsertTagWndU.h"
 #include "JSScriptU.h"
+#include "LoadScriptU.h"
 #include "MetaDataBatchFormU.h"
 #include "MethodFrameListReplaceU.h"
 #include "SettingsU.h"
@@ -199,6 +201,8 @@ int main(int argc, char** argv) {
         {"JSScript", [] { return new TfrmJSScript(nullptr); }},
         {"AddDir", [] { return new TAddDir(nullptr); }},
         {"AddDirPicker", [] { return new TAddDir(nullptr, true); }},
+        {"AddFolderChoice", [] { return new TfrmAddFolderChoice(nullptr); }},
+        {"LoadScript", [] { return new TfrmLoadScript(nullptr); }},
     };
     for (const auto& row : rows) {
         bool wanted = argc <= 4;

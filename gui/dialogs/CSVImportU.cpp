@@ -18,6 +18,7 @@
 
 #include "AddDirU.h"
 #include "DeferTimer.h"
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "JsonUtil.h"
 #include "PlatformUtils.h"
@@ -111,7 +112,9 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     auto* layout = new QVBoxLayout(this);
     BuildFileRows(*layout);
     BuildList(*layout);
-    BuildButtons(*layout);
+    AddButtonRow(*this, *layout,
+                 {{&btnOK, nullptr, T("btnok", "&Import"), true}, {&btnCancel, nullptr, T("btncancel", "Cancel")}});
+    btnOK->setEnabled(false);
     LoadFileTimer = new TDeferTimer(this, kDeferMs, [this] { LoadFileTimerTimer(); });
     ParseFileTimer = new TDeferTimer(this, kDeferMs, [this] { ParseFileTimerTimer(); });
 
@@ -150,8 +153,7 @@ void TfrmCSVImport::ConnectControls() {
 void TfrmCSVImport::BuildFileRows(QBoxLayout& layout) {
     auto* grid = new QGridLayout;
     edtFilename = new QLineEdit(this);
-    btnFilename = new QPushButton(QStringLiteral("..."), this);
-    btnFilename->setMinimumWidth(45);
+    btnFilename = NewBrowseButton(*this);
     edtColumnSeparator = new QLineEdit(this);
     edtColumnSeparator->setMaxLength(1);
     edtColumnSeparator->setMaximumWidth(40);
@@ -160,8 +162,7 @@ void TfrmCSVImport::BuildFileRows(QBoxLayout& layout) {
     udNewFilenameColumn = new QSpinBox(this);
     udNewFilenameColumn->setRange(0, 2048);
     edtBaseFolder = new QLineEdit(this);
-    btnBaseFolder = new QPushButton(QStringLiteral("..."), this);
-    btnBaseFolder->setMinimumWidth(45);
+    btnBaseFolder = NewBrowseButton(*this);
     chkFirstLineHeader = new QCheckBox(T("chkfirstlineheader", "First line is header"), this);
     cbEncoding = new QComboBox(this);
     // Label (none: the field alone), field, its column span, the button after it.
@@ -203,18 +204,6 @@ void TfrmCSVImport::BuildList(QBoxLayout& layout) {
     lstCSV->header()->resizeSection(0, 220);
     lstCSV->header()->resizeSection(1, 180);
     layout.addWidget(lstCSV, 1);
-}
-
-void TfrmCSVImport::BuildButtons(QBoxLayout& layout) {
-    auto* buttons = new QHBoxLayout;
-    btnOK = new QPushButton(T("btnok", "&Import"), this);
-    btnCancel = new QPushButton(T("btncancel", "Cancel"), this);
-    btnOK->setEnabled(false);
-    btnOK->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout.addLayout(buttons);
 }
 
 TfrmCSVImport::~TfrmCSVImport() {

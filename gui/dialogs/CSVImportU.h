@@ -70,7 +70,6 @@ protected:
 private:
     void BuildFileRows(QBoxLayout& layout);
     void BuildList(QBoxLayout& layout);
-    void BuildButtons(QBoxLayout& layout);
     // The controls' values from the settings.
     void LoadSettings();
     void ConnectControls();

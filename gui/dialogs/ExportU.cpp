@@ -17,6 +17,7 @@
 
 #include "BatchList.h"
 #include "CsvText.h"
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "MorvApplication.h"
 #include "PromptService.h"
@@ -105,7 +106,8 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     BuildJsonPanel(*layout);
     BuildHtmlPanel(*layout);
     BuildFieldsPanel(*layout);
-    BuildButtons(*layout);
+    AddButtonRow(*this, *layout,
+                 {{&btnOK, nullptr, T("btnok", "OK"), true}, {&btnCancel, nullptr, T("btncancel", "Cancel")}});
 
     // FormCreate
     LoadCustomFields();
@@ -128,8 +130,7 @@ void TfrmExport::BuildFormatPanel(QBoxLayout& layout) {
     format->addWidget(new QLabel(T("lblformat", "Format:"), pnlFormat), 0, 0);
     format->addWidget(Row(pnlFormat, {rbFormatTxt, rbFormatCsv, rbFormatJson, rbFormatHtml}), 0, 1);
     edtFilename = new QLineEdit(pnlFormat);
-    btnFilename = new QPushButton(QStringLiteral("..."), pnlFormat);
-    btnFilename->setMinimumWidth(45);
+    btnFilename = NewBrowseButton(*pnlFormat);
     auto* file = new QHBoxLayout;
     file->addWidget(edtFilename, 1);
     file->addWidget(btnFilename);
@@ -222,17 +223,6 @@ void TfrmExport::BuildFieldsPanel(QBoxLayout& layout) {
     miCustomFieldsSelectAll = pmCustomFields->addAction(T("micustomfieldsselectall", "Select all"));
     miCustomFieldsSelectNone = pmCustomFields->addAction(T("micustomfieldsselectnone", "Select none"));
     layout.addWidget(pnlFields, 1);
-}
-
-void TfrmExport::BuildButtons(QBoxLayout& layout) {
-    auto* buttons = new QHBoxLayout;
-    btnOK = new QPushButton(T("btnok", "OK"), this);
-    btnCancel = new QPushButton(T("btncancel", "Cancel"), this);
-    btnOK->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout.addLayout(buttons);
 }
 
 void TfrmExport::LoadSettings() {

@@ -99,7 +99,6 @@ private:
     void BuildJsonPanel(QBoxLayout& layout);
     void BuildHtmlPanel(QBoxLayout& layout);
     void BuildFieldsPanel(QBoxLayout& layout);
-    void BuildButtons(QBoxLayout& layout);
     // The controls' values from the settings.
     void LoadSettings();
     void ConnectControls();

@@ -26,6 +26,7 @@
 #include "CsvText.h"
 #include "FileAssociation.h"
 #include "FileLauncher.h"
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "JsonUtil.h"
 #include "KeyTable.h"
@@ -43,22 +44,6 @@ namespace morv {
 namespace {
 
 QString S(const char* unit, const char* english) { return UIQ(std::string("settingsu.") + unit, english); }
-
-// A column of check boxes from rows (member, object name, caption), in order.
-struct TSettingsCheckRow {
-    QCheckBox* TSettings::*Field;
-    const char* Name;
-    QString Caption;
-};
-
-void AddChecks(TSettings& form, QWidget* parent, QBoxLayout* layout, std::initializer_list<TSettingsCheckRow> rows) {
-    for (const TSettingsCheckRow& r : rows) {
-        auto* c = new QCheckBox(r.Caption, parent);
-        c->setObjectName(QString::fromLatin1(r.Name));
-        layout->addWidget(c);
-        form.*r.Field = c;
-    }
-}
 
 QComboBox* Combo(QWidget* parent, QFormLayout* form, const char* name, const QString& caption,
                  const std::vector<std::string>& items, QLabel** label = nullptr) {
@@ -158,10 +143,10 @@ void TSettings::BuildEnvironmentTab() {
     fv->addWidget(btnOpenSettingsFolder, 0, 1);
     fv->addWidget(btnClearSettings, 0, 2);
     env.Layout->addWidget(folder);
-    AddChecks(*this, env.Page, env.Layout,
-              {{&TSettings::chkExplorerContextMenu, "chkExplorerContextMenu",
+    AddToggles<QCheckBox>(*env.Page, *env.Layout,
+              {{&chkExplorerContextMenu, "chkExplorerContextMenu",
                 S("chkexplorercontextmenu", "&File Manager Context Menu")},
-               {&TSettings::chkMorvFileAssociation, "chkMorvFileAssociation",
+               {&chkMorvFileAssociation, "chkMorvFileAssociation",
                 S("chkmorvfileassociation", "Associate .morv files with Morvane")}});
     env.Layout->addStretch(1);
     connect(btnOpenSettingsFolder, &QPushButton::clicked, this, [this] { btnOpenSettingsFolderClick(); });
@@ -172,22 +157,22 @@ QWidget* TSettings::BuildProgramTab(const TPanelTitles& panelTitles) {
     TTab prog = AddTab(pcSettings, "tsProgram", S("tsprogram", "Program"), "settings_program");
     auto* checks = new QVBoxLayout();
     prog.Layout->insertLayout(0, checks);
-    AddChecks(*this, prog.Page, checks,
-              {{&TSettings::chkShowGrid, "chkShowGrid", S("chkshowgrid", "Show grid")},
-               {&TSettings::chkShowHelpGettingStarted, "chkShowHelpGettingStarted",
+    AddToggles<QCheckBox>(*prog.Page, *checks,
+              {{&chkShowGrid, "chkShowGrid", S("chkshowgrid", "Show grid")},
+               {&chkShowHelpGettingStarted, "chkShowHelpGettingStarted",
                 S("chkshowhelpgettingstarted", "Show help getting started")},
-               {&TSettings::mniCheckForUpdatesAtStart, "mniCheckForUpdatesAtStart",
+               {&mniCheckForUpdatesAtStart, "mniCheckForUpdatesAtStart",
                 S("mnicheckforupdatesatstart", "Check for updates at startup")},
-               {&TSettings::chkUsageStatistics, "chkUsageStatistics",
+               {&chkUsageStatistics, "chkUsageStatistics",
                 S("chkusagestatistics", "Send anonymous error reports and usage data")},
-               {&TSettings::chkShowMethodButtonBar, "chkShowMethodButtonBar",
+               {&chkShowMethodButtonBar, "chkShowMethodButtonBar",
                 S("chkshowmethodbuttonbar", "Show add method button bar")},
-               {&TSettings::chkStartButtonLeft, "chkStartButtonLeft",
+               {&chkStartButtonLeft, "chkStartButtonLeft",
                 S("chkstartbuttonleft", "Show start button to the left")},
-               {&TSettings::chkDragDropSort, "chkDragDropSort",
+               {&chkDragDropSort, "chkDragDropSort",
                 S("chkdragdropsort", "Sort items when added with drag and drop")},
-               {&TSettings::chkMenuGroupNames, "chkMenuGroupNames", S("chkmenugroupnames", "Show menu group names")},
-               {&TSettings::chkGridStripes, "chkGridStripes", S("chkgridstripes", "Grid stripes")}});
+               {&chkMenuGroupNames, "chkMenuGroupNames", S("chkmenugroupnames", "Show menu group names")},
+               {&chkGridStripes, "chkGridStripes", S("chkgridstripes", "Grid stripes")}});
     cbMenuPosition = Combo(prog.Page, prog.Form, "cbMenuPosition", S("lblmenuposition", "Menu position:"),
                            {lang::txttopoflist(), lang::txttopofwindow()}, &lblMenuPosition);
     cbMenuSizing = Combo(prog.Page, prog.Form, "cbMenuSizing", S("lblmenusizing", "Menu sizing:"),
@@ -233,16 +218,16 @@ void TSettings::BuildRenamingTab() {
                                   S("lbltitlecaseexceptions", "Lower case words for title case:"));
     edtItemLimit = Edit(ren.Page, ren.Form, "edtItemLimit", S("lblitemlimit", "Item limit:"));
     edtItemLimit->setMaxLength(10);
-    AddChecks(*this, ren.Page, ren.Layout,
-              {{&TSettings::chkCheckedAffectsIncNr, "chkCheckedAffectsIncNr",
+    AddToggles<QCheckBox>(*ren.Page, *ren.Layout,
+              {{&chkCheckedAffectsIncNr, "chkCheckedAffectsIncNr",
                 S("chkcheckedaffectsincnr", "Checked state affects Inc Nr tags")},
-               {&TSettings::chkUseZeroPadding, "chkUseZeroPadding",
+               {&chkUseZeroPadding, "chkUseZeroPadding",
                 S("chkusezeropadding", "Use zero padding in Inc Nr tags")},
-               {&TSettings::chkSkipPreRenaming, "chkSkipPreRenaming",
+               {&chkSkipPreRenaming, "chkSkipPreRenaming",
                 S("chkskipprerenaming", "Don't show summary before renaming")},
-               {&TSettings::chkExtensionChangeWarning, "chkExtensionChangeWarning",
+               {&chkExtensionChangeWarning, "chkExtensionChangeWarning",
                 S("chkextensionchangewarning", "Extension change warning before renaming")},
-               {&TSettings::chkPreserveTimestamps, "chkPreserveTimestamps",
+               {&chkPreserveTimestamps, "chkPreserveTimestamps",
                 S("chkpreservetimestamps", "Copy timestamps in copy batch mode")}});
     ren.Layout->addStretch(1);
 }
@@ -257,14 +242,14 @@ void TSettings::BuildMediaTab() {
                lang::exifdate_createdate()});
     edtGpsPopulationMinimum = Edit(media.Page, media.Form, "edtGpsPopulationMinimum",
                                    S("lblgpspopulationminimum", "Min. city population for GPS:"));
-    AddChecks(*this, media.Page, media.Layout,
-              {{&TSettings::chkDontAnalyzeImage, "chkDontAnalyzeImage",
+    AddToggles<QCheckBox>(*media.Page, *media.Layout,
+              {{&chkDontAnalyzeImage, "chkDontAnalyzeImage",
                 S("chkdontanalyzeimage", "Don't analyze image metadata")},
-               {&TSettings::chkDontAnalyzeMusic, "chkDontAnalyzeMusic",
+               {&chkDontAnalyzeMusic, "chkDontAnalyzeMusic",
                 S("chkdontanalyzemusic", "Don't analyze audio metadata")},
-               {&TSettings::chkDontAnalyzeVideo, "chkDontAnalyzeVideo",
+               {&chkDontAnalyzeVideo, "chkDontAnalyzeVideo",
                 S("chkdontanalyzevideo", "Don't analyze video metadata")},
-               {&TSettings::chkDontAnalyzeDocument, "chkDontAnalyzeDocument",
+               {&chkDontAnalyzeDocument, "chkDontAnalyzeDocument",
                 S("chkdontanalyzedocument", "Don't analyze document metadata")}});
     media.Layout->addStretch(1);
 }
@@ -282,14 +267,14 @@ void TSettings::BuildScriptTab() {
     edtScriptReadFileExtensions =
         Edit(js.Page, js.Form, "edtScriptReadFileExtensions",
              S("lblscriptreadfileextensions", "Allowed extensions for reading content from files:"));
-    AddChecks(*this, js.Page, js.Layout,
-              {{&TSettings::chkScrollPastEndOfLine, "chkScrollPastEndOfLine",
+    AddToggles<QCheckBox>(*js.Page, *js.Layout,
+              {{&chkScrollPastEndOfLine, "chkScrollPastEndOfLine",
                 S("chkscrollpastendofline", "Scroll past end of line")},
-               {&TSettings::chkCodeSuggestions, "chkCodeSuggestions",
+               {&chkCodeSuggestions, "chkCodeSuggestions",
                 S("chkcodesuggestions", "Show code suggestions popup")},
-               {&TSettings::chkScriptAskBeforeLoad, "chkScriptAskBeforeLoad",
+               {&chkScriptAskBeforeLoad, "chkScriptAskBeforeLoad",
                 S("chkscriptaskbeforeload", "Confirmation when loading script from method list file")},
-               {&TSettings::chkScriptStrictMode, "chkScriptStrictMode",
+               {&chkScriptStrictMode, "chkScriptStrictMode",
                 S("chkscriptstrictmode", "Always use strict mode")}});
     js.Layout->addStretch(1);
 }

@@ -15,6 +15,7 @@
 #include "AddDirU.h"
 #include "BatchList.h"
 #include "BatchRunner.h"
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "InsertTagWndU.h"
 #include "ItemStatus.h"
@@ -123,16 +124,12 @@ void TfrmTargetFilesAction::BuildRename(QBoxLayout& layout) {
     renameBox->setContentsMargins(0, 0, 0, 0);
     renameBox->addWidget(new QLabel(UIQ("targetfileactionsu.lblrename", "Rename files"), pnlRename));
     auto* radios = new QHBoxLayout;
-    rbRenameAddPrefix = new QRadioButton(UIQ("targetfileactionsu.rbrenameaddprefix", "Add prefix"), pnlRename);
-    rbRenameAddPrefix->setObjectName(QStringLiteral("rbRenameAddPrefix"));
-    rbRenameAddSurfix = new QRadioButton(UIQ("targetfileactionsu.rbrenameaddsurfix", "Add surfix"), pnlRename);
-    rbRenameAddSurfix->setObjectName(QStringLiteral("rbRenameAddSurfix"));
+    AddToggles<QRadioButton>(
+        *pnlRename, *radios,
+        {{&rbRenameAddPrefix, "rbRenameAddPrefix", UIQ("targetfileactionsu.rbrenameaddprefix", "Add prefix")},
+         {&rbRenameAddSurfix, "rbRenameAddSurfix", UIQ("targetfileactionsu.rbrenameaddsurfix", "Add surfix")},
+         {&rbRenameNewName, "rbRenameNewName", UIQ("targetfileactionsu.rbrenamenewname", "New name")}});
     rbRenameAddSurfix->setChecked(true);
-    rbRenameNewName = new QRadioButton(UIQ("targetfileactionsu.rbrenamenewname", "New name"), pnlRename);
-    rbRenameNewName->setObjectName(QStringLiteral("rbRenameNewName"));
-    radios->addWidget(rbRenameAddPrefix);
-    radios->addWidget(rbRenameAddSurfix);
-    radios->addWidget(rbRenameNewName);
     radios->addStretch(1);
     renameBox->addLayout(radios);
     auto* nameRow = new QHBoxLayout;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "MorvApplication.h"
 #include "PlatformUtils.h"
@@ -63,7 +64,10 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner) : QDialog(owner) {
 
     BuildJobList(*body);
     BuildFileList(*body);
-    BuildButtons(*layout);
+    AddButtonRow(*this, *layout,
+                 {{&btnUndoList, "btnUndoList", UIQ("undobatchu.btnundolist", "Undo this list")},
+                  {&btnClose, "btnClose", UIQ("undobatchu.btnclose", "Close")}});
+    btnUndoList->setEnabled(false);
     ConnectControls();
 
     // FormCreate: texts of the language now, placement, the lists, the journals.
@@ -145,19 +149,6 @@ void TUndoBatchForm::BuildFileList(QBoxLayout& body) {
         PopupMenu1->addAction(UIQ("undobatchu.mniuncheckerroneousitems", "Uncheck &erroneous items"));
     right->addWidget(listUndoFiles, 1);
     body.addLayout(right, 1);
-}
-
-void TUndoBatchForm::BuildButtons(QBoxLayout& layout) {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnUndoList = new QPushButton(UIQ("undobatchu.btnundolist", "Undo this list"), this);
-    btnUndoList->setObjectName(QStringLiteral("btnUndoList"));
-    btnUndoList->setEnabled(false);
-    btnClose = new QPushButton(UIQ("undobatchu.btnclose", "Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnUndoList);
-    buttons->addWidget(btnClose);
-    layout.addLayout(buttons);
 }
 
 void TUndoBatchForm::ConnectControls() {

@@ -74,7 +74,6 @@ protected:
 private:
     void BuildJobList(QBoxLayout& body);
     void BuildFileList(QBoxLayout& body);
-    void BuildButtons(QBoxLayout& layout);
     void ConnectControls();
     void FillFileRows();
     void ApplyRow(QTreeWidgetItem& item, const TUndoFileRow& row);

@@ -406,6 +406,13 @@ TExportColumns TfrmExport::ExportColumns() const {
 void TfrmExport::btnOKClick() {
     if (!btnOK->isEnabled()) return;
     TAppGuiHelper::SaveWindowSize(*this);
+    SaveSettings();
+    if (!Items) return;
+    WriteFile();
+    done(mrOK);
+}
+
+void TfrmExport::SaveSettings() {
     static const char* const kFormats[] = {"txt", "csv", "json", "html"};
     TConfig& cfg = Config();
     cfg.ExportFormat = kFormats[FormatIndex];
@@ -428,8 +435,9 @@ void TfrmExport::btnOKClick() {
     cfg.ExportHtmlDataLayout = rbHtmlDataLayoutDetails->isChecked() ? "details" : "table";
     cfg.ExportHtmlIncludeImages = chkHtmlIncludeImages->isChecked();
     cfg.Save();
+}
 
-    if (!Items) return;
+void TfrmExport::WriteFile() {
     TExportList exporter(*Items);
     const std::string fileName = FromQ(edtFilename->text());
     switch (FormatIndex) {
@@ -457,7 +465,7 @@ void TfrmExport::btnOKClick() {
         case 2: {
             TExportListJsonOptions o;
             o.Compact = chkJsonCompact->isChecked();
-            o.Indentation = cfg.ExportJsonIndentation;
+            o.Indentation = Config().ExportJsonIndentation;
             o.Columns = ExportColumns();
             exporter.ExportJson(fileName, o);
             break;
@@ -471,7 +479,6 @@ void TfrmExport::btnOKClick() {
             break;
         }
     }
-    done(mrOK);
 }
 
 }  // namespace morv

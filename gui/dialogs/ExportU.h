@@ -101,6 +101,10 @@ private:
     void BuildFieldsPanel(QBoxLayout& layout);
     // The controls' values from the settings.
     void LoadSettings();
+    // The controls' values into the settings, saved.
+    void SaveSettings();
+    // The items into the chosen file in the chosen format.
+    void WriteFile();
     void ConnectControls();
     void LoadCustomFields();
     TExportColumns ExportColumns() const;

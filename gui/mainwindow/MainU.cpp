@@ -64,6 +64,7 @@
 #include "StuffDates.h"
 #include "StuffPaths.h"
 #include "ToolbarButtons.h"
+#include "column.h"
 #include "lang.h"
 #include "uConfig.h"
 #include "uVersion.h"
@@ -71,6 +72,13 @@
 namespace morv {
 
 namespace {
+
+// The stored columns were captioned when the settings were read, before the language was
+// known: their captions again in the current language.
+void CaptionColumnsAgain() {
+    for (TColumnList* list : {&Config().ColumnsFiles, &Config().ColumnsFolders})
+        for (int i = 0; i < list->Count(); ++i) (*list)[i].SetColumnType((*list)[i].ColumnType);
+}
 
 TMorvMain*& MainRef() {
     static TMorvMain* main = nullptr;
@@ -119,6 +127,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         TAppGuiHelper::ApplyColorScheme();
         // 3. Portable write check and first use.
         CheckFirstUse();
+        CaptionColumnsAgain();
         BuildControls();
         // 4.
         MenuScale = 1.111;

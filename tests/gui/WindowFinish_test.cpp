@@ -175,6 +175,29 @@ TEST(Captions, GermanIsSetBeforeTheFirstCaption) {
     EXPECT_EQ(header, "|Dateiname|Neuer Dateiname|Pfad|Fehler|");
 }
 
+// The usual start, with the first choices made long ago: the list's headers, also those
+// the batch mode adds, are German.
+TEST(Captions, GermanHeadersOnAStartWithoutTheFirstUseDialog) {
+    TGuiSandbox box;
+    box.WriteConfig(R"({"language": "de", "program.analytics": "false", "update.host": "127.0.0.1:1"})");
+    std::string header, moved;
+    auto headers = [](TMorvMain& w) {
+        std::string all;
+        for (int c = 0; c < w.lstItems->model()->columnCount(); ++c)
+            all += FromQ(w.lstItems->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + "|";
+        return all;
+    };
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  header = headers(w);
+                  w.cbBatchMode->setCurrentIndex(w.cbBatchMode->findData(1));  // move
+                  moved = headers(w);
+              }),
+              0);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
+    EXPECT_EQ(header, "|Dateiname|Neuer Dateiname|Pfad|Fehler|");
+    EXPECT_EQ(moved, "|Dateiname|Neuer Dateiname|Pfad|Fehler|Neuer Pfad|");
+}
+
 TEST(HelpGettingStarted, UntickedIsSavedAtOnceAndTheButtonNamesItsCampaign) {
     TGuiSandbox box;
     box.WriteChosenConfig();

@@ -7,10 +7,13 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BatchMethod.h"
 #include "BatchMethodConditionU.h"
@@ -35,6 +38,23 @@
 namespace morv {
 
 namespace {
+
+// A method button narrower than its caption (a long translation in a narrow panel) ends the
+// caption in an ellipsis instead of cutting it at both sides; its hint names it whole.
+class TMethodButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter p(this);
+        QStyleOptionButton opt;
+        initStyleOption(&opt);
+        const int frame = sizeHint().width() - fontMetrics().horizontalAdvance(text());
+        opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - frame));
+        p.drawControl(QStyle::CE_PushButton, opt);
+    }
+};
 
 constexpr int kMaxMethodsLoaded = 500;
 constexpr size_t kMaxRecentMethodLists = 20;
@@ -114,7 +134,7 @@ void TMorvMain::BuildMethodButtons() {
             continue;
         }
         const std::string id = m.MethodId;
-        auto* b = new QPushButton(ToQ(m.Caption), MethodBar);
+        auto* b = new TMethodButton(ToQ(m.Caption), MethodBar);
         b->setObjectName(QStringLiteral("btnMethod_") + ToQ(id));
         b->setToolTip(b->text());
         connect(b, &QPushButton::clicked, this, [this, id] { Guarded([&] { AddMethod(id); }); });

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -560,4 +561,33 @@ TEST(StartRenaming, TheStartButtonIsBold) {
     EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
     EXPECT_TRUE(bold);
     EXPECT_FALSE(cancelBold);
+}
+
+// With a panel on each side the toolbar scrolls sideways; its buttons and group captions
+// keep their height above the scroll bar.
+TEST(Toolbar, ButtonsAndCaptionsKeepTheirHeightAboveTheScrollBar) {
+    TGuiSandbox box;
+    box.WriteChosenConfig(R"("main.rightpanel.width": 326)");
+    std::vector<std::string> squeezed;
+    bool scrolls = false;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  Config().MainPanelLocationFileInfo = "right";
+                  w.Layout->LayoutSidePanels();
+                  QTest::qWait(20);
+                  auto* area = w.findChild<QScrollArea*>(QStringLiteral("pnlListMenuScrollBox"));
+                  ASSERT_NE(area, nullptr);
+                  scrolls = area->horizontalScrollBar()->isVisible();
+                  const int room = area->viewport()->height();
+                  for (QWidget* c : area->widget()->findChildren<QWidget*>()) {
+                      if (!c->isVisibleTo(area) || !(qobject_cast<QToolButton*>(c) || qobject_cast<QLabel*>(c))) continue;
+                      const int bottom = c->mapTo(area->widget(), QPoint(0, c->height())).y();
+                      if (c->height() < c->sizeHint().height() || bottom > room)
+                          squeezed.push_back(FromQ(c->objectName()) + " " + std::to_string(c->height()) + " of " +
+                                             std::to_string(c->sizeHint().height()));
+                  }
+              }),
+              0);
+    EXPECT_TRUE(scrolls);
+    EXPECT_TRUE(squeezed.empty()) << squeezed.front();
 }

@@ -10,8 +10,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
@@ -27,6 +25,7 @@
 #include "BatchResultFrameU.h"
 #include "BatchRoad.h"
 #include "BatchRunnerGui.h"
+#include "ElidedButtons.h"
 #include "ErrorsFrameU.h"
 #include "GuiHelper.h"
 #include "ItemListCommands.h"
@@ -103,29 +102,6 @@ protected:
 private:
     std::function<void()> changed_;
     bool pending_ = false;
-};
-
-// A list-mode button: its caption and 20 pixels where there is room; in a narrow header it
-// gives way (down to a few characters) instead of lying over its neighbour.
-class TModeButton : public QToolButton {
-public:
-    using QToolButton::QToolButton;
-    QSize sizeHint() const override {
-        QSize s = QToolButton::sizeHint();
-        s.rwidth() += 20;
-        return s;
-    }
-
-protected:
-    // Narrower than its caption: the caption ends in an ellipsis, not cut at both sides.
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter p(this);
-        QStyleOptionToolButton opt;
-        initStyleOption(&opt);
-        const int frame = QToolButton::sizeHint().width() - fontMetrics().horizontalAdvance(text());
-        opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - frame));
-        p.drawComplexControl(QStyle::CC_ToolButton, opt);
-    }
 };
 
 QWidget* BottomPanel(QWidget* parent, const char* name) {
@@ -227,7 +203,7 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
         modeRow->setContentsMargins(0, 0, 0, 0);
         modeRow->setSpacing(2);
         for (QToolButton** b : {&btnFileMode, &btnFolderMode}) {
-            *b = new TModeButton(modes);
+            *b = new TElidedToolButton(modes, 20);
             (*b)->setMinimumWidth(4 * (*b)->fontMetrics().averageCharWidth());
             (*b)->setObjectName(b == &btnFileMode ? QStringLiteral("btnFileMode") : QStringLiteral("btnFolderMode"));
             (*b)->setCheckable(true);
@@ -568,7 +544,7 @@ void TMorvMain::UpdateBatchModeControls() {
         w->setVisible(folder);
     if (!isVisible()) return;
     UpdateNewPathColumn();
-    // The mode buttons take their captions' width and 20 pixels (TModeButton).
+    // The mode buttons take their captions' width and 20 pixels (TElidedToolButton).
     for (QToolButton* b : {btnFileMode, btnFolderMode})
         if (b) b->updateGeometry();
 }

@@ -7,8 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -21,6 +19,7 @@
 #include "BatchMethodRegistry.h"
 #include "BatchMethod_OutputFolder.h"
 #include "BatchMethod_Script.h"
+#include "ElidedButtons.h"
 #include "GuiHelper.h"
 #include "LoadScriptU.h"
 #include "MainU.h"
@@ -38,23 +37,6 @@
 namespace morv {
 
 namespace {
-
-// A method button narrower than its caption (a long translation in a narrow panel) ends the
-// caption in an ellipsis instead of cutting it at both sides; its hint names it whole.
-class TMethodButton : public QPushButton {
-public:
-    using QPushButton::QPushButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QStylePainter p(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        const int frame = sizeHint().width() - fontMetrics().horizontalAdvance(text());
-        opt.text = fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, width() - frame));
-        p.drawControl(QStyle::CE_PushButton, opt);
-    }
-};
 
 constexpr int kMaxMethodsLoaded = 500;
 constexpr size_t kMaxRecentMethodLists = 20;
@@ -134,7 +116,7 @@ void TMorvMain::BuildMethodButtons() {
             continue;
         }
         const std::string id = m.MethodId;
-        auto* b = new TMethodButton(ToQ(m.Caption), MethodBar);
+        auto* b = new TElidedPushButton(ToQ(m.Caption), MethodBar);
         b->setObjectName(QStringLiteral("btnMethod_") + ToQ(id));
         b->setToolTip(b->text());
         connect(b, &QPushButton::clicked, this, [this, id] { Guarded([&] { AddMethod(id); }); });
@@ -160,7 +142,7 @@ void TMorvMain::BuildMethodToolBar() {
     // Compact symbols; the caption is the hint.
     auto button = [&](const char* name, const char* ui, const char* caption, void (TMorvMain::*handler)(),
                       const char* symbol = nullptr) {
-        auto* b = new QToolButton(MethodToolBar);
+        auto* b = new TElidedToolButton(MethodToolBar);
         b->setObjectName(QString::fromLatin1(name));
         b->setToolTip(UIQ(ui, caption));
         b->setText(symbol ? QString::fromUtf8(symbol) : b->toolTip());

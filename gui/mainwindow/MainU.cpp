@@ -638,11 +638,13 @@ void TMorvMain::ApplyPalette() {
     bp.setColor(QPalette::Button, QColor(0x2F, 0x7D, 0x32));
     bp.setColor(QPalette::ButtonText, Qt::white);
     btnStartBatch->setPalette(bp);
-    // The on state of the two toggles shows in either scheme.
+    // Off, the two toggles look like the bar's other buttons; on, they are filled. Both
+    // states show in either scheme.
     for (QToolButton* toggle : {mniPairRenaming, AutoRefresh})
         if (toggle)
             toggle->setStyleSheet(QStringLiteral(
-                "QToolButton { padding: 2px 6px; border: 1px solid palette(mid); border-radius: 3px; }"
+                "QToolButton { padding: 2px 6px; background: palette(button); border: 1px solid palette(dark);"
+                " border-radius: 3px; }"
                 "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
                 " border-color: palette(highlight); }"));
     if (MethodPanels) MethodPanels->RefreshStyles();

@@ -591,3 +591,26 @@ TEST(Toolbar, ButtonsAndCaptionsKeepTheirHeightAboveTheScrollBar) {
     EXPECT_TRUE(scrolls);
     EXPECT_TRUE(squeezed.empty()) << squeezed.front();
 }
+
+// Off, the two toggles still show a frame in the dark scheme; on, they are filled.
+TEST(DarkScheme, TogglesShowTheirFrameWhenOff) {
+    TGuiSandbox box;
+    box.SystemDark = true;
+    box.WriteChosenConfig();
+    int offFrame = 0, onFill = 0;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  const QColor window = w.pnlBatch->palette().color(QPalette::Window);
+                  auto contrast = [&](QToolButton* b, QPoint at) {
+                      const QColor c = b->grab().toImage().pixelColor(at);
+                      return std::abs(c.lightness() - window.lightness()) +
+                             std::abs(c.hue() - window.hue()) * (c.saturation() > 40 ? 1 : 0);
+                  };
+                  w.AutoRefresh->setChecked(false);
+                  offFrame = contrast(w.AutoRefresh, QPoint(0, w.AutoRefresh->height() / 2));
+                  w.AutoRefresh->setChecked(true);
+                  onFill = contrast(w.AutoRefresh, QPoint(w.AutoRefresh->width() / 2, 3));
+              }),
+              0);
+    EXPECT_GE(offFrame, 10);
+    EXPECT_GE(onFill, 10);
+}

@@ -614,3 +614,28 @@ TEST(DarkScheme, TogglesShowTheirFrameWhenOff) {
     EXPECT_GE(offFrame, 10);
     EXPECT_GE(onFill, 10);
 }
+
+// With the condition off, its pattern field is greyed like the other fields, in both schemes.
+TEST(ConditionDialog, APatternFieldOffIsGreyedInBothSchemes) {
+    for (bool dark : {false, true}) {
+        TGuiSandbox box;
+        box.SystemDark = dark;
+        box.WriteChosenConfig(dark ? R"("colormode": "dark")" : R"("colormode": "light")");
+        QColor field, window, on;
+        EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                      TfrmBatchMethodCondition condition(&w);
+                      condition.chkActive->setChecked(false);
+                      condition.UpdateEnabled();
+                      const QPoint inside(condition.edtPattern->width() / 2, condition.edtPattern->height() / 2);
+                      field = condition.edtPattern->grab().toImage().pixelColor(inside);
+                      window = condition.palette().color(QPalette::Window);
+                      condition.chkActive->setChecked(true);
+                      condition.UpdateEnabled();
+                      on = condition.edtPattern->grab().toImage().pixelColor(inside);
+                  }),
+                  0);
+        EXPECT_LE(std::abs(field.lightness() - window.lightness()), 6)
+            << (dark ? "dark " : "light ") << field.name().toStdString() << " " << window.name().toStdString();
+        EXPECT_NE(on, field) << (dark ? "dark" : "light");
+    }
+}

@@ -493,20 +493,7 @@ void TMorvMain::ListLoadClick() {
         return;
     }
     text = std::string(SkipUtf8ByteOrderMark(text));
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            lines.push_back(std::move(line));
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    AddItems(lines, 0);
+    AddItems(SplitTextLines(text, TLineBreaks::lbAny), 0);
 }
 
 }  // namespace morv

@@ -415,7 +415,13 @@ private:
     void InstallWindowProcHook();
     THandOverReceiver* handOver_ = nullptr;
     void ApplyPanelWidths();
-    void BuildBatchControls(QWidget* centerPanel);  // MainBatchU.cpp
+    void BuildBatchControls(QWidget* centerPanel);  // MainBatchU.cpp, in these steps:
+    void BuildResultPanels(QWidget* centerPanel);
+    void BuildBatchSettings();
+    void BuildCollisionRuleSettings();
+    void BuildItemModeButtons();
+    void BuildStatusBar();
+    void ConnectBatchControls();
     void InitBatchRoad();
     void ApplyPalette();
 

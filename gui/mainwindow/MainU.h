@@ -406,6 +406,15 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Steps of the creation (MainU.cpp).
+    void CreateItemLists();
+    void LimitWidthToDesktop();
+    void CreateViewHelpers();
+    void PrepareSidePanelButtons();
+    void CreateCollisionRule();
+    void WidenToolbarGroups();
+    void CreateOutputFolderMethod();
+    void ForgetHalfBuiltWindow();
     void BuildControls();
     void BuildExportImportMenu();
     void BuildMethodButtons();

@@ -414,13 +414,16 @@ void TMorvMain::dropEvent(QDropEvent* event) {
     // The raw uri-list, percent-decoded to bytes, so a name that is not UTF-8 stays as it is.
     const QByteArray list = event->mimeData()->data(QStringLiteral("text/uri-list"));
     std::vector<std::string> names;
-    for (const QByteArray& line : list.split('\n')) {
-        QByteArray l = line.trimmed();
-        if (l.isEmpty() || l.startsWith('#') || !l.startsWith("file://")) continue;
-        l = l.mid(7);
-        const int slash = l.indexOf('/');
-        if (slash < 0) continue;
-        const QByteArray decoded = QByteArray::fromPercentEncoding(l.mid(slash));
+    for (const std::string& line :
+         SplitTextLines(std::string_view(list.constData(), static_cast<size_t>(list.size())), TLineBreaks::lbLf)) {
+        std::string_view l = TrimChars(line, " \t\n\v\f\r");  // ASCII white space, CR included
+        if (!l.starts_with("file://")) continue;
+        l.remove_prefix(7);
+        const size_t slash = l.find('/');
+        if (slash == std::string_view::npos) continue;
+        const std::string_view path = l.substr(slash);
+        const QByteArray decoded =
+            QByteArray::fromPercentEncoding(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
         names.emplace_back(decoded.constData(), static_cast<size_t>(decoded.size()));
     }
     event->acceptProposedAction();

@@ -79,7 +79,8 @@ size_t Utf8Pos(std::string_view find, std::string_view s, ptrdiff_t start = 1);
 size_t Utf8PosNoCase(std::string_view find, std::string_view s, ptrdiff_t start = 1);
 
 // ---- Trimming and lines: the one home of both rules, bytes compared. Each caller names
-// the bytes it cuts and the line breaks it knows; no variant is a default guess.
+// the bytes it cuts; lines break at CR LF, LF or a lone CR unless the caller names another
+// kind of break.
 
 // The text without the blanks and control characters (bytes up to 32) at both ends, or at
 // its end only.

@@ -314,6 +314,7 @@ bool TfrmItemDetails::EnsureExifToolValues() {
     // Nothing for the tool to read: the item is marked so already.
     if (read.Files.empty()) return true;
     read.Ticket = readTicket_ = nextTicket_++;
+    readFilename_ = FItem->ShortFilename();
     if (toolRunning_) waitingRead_ = std::move(read);
     else StartToolRead(std::move(read));
     return false;
@@ -322,7 +323,7 @@ bool TfrmItemDetails::EnsureExifToolValues() {
 void TfrmItemDetails::StartToolRead(TToolRead read) {
     toolRunning_ = true;
     // The worker gets the paths and its own tool object, never the item.
-    StartBackgroundTask([guard = guard_, frame = this, read = std::move(read)]() mutable {
+    auto task = [guard = guard_, frame = this, read = std::move(read)]() mutable {
         std::string text, error;
         try {
             text = read.Tool.RunRead(read.Files);
@@ -333,7 +334,14 @@ void TfrmItemDetails::StartToolRead(TToolRead read) {
         guard->Post([frame, ticket = read.Ticket, text = std::move(text), error = std::move(error)] {
             frame->ToolReadDone(ticket, text, error);
         });
-    });
+    };
+    try {
+        StartBackgroundTask(std::move(task));
+    } catch (...) {
+        toolRunning_ = false;
+        ForgetToolRead();
+        throw;
+    }
 }
 
 void TfrmItemDetails::ToolReadDone(uint64_t ticket, const std::string& text, const std::string& error) {
@@ -341,8 +349,10 @@ void TfrmItemDetails::ToolReadDone(uint64_t ticket, const std::string& text, con
     const bool shown = ticket != 0 && ticket == readTicket_;
     if (shown) {
         readTicket_ = 0;
-        // Values a batch read meanwhile stay.
-        if (FItem && !FItem->ExifToolLoaded) TExifToolUtil::FinishRead(error.empty() ? text : std::string(), {FItem});
+        // Values a batch read meanwhile stay; an item renamed meanwhile is read again under
+        // its new name.
+        if (FItem && !FItem->ExifToolLoaded && FItem->ShortFilename() == readFilename_)
+            TExifToolUtil::FinishRead(error.empty() ? text : std::string(), {FItem});
     }
     if (waitingRead_) {
         TToolRead next = std::move(*waitingRead_);
@@ -359,6 +369,7 @@ void TfrmItemDetails::ToolReadDone(uint64_t ticket, const std::string& text, con
 void TfrmItemDetails::ForgetToolRead() {
     // A run for the item that goes on; its output is dropped.
     readTicket_ = 0;
+    readFilename_.clear();
     waitingRead_.reset();
 }
 

@@ -122,6 +122,7 @@ private:
     TQueuedCallGuardPtr guard_;
     // The read for the shown item, running or waiting (0: none).
     uint64_t readTicket_ = 0;
+    std::string readFilename_;  // the item's path when its read was asked for
     uint64_t nextTicket_ = 1;
     // One run at a time: a read asked for meanwhile waits here, and only the newest.
     bool toolRunning_ = false;

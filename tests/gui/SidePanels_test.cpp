@@ -32,6 +32,7 @@
 #include "GuiTestUtil.h"
 #include "ItemDetailsU.h"
 #include "ItemPreviewU.h"
+#include "ItemStatus.h"
 #include "ItemsViewHelper.h"
 #include "LinkLabel.h"
 #include "MainU.h"
@@ -506,10 +507,10 @@ TEST(ItemDetailsToolRead, AnItemChosenDuringAReadShowsItsOwnValues) {
     TGuiSandbox box;
     box.WriteChosenConfig();
     TFakeToolRuns tool(box);
-    const std::string a = box.Dir / "a.xyz", b = box.Dir / "b.xyz", c = box.Dir / "c.xyz";
+    const std::string a = box.Dir / "a.xyz", b = box.Dir / "b.xyz", c = box.Dir / "c.xyz", d2 = box.Dir / "d.xyz";
     for (const std::string& f : {a, b, c}) WriteFile(f, "data");
     std::vector<std::string> seen;  // the Model row after every step
-    bool bWaited = false, aLoaded = true;
+    bool bWaited = false, aLoaded = true, renamedOk = false;
     int runs = 0;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   w.AddItems({a, b, c}, 0);
@@ -538,13 +539,23 @@ TEST(ItemDetailsToolRead, AnItemChosenDuringAReadShowsItsOwnValues) {
                   tool.Release(3);
                   WaitFor([&] { return !d.ExifToolReading(); });
                   seen.push_back(ShownValue(d, "Model"));
+                  // a is renamed while its run waits: it is read again under its new name.
+                  d.SetItem(ia);
+                  WaitFor([&] { return tool.Count(tool.Started) == 4; });
+                  std::filesystem::rename(a, d2);
+                  ia->SetFilename(d2);
+                  tool.Release(5);
+                  WaitFor([&] { return !d.ExifToolReading(); });
+                  seen.push_back(ShownValue(d, "Model"));
+                  renamedOk = ia->ErrorCode == stOk && !ia->ExifToolFailed;
                   runs = tool.Count(tool.Started);
               }),
               0);
     EXPECT_TRUE(bWaited);
-    EXPECT_EQ(seen, (std::vector<std::string>{"", "", "Model of c.xyz", "Model of b.xyz"}));
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "", "Model of c.xyz", "Model of b.xyz", "Model of d.xyz"}));
     EXPECT_FALSE(aLoaded);  // the output of an item no longer shown is not kept
-    EXPECT_EQ(runs, 3);
+    EXPECT_TRUE(renamedOk);
+    EXPECT_EQ(runs, 5);
 }
 
 TEST(ItemDetailsToolRead, ItemsRemovedAndTheWindowClosedDuringAReadAreLetGo) {

@@ -367,7 +367,7 @@ void TfrmItemDetails::ToolReadDone(uint64_t ticket, const std::string& text, con
 }
 
 void TfrmItemDetails::ForgetToolRead() {
-    // A run for the item that goes on; its output is dropped.
+    // The shown item changes: a run still going is not waited for, and its output dropped.
     readTicket_ = 0;
     readFilename_.clear();
     waitingRead_.reset();

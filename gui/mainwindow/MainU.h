@@ -407,9 +407,11 @@ protected:
 
 private:
     void BuildControls();
-    void BuildExportImportMenu();
+    void BuildSidePanels(QBoxLayout& mainLayout);
     void BuildMethodButtons();
     void BuildMethodToolBar();
+    void BuildMethodsLoadMenu();
+    void BuildMethodPopup();
     void BuildImportMenu();
     void WireMethodPanels();
     void InstallWindowProcHook();

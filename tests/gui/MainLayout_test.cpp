@@ -24,6 +24,7 @@
 #include "CommandPalette.h"
 #include "GuiHelper.h"
 #include "GuiTestUtil.h"
+#include "ItemListCommands.h"
 #include "JsonUtil.h"
 #include "KeyboardShortcutU.h"
 #include "MainCommandsU.h"
@@ -193,6 +194,37 @@ TEST(MainWindowKeys, AListCommandRunsOnlyWhileTheListHasTheFocus) {
               0);
     EXPECT_EQ(afterEdit, 0);
     EXPECT_EQ(afterList, 3);
+}
+
+// A list command's key shows in the compact list menu, but works only in the list: not while
+// the menu's button has the focus, and once (not twice) in the list.
+TEST(MainWindowKeys, AListCommandKeyIsNotRunByTheCompactMenuButton) {
+    TGuiSandbox box;
+    box.WriteChosenConfig("\"main.menu.sizing\": \"supercompact\", \"keyboard.shortcuts\": {\"List > Mark all\": 117}");
+    const auto files = MakeFiles(box, 3);
+    int onButton = -1, inList = -1, runs = 0;
+    QString shown;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems(files, 0);
+                  // The compact list menu holds the list menu's action for this test.
+                  QAction* markAll = w.ListCommands()->Action("mniMarkAll");
+                  w.Layout->PopupSmallMenuList->addAction(markAll);
+                  QObject::connect(markAll, &QAction::triggered, [&runs] { ++runs; });
+                  shown = markAll->shortcut().toString();
+                  for (int i = 0; i < w.CurrentItems->Count(); ++i) w.CurrentItems->Items()[i]->Checked = false;
+                  w.activateWindow();
+                  w.Layout->tbSmallMenuList->setFocus();
+                  QTest::keyClick(w.Layout->tbSmallMenuList, Qt::Key_F6);
+                  onButton = w.CurrentItems->CheckedCount();
+                  w.lstItems->setFocus();
+                  QTest::keyClick(w.lstItems, Qt::Key_F6);
+                  inList = w.CurrentItems->CheckedCount();
+              }),
+              0);
+    EXPECT_EQ(shown, QStringLiteral("F6"));
+    EXPECT_EQ(onButton, 0);
+    EXPECT_EQ(inList, 3);
+    EXPECT_EQ(runs, 1);
 }
 
 TEST(MainWindowKeys, F1OpensTheHelpOfTheFocusedControlShiftF1Nothing) {

@@ -291,6 +291,8 @@ TEST(KeyboardShortcuts, SettingsOkStoresTheCodeAndDefaultRemovesIt) {
     };
     TJSON afterSet, afterDefault;
     std::string row;
+    // The list menu's item (the command's action) shows the key the dialog gave.
+    QString menuKey, menuKeyAfterDefault;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   edit([](TfrmKeyboardShortcut& d) {
                       d.chkCtrl->setChecked(true);
@@ -299,13 +301,17 @@ TEST(KeyboardShortcuts, SettingsOkStoresTheCodeAndDefaultRemovesIt) {
                   w.mniSettingsClick();
                   afterSet = ReadJSON(box.ConfigFile());
                   row = CommandNamed(w, name) ? std::to_string(CommandNamed(w, name)->Shortcut) : "";
+                  menuKey = w.ListCommands()->Action("mniMarkAll")->shortcut().toString();
                   edit([](TfrmKeyboardShortcut& d) { QTest::mouseClick(d.btnDefault, Qt::LeftButton); });
                   w.mniSettingsClick();
                   afterDefault = ReadJSON(box.ConfigFile());
+                  menuKeyAfterDefault = w.ListCommands()->Action("mniMarkAll")->shortcut().toString();
               }),
               0);
     EXPECT_EQ(afterSet["keyboard.shortcuts"][name], 16500);
     EXPECT_EQ(row, "16500");
+    EXPECT_EQ(menuKey, QStringLiteral("Ctrl+F5"));
+    EXPECT_EQ(menuKeyAfterDefault, QString());
     EXPECT_FALSE(afterDefault["keyboard.shortcuts"].contains(name));
     EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
 }

@@ -54,7 +54,7 @@ QAction* BoundAction(const QAbstractButton* button);
 // image, check mark, enabled state and visibility (again whenever a menu that holds it
 // opens), and triggering it clicks the button. Made once per button.
 QAction* ButtonAction(QAbstractButton* button);
-// Brings a ButtonAction up to date with its button.
+// Brings an action made by ButtonAction (its parent is its button) up to date with it.
 void SyncButtonAction(QAction* action);
 
 }  // namespace morv

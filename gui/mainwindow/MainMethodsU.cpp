@@ -144,7 +144,7 @@ struct TMethodToolRow {
 QToolButton* MethodToolButton(TMorvMain& w, QWidget* bar, const TMethodToolRow& row) {
     auto* b = new QToolButton(bar);
     b->setObjectName(QString::fromLatin1(row.Command.Name));
-    QAction* a = MakeCommandAction(w, b, row.Command);
+    QAction* a = MakeCommandAction(w, bar, row.Command);
     if (row.Symbol) b->setText(QString::fromUtf8(row.Symbol));
     BindButton(b, a, row.Symbol != nullptr);
     b->setToolTip(a->text());

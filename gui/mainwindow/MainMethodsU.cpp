@@ -114,18 +114,21 @@ void TMorvMain::BuildMethodButtons() {
             Changeto1->addSeparator();
             continue;
         }
+        // One action adds a method of the kind: the button bar's button, the add-method menu
+        // and the method panels' "Add Method" menu.
         const std::string id = m.MethodId;
-        auto* b = new QPushButton(ToQ(m.Caption), MethodBar);
+        auto* add = new QAction(ToQ(m.Caption), AddMethodPopup);
+        add->setObjectName(QStringLiteral("mniAddMethod_") + ToQ(id));
+        add->setData(ToQ(id));
+        connect(add, &QAction::triggered, this, [this, id] { Guarded([&] { AddMethod(id); }); });
+        AddMethodPopup->addAction(add);
+        AddMethod1->addAction(add);
+        auto* b = new QPushButton(MethodBar);
         b->setObjectName(QStringLiteral("btnMethod_") + ToQ(id));
+        BindButton(b, add);
         b->setToolTip(b->text());
-        connect(b, &QPushButton::clicked, this, [this, id] { Guarded([&] { AddMethod(id); }); });
         grid->addWidget(b, i / 3, i % 3);
         ++i;
-        for (QMenu* menu : {AddMethodPopup, AddMethod1}) {
-            QAction* a = menu->addAction(ToQ(m.Caption));
-            a->setData(ToQ(id));
-            connect(a, &QAction::triggered, this, [this, id] { Guarded([&] { AddMethod(id); }); });
-        }
         QAction* c = Changeto1->addAction(ToQ(m.Caption));
         c->setData(ToQ(id));
         connect(c, &QAction::triggered, this, [this, id] { Guarded([&] { ChangeMethodKind(id); }); });

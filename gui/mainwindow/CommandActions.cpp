@@ -48,6 +48,12 @@ std::vector<QAction*> AddCommandRows(TMorvMain& main, QMenu* menu, std::initiali
     return actions;
 }
 
+QMenu* AddSubMenu(QMenu* menu, const char* name, const QString& caption) {
+    QMenu* sub = menu->addMenu(caption);
+    if (name) sub->menuAction()->setObjectName(QString::fromLatin1(name));
+    return sub;
+}
+
 void ShowActionShortcut(QAction* action, uint16_t code) {
     if (!action) return;
     action->setShortcutContext(Qt::WidgetShortcut);

@@ -39,6 +39,8 @@ QAction* MakeCommandAction(TMorvMain& main, QObject* owner, const TCommandRow& r
 // The rows' actions appended to the menu in order (a row without a name adds a separator);
 // the actions are owned by the menu. Returns them in row order (null for separators).
 std::vector<QAction*> AddCommandRows(TMorvMain& main, QMenu* menu, std::initializer_list<TCommandRow> rows);
+// A sub-menu appended to the menu; its menu item gets the name when one is given.
+QMenu* AddSubMenu(QMenu* menu, const char* name, const QString& caption);
 // Shows the key on the action (none for 0) without letting the toolkit dispatch it.
 void ShowActionShortcut(QAction* action, uint16_t code);
 // The key an action shows, as a shortcut code (0 for none).

@@ -48,12 +48,6 @@ std::string PlainCaption(const QAction* a) {
     return a ? FromQ(PlainMenuText(a->text())) : std::string();
 }
 
-QMenu* SubMenu(QMenu* menu, const char* name, const QString& caption) {
-    QMenu* sub = menu->addMenu(caption);
-    if (name) sub->menuAction()->setObjectName(QString::fromLatin1(name));
-    return sub;
-}
-
 }  // namespace
 
 std::function<bool(QWidget*, const std::string&, TBatchMethodCondition&)>& ConditionDialog() {
@@ -113,13 +107,13 @@ void TItemListCommands::BuildListMenu() {
         {"mniSelectNone", UIN("mainu.mniselectnone", "Select none"), [this] { View().ClearSelection(); }},
         {},
     });
-    QMenu* sortBy = SubMenu(m, "mniSortBy", UIQ("mainu.mnisortby", "Sort by"));
-    mniSortByColumn = SubMenu(sortBy, "mniSortByColumn", UIQ("mainu.mnisortbycolumn", "Column"));
+    QMenu* sortBy = AddSubMenu(m, "mniSortBy", UIQ("mainu.mnisortby", "Sort by"));
+    mniSortByColumn = AddSubMenu(sortBy, "mniSortByColumn", UIQ("mainu.mnisortbycolumn", "Column"));
     AddCommandRows(main_, sortBy, {
         {"mniRandomizeSorting", UIN("mainu.mnirandomizesorting", "Random"), [this] { mniRandomizeSortingClick(); }},
         {"mniSortByPattern", UIN("mainu.mnisortbypattern", "Pattern..."), [this] { mniSortByPatternClick(); }},
     });
-    mnCopy = SubMenu(m, "mniListCopy", UIQ("mainu.mnicopy", "Copy"));
+    mnCopy = AddSubMenu(m, "mniListCopy", UIQ("mainu.mnicopy", "Copy"));
     AddCommandRows(main_, mnCopy, {
         {"mniListCopyValue", UIN("mainu.mnilistcopyvalue", "Value"), [this] { View().CopyValue(); }},
         {"mniListCopyRows", UIN("mainu.mnilistcopyrows", "Selected rows"), [this] { View().CopyRows(); }},
@@ -128,7 +122,7 @@ void TItemListCommands::BuildListMenu() {
          [this] { View().CopyTable(0, list_.ColumnCount() - 1, false); }},
     });
     m->addSeparator();
-    QMenu* special = SubMenu(m, nullptr, UIQ("mainu.mniremovespecial", "Remove special"));
+    QMenu* special = AddSubMenu(m, nullptr, UIQ("mainu.mniremovespecial", "Remove special"));
     AddCommandRows(main_, special, {
         {"mniRemoveErrors", UIN("mainu.mniremoveerrors", "Remove items with errors"), [this] { View().RemoveErrors(); }},
         {"mniRemoveUnchangedItems", UIN("mainu.mniremoveunchangeditems", "Remove unchanged items"),

@@ -92,55 +92,53 @@ TMainLayout::TMainLayout(TMorvMain& main) : QObject(&main), main_(main) {
             connect(b, &QToolButton::clicked, this, [this, i, b] { SidePanelButtonClick(static_cast<int>(i), b); });
         }
     }
-    // The layout menu of the toolbar.
+    BuildLayoutMenu();
+}
+
+// The layout menu of the toolbar; its captions come on its first pop-up.
+void TMainLayout::BuildLayoutMenu() {
     PopupUI = new QMenu(&main_);
     PopupUI->setObjectName(QStringLiteral("PopupUI"));
-    mniMenuGroupNames = PopupUI->addAction(QStringLiteral("..."));
-    mniMenuGroupNames->setObjectName(QStringLiteral("mniMenuGroupNames"));
-    mniMenuGroupNames->setCheckable(true);
-    connect(mniMenuGroupNames, &QAction::triggered, this, [this] {
-        Config().MainMenuGroupNames = !Config().MainMenuGroupNames;
-        ApplyMenuLayout();
+    const std::vector<QAction*> shown = AddCommandRows(main_, PopupUI, {
+        {"mniMenuGroupNames", nullptr, nullptr, [this] {
+             Config().MainMenuGroupNames = !Config().MainMenuGroupNames;
+             ApplyMenuLayout();
+         }, 0, true},
+        {"mniShowMethodButtonBar", nullptr, nullptr, [this] {
+             Config().MainMethodQuickAdd = !Config().MainMethodQuickAdd;
+             UpdateMethodButtonBar();
+         }, 0, true},
     });
-    mniShowMethodButtonBar = PopupUI->addAction(QString());
-    mniShowMethodButtonBar->setObjectName(QStringLiteral("mniShowMethodButtonBar"));
-    mniShowMethodButtonBar->setCheckable(true);
-    connect(mniShowMethodButtonBar, &QAction::triggered, this, [this] {
-        Config().MainMethodQuickAdd = !Config().MainMethodQuickAdd;
-        UpdateMethodButtonBar();
-    });
-    mniMenuPosition = PopupUI->addMenu(QString());
-    mniMenuPosition->menuAction()->setObjectName(QStringLiteral("mniMenuPosition"));
-    mniMenuPositionList = mniMenuPosition->addAction(QString());
-    mniMenuPositionList->setObjectName(QStringLiteral("mniMenuPositionList"));
-    mniMenuPositionTop = mniMenuPosition->addAction(QString());
-    mniMenuPositionTop->setObjectName(QStringLiteral("mniMenuPositionTop"));
-    for (auto [a, word] : {std::pair{mniMenuPositionList, "list"}, {mniMenuPositionTop, "top"}}) {
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, w = std::string(word)] {
-            Config().MainMenuPosition = w;
+    mniMenuGroupNames = shown[0];
+    mniMenuGroupNames->setText(QStringLiteral("..."));
+    mniShowMethodButtonBar = shown[1];
+    auto position = [this](const char* word) {
+        return [this, word] {
+            Config().MainMenuPosition = word;
             ApplyMenuLayout();
-        });
-    }
-    mniMenuSizing = PopupUI->addMenu(QString());
-    mniMenuSizing->menuAction()->setObjectName(QStringLiteral("mniMenuSizing"));
-    mniMenuSizingSuperCompact = mniMenuSizing->addAction(QString());
-    mniMenuSizingSuperCompact->setObjectName(QStringLiteral("mniMenuSizingSuperCompact"));
-    mniMenuSizingCompact = mniMenuSizing->addAction(QString());
-    mniMenuSizingCompact->setObjectName(QStringLiteral("mniMenuSizingCompact"));
-    mniMenuSizingNormal = mniMenuSizing->addAction(QString());
-    mniMenuSizingNormal->setObjectName(QStringLiteral("mniMenuSizingNormal"));
-    for (auto [a, word] : {std::pair{mniMenuSizingSuperCompact, "supercompact"}, {mniMenuSizingCompact, "compact"},
-                           {mniMenuSizingNormal, "normal"}}) {
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, w = std::string(word)] { SetSizing(w); });
-    }
-    mniPanelPositions = PopupUI->addMenu(QString());
-    mniPanelPositions->menuAction()->setObjectName(QStringLiteral("mniPanelPositions"));
-    PopupUI->addSeparator();
-    mniUISettings = PopupUI->addAction(QString());
-    mniUISettings->setObjectName(QStringLiteral("mniUISettings"));
-    connect(mniUISettings, &QAction::triggered, this, [this] { main_.mniSettingsClick(); });
+        };
+    };
+    mniMenuPosition = AddSubMenu(PopupUI, "mniMenuPosition", QString());
+    const std::vector<QAction*> positions = AddCommandRows(main_, mniMenuPosition, {
+        {"mniMenuPositionList", nullptr, nullptr, position("list"), 0, true},
+        {"mniMenuPositionTop", nullptr, nullptr, position("top"), 0, true},
+    });
+    mniMenuPositionList = positions[0];
+    mniMenuPositionTop = positions[1];
+    auto sizing = [this](const char* word) { return [this, word] { SetSizing(word); }; };
+    mniMenuSizing = AddSubMenu(PopupUI, "mniMenuSizing", QString());
+    const std::vector<QAction*> sizings = AddCommandRows(main_, mniMenuSizing, {
+        {"mniMenuSizingSuperCompact", nullptr, nullptr, sizing("supercompact"), 0, true},
+        {"mniMenuSizingCompact", nullptr, nullptr, sizing("compact"), 0, true},
+        {"mniMenuSizingNormal", nullptr, nullptr, sizing("normal"), 0, true},
+    });
+    mniMenuSizingSuperCompact = sizings[0];
+    mniMenuSizingCompact = sizings[1];
+    mniMenuSizingNormal = sizings[2];
+    mniPanelPositions = AddSubMenu(PopupUI, "mniPanelPositions", QString());
+    mniUISettings = AddCommandRows(main_, PopupUI, {{}, {"mniUISettings", nullptr, nullptr, [this] {
+                                                         main_.mniSettingsClick();
+                                                     }}})[1];
     connect(PopupUI, &QMenu::aboutToShow, this, [this] { PopupUIPopup(); });
     for (QWidget* w : {main_.pnlMenu, static_cast<QWidget*>(main_.pnlListMenu)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -98,6 +98,7 @@ public:
     void SetSizing(const std::string& word);
 
 private:
+    void BuildLayoutMenu();
     void BuildScrollBox();
     void BuildSmallMenuBar();
     QToolButton* GroupMenu(QWidget* group, const char* button, const char* menuName);

@@ -30,14 +30,14 @@ public:
     virtual void Execute() = 0;
 };
 
-// A command of a menu item or control, run through that item's click handler.
+// A command of a menu item or control, run through the command's one action.
 class TControlCommand : public TCommand {
 public:
     enum class TOwnerKind { okNone, okMenuItem, okControl };
-    const void* Owner = nullptr;
+    const void* Owner = nullptr;  // that action (a menu item's, or the one a button follows)
     TOwnerKind OwnerKind = TOwnerKind::okNone;
     std::function<void()> OnClick;
-    // Shows the shortcut on the owner (a menu item's shortcut text, a control's hint).
+    // Shows the shortcut on the owner (the action's key, a control's hint).
     std::function<void(uint16_t)> OnShortcutApplied;
 
     void Execute() override {

@@ -3,9 +3,14 @@
 // this table is the list as the window has always gathered it, in the palette's order.
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QMenu>
+#include <QToolButton>
+
 #include <string>
 #include <vector>
 
+#include "CommandActions.h"
 #include "CommandPalette.h"
 #include "GuiTestUtil.h"
 #include "MainLayoutU.h"
@@ -142,4 +147,45 @@ TEST(CommandNames, NamesKeysAndContextsStayTheSameInEverySizing) {
         ASSERT_EQ(RunWindow([&](TMorvMain& w) { rows = CommandTable(w); }), 0);
         EXPECT_EQ(rows, expected) << sizing;
     }
+}
+
+// A command is one action: the toolbar button follows the action its compact menu holds and
+// the palette runs, so a disabled command is disabled on the button, in the menu and in the
+// palette alike, and a toggle shows its state in the compact menu.
+TEST(CommandNames, OneActionServesButtonCompactMenuAndPalette) {
+    TGuiSandbox box;
+    box.WriteChosenConfig("\"main.menu.sizing\": \"supercompact\"");
+    bool sameAction = false, buttonFollows = false, paletteRespects = false, toggleShown = false;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  QAction* refresh = BoundAction(w.TBItem6);
+                  ASSERT_NE(refresh, nullptr);
+                  sameAction = w.Layout->PopupSmallMenuList->actions().contains(refresh);
+                  TCommand* c = nullptr;
+                  for (const auto& own : w.Palette->Commands)
+                      if (own->Name == "List > Refresh") c = own.get();
+                  ASSERT_NE(c, nullptr);
+                  sameAction = sameAction && static_cast<TControlCommand*>(c)->Owner == refresh;
+                  int runs = 0;
+                  QObject::connect(refresh, &QAction::triggered, [&runs] { ++runs; });
+                  refresh->setEnabled(false);
+                  buttonFollows = !w.TBItem6->isEnabled();
+                  c->Execute();
+                  paletteRespects = runs == 0;
+                  refresh->setEnabled(true);
+                  // Pair renaming toggled from the palette: the compact menu's item shows it.
+                  QAction* pair = nullptr;
+                  for (QAction* a : w.Layout->tbSmallMenuOptions->menu()->actions())
+                      if (a->objectName() == QLatin1String("mniPairRenaming")) pair = a;
+                  ASSERT_NE(pair, nullptr);
+                  const bool before = w.mniPairRenaming->isChecked();
+                  for (const auto& own : w.Palette->Commands)
+                      if (own->Name == "Options > Toggle pair renaming") own->Execute();
+                  toggleShown = pair->isCheckable() && pair->isChecked() == !before &&
+                                w.mniPairRenaming->isChecked() == !before;
+              }),
+              0);
+    EXPECT_TRUE(sameAction);
+    EXPECT_TRUE(buttonFollows);
+    EXPECT_TRUE(paletteRespects);
+    EXPECT_TRUE(toggleShown);
 }

@@ -2,7 +2,7 @@
 // The command palette's model: every command of the main window by its path-like name
 // ("List > Remove special > Remove unmarked items"), with its keyboard shortcut, the five
 // commands used last, the filter of the search box and the lookup of a pressed key. No
-// widgets: the main window gathers the commands (CommandPaletteBox) and shows the list.
+// widgets: the main window gathers the commands (MainCommandsU) and shows the list.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -44,7 +44,7 @@ constexpr uint16_t kShortcutOverride = 0x71;  // F2
 constexpr uint16_t kShortcutFind = kShortcutCtrl | 'F';
 
 // The pattern dialogs are the text-field value editor, titled with the command's caption.
-std::string PlainCaption(const QAction* a) {
+std::string DialogTitle(const QAction* a) {
     return a ? FromQ(PlainMenuText(a->text())) : std::string();
 }
 
@@ -278,7 +278,7 @@ void TItemListCommands::mniThumbnailsGridClick() {
 void TItemListCommands::PatternCommand(QAction* source, bool remove, bool unmark, bool notMatching) {
     if (remove && (!main_.CurrentItems || main_.CurrentItems->Count() == 0)) return;
     TPatternRequest request;
-    request.Title = PlainCaption(source);
+    request.Title = DialogTitle(source);
     request.ShowRegex = true;
     if (!PatternDialog()(&main_, request)) return;
     try {
@@ -293,7 +293,7 @@ void TItemListCommands::ConditionCommand(QAction* source, int kind) {
     if (!ConditionDialog()) return;
     if (kind == 2 && (!main_.CurrentItems || main_.CurrentItems->Count() == 0)) return;
     TBatchMethodCondition condition;
-    if (!ConditionDialog()(&main_, PlainCaption(source), condition)) return;
+    if (!ConditionDialog()(&main_, DialogTitle(source), condition)) return;
     try {
         if (kind == 2) View().RemoveByCondition(condition);
         else View().MarkByCondition(kind == 0, condition);
@@ -309,7 +309,7 @@ void TItemListCommands::RefreshItems() {
 
 void TItemListCommands::mniSortByPatternClick() {
     TPatternRequest request;
-    request.Title = PlainCaption(Action("mniSortByPattern"));
+    request.Title = DialogTitle(Action("mniSortByPattern"));
     if (!PatternDialog()(&main_, request) || request.Pattern.empty() || !main_.CurrentItems) return;
     try {
         SortItemsByPattern(*main_.CurrentItems, request.Pattern);
@@ -335,7 +335,7 @@ void TItemListCommands::mniOverrideNewNameClick() {
     TRenInfo* item = View().GetCurrentItem();
     if (!item) return;
     TPatternRequest request;
-    request.Title = PlainCaption(Action("mniOverrideNewName"));
+    request.Title = DialogTitle(Action("mniOverrideNewName"));
     request.Pattern = item->NewName;
     if (!PatternDialog()(&main_, request)) return;
     try {

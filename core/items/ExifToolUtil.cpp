@@ -64,19 +64,8 @@ void SplitInto(const std::string& text, std::set<std::string>& out) {
     }
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r') --stop;
-        lines.emplace_back(text, start, stop - start);
-        start = end + 1;
-    }
-    return lines;
-}
+// The tool's output ends its lines with LF, or CR LF.
+std::vector<std::string> SplitLines(const std::string& text) { return SplitTextLines(text, TLineBreaks::lbLfDropCr); }
 
 // The words of the section under a header: from the line after it (the first line when
 // it is missing) as long as lines start with two blanks.

@@ -425,19 +425,6 @@ QWidget* BuildMethodButtonBar(TMorvMain& w, QWidget* parent) {
     return w.pnlMethodsAdd;
 }
 
-// The methods panel: its title, the method list, the button bar and the update notice.
-QWidget* BuildMethodsPanel(TMorvMain& w) {
-    w.pnlMethods = new QWidget(w.pnlLeft);
-    w.pnlMethods->setObjectName(QStringLiteral("pnlMethods"));
-    QVBoxLayout* methodsLayout = Column(w.pnlMethods, 0, 0);
-    methodsLayout->addWidget(PanelTitle(w.pnlMethods, "lblRenamingMethods",
-                                        UIQ("mainu.lblrenamingmethods", "Renaming methods"), &w.lblRenamingMethods));
-    methodsLayout->addWidget(BuildMethodList(w, w.pnlMethods), 1);
-    methodsLayout->addWidget(BuildMethodButtonBar(w, w.pnlMethods));
-    w.BuildUpdateNotice(*methodsLayout);
-    return w.pnlMethods;
-}
-
 // The four other side panels, empty until their frames are installed.
 void BuildPanelHolders(TMorvMain& w) {
     auto panel = [&w](const char* name) {
@@ -592,7 +579,7 @@ void TMorvMain::BuildSidePanels(QBoxLayout& mainLayout) {
     pnlLeft = new QWidget(splMain);
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     pnlLeft->setMinimumWidth(200);
-    Column(pnlLeft, 0, 0)->addWidget(BuildMethodsPanel(*this));
+    Column(pnlLeft, 0, 0)->addWidget(BuildMethodsPanel());
     BuildPanelHolders(*this);
     Panel3 = new QWidget(splMain);
     Panel3->setObjectName(QStringLiteral("Panel3"));
@@ -621,6 +608,18 @@ void TMorvMain::BuildSidePanels(QBoxLayout& mainLayout) {
     });
 }
 
+// The methods panel: its title, the method list, the button bar and the update notice.
+QWidget* TMorvMain::BuildMethodsPanel() {
+    pnlMethods = new QWidget(pnlLeft);
+    pnlMethods->setObjectName(QStringLiteral("pnlMethods"));
+    QVBoxLayout* methodsLayout = Column(pnlMethods, 0, 0);
+    methodsLayout->addWidget(PanelTitle(pnlMethods, "lblRenamingMethods",
+                                        UIQ("mainu.lblrenamingmethods", "Renaming methods"), &lblRenamingMethods));
+    methodsLayout->addWidget(BuildMethodList(*this, pnlMethods), 1);
+    methodsLayout->addWidget(BuildMethodButtonBar(*this, pnlMethods));
+    BuildUpdateNotice(*methodsLayout);
+    return pnlMethods;
+}
 
 void TMorvMain::ApplyPanelWidths() {
     auto clamp = [this](int stored) {

@@ -425,6 +425,7 @@ private:
     void ForgetHalfBuiltWindow();
     void BuildControls();
     void BuildSidePanels(QBoxLayout& mainLayout);
+    QWidget* BuildMethodsPanel();
     void BuildMethodButtons();
     void BuildMethodToolBar();
     void BuildMethodsLoadMenu();

@@ -5,7 +5,7 @@
 # maximised (screen 1920x1080), in light and dark mode. Every shot starts Morvane afresh with
 # a throwaway home and its own config.json, so the same tour runs against any build.
 #
-# Usage: scripts/screenshot-tour.sh OUTDIR [SHOT-REGEX]
+# Usage: scripts/screenshot-tour.sh OUTDIR [SHOT-REGEX]   (a regex retakes only those shots)
 #   MORVANE_BIN=path/to/Morvane    the program to tour (default build/bin/Morvane)
 #   TOUR_MODES="light dark"        colour modes;  TOUR_SIZES="default max"  sizes
 # Writes OUTDIR/<shot>-<size>-<mode>.png, OUTDIR/<shot>-<size>-<mode>.txt (the titles of the
@@ -55,13 +55,14 @@ if command -v ffmpeg >/dev/null; then
 fi
 LISTFILES=("$FILES"/*.*)
 
-# Method lists: one method, and batch mode Move into sub/<Ext>.
+# Method lists: one method, the same with pair renaming on, and batch mode Move into sub/<Ext>.
 cat > "$TOUR/one-method.morv" <<'JSON'
 {"type": "preset", "program": "Morvane 4.25", "version": 4250000, "batchmode": "rename",
  "pairrename": false, "namecollision.rule": "fail",
  "methods": [{"methodname": "newcase", "active": true, "newcasetype": "lower",
               "newcaselocation": "all", "applyto": "name"}]}
 JSON
+sed 's/"pairrename": false/"pairrename": true/' "$TOUR/one-method.morv" > "$TOUR/pair.morv"
 cat > "$TOUR/move.morv" <<'JSON'
 {"type": "preset", "program": "Morvane 4.25", "version": 4250000, "batchmode": "move",
  "outputfolder": "sub/<Ext>", "pairrename": false, "namecollision.rule": "fail",
@@ -70,7 +71,8 @@ cat > "$TOUR/move.morv" <<'JSON'
 JSON
 
 # ---- One session ------------------------------------------------------------------------------
-# Per shot: EXTRA (more config lines), METHODS (a method list), ARGS (command line),
+# Per shot: EXTRA (more config lines), METHODS (a method list), ARGS (one command-line argument),
+# NOFILES (an empty list),
 # WAITFOR (title of the first window to wait for), NOCFG (no language choice: first use).
 SCREEN_W=0 SCREEN_H=0 SIZE="" MODE=""
 
@@ -136,6 +138,7 @@ session() {  # session SHOT ACTION
     mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
     local data="$XDG_DATA_HOME/Quorbel/Morvane 4/Data"
+    DATA="$data" NOTE="$work/note"
     mkdir -p "$data"
     local win
     if [ "$SIZE" = max ]; then
@@ -164,7 +167,7 @@ JSON
         printf '[update]\nclient=tour\ntime=%s\ncurrentversion=4250000\nhas_update=1\nnewversion=4.26\n' "$now" > "$data/update"
     fi
     local args=()
-    if [ -n "${ARGS+x}" ]; then args=("${ARGS[@]}"); else args=("${LISTFILES[@]}"); fi
+    if [ -n "${NOFILES:-}" ]; then args=(); elif [ -n "${ARGS:-}" ]; then args=("$ARGS"); else args=("${LISTFILES[@]}"); fi
     "$BIN" "${args[@]}" >"$work/morvane.log" 2>&1 &
     MPID=$!
     local first ok=1
@@ -183,6 +186,7 @@ JSON
             printf '%s\n' "$(xdotool getwindowname "$id" 2>/dev/null)"
         done
     } | sort -u | grep -v '^$' > "$out.txt"
+    [ -f "$NOTE" ] && cat "$NOTE" >> "$out.txt"
     kill "$MPID" 2>/dev/null
     for _ in $(seq 1 30); do kill -0 "$MPID" 2>/dev/null || break; sleep 0.1; done
     kill -9 "$MPID" 2>/dev/null
@@ -226,14 +230,37 @@ act_sort() { local main; main=$(main_window); focus "$main"; click_rel "$main" 4
 act_exiftool_value() {
     act_details
     local main; main=$(main_window)
-    click_rel "$main" 240 200 3
+    click_rel "$main" 260 105          # the Group box: its last group is ExifTool's
+    keys End Return
+    sleep 4
+    click_rel "$main" 150 550 3          # a row well down: the writable tags (EXIF, GPS)
     keys Up Return
     wait_new_window 10 >/dev/null
+}
+# 6: "Add to favorites..." of the Folders panel's menu (Add selected, -, Add to favorites...).
+act_add_favorite() {
+    palette "Show > Folders"
+    local main; main=$(main_window)
+    sleep 1
+    click_rel "$main" 160 97             # the tree's first row
+    click_rel "$main" 160 97 3
+    keys Down Down Return
+    wait_new_window 10 >/dev/null
+}
+# 16: Return in First use: the dialog closes (and the main window follows) when OK is its default.
+act_return() { local d; d=$(wait_new_window 5 || xdotool search --onlyvisible --name '.' | head -1); focus "$d"; keys Return; sleep 2; }
+# 17: "Show at start" unticked: what config.json holds at once, before the program ends.
+act_show_at_start() {
+    local main; main=$(main_window)
+    focus "$main"
+    click_rel "$main" 568 -71
+    sleep 1
+    echo "config.json now: $(grep -o '"main.helpgettingstarted": *[a-z]*' "$DATA/config.json" || echo 'no main.helpgettingstarted')" > "$NOTE"
 }
 # 15: the F2 dialog's title.
 act_f2() { select_first_item; keys F2; wait_new_window 10 >/dev/null; }
 # 8: a menu with its icons (the list's menu), the More menu.
-act_listmenu() { select_first_item; keys Menu; sleep 0.5; }
+act_listmenu() { select_first_item; local main; main=$(main_window); click_rel "$main" 500 188 3; sleep 0.5; }
 # 9: preview links, the condition dialog with no condition.
 act_preview() { palette "Show > Preview"; select_first_item; sleep 1.5; }
 # (the method's {if} button; the list's "Mark by condition" opens no dialog on some builds)
@@ -246,7 +273,9 @@ act_condition() {
 # 11: the super-compact Options menu.
 act_options_menu() { local main; main=$(main_window); focus "$main"; click_rel "$main" 516 31; sleep 0.5; }
 # 13, 19: Settings.
-act_settings() { palette "Options > Settings"; wait_new_window 10 >/dev/null; sleep 0.5; }
+# (the Program menu's first entry: the same keys in every language)
+act_settings() { local main; main=$(main_window); focus "$main"; keys alt+p; keys Return; wait_new_window 10 >/dev/null; sleep 0.5; }
+act_settings_env() { act_settings; keys ctrl+shift+Tab; }
 act_about() { palette "Help > About"; wait_new_window 10 >/dev/null; }
 # 16: Return in About: the dialog closes when OK is its default button.
 act_about_return() { act_about; local d; d=$(wait_new_window 5) && focus "$d"; keys Return; sleep 0.8; }
@@ -268,20 +297,24 @@ SHOTS=(
   "06d-sort-arrow|6: list sorted by Filename (sort arrow, headers to the right edge)|act_sort|"
   "06e-input-f2|6, 15: F2 input dialog (width, title without its key)|act_f2|"
   "06f-input-exiftool|6: Change Exiftool value input dialog (width, title)|act_exiftool_value|"
+  "06g-input-favorite|6: Add to favorites input dialog of the Folders panel (width, title)|act_add_favorite|"
   "07-folder-on-command-line|7: a folder on the command line: the first windows shown|act_none|"
   "08a-main-icons|8, 14: main window with files (toolbar, method and item icons; title)|act_none|"
   "08b-list-menu|8: the list's menu with its icons|act_listmenu|"
   "09a-first-use|9, 16: first-use dialog (links, colours, default button)|act_none|"
   "09b-preview-links|9: Preview panel of the first file (name and folder links)|act_preview|"
-  "09c-toggles-on|9: Pair renaming and Auto test on|act_none|\"rename.pairrename\": true,"
+  "09c-toggles-on|9: Pair renaming and Auto test on|act_none|"
   "09d-condition-dialog|9: the method's condition dialog ({if}) with its condition off|act_condition|"
   "10a-menu-normal|10: menu sizing Normal|act_none|\"main.menu.sizing\": \"normal\","
   "10b-menu-compact|10: menu sizing Compact|act_none|\"main.menu.sizing\": \"compact\","
   "11-supercompact-options|11: super-compact toolbar, Options menu open|act_options_menu|\"main.menu.sizing\": \"supercompact\","
-  "13-settings|13, 14: Settings dialog, Program tab (Linux words, title)|act_settings|"
+  "13a-settings|14: Settings dialog, Program tab (title)|act_settings|"
+  "13b-settings-environment|13: Settings dialog, Environment tab (Linux words)|act_settings_env|"
   "16a-about|14, 16: About dialog (title, default button)|act_about|"
   "16b-about-return|16: About after pressing Return (closed when OK is the default)|act_about_return|"
+  "16d-first-use-return|16: First use after pressing Return (closed when OK is the default)|act_return|"
   "16c-export-typed|16: Export dialog after typing \"typed-here\" (where the text went)|act_export|"
+  "17-show-at-start|17: Show at start clicked off; the .txt holds config.json's value right after|act_show_at_start|"
   "19a-german-main|19: German, main window|act_none|\"language\": \"de\","
   "19b-german-settings|19: German, Settings dialog|act_settings|\"language\": \"de\","
 )
@@ -290,21 +323,21 @@ run_shot() {  # run_shot SHOT-LINE
     local name desc action extra
     IFS='|' read -r name desc action extra <<<"$1"
     (
-        EXTRA="$extra" WINW="" METHODS="" WAITFOR="" NOCFG="" UPDATES="" SETTLE=""
+        EXTRA="$extra" WINW="" ARGS="" NOFILES="" METHODS="" WAITFOR="" NOCFG="" UPDATES="" SETTLE=""
         case "$name" in
             03a-*|09d-*) METHODS="$TOUR/one-method.morv" ;;
             04-*) METHODS="$TOUR/move.morv" ;;
             04b-*) [ "$SIZE" = max ] && exit 0; METHODS="$TOUR/move.morv"; WINW=1024 ;;
             06a-*) UPDATES=true ;;
-            07-*) ARGS=("$FILES"); WAITFOR='.'; SETTLE=0.3 ;;
-            09a-*) NOCFG=1; WAITFOR='^First use'; ARGS=() ;;
-            09c-*) METHODS="$TOUR/one-method.morv" ;;
+            07-*) ARGS="$FILES"; WAITFOR='.'; SETTLE=0.3 ;;
+            09a-*|16d-*) NOCFG=1; WAITFOR='^First use'; NOFILES=1 ;;
+            17-*) NOFILES=1 ;;
+            09c-*) METHODS="$TOUR/pair.morv" ;;
         esac
         session "$name" "$action"
     )
 }
 
-: > "$OUTDIR/index.txt.new"
 for size in ${TOUR_SIZES:-default max}; do
     if [ "$size" = max ]; then SCREEN_W=1920 SCREEN_H=1080; else SCREEN_W=1280 SCREEN_H=800; fi
     SIZE=$size
@@ -322,13 +355,20 @@ for size in ${TOUR_SIZES:-default max}; do
             [[ "$name" =~ $FILTER ]] || continue
             rm -f "$OUTDIR/$name-$size-$mode.png" "$OUTDIR/$name-$size-$mode.txt"
             run_shot "$line"
-            [ -f "$OUTDIR/$name-$size-$mode.txt" ] || continue
-            desc=$(cut -d'|' -f2 <<<"$line")
-            echo "$name-$size-$mode.png	$desc	titles: $(paste -sd';' "$OUTDIR/$name-$size-$mode.txt")" >> "$OUTDIR/index.txt.new"
         done
     done
     kill "$XPID" 2>/dev/null; wait "$XPID" 2>/dev/null; XPID=""
 done
-mv "$OUTDIR/index.txt.new" "$OUTDIR/index.txt"
+# The index covers every shot in OUTDIR, also those of earlier runs with another SHOT-REGEX.
+for size in default max; do
+    for mode in light dark; do
+        for line in "${SHOTS[@]}"; do
+            name=${line%%|*}
+            [ -f "$OUTDIR/$name-$size-$mode.txt" ] || continue
+            desc=$(cut -d'|' -f2 <<<"$line")
+            echo "$name-$size-$mode.png	$desc	titles: $(paste -sd';' "$OUTDIR/$name-$size-$mode.txt")"
+        done
+    done
+done > "$OUTDIR/index.txt"
 echo "program: $BIN"
 echo "wrote the shots, their window titles (.txt) and $OUTDIR/index.txt to $OUTDIR"

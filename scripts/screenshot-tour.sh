@@ -230,8 +230,9 @@ act_sort() { local main; main=$(main_window); focus "$main"; click_rel "$main" 4
 act_exiftool_value() {
     act_details
     local main; main=$(main_window)
-    click_rel "$main" 260 105          # the Group box: its last group is ExifTool's
-    keys End Return
+    click_rel "$main" 260 105          # the Group box: pick ExifTool's group by its name
+    typetext Exif
+    keys Return
     sleep 4
     click_rel "$main" 150 550 3          # a row well down: the writable tags (EXIF, GPS)
     keys Up Return

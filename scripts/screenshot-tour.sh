@@ -291,6 +291,7 @@ SHOTS=(
   "03b-add-folder|3: Add folder dialog (place)|act_addfolder|"
   "04-batch-move|4: batch mode Move, output folder sub/<Ext> in the bottom bar|act_none|"
   "04b-batch-move-1024|4: batch mode Move in a window 1024 px wide (default size only)|act_none|"
+  "04c-batch-move-1024-german|4, 19: the same in German (longer captions in the bottom bar)|act_none|\"language\": \"de\","
   "05-thumbnails-list|5: Thumbnails > List view|act_thumbs_list|"
   "06a-update-notice|6: the update notice above the methods|act_none|"
   "06b-details|6: Details panel of the first file (Value header)|act_details|"
@@ -328,7 +329,7 @@ run_shot() {  # run_shot SHOT-LINE
         case "$name" in
             03a-*|09d-*) METHODS="$TOUR/one-method.morv" ;;
             04-*) METHODS="$TOUR/move.morv" ;;
-            04b-*) [ "$SIZE" = max ] && exit 0; METHODS="$TOUR/move.morv"; WINW=1024 ;;
+            04b-*|04c-*) [ "$SIZE" = max ] && exit 0; METHODS="$TOUR/move.morv"; WINW=1024 ;;
             06a-*) UPDATES=true ;;
             07-*) ARGS="$FILES"; WAITFOR='.'; SETTLE=0.3 ;;
             09a-*|16d-*) NOCFG=1; WAITFOR='^First use'; NOFILES=1 ;;

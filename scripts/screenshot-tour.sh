@@ -183,7 +183,8 @@ JSON
     import -window root "$out.png" 2>/dev/null
     {
         for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
-            printf '%s\n' "$(xdotool getwindowname "$id" 2>/dev/null)"
+            # A tab in a title (a menu entry's shortcut) is written as <TAB>.
+            printf '%s\n' "$(xdotool getwindowname "$id" 2>/dev/null | sed 's/\t/<TAB>/g')"
         done
     } | sort -u | grep -v '^$' > "$out.txt"
     [ -f "$NOTE" ] && cat "$NOTE" >> "$out.txt"

@@ -11,9 +11,16 @@
 # Writes OUTDIR/<shot>-<size>-<mode>.png, OUTDIR/<shot>-<size>-<mode>.txt (the titles of the
 # windows on screen) and OUTDIR/index.txt (one line per shot: what it shows).
 #
-# Needs Xvfb, ImageMagick's import and convert, exiftool, xwininfo and xdotool. xdotool
-# presses the keys and clicks the few places no setting reaches; it is not one of the
-# project's packages (install it yourself: apt-get install xdotool).
+# Needs Xvfb, ImageMagick's import and convert, exiftool, xwininfo, python3 and xdotool.
+# xdotool presses the keys and clicks the places no setting reaches; it is not one of the
+# project's packages (install it yourself: apt-get install xdotool). Most states come from
+# config.json, the method list or the palette (Ctrl+P, typed name, Return); the mouse is
+# needed for the toolbar pop-up (01a), the Thumbnails button (05), a header (06d), a list
+# row (the details, preview, GPS, F2 and list-menu shots select beach_photo.jpg by a click),
+# the details' Group box and grid menu (06f), the folder tree's menu (06g), the method's {if}
+# button (09d), the super-compact Options button (11) and "Show at start" (17). The places
+# are offsets from the window's corner that hold for both sizes (the side panels keep their
+# width when maximised).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$(pwd)
@@ -22,7 +29,7 @@ FILTER="${2:-.}"
 case "$OUTDIR" in /*) ;; *) OUTDIR="$ROOT/$OUTDIR" ;; esac
 BIN="${MORVANE_BIN:-$ROOT/build/bin/Morvane}"
 [ -x "$BIN" ] || { echo "no program at $BIN (build first)" >&2; exit 1; }
-for tool in Xvfb xdotool xwininfo import convert exiftool; do
+for tool in Xvfb xdotool xwininfo import convert exiftool python3; do
     command -v "$tool" >/dev/null || { echo "the tour needs $tool (not found)" >&2; exit 1; }
 done
 mkdir -p "$OUTDIR"

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -262,16 +263,9 @@ std::vector<std::string> ReadItemsFile(const std::string& path) {
             text = zero == 1 ? Utf16LEToUtf8(bytes) : Utf16BEToUtf8(bytes);  // UTF-16 without a mark
     }
 
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r') --stop;
-        if (stop > start) lines.emplace_back(text, start, stop - start);
-        start = end + 1;
-    }
+    // LF or CR LF; empty lines name nothing.
+    std::vector<std::string> lines = SplitTextLines(text, TLineBreaks::lbLfDropCr);
+    lines.erase(std::remove(lines.begin(), lines.end(), std::string()), lines.end());
     return lines;
 }
 

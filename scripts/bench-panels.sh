@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The side panels' figures: a watched folder taking 10,000 new files, the preview of a
-# 24-megapixel JPEG, and the details of the next item with its filter.
+# 24-megapixel JPEG, the details of the next item with its filter, and the Exiftool group.
 #   scripts/bench-panels.sh [grab-folder]     (BUILD_DIR selects the build folder, default build)
 set -euo pipefail
 cd "$(dirname "$0")/.."

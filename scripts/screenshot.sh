@@ -45,14 +45,20 @@ files=()
 while IFS= read -r -d '' f; do [ -n "$f" ] && files+=("$f"); done < "$WORK/files"
 "$BIN" "${files[@]}" >"$WORK/morvane.log" 2>&1 &
 pid=$!
-for _ in $(seq 1 300); do  # up to 30 s: a loaded machine starts it slowly
+id=""
+shown=""
+for _ in $(seq 1 600); do  # up to 60 s: a loaded machine starts it slowly
   if xwininfo -root -tree 2>/dev/null | grep -q '"Morvane 4.25'; then
     id=$(xwininfo -root -tree | grep '"Morvane 4.25' | head -1 | awk '{print $1}')
-    if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then break; fi
+    if xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'; then shown=1; break; fi
   fi
   kill -0 "$pid" 2>/dev/null || { echo "Morvane ended early:" >&2; cat "$WORK/morvane.log" >&2; exit 1; }
   sleep 0.1
 done
+if [ -z "$shown" ]; then
+  echo "Morvane's window was not shown within 60 s:" >&2; cat "$WORK/morvane.log" >&2
+  kill "$pid" 2>/dev/null || true; exit 1
+fi
 sleep 1
 import -window root "$OUT"
 # The window system shows the window's own title, nothing added to it.
@@ -63,5 +69,5 @@ if [ "$title" != "Morvane 4.25" ]; then echo "window title: \"$title\"" >&2; exi
 INNER
 chmod +x "$WORK/shot.sh"
 export BIN OUT WORK
-xvfb-run -a -s "-screen 0 ${MORVANE_SCREEN:-1200x740}x24" "$WORK/shot.sh"
+xvfb-run -a -n $((100 + $$ % 4000)) -s "-screen 0 ${MORVANE_SCREEN:-1200x740}x24" "$WORK/shot.sh"
 echo "$OUT"

@@ -6,8 +6,11 @@
 //     written until all are in the list (each once), and the CPU the idle watch uses.
 //  2. Preview of a 24-megapixel JPEG at 400 x 300 against a full decode and scale.
 //  3. Details of the next item (JPEG with about 300 rows) and one filter keystroke.
+//  4. The Exiftool group of the next item (values not read yet): the longest pause of the
+//     window's event loop until the rows show, and the time until they show.
 // With a folder, pictures of the four panels are saved there.
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QImage>
 #include <QImageReader>
@@ -87,6 +90,8 @@ int main(int argc, char** argv) {
     constexpr int kFiles = 10000;
     double lastToAllMs = -1, idleCpu = -1, previewMs = 0, fullMs = 0, detailsMs = 0, filterMs = 0;
     int listed = 0, unique = 0, rowCount = 0;
+    double toolStallMs = 0, toolRowsMs = 0;
+    int toolOpens = 0;
     const int code = RunMainWindow([&](TMorvMain& w) {
         w.OnStartupDone = [&] {
             QTimer::singleShot(0, &w, [&] {
@@ -181,6 +186,48 @@ int main(int argc, char** argv) {
                     d.edtFilter->clear();
                     d.FilterTimerTimer();
                 }
+                // 4. The Exiftool group of items whose tool values are not read yet.
+                if (w.CurrentItems->Count() == 2) {
+                    d.cbGroup->setCurrentIndex(d.cbGroup->findText(QStringLiteral("Exiftool")));
+                    d.cbGroupSelect();
+                    Pump(20);
+                    std::vector<std::string> copies;
+                    for (int i = 0; i < 6; ++i) {
+                        const std::string p = box + "/files/tool" + std::to_string(i) + ".jpg";
+                        std::error_code ec;
+                        if (std::filesystem::copy_file(jpegs[0], p, ec)) copies.push_back(p);
+                    }
+                    const int first = w.CurrentItems->Count();
+                    w.AddItems(copies, 0);
+                    for (int i = first; i < w.CurrentItems->Count(); ++i) {
+                        TRenInfo* next = w.CurrentItems->GetItem(i);
+                        Clock::time_point last = Clock::now();
+                        double stall = 0;
+                        QTimer tick;
+                        tick.setInterval(1);
+                        QObject::connect(&tick, &QTimer::timeout, [&] {
+                            const Clock::time_point now = Clock::now();
+                            stall = std::max(stall, Ms(now - last));
+                            last = now;
+                        });
+                        tick.start();
+                        Pump(20);
+                        const auto t0 = Clock::now();
+                        QTimer::singleShot(0, &d, [&] { d.SetItem(next); });
+                        while (d.ShownItem() != next || d.ShownRows().empty()) {
+                            if (Clock::now() - t0 > std::chrono::seconds(15)) break;
+                            QApplication::processEvents(QEventLoop::AllEvents, 5);
+                        }
+                        const double rows = Ms(Clock::now() - t0);
+                        Pump(5);
+                        tick.stop();
+                        if (d.ShownRows().empty()) continue;
+                        toolStallMs = std::max(toolStallMs, stall);
+                        toolRowsMs += rows;
+                        ++toolOpens;
+                    }
+                    if (toolOpens > 0) toolRowsMs /= toolOpens;
+                }
                 if (!grab.empty()) {
                     std::filesystem::create_directories(grab);
                     w.ItemPreviewFrame->resize(420, 420);
@@ -204,6 +251,8 @@ int main(int argc, char** argv) {
     std::printf("preview 24 MP JPEG at 400x300: %.1f ms; full decode and scale: %.1f ms (%.1fx)\n", previewMs, fullMs,
                 previewMs > 0 ? fullMs / previewMs : 0.0);
     std::printf("details of the next item (%d rows): %.2f ms; filter keystroke: %.2f ms\n", rowCount, detailsMs, filterMs);
+    std::printf("exiftool group of the next item (%d opened): longest window stall %.1f ms; rows after %.1f ms\n",
+                toolOpens, toolStallMs, toolRowsMs);
     std::filesystem::remove_all(box);
     return code;
 }

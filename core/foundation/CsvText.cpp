@@ -108,20 +108,6 @@ std::string DecodeCsvBytes(const std::string& bytes, TFileEncoding encoding, boo
     return text;
 }
 
-std::vector<std::string> SplitTextLines(std::string_view text) {
-    std::vector<std::string> lines;
-    const std::size_t n = text.size();
-    std::size_t start = 0;
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && text[end] != '\r' && text[end] != '\n') ++end;
-        lines.emplace_back(text.substr(start, end - start));
-        if (end < n) end += (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2 : 1;
-        start = end;
-    }
-    return lines;
-}
-
 std::vector<std::string> LoadCsvLines(const std::string& path, TFileEncoding encoding, bool* replaced) {
     return SplitTextLines(DecodeCsvBytes(LoadTextFile(path), encoding, replaced));
 }

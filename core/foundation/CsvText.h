@@ -10,6 +10,7 @@
 
 #include "Exception.h"
 #include "TextEncoding.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -17,11 +18,8 @@ namespace morv {
 // skipped, bytes that are not valid in it become U+FFFD. `replaced` tells whether any did.
 std::string DecodeCsvBytes(const std::string& bytes, TFileEncoding encoding, bool* replaced = nullptr);
 
-// Lines of a text broken at CR LF, CR or LF; a break at the very end opens no further line,
-// so "" gives none and "a\r\n" gives one.
-std::vector<std::string> SplitTextLines(std::string_view text);
-
-// The file's lines in the chosen encoding. Raises EFileOpenError.
+// The file's lines in the chosen encoding, broken at CR LF, CR or LF (`SplitTextLines`).
+// Raises EFileOpenError.
 std::vector<std::string> LoadCsvLines(const std::string& path, TFileEncoding encoding, bool* replaced = nullptr);
 
 // The separator a field of the dialogs gives: its first character, ";" when it is empty.

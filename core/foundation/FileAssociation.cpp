@@ -33,12 +33,8 @@ bool LoadXmlFile(pugi::xml_document& doc, const std::string& path) {
     return TPlatformUtils::ReadWholeFile(path, text) && doc.load_buffer(text.data(), text.size());
 }
 
-std::string Trim(const std::string& s) {
-    size_t b = s.find_first_not_of(" \t\r");
-    if (b == std::string::npos) return std::string();
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
-}
+// Desktop-entry lines and values lose blanks, tabs and a CR at both ends.
+std::string Trim(std::string_view s) { return std::string(TrimChars(s, " \t\r")); }
 
 // A value of a desktop entry with its escapes (\s \n \t \r \\) resolved.
 std::string UnescapeDesktopValue(const std::string& v) {
@@ -65,11 +61,9 @@ std::string UnescapeDesktopValue(const std::string& v) {
 bool ReadDesktopEntry(const std::string& path, std::string& exec, std::string& mimeTypes) {
     std::string text;
     if (!TPlatformUtils::ReadWholeFile(path, text)) return false;
-    std::istringstream in(text);
-    std::string line;
     bool inGroup = false;
     bool found = false;
-    while (std::getline(in, line)) {
+    for (std::string line : SplitTextLines(text, TLineBreaks::lbLf)) {
         line = Trim(line);
         if (line.empty() || line[0] == '#') continue;
         if (line[0] == '[') {
@@ -164,11 +158,8 @@ std::string TFileAssociation::MimeAppsListPath() {
 
 std::string TFileAssociation::WithoutDesktopEntry(const std::string& text, const std::string& mimeType,
                                                   const std::string& entry) {
-    auto trim = [](std::string_view v) {
-        while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
-        while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
-        return v;
-    };
+    // Blanks and tabs go at the start, and a CR too at the end.
+    auto trim = [](std::string_view v) { return TrimRightChars(TrimLeftChars(v, " \t"), " \t\r"); };
     std::string out;
     bool inAppGroup = false;
     size_t start = 0;
@@ -301,9 +292,7 @@ void ReadGlobs(const std::vector<std::string>& dirs, std::unordered_map<std::str
     for (auto it = dirs.rbegin(); it != dirs.rend(); ++it) {
         std::string text;
         if (!TPlatformUtils::ReadWholeFile(*it + "/mime/globs2", text)) continue;
-        std::istringstream in(text);
-        std::string line;
-        while (std::getline(in, line)) {
+        for (const std::string& line : SplitTextLines(text, TLineBreaks::lbLf)) {
             if (line.empty() || line[0] == '#') continue;
             std::size_t a = line.find(':');
             std::size_t b = a == std::string::npos ? a : line.find(':', a + 1);

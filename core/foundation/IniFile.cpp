@@ -28,19 +28,10 @@ void TMemIniFile::SetText(std::string_view text) {
     text = SkipUtf8ByteOrderMark(text);
     size_t crlf = text.find("\r\n");
     if (crlf != std::string_view::npos && crlf == text.find_first_of("\r\n")) eol_ = "\r\n";
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t e = text.find_first_of("\r\n", i);
-        std::string_view raw = text.substr(i, e == std::string_view::npos ? std::string_view::npos : e - i);
-        if (e == std::string_view::npos) {
-            i = text.size();
-        } else {
-            i = e + 1;
-            if (text[e] == '\r' && i < text.size() && text[i] == '\n') ++i;
-        }
+    for (const std::string& raw : SplitTextLines(text, TLineBreaks::lbAny)) {
         std::string_view t = TrimControls(raw);
         Line line;
-        line.raw = std::string(raw);
+        line.raw = raw;
         if (t.size() >= 2 && t.front() == '[' && t.find(']') != std::string_view::npos) {
             Section s;
             s.name = std::string(TrimControls(t.substr(1, t.find(']') - 1)));

@@ -200,26 +200,11 @@ std::string ReadFileTextRange(const std::string& path, int64_t offset, int64_t c
 }
 
 std::string ReadFileLine(const std::string& path, int64_t lineNumber) {
-    std::string text = LoadTextFile(path);
+    const std::string text = LoadTextFile(path);
     if (lineNumber < 0) return {};
-    int64_t line = 0;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (line == lineNumber) return text.substr(start, i - start);
-            ++line;
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            ++i;
-            start = i;
-            continue;
-        }
-        ++i;
-    }
-    // A last line without an end of line still counts.
-    if (start < text.size() && line == lineNumber) return text.substr(start);
-    return {};
+    std::vector<std::string> lines = SplitTextLines(text, TLineBreaks::lbAny);
+    return static_cast<uint64_t>(lineNumber) < lines.size() ? std::move(lines[static_cast<size_t>(lineNumber)])
+                                                            : std::string();
 }
 
 std::string BuildFormBody(const std::vector<std::string>& pairs) {

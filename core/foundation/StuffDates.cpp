@@ -22,9 +22,7 @@ namespace {
 
 template <typename T>
 bool TryStrToIntT(std::string_view s, T& out) {
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-    s.remove_prefix(i);
+    s = TrimLeftChars(s, " \t");
     if (s.empty()) return false;
     bool neg = false;
     if (s[0] == '+' || s[0] == '-') {

@@ -386,10 +386,51 @@ size_t Utf8PosNoCase(std::string_view find, std::string_view s, ptrdiff_t start)
     return Utf8Pos(Utf8LowerCase(find), Utf8LowerCase(s), start);
 }
 
-std::string_view TrimControls(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
+namespace {
+
+inline bool IsControlOrBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+}  // namespace
+
+std::string_view TrimRightControls(std::string_view s) {
+    while (!s.empty() && IsControlOrBlank(s.back())) s.remove_suffix(1);
     return s;
+}
+
+std::string_view TrimControls(std::string_view s) {
+    while (!s.empty() && IsControlOrBlank(s.front())) s.remove_prefix(1);
+    return TrimRightControls(s);
+}
+
+std::string_view TrimLeftChars(std::string_view s, std::string_view chars) {
+    const size_t b = s.find_first_not_of(chars);
+    return b == std::string_view::npos ? std::string_view() : s.substr(b);
+}
+
+std::string_view TrimRightChars(std::string_view s, std::string_view chars) {
+    const size_t e = s.find_last_not_of(chars);
+    return e == std::string_view::npos ? std::string_view() : s.substr(0, e + 1);
+}
+
+std::string_view TrimChars(std::string_view s, std::string_view chars) {
+    return TrimRightChars(TrimLeftChars(s, chars), chars);
+}
+
+std::vector<std::string> SplitTextLines(std::string_view text, TLineBreaks breaks) {
+    std::vector<std::string> lines;
+    const size_t n = text.size();
+    const std::string_view stops = breaks == TLineBreaks::lbAny ? "\r\n" : "\n";
+    size_t start = 0;
+    while (start < n) {
+        size_t end = text.find_first_of(stops, start);
+        if (end == std::string_view::npos) end = n;
+        size_t stop = end;
+        if (breaks == TLineBreaks::lbLfDropCr && stop > start && text[stop - 1] == '\r') --stop;
+        lines.emplace_back(text.substr(start, stop - start));
+        if (end < n) end += (text[end] == '\r' && end + 1 < n && text[end + 1] == '\n') ? 2 : 1;
+        start = end;
+    }
+    return lines;
 }
 
 }  // namespace morv

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace morv {
 
@@ -60,8 +61,6 @@ std::string AsciiUpperCase(std::string_view s);
 std::string AsciiSwapCase(std::string_view s);
 // The text holds an ASCII letter (one that AsciiSwapCase changes).
 bool HasAsciiLetter(std::string_view s);
-// The text without the blanks and control characters (bytes up to 32) at both ends.
-std::string_view TrimControls(std::string_view s);
 
 // Equal when equal after ASCII lower-casing.
 bool SameTextAscii(std::string_view a, std::string_view b);
@@ -78,5 +77,28 @@ size_t Utf8Pos(std::string_view find, std::string_view s, ptrdiff_t start = 1);
 // As Utf8Pos, with both texts lower-cased by the Unicode rules first; the position is
 // counted in the lower-cased text.
 size_t Utf8PosNoCase(std::string_view find, std::string_view s, ptrdiff_t start = 1);
+
+// ---- Trimming and lines: the one home of both rules, bytes compared. Each caller names
+// the bytes it cuts; lines break at CR LF, LF or a lone CR unless the caller names another
+// kind of break.
+
+// The text without the blanks and control characters (bytes up to 32) at both ends, or at
+// its end only.
+std::string_view TrimControls(std::string_view s);
+std::string_view TrimRightControls(std::string_view s);
+// The text without the bytes of `chars` at both ends, at its start only or at its end only.
+std::string_view TrimChars(std::string_view s, std::string_view chars);
+std::string_view TrimLeftChars(std::string_view s, std::string_view chars);
+std::string_view TrimRightChars(std::string_view s, std::string_view chars);
+
+// What ends a line.
+enum class TLineBreaks {
+    lbAny,       // CR LF, LF or a lone CR
+    lbLf,        // LF only; a CR stays in the line
+    lbLfDropCr,  // LF only; one CR at the end of a line (also the last) is dropped
+};
+// The lines of a text, the breaks left out. A break at the very end starts no further line,
+// so "" gives none and "a\n" one; an empty line between two breaks is kept.
+std::vector<std::string> SplitTextLines(std::string_view text, TLineBreaks breaks = TLineBreaks::lbAny);
 
 }  // namespace morv

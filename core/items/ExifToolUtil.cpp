@@ -1,6 +1,7 @@
 #include "ExifToolUtil.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 #include <unordered_map>
 
@@ -32,7 +33,6 @@ struct TCapabilities {
     bool Global = false;
     bool Loaded = false;
     std::string ToolOverride;
-    int32_t Runs = 0;
 
     void Refresh() {
         ReadableList.assign(Readable.begin(), Readable.end());
@@ -43,6 +43,12 @@ struct TCapabilities {
 TCapabilities& Caps() {
     static TCapabilities caps;
     return caps;
+}
+
+// Counted from any thread that runs the tool.
+std::atomic<int32_t>& Runs() {
+    static std::atomic<int32_t> runs{0};
+    return runs;
 }
 
 std::string JoinSet(const std::set<std::string>& s) {
@@ -64,19 +70,8 @@ void SplitInto(const std::string& text, std::set<std::string>& out) {
     }
 }
 
-std::vector<std::string> SplitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        size_t stop = end;
-        if (stop > start && text[stop - 1] == '\r') --stop;
-        lines.emplace_back(text, start, stop - start);
-        start = end + 1;
-    }
-    return lines;
-}
+// The tool's output ends its lines with LF, or CR LF.
+std::vector<std::string> SplitLines(const std::string& text) { return SplitTextLines(text, TLineBreaks::lbLfDropCr); }
 
 // The words of the section under a header: from the line after it (the first line when
 // it is missing) as long as lines start with two blanks.
@@ -153,12 +148,17 @@ void CheckTool(const std::string& path) {
 
 }  // namespace
 
-TExifToolUtil::TExifToolUtil() : ToolPath(FindTool()) {}
+TExifToolRunHandler& ExifToolRunHandler() {
+    static TExifToolRunHandler handler;
+    return handler;
+}
+
+TExifToolUtil::TExifToolUtil() : ToolPath(FindTool()), runHandler_(ExifToolRunHandler()) {}
 
 const std::vector<std::string>& TExifToolUtil::ReadableExtensions() { return Caps().ReadableList; }
 const std::vector<std::string>& TExifToolUtil::WritableExtensions() { return Caps().WritableList; }
 bool TExifToolUtil::CapabilitiesLoaded() { return Caps().Loaded; }
-int32_t TExifToolUtil::RunCount() { return Caps().Runs; }
+int32_t TExifToolUtil::RunCount() { return Runs().load(); }
 
 void TExifToolUtil::ResetCapabilities() {
     TCapabilities& c = Caps();
@@ -175,7 +175,7 @@ void TExifToolUtil::SetToolPathOverride(const std::string& path) { Caps().ToolOv
 
 std::string TExifToolUtil::Run(const std::vector<std::string>& arguments, bool suppressErrors, bool& failed) {
     failed = false;
-    ++Caps().Runs;
+    ++Runs();
     try {
         return TFileLauncher::RunProgramWithTimeout(ToolPath, arguments, Timeout, suppressErrors);
     } catch (const EFileLauncherException&) {
@@ -247,11 +247,17 @@ void TExifToolUtil::ParseOutput(const std::string& text, const TRenInfoList& rea
     finish();
 }
 
+void TExifToolUtil::CheckToolPath() const { CheckTool(ToolPath); }
+
 void TExifToolUtil::ReadMetaData(const TRenInfoList& items) {
     CheckTool(ToolPath);
     EnsureCapabilities();
-
     TRenInfoList readList;
+    const std::vector<std::string> files = PrepareRead(items, readList);
+    FinishRead(RunRead(files), readList);
+}
+
+std::vector<std::string> TExifToolUtil::PrepareRead(const TRenInfoList& items, TRenInfoList& readList) const {
     std::vector<std::string> files;
     for (TRenInfo* item : items) {
         if (!item || item->ExifToolLoaded) continue;
@@ -273,8 +279,13 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& items) {
         files.push_back(std::move(path));
         readList.push_back(item);
     }
+    return files;
+}
+
+std::string TExifToolUtil::RunRead(const std::vector<std::string>& files) {
     Timeout = 7000 + 750 * static_cast<int32_t>(files.size());
-    if (files.empty()) return;
+    if (files.empty()) return {};
+    if (runHandler_) return runHandler_(files);
 
     std::vector<std::string> args = {"-args", "-fast", "--UserComment", "-api", "LargeFileSupport"};
     size_t length = 0;
@@ -304,6 +315,10 @@ void TExifToolUtil::ReadMetaData(const TRenInfoList& items) {
         args.insert(args.end(), files.begin(), files.end());
         text = Run(args, true, failed);
     }
+    return text;
+}
+
+void TExifToolUtil::FinishRead(std::string text, const TRenInfoList& readList) {
     if (!IsValidUtf8(text)) text = SystemAnsiToUtf8(text);
     if (!text.empty()) ParseOutput(text, readList);
 

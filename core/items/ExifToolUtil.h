@@ -8,6 +8,7 @@
 // the run (mode 700), are created with O_EXCL and are removed afterwards. Values are
 // matched to items by the file name the tool reports, never by position.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ namespace morv {
 
 // "ExifTool not found (%s)" with the tool path.
 MORV_DECLARE_EXCEPTION(EExifToolError)
+
+// Replaces the tool's run in RunRead when set: gets the paths, returns what the tool would
+// print. A tool object takes the handler set when it is made; it runs on the reading thread.
+using TExifToolRunHandler = std::function<std::string(const std::vector<std::string>& files)>;
+TExifToolRunHandler& ExifToolRunHandler();
 
 class TExifToolUtil {
 public:
@@ -34,6 +40,19 @@ public:
     // when the tool is missing.
     void ReadMetaData(const TRenInfoList& items);
     void ReadItemMetaData(TRenInfo& item);
+    // ReadMetaData in three steps, so that the tool can run on another thread than the
+    // items': PrepareRead and FinishRead use the items (on their thread), RunRead only the
+    // paths and this object. PrepareRead marks the items that need no run as ReadMetaData
+    // does and returns the paths of the others, which go into readList in the same order.
+    // It neither checks the tool nor loads the capabilities.
+    std::vector<std::string> PrepareRead(const TRenInfoList& items, TRenInfoList& readList) const;
+    // The tool's output over the paths (nothing for none); sets Timeout.
+    std::string RunRead(const std::vector<std::string>& files);
+    // Gives RunRead's output to the items of readList; those it does not name are marked
+    // as failed.
+    static void FinishRead(std::string text, const TRenInfoList& readList);
+    // Raises EExifToolError when ToolPath does not exist.
+    void CheckToolPath() const;
     // Writes one value ("-Tag=value") into the file; false when the run failed.
     bool WriteTag(const std::string& fileName, const std::string& tagName, const std::string& value);
     // The item is a non-empty (or unmeasured) file whose extension the tool reads. Names
@@ -62,6 +81,7 @@ public:
     static int32_t RunCount();
 
 private:
+    TExifToolRunHandler runHandler_;
     std::string Run(const std::vector<std::string>& arguments, bool suppressErrors, bool& failed);
 };
 

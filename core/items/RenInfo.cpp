@@ -178,8 +178,7 @@ double ParseAltitude(const std::string& text, const std::string& ref) {
             v = n / d;
     }
     if (!std::isfinite(v)) return 0;
-    std::string r = ref;
-    while (!r.empty() && r.back() == ' ') r.pop_back();
+    const std::string_view r = TrimRightChars(ref, " ");
     if (r == "1" || ContainsNoCase(r, "below") || ContainsNoCase(text, "below sea level")) v = -std::fabs(v);
     return v;
 }

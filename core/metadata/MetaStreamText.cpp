@@ -30,13 +30,6 @@ void SkipBytes(TStream& stream, int64_t n) {
 
 bool StreamAtEnd(TStream& stream) { return stream.GetPosition() >= stream.GetSize(); }
 
-std::string TrimBlanks(const std::string& text) {
-    std::size_t b = 0, e = text.size();
-    while (b < e && static_cast<unsigned char>(text[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(text[e - 1]) <= 32) --e;
-    return text.substr(b, e - b);
-}
-
 void CopyBlock(TStream& source, TMemoryStream& block, int64_t count) {
     block.Clear();
     block.CopyFrom(source, count);

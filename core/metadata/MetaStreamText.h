@@ -44,7 +44,4 @@ void ReadZeroTerminatedText(TStream& stream, std::string& text, TTextEncoding en
 void ReadZeroTerminatedUtf8(TStream& stream, std::string& text);
 void ReadZeroTerminatedAscii(TStream& stream, std::string& text);
 
-// The text without the blanks and control characters (bytes up to 32) at both ends.
-std::string TrimBlanks(const std::string& text);
-
 }  // namespace morv

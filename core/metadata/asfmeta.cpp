@@ -4,6 +4,7 @@
 
 #include "MetaStreamText.h"
 #include "StuffDates.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -67,14 +68,14 @@ void TAsfMeta::ReadExtendedContent(TStream& s) {
     for (uint16_t i = 0; i < count; ++i) {
         std::string name;
         ReadUtf16LEText(s, name, s.ReadUInt16LE());
-        name = TrimBlanks(name);
+        name = std::string(TrimControls(name));
         const uint16_t type = s.ReadUInt16LE();
         const uint16_t length = s.ReadUInt16LE();
         std::string value;
         switch (type) {
             case 0:
                 ReadUtf16LEText(s, value, length);
-                value = TrimBlanks(value);
+                value = std::string(TrimControls(value));
                 break;
             case 2:
             case 3: value = std::to_string(s.ReadUInt32LE()); break;

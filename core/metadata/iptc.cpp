@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "MetaStreamText.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -121,12 +122,6 @@ bool IsOneOf(uint8_t n, std::initializer_list<uint8_t> list) {
     return false;
 }
 
-// Trailing characters up to 32 cut, as the dictionaries store values.
-std::string TrimRightControls(std::string s) {
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 std::string TIptc::IptcDatasetName(uint8_t record, uint8_t dataset) {
@@ -188,8 +183,7 @@ void TIptc::ReadIptcDataset(TStream& stream, uint8_t record, uint8_t dataset, ui
         SkipBytes(stream, length);
         return;
     }
-    const std::string value =
-        TrimRightControls(ReadIptcValue(stream, record, dataset, length, utf8));
+    const std::string value(TrimRightControls(ReadIptcValue(stream, record, dataset, length, utf8)));
     if (value.empty()) return;
     const std::string old = GetValue(name);
     if (!old.empty())

@@ -3,6 +3,7 @@
 #include "MetaStreamText.h"
 #include "qtffmeta.h"
 #include "xmp.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -46,7 +47,7 @@ bool TJpeg2000Meta::CheckJ2kSignature(TStream& stream) {
     const uint32_t size = head.ReadUInt32BE();
     std::string type;
     ReadAnsiText(head, type, 4);
-    type = TrimBlanks(type);
+    type = std::string(TrimControls(type));
     const uint32_t magic = head.ReadUInt32BE();
     return size == 12 && (type == "jP" || type == "JXL") && magic == 0x0D0A870A;
 }
@@ -93,7 +94,7 @@ void TJpeg2000Meta::ReadJ2kBox(TStream& stream, int depth) {
 void TJpeg2000Meta::ReadFtypBox(TStream& stream) {
     std::string brand;
     ReadAnsiText(stream, brand, 4);
-    AddValue("MajorBrand", BrandName(TrimBlanks(brand)));
+    AddValue("MajorBrand", BrandName(std::string(TrimControls(brand))));
 }
 
 void TJpeg2000Meta::ReadIhdrBox(TStream& stream) {

@@ -470,10 +470,7 @@ std::string_view TPdfMeta::ExtractDict(std::string_view text) {
 }
 
 std::string_view TPdfMeta::StripDictBrackets(std::string_view text) {
-    std::size_t a = 0, b = text.size();
-    while (a < b && static_cast<unsigned char>(text[a]) <= 32) ++a;
-    while (b > a && static_cast<unsigned char>(text[b - 1]) <= 32) --b;
-    std::string_view t = text.substr(a, b - a);
+    const std::string_view t = TrimControls(text);
     if (t.size() > 3 && t.substr(0, 2) == "<<" && t.substr(t.size() - 2) == ">>") return t.substr(2, t.size() - 4);
     return text;
 }

@@ -12,6 +12,7 @@
 #include "StuffDates.h"
 #include "exif.h"
 #include "xmp.h"
+#include "Utf8.h"
 
 namespace morv {
 
@@ -226,7 +227,7 @@ bool TQtffMeta::ReadSignature(TStream& s) {
     if (type == "moov") return true;  // its children follow
     if (type == "ftyp") {
         if (s.Remaining() < 4) return false;
-        Values.AddValue("HeaderFileType", TrimBlanks(CodeText(s.ReadBytes(4))));
+        Values.AddValue("HeaderFileType", std::string(TrimControls(CodeText(s.ReadBytes(4)))));
         Skip(s, static_cast<int64_t>(size) - 12);
         return true;
     }
@@ -375,7 +376,7 @@ void TQtffMeta::ReadItemList(TStream& s, int64_t n, TMetaLists& lists) {
                 std::string value;
                 if (indicator == 1) {
                     ReadUtf8Text(s, value, Within(s, dataLen, itemEnd));
-                    value = TrimBlanks(value);
+                    value = std::string(TrimControls(value));
                 } else if (indicator == 0 && (name == "trkn" || name == "disk")) {
                     if (dataLen >= 1) {
                         SkipBytes(s, 2);
@@ -428,7 +429,7 @@ void TQtffMeta::ReadItemInfo(TStream& s, int64_t n, TMetaLists& lists) {
             } else if (info.Version <= 3) {
                 info.ItemID = info.Version == 2 ? s.ReadUInt16BE() : s.ReadUInt32BE();
                 info.ProtectionIndex = s.ReadUInt16BE();
-                info.ItemType = TrimBlanks(CodeText(s.ReadBytes(4)));
+                info.ItemType = std::string(TrimControls(CodeText(s.ReadBytes(4))));
                 ReadZeroTerminatedUtf8(s, info.ItemName);
                 if (info.ItemType == "mime") {
                     ReadZeroTerminatedUtf8(s, info.ContentType);

@@ -74,7 +74,7 @@ void TRiffMeta::LoadFromStream(TStream& stream) {
     if (text != "RIFF") return;
     SkipBytes(stream, 4);
     ReadAnsiText(stream, text, 4);
-    const std::string form = TrimBlanks(text);
+    const std::string form(TrimControls(text));
     if (form != "AVI" && form != "WAVE" && form != "WEBP") return;
     RiffInfoTable();
     while (stream.GetPosition() + 8 <= stream.GetSize()) ReadChunk(stream, 0);
@@ -90,7 +90,7 @@ void TRiffMeta::ReadChunk(TStream& s, int depth) {
     if (info != table.end()) {
         std::string text;
         ReadRawText(s, text, size);
-        AddValue(info->second, TrimBlanks(InfoText(text)));
+        AddValue(info->second, std::string(TrimControls(InfoText(text))));
     } else if (id == "LIST") {
         ReadList(s, size, depth);
     } else if (id == "avih") {

@@ -29,6 +29,7 @@
 #include "StuffBatchMode.h"
 #include "StuffDates.h"
 #include "SystemTheme.h"
+#include "Utf8.h"
 #include "lang.h"
 #include "uVersion.h"
 
@@ -220,9 +221,7 @@ std::string TAppGuiHelper::TrimTrailingSpaces(const std::string& text) {
     size_t lineStart = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
         if (i == text.size() || text[i] == '\n' || text[i] == '\r') {
-            size_t end = i;
-            while (end > lineStart && (text[end - 1] == ' ' || text[end - 1] == '\t')) --end;
-            out.append(text, lineStart, end - lineStart);
+            out.append(TrimRightChars(std::string_view(text).substr(lineStart, i - lineStart), " \t"));
             if (i < text.size()) out.push_back(text[i]);
             lineStart = i + 1;
         }

@@ -78,15 +78,7 @@ void TVersionConvert::ImportAll() {
     if (TPlatformUtils::FileExists(patterns) && cfg.Patterns.empty()) {
         std::string text = LoadTextFile(patterns);
         if (!IsValidUtf8(text)) text = CodePageToUtf8(text, "cp1252");
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            if (end == std::string::npos) end = text.size();
-            std::string line = text.substr(start, end - start);
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            cfg.Patterns.push_back(line);
-            start = end + 1;
-        }
+        for (std::string& line : SplitTextLines(text, TLineBreaks::lbLfDropCr)) cfg.Patterns.push_back(std::move(line));
     }
     std::string copyProblem;
     const std::string methods = GetAppFilePath(TAppFileKind::afkMethodsFile);

@@ -27,6 +27,40 @@ TAddDir::TAddDir(QWidget* owner, bool picker) : QDialog(owner) {
     setObjectName(picker ? QStringLiteral("AddDirSelectFolder") : QStringLiteral("AddDir"));
     setWindowTitle(UIQ("adddiru.caption", "Add Folder"));
     auto* layout = new QVBoxLayout(this);
+    BuildFolderTree(*layout);
+    BuildBottom(*layout);
+
+    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
+        const QModelIndex current = treeFolders->currentIndex();
+        if (followSelection_ && current.isValid()) treeFolders->scrollTo(current, QAbstractItemView::PositionAtCenter);
+    });
+    treeFolders->viewport()->installEventFilter(this);
+    treeFolders->installEventFilter(this);
+
+    TAppGuiHelper::RestoreWindowSize(*this);
+    LoadSettings();
+    BShellTree1Click();
+
+    connect(edtRegExMatch, &QLineEdit::textChanged, this, [this] { edtRegExMatchChange(); });
+    connect(treeFolders->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { BShellTree1Click(); });
+    connect(treeFolders->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { BShellTree1Click(); });
+    connect(btnNewFolder, &QPushButton::clicked, this, [this] { btnNewFolderClick(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    TAppGuiHelper::ArrangeDialogButtons(btnOK, btnCancel);
+}
+
+void TAddDir::LoadSettings() {
+    const TConfig& cfg = Config();
+    chkIncludeSubFolders->setChecked(cfg.AddDirSubfolders);
+    edtMask->setText(ToQ(cfg.AddDirMask));
+    edtRegExMatch->setText(ToQ(cfg.AddDirRegex));
+    chkNotMatching->setChecked(cfg.AddDirNotMatching);
+    edtRegExMatchChange();
+    if (!cfg.AddDirPath.empty() && TPlatformUtils::DirectoryExists(cfg.AddDirPath)) SelectPath(cfg.AddDirPath);
+}
+
+void TAddDir::BuildFolderTree(QBoxLayout& layout) {
     model_ = new QFileSystemModel(this);
     model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     model_->setReadOnly(true);
@@ -37,8 +71,10 @@ TAddDir::TAddDir(QWidget* owner, bool picker) : QDialog(owner) {
     for (int c = 1; c < model_->columnCount(); ++c) treeFolders->hideColumn(c);
     treeFolders->header()->hide();
     treeFolders->setRootIndex(model_->index(QStringLiteral("/")));
-    layout->addWidget(treeFolders, 1);
+    layout.addWidget(treeFolders, 1);
+}
 
+void TAddDir::BuildBottom(QBoxLayout& layout) {
     pnlBottom = new QWidget(this);
     auto* grid = new QGridLayout(pnlBottom);
     grid->setContentsMargins(0, 4, 0, 4);
@@ -67,32 +103,7 @@ TAddDir::TAddDir(QWidget* owner, bool picker) : QDialog(owner) {
     buttons->addWidget(btnOK);
     buttons->addWidget(btnCancel);
     grid->addLayout(buttons, 4, 0, 1, 2);
-    layout->addWidget(pnlBottom);
-
-    connect(model_, &QFileSystemModel::directoryLoaded, this, [this] {
-        const QModelIndex current = treeFolders->currentIndex();
-        if (followSelection_ && current.isValid()) treeFolders->scrollTo(current, QAbstractItemView::PositionAtCenter);
-    });
-    treeFolders->viewport()->installEventFilter(this);
-    treeFolders->installEventFilter(this);
-
-    TAppGuiHelper::RestoreWindowSize(*this);
-    const TConfig& cfg = Config();
-    chkIncludeSubFolders->setChecked(cfg.AddDirSubfolders);
-    edtMask->setText(ToQ(cfg.AddDirMask));
-    edtRegExMatch->setText(ToQ(cfg.AddDirRegex));
-    chkNotMatching->setChecked(cfg.AddDirNotMatching);
-    edtRegExMatchChange();
-    if (!cfg.AddDirPath.empty() && TPlatformUtils::DirectoryExists(cfg.AddDirPath)) SelectPath(cfg.AddDirPath);
-    BShellTree1Click();
-
-    connect(edtRegExMatch, &QLineEdit::textChanged, this, [this] { edtRegExMatchChange(); });
-    connect(treeFolders->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { BShellTree1Click(); });
-    connect(treeFolders->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { BShellTree1Click(); });
-    connect(btnNewFolder, &QPushButton::clicked, this, [this] { btnNewFolderClick(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    TAppGuiHelper::ArrangeDialogButtons(btnOK, btnCancel);
+    layout.addWidget(pnlBottom);
 }
 
 void TAddDir::SetMultiSelect(bool multi) {

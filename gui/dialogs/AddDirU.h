@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QFileSystemModel;
 class QLabel;
@@ -56,6 +57,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildFolderTree(QBoxLayout& layout);
+    void BuildBottom(QBoxLayout& layout);
+    // The controls' values from the settings.
+    void LoadSettings();
     static std::string Pick(const std::string& startFolder, QWidget* owner, bool newFolder);
     void SaveChoices();
     QFileSystemModel* model_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -60,14 +61,9 @@ TfrmAddFolderChoice::TfrmAddFolderChoice(QWidget* owner) : QDialog(owner) {
     layout->addLayout(files);
     layout->addWidget(rbAddFolders);
     layout->addLayout(folders);
-    auto* buttons = new QHBoxLayout;
-    btnOK = new QPushButton(UIQ("addfolderchoiceu.btnok", "OK"), this);
-    btnCancel = new QPushButton(UIQ("addfolderchoiceu.btncancel", "Cancel"), this);
-    btnOK->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
+    AddButtonRow(*this, *layout,
+                 {{&btnOK, nullptr, UIQ("addfolderchoiceu.btnok", "OK"), true},
+                  {&btnCancel, nullptr, UIQ("addfolderchoiceu.btncancel", "Cancel")}});
 
     TAppGuiHelper::RestoreWindowSize(*this);
     const TConfig& cfg = Config();

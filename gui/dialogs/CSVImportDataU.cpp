@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include "DeferTimer.h"
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "MorvApplication.h"
 #include "PromptService.h"
@@ -60,12 +61,46 @@ TfrmCSVImportData::TfrmCSVImportData(QWidget* owner) : QDialog(owner) {
     TAppGuiHelper::SetHelpKeyword(*this, "csvdataimport");
     resize(640, 480);
     auto* layout = new QVBoxLayout(this);
+    BuildFileRows(*layout);
+    BuildPreview(*layout);
+    AddButtonRow(*this, *layout,
+                 {{&btnOK, "btnOK", UIQ("csvimportdatau.btnok", "&Import"), true},
+                  {&btnCancel, "btnCancel", UIQ("csvimportdatau.btncancel", "Cancel")}});
+    btnOK->setEnabled(false);
+
+    LoadFileTimer = new TDeferTimer(this, 250, [this] { LoadFileTimerTimer(); });
+    ParseFileTimer = new TDeferTimer(this, 250, [this] { ParseFileTimerTimer(); });
+
+    // FormCreate
+    TAppGuiHelper::RestoreWindowSize(*this);
+    for (const char* e : {"UTF-8", "UTF-16", "ANSI", "ASCII"}) cbEncoding->addItem(QString::fromLatin1(e));
+    LoadSettings();
+    ConnectControls();
+}
+
+void TfrmCSVImportData::LoadSettings() {
+    const TConfig& cfg = Config();
+    edtColumnSeparator->setText(ToQ(cfg.CsvImportSeparator));
+    chkFirstLineHeader->setChecked(cfg.CsvImportHeader);
+    const int enc = cfg.CsvImportEncoding;
+    cbEncoding->setCurrentIndex(enc >= 0 && enc < cbEncoding->count() ? enc : 0);
+}
+
+void TfrmCSVImportData::ConnectControls() {
+    connect(btnFilename, &QPushButton::clicked, this, [this] { btnFilenameClick(); });
+    connect(edtFilename, &QLineEdit::textChanged, this, [this] { edtFilenameChange(); });
+    connect(cbEncoding, &QComboBox::currentIndexChanged, this, [this] { edtFilenameChange(); });
+    connect(edtColumnSeparator, &QLineEdit::textChanged, this, [this] { ControlChange(); });
+    connect(chkFirstLineHeader, &QCheckBox::toggled, this, [this] { ControlChange(); });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
+
+void TfrmCSVImportData::BuildFileRows(QBoxLayout& layout) {
     auto* rows = new QFormLayout;
     edtFilename = new QLineEdit(this);
     edtFilename->setObjectName(QStringLiteral("edtFilename"));
-    btnFilename = new QPushButton(QStringLiteral("..."), this);
-    btnFilename->setObjectName(QStringLiteral("btnFilename"));
-    btnFilename->setMinimumWidth(45);
+    btnFilename = NewBrowseButton(*this, "btnFilename");
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(edtFilename, 1);
     fileRow->addWidget(btnFilename);
@@ -81,12 +116,15 @@ TfrmCSVImportData::TfrmCSVImportData(QWidget* owner) : QDialog(owner) {
     cbEncoding = new QComboBox(this);
     cbEncoding->setObjectName(QStringLiteral("cbEncoding"));
     rows->addRow(UIQ("csvimportdatau.lblencoding", "File encoding:"), cbEncoding);
-    layout->addLayout(rows);
+    layout.addLayout(rows);
+}
+
+void TfrmCSVImportData::BuildPreview(QBoxLayout& layout) {
     lblDesc = new QLabel(UIQ("csvimportdatau.lbldesc", "After import the values will be available through the <Csv:X> tag"),
                          this);
     lblDesc->setObjectName(QStringLiteral("lblDesc"));
     lblDesc->setTextFormat(Qt::PlainText);
-    layout->addWidget(lblDesc);
+    layout.addWidget(lblDesc);
     lstCSV = new QTreeView(this);
     lstCSV->setObjectName(QStringLiteral("lstCSV"));
     lstCSV->setRootIsDecorated(false);
@@ -97,43 +135,12 @@ TfrmCSVImportData::TfrmCSVImportData(QWidget* owner) : QDialog(owner) {
     lstCSV->header()->setStretchLastSection(false);
     model_ = new TCsvDataModel(lstCSV);
     lstCSV->setModel(model_);
-    layout->addWidget(lstCSV, 1);
+    layout.addWidget(lstCSV, 1);
     lblStatus = new QLabel(this);
     lblStatus->setObjectName(QStringLiteral("lblStatus"));
     lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setWordWrap(true);
-    layout->addWidget(lblStatus);
-    auto* buttons = new QHBoxLayout;
-    btnOK = new QPushButton(UIQ("csvimportdatau.btnok", "&Import"), this);
-    btnOK->setObjectName(QStringLiteral("btnOK"));
-    btnOK->setEnabled(false);
-    btnOK->setDefault(true);
-    btnCancel = new QPushButton(UIQ("csvimportdatau.btncancel", "Cancel"), this);
-    btnCancel->setObjectName(QStringLiteral("btnCancel"));
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-
-    LoadFileTimer = new TDeferTimer(this, 250, [this] { LoadFileTimerTimer(); });
-    ParseFileTimer = new TDeferTimer(this, 250, [this] { ParseFileTimerTimer(); });
-
-    // FormCreate
-    TAppGuiHelper::RestoreWindowSize(*this);
-    for (const char* e : {"UTF-8", "UTF-16", "ANSI", "ASCII"}) cbEncoding->addItem(QString::fromLatin1(e));
-    const TConfig& cfg = Config();
-    edtColumnSeparator->setText(ToQ(cfg.CsvImportSeparator));
-    chkFirstLineHeader->setChecked(cfg.CsvImportHeader);
-    const int enc = cfg.CsvImportEncoding;
-    cbEncoding->setCurrentIndex(enc >= 0 && enc < cbEncoding->count() ? enc : 0);
-
-    connect(btnFilename, &QPushButton::clicked, this, [this] { btnFilenameClick(); });
-    connect(edtFilename, &QLineEdit::textChanged, this, [this] { edtFilenameChange(); });
-    connect(cbEncoding, &QComboBox::currentIndexChanged, this, [this] { edtFilenameChange(); });
-    connect(edtColumnSeparator, &QLineEdit::textChanged, this, [this] { ControlChange(); });
-    connect(chkFirstLineHeader, &QCheckBox::toggled, this, [this] { ControlChange(); });
-    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
-    connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    layout.addWidget(lblStatus);
 }
 
 TfrmCSVImportData::~TfrmCSVImportData() {

@@ -10,6 +10,7 @@
 #include "CsvText.h"
 #include "RenInfo.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -79,6 +80,11 @@ protected:
     void done(int r) override;
 
 private:
+    void BuildFileRows(QBoxLayout& layout);
+    void BuildPreview(QBoxLayout& layout);
+    // The controls' values from the settings.
+    void LoadSettings();
+    void ConnectControls();
     void Parse();
     TCsvData data_;
     TCsvDataModel* model_ = nullptr;

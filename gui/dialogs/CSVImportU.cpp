@@ -18,6 +18,7 @@
 
 #include "AddDirU.h"
 #include "DeferTimer.h"
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "JsonUtil.h"
 #include "PlatformUtils.h"
@@ -109,60 +110,11 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     TAppGuiHelper::SetHelpKeyword(*this, "csvimport");
     auto* layout = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    edtFilename = new QLineEdit(this);
-    btnFilename = new QPushButton(QStringLiteral("..."), this);
-    btnFilename->setMinimumWidth(45);
-    edtColumnSeparator = new QLineEdit(this);
-    edtColumnSeparator->setMaxLength(1);
-    edtColumnSeparator->setMaximumWidth(40);
-    udOrginalFilenameColumn = new QSpinBox(this);
-    udOrginalFilenameColumn->setRange(1, 2048);
-    udNewFilenameColumn = new QSpinBox(this);
-    udNewFilenameColumn->setRange(0, 2048);
-    edtBaseFolder = new QLineEdit(this);
-    btnBaseFolder = new QPushButton(QStringLiteral("..."), this);
-    btnBaseFolder->setMinimumWidth(45);
-    chkFirstLineHeader = new QCheckBox(T("chkfirstlineheader", "First line is header"), this);
-    cbEncoding = new QComboBox(this);
-    int row = 0;
-    grid->addWidget(new QLabel(T("lblfilename", "Filename:"), this), row, 0);
-    grid->addWidget(edtFilename, row, 1, 1, 2);
-    grid->addWidget(btnFilename, row++, 3);
-    grid->addWidget(new QLabel(T("lblcolumnseparator", "Delimiter:"), this), row, 0);
-    grid->addWidget(edtColumnSeparator, row++, 1);
-    grid->addWidget(new QLabel(T("lbloriginalfilenamecolumn", "Column for original filename:"), this), row, 0);
-    grid->addWidget(udOrginalFilenameColumn, row++, 1);
-    grid->addWidget(new QLabel(T("lblnewfilenamecolumn", "Column for new filename: (optional)"), this), row, 0);
-    grid->addWidget(udNewFilenameColumn, row++, 1);
-    grid->addWidget(new QLabel(T("lblbasefolder", "Base folder for original files:"), this), row, 0);
-    grid->addWidget(edtBaseFolder, row, 1, 1, 2);
-    grid->addWidget(btnBaseFolder, row++, 3);
-    grid->addWidget(chkFirstLineHeader, row++, 1, 1, 2);
-    grid->addWidget(new QLabel(T("lblencoding", "File encoding:"), this), row, 0);
-    grid->addWidget(cbEncoding, row++, 1);
-    grid->setColumnStretch(2, 1);
-    layout->addLayout(grid);
-    lstCSV = new QTreeView(this);
-    lstCSV->setRootIsDecorated(false);
-    lstCSV->setUniformRowHeights(true);
-    lstCSV->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lstCSV->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    model_ = new TCsvImportModel(*this);
-    model_->OnCheckChanged = [this] { UpdateOK(); };
-    lstCSV->setModel(model_);
-    lstCSV->header()->resizeSection(0, 220);
-    lstCSV->header()->resizeSection(1, 180);
-    layout->addWidget(lstCSV, 1);
-    auto* buttons = new QHBoxLayout;
-    btnOK = new QPushButton(T("btnok", "&Import"), this);
-    btnCancel = new QPushButton(T("btncancel", "Cancel"), this);
+    BuildFileRows(*layout);
+    BuildList(*layout);
+    AddButtonRow(*this, *layout,
+                 {{&btnOK, nullptr, T("btnok", "&Import"), true}, {&btnCancel, nullptr, T("btncancel", "Cancel")}});
     btnOK->setEnabled(false);
-    btnOK->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
     LoadFileTimer = new TDeferTimer(this, kDeferMs, [this] { LoadFileTimerTimer(); });
     ParseFileTimer = new TDeferTimer(this, kDeferMs, [this] { ParseFileTimerTimer(); });
 
@@ -170,6 +122,11 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     resize(640, 520);
     TAppGuiHelper::RestoreWindowSize(*this);
     for (const char* e : {"UTF-8", "UTF-16", "ANSI", "ASCII"}) cbEncoding->addItem(QString::fromLatin1(e));
+    LoadSettings();
+    ConnectControls();
+}
+
+void TfrmCSVImport::LoadSettings() {
     const TConfig& cfg = Config();
     edtBaseFolder->setText(ToQ(cfg.CsvImportBaseFolder));
     edtColumnSeparator->setText(ToQ(CsvSeparator(cfg.CsvImportSeparator)));
@@ -177,7 +134,9 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     udOrginalFilenameColumn->setValue(cfg.CsvImportColumnOriginal);
     udNewFilenameColumn->setValue(cfg.CsvImportColumnNew);
     cbEncoding->setCurrentIndex(cfg.CsvImportEncoding >= 0 && cfg.CsvImportEncoding < 4 ? cfg.CsvImportEncoding : 0);
+}
 
+void TfrmCSVImport::ConnectControls() {
     connect(edtFilename, &QLineEdit::textChanged, this, [this] { LoadFileTimer->Restart(); });
     connect(cbEncoding, &QComboBox::currentIndexChanged, this, [this] { LoadFileTimer->Restart(); });
     for (QLineEdit* e : {edtColumnSeparator, edtBaseFolder})
@@ -189,6 +148,62 @@ TfrmCSVImport::TfrmCSVImport(QWidget* owner) : QDialog(owner) {
     connect(btnBaseFolder, &QPushButton::clicked, this, [this] { btnBaseFolderClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOK); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
+
+void TfrmCSVImport::BuildFileRows(QBoxLayout& layout) {
+    auto* grid = new QGridLayout;
+    edtFilename = new QLineEdit(this);
+    btnFilename = NewBrowseButton(*this);
+    edtColumnSeparator = new QLineEdit(this);
+    edtColumnSeparator->setMaxLength(1);
+    edtColumnSeparator->setMaximumWidth(40);
+    udOrginalFilenameColumn = new QSpinBox(this);
+    udOrginalFilenameColumn->setRange(1, 2048);
+    udNewFilenameColumn = new QSpinBox(this);
+    udNewFilenameColumn->setRange(0, 2048);
+    edtBaseFolder = new QLineEdit(this);
+    btnBaseFolder = NewBrowseButton(*this);
+    chkFirstLineHeader = new QCheckBox(T("chkfirstlineheader", "First line is header"), this);
+    cbEncoding = new QComboBox(this);
+    // Label (none: the field alone), field, its column span, the button after it.
+    struct TRow {
+        QString Caption;
+        QWidget* Field;
+        int Span;
+        QWidget* Button;
+    };
+    const TRow rows[] = {
+        {T("lblfilename", "Filename:"), edtFilename, 2, btnFilename},
+        {T("lblcolumnseparator", "Delimiter:"), edtColumnSeparator, 1, nullptr},
+        {T("lbloriginalfilenamecolumn", "Column for original filename:"), udOrginalFilenameColumn, 1, nullptr},
+        {T("lblnewfilenamecolumn", "Column for new filename: (optional)"), udNewFilenameColumn, 1, nullptr},
+        {T("lblbasefolder", "Base folder for original files:"), edtBaseFolder, 2, btnBaseFolder},
+        {QString(), chkFirstLineHeader, 2, nullptr},
+        {T("lblencoding", "File encoding:"), cbEncoding, 1, nullptr},
+    };
+    int row = 0;
+    for (const TRow& r : rows) {
+        if (!r.Caption.isNull()) grid->addWidget(new QLabel(r.Caption, this), row, 0);
+        grid->addWidget(r.Field, row, 1, 1, r.Span);
+        if (r.Button) grid->addWidget(r.Button, row, 3);
+        ++row;
+    }
+    grid->setColumnStretch(2, 1);
+    layout.addLayout(grid);
+}
+
+void TfrmCSVImport::BuildList(QBoxLayout& layout) {
+    lstCSV = new QTreeView(this);
+    lstCSV->setRootIsDecorated(false);
+    lstCSV->setUniformRowHeights(true);
+    lstCSV->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstCSV->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    model_ = new TCsvImportModel(*this);
+    model_->OnCheckChanged = [this] { UpdateOK(); };
+    lstCSV->setModel(model_);
+    lstCSV->header()->resizeSection(0, 220);
+    lstCSV->header()->resizeSection(1, 180);
+    layout.addWidget(lstCSV, 1);
 }
 
 TfrmCSVImport::~TfrmCSVImport() {

@@ -8,6 +8,7 @@
 
 #include "CsvImportRows.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -67,6 +68,11 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void BuildFileRows(QBoxLayout& layout);
+    void BuildList(QBoxLayout& layout);
+    // The controls' values from the settings.
+    void LoadSettings();
+    void ConnectControls();
     void UpdateOK();
     std::vector<TCsvLine> Lines;
     std::vector<std::string> OriginalNames;

@@ -44,6 +44,13 @@ QPushButton* Ellipsis(QWidget* parent, const char* name) {
     return b;
 }
 
+// A label of the form, with its object name when it has one.
+QLabel* label(QWidget* owner, const char* key, const char* text, const char* name = nullptr) {
+    auto* l = new QLabel(UIQ(std::string("commandlineu.") + key, text), owner);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
 }  // namespace
 
 TfrmCommandLine::TfrmCommandLine(QWidget* owner) : QDialog(owner) {
@@ -52,73 +59,86 @@ TfrmCommandLine::TfrmCommandLine(QWidget* owner) : QDialog(owner) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto* grid = new QGridLayout;
     int row = 0;
-    auto label = [&](const char* key, const char* text, const char* name = nullptr) {
-        auto* l = new QLabel(UIQ(std::string("commandlineu.") + key, text), this);
-        if (name) l->setObjectName(QString::fromLatin1(name));
-        return l;
-    };
-    auto line = [&](const char* name) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        connect(e, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
-        return e;
-    };
+    BuildItemSourceRows(*grid, row);
+    BuildItemListRows(*grid, row);
+    BuildOutputRows(*grid, row);
+    BuildCommandRow(*grid, row);
+    QHBoxLayout* buttons = BuildButtons();
+    auto* top = new QVBoxLayout(this);
+    top->addLayout(grid);
+    top->addLayout(buttons);
+    ConnectControls();
+    building_ = false;
+    ControlChanged();
+}
 
-    edtMethodListFile = line("edtMethodListFile");
+QLineEdit* TfrmCommandLine::Line(const char* name) {
+    auto* e = new QLineEdit(this);
+    e->setObjectName(QString::fromLatin1(name));
+    connect(e, &QLineEdit::textChanged, this, [this] { ControlChanged(); });
+    return e;
+}
+
+void TfrmCommandLine::BuildItemSourceRows(QGridLayout& grid, int& row) {
+    edtMethodListFile = Line("edtMethodListFile");
     btnMethodListFile = Ellipsis(this, "btnMethodListFile");
-    grid->addWidget(label("lblmethodlistfile", "Method list file:"), row, 0);
-    grid->addWidget(edtMethodListFile, row, 1);
-    grid->addWidget(btnMethodListFile, row++, 2);
+    grid.addWidget(label(this, "lblmethodlistfile", "Method list file:"), row, 0);
+    grid.addWidget(edtMethodListFile, row, 1);
+    grid.addWidget(btnMethodListFile, row++, 2);
 
     cbItemTypes = new QComboBox(this);
     cbItemTypes->setObjectName(QStringLiteral("cbItemTypes"));
     cbItemTypes->addItems({ToQ(lang::txtfiles()), ToQ(lang::txtfolders())});
-    grid->addWidget(label("lblitemtypes", "Item types:"), row, 0);
-    grid->addWidget(cbItemTypes, row++, 1);
+    grid.addWidget(label(this, "lblitemtypes", "Item types:"), row, 0);
+    grid.addWidget(cbItemTypes, row++, 1);
 
     rbItemsFromPath = new QRadioButton(UIQ("commandlineu.rbitemsfrompath", "Items from path"), this);
     rbItemsFromPath->setObjectName(QStringLiteral("rbItemsFromPath"));
     rbItemsFromPath->setChecked(true);
-    grid->addWidget(rbItemsFromPath, row++, 0, 1, 3);
-    lblPath = label("lblpath", "Path:", "lblPath");
-    edtPath = line("edtPath");
+    grid.addWidget(rbItemsFromPath, row++, 0, 1, 3);
+    lblPath = label(this, "lblpath", "Path:", "lblPath");
+    edtPath = Line("edtPath");
     btnPath = Ellipsis(this, "btnPath");
-    grid->addWidget(lblPath, row, 0);
-    grid->addWidget(edtPath, row, 1);
-    grid->addWidget(btnPath, row++, 2);
+    grid.addWidget(lblPath, row, 0);
+    grid.addWidget(edtPath, row, 1);
+    grid.addWidget(btnPath, row++, 2);
     chkAlsoAddSubs = new QCheckBox(UIQ("commandlineu.chkalsoaddsubs", "Also add items from subfolders"), this);
     chkAlsoAddSubs->setObjectName(QStringLiteral("chkAlsoAddSubs"));
-    grid->addWidget(chkAlsoAddSubs, row++, 1);
-    lblItemMask = label("lblitemmask", "Item mask:", "lblItemMask");
-    edtItemKask = line("edtItemKask");
-    grid->addWidget(lblItemMask, row, 0);
-    grid->addWidget(edtItemKask, row++, 1);
-    lblRegexItemMask = label("lblregexitemmask", "Regex item mask:", "lblRegexItemMask");
-    edtRegexItemMask = line("edtRegexItemMask");
-    grid->addWidget(lblRegexItemMask, row, 0);
-    grid->addWidget(edtRegexItemMask, row++, 1);
+    grid.addWidget(chkAlsoAddSubs, row++, 1);
+    lblItemMask = label(this, "lblitemmask", "Item mask:", "lblItemMask");
+    edtItemKask = Line("edtItemKask");
+    grid.addWidget(lblItemMask, row, 0);
+    grid.addWidget(edtItemKask, row++, 1);
+    lblRegexItemMask = label(this, "lblregexitemmask", "Regex item mask:", "lblRegexItemMask");
+    edtRegexItemMask = Line("edtRegexItemMask");
+    grid.addWidget(lblRegexItemMask, row, 0);
+    grid.addWidget(edtRegexItemMask, row++, 1);
+}
 
+void TfrmCommandLine::BuildItemListRows(QGridLayout& grid, int& row) {
     rbListOfItems = new QRadioButton(UIQ("commandlineu.rblistofitems", "List of items"), this);
     rbListOfItems->setObjectName(QStringLiteral("rbListOfItems"));
-    grid->addWidget(rbListOfItems, row++, 0, 1, 3);
-    lblItems = label("lblitems", "Item paths (one per line):", "lblItems");
+    grid.addWidget(rbListOfItems, row++, 0, 1, 3);
+    lblItems = label(this, "lblitems", "Item paths (one per line):", "lblItems");
     edtItems = new QPlainTextEdit(this);
     edtItems->setObjectName(QStringLiteral("edtItems"));
     edtItems->setFixedHeight(60);
     connect(edtItems, &QPlainTextEdit::textChanged, this, [this] { ControlChanged(); });
-    grid->addWidget(lblItems, row, 0);
-    grid->addWidget(edtItems, row++, 1, 1, 2);
+    grid.addWidget(lblItems, row, 0);
+    grid.addWidget(edtItems, row++, 1, 1, 2);
 
     rbFileContainingItems = new QRadioButton(UIQ("commandlineu.rbfilecontainingitems", "File containing items"), this);
     rbFileContainingItems->setObjectName(QStringLiteral("rbFileContainingItems"));
-    grid->addWidget(rbFileContainingItems, row++, 0, 1, 3);
-    lblFileContainingItems = label("lblfilecontainingitems", "File containing items:", "lblFileContainingItems");
-    edtFileContainingItems = line("edtFileContainingItems");
+    grid.addWidget(rbFileContainingItems, row++, 0, 1, 3);
+    lblFileContainingItems = label(this, "lblfilecontainingitems", "File containing items:", "lblFileContainingItems");
+    edtFileContainingItems = Line("edtFileContainingItems");
     btnFileContainingItems = Ellipsis(this, "btnFileContainingItems");
-    grid->addWidget(lblFileContainingItems, row, 0);
-    grid->addWidget(edtFileContainingItems, row, 1);
-    grid->addWidget(btnFileContainingItems, row++, 2);
+    grid.addWidget(lblFileContainingItems, row, 0);
+    grid.addWidget(edtFileContainingItems, row, 1);
+    grid.addWidget(btnFileContainingItems, row++, 2);
+}
 
+void TfrmCommandLine::BuildOutputRows(QGridLayout& grid, int& row) {
     cbItemOrder = new QComboBox(this);
     cbItemOrder->setObjectName(QStringLiteral("cbItemOrder"));
     cbItemOrder->setEditable(true);
@@ -131,28 +151,30 @@ TfrmCommandLine::TfrmCommandLine(QWidget* owner) : QDialog(owner) {
     connect(cbItemOrder, &QComboBox::currentTextChanged, this, [this] { ControlChanged(); });
     chkItemOrderReverse = new QCheckBox(UIQ("commandlineu.chkitemorderreverse", "Reverse"), this);
     chkItemOrderReverse->setObjectName(QStringLiteral("chkItemOrderReverse"));
-    grid->addWidget(label("lblitemorder", "Item order:"), row, 0);
-    grid->addWidget(cbItemOrder, row, 1);
-    grid->addWidget(chkItemOrderReverse, row++, 2);
+    grid.addWidget(label(this, "lblitemorder", "Item order:"), row, 0);
+    grid.addWidget(cbItemOrder, row, 1);
+    grid.addWidget(chkItemOrderReverse, row++, 2);
 
-    edtOutputToLog = line("edtOutputToLog");
+    edtOutputToLog = Line("edtOutputToLog");
     btnOutputToLog = Ellipsis(this, "btnOutputToLog");
-    grid->addWidget(label("lbloutputtolog", "Output to log file:"), row, 0);
-    grid->addWidget(edtOutputToLog, row, 1);
-    grid->addWidget(btnOutputToLog, row++, 2);
+    grid.addWidget(label(this, "lbloutputtolog", "Output to log file:"), row, 0);
+    grid.addWidget(edtOutputToLog, row, 1);
+    grid.addWidget(btnOutputToLog, row++, 2);
 
     cbBatchMode = new QComboBox(this);
     cbBatchMode->setObjectName(QStringLiteral("cbBatchMode"));
     TAppGuiHelper::FillBatchModeCombo(*cbBatchMode);
-    grid->addWidget(label("lblbatchmode", "Batch mode:"), row, 0);
-    grid->addWidget(cbBatchMode, row++, 1);
-    lblDestinationFolder = label("lbldestinationfolder", "Destination folder:", "lblDestinationFolder");
-    edtDestinationFolder = line("edtDestinationFolder");
+    grid.addWidget(label(this, "lblbatchmode", "Batch mode:"), row, 0);
+    grid.addWidget(cbBatchMode, row++, 1);
+    lblDestinationFolder = label(this, "lbldestinationfolder", "Destination folder:", "lblDestinationFolder");
+    edtDestinationFolder = Line("edtDestinationFolder");
     btnDestinationFolder = Ellipsis(this, "btnDestinationFolder");
-    grid->addWidget(lblDestinationFolder, row, 0);
-    grid->addWidget(edtDestinationFolder, row, 1);
-    grid->addWidget(btnDestinationFolder, row++, 2);
+    grid.addWidget(lblDestinationFolder, row, 0);
+    grid.addWidget(edtDestinationFolder, row, 1);
+    grid.addWidget(btnDestinationFolder, row++, 2);
+}
 
+void TfrmCommandLine::BuildCommandRow(QGridLayout& grid, int& row) {
     edtCommand = new QPlainTextEdit(this);
     edtCommand->setObjectName(QStringLiteral("edtCommand"));
     edtCommand->setReadOnly(true);
@@ -160,9 +182,11 @@ TfrmCommandLine::TfrmCommandLine(QWidget* owner) : QDialog(owner) {
     QPalette face = edtCommand->palette();
     face.setColor(QPalette::Base, face.color(QPalette::Button));
     edtCommand->setPalette(face);
-    grid->addWidget(label("lblcommand", "Command:"), row, 0);
-    grid->addWidget(edtCommand, row++, 1, 1, 2);
+    grid.addWidget(label(this, "lblcommand", "Command:"), row, 0);
+    grid.addWidget(edtCommand, row++, 1, 1, 2);
+}
 
+QHBoxLayout* TfrmCommandLine::BuildButtons() {
     btnCopyCommand = new QPushButton(UIQ("commandlineu.btncopycommand", "Copy command"), this);
     btnCopyCommand->setObjectName(QStringLiteral("btnCopyCommand"));
     // The command is a shell command here: it is saved as a shell script.
@@ -175,10 +199,10 @@ TfrmCommandLine::TfrmCommandLine(QWidget* owner) : QDialog(owner) {
     buttons->addWidget(btnSaveToBatFile);
     buttons->addStretch(1);
     buttons->addWidget(btnClose);
-    auto* top = new QVBoxLayout(this);
-    top->addLayout(grid);
-    top->addLayout(buttons);
+    return buttons;
+}
 
+void TfrmCommandLine::ConnectControls() {
     for (QRadioButton* r : {rbItemsFromPath, rbListOfItems, rbFileContainingItems})
         connect(r, &QRadioButton::toggled, this, [this] { ControlChanged(); });
     for (QCheckBox* c : {chkAlsoAddSubs, chkItemOrderReverse})
@@ -193,8 +217,6 @@ TfrmCommandLine::TfrmCommandLine(QWidget* owner) : QDialog(owner) {
     connect(btnCopyCommand, &QPushButton::clicked, this, [this] { btnCopyCommandClick(); });
     connect(btnSaveToBatFile, &QPushButton::clicked, this, [this] { btnSaveToBatFileClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    building_ = false;
-    ControlChanged();
 }
 
 void TfrmCommandLine::showEvent(QShowEvent* event) {

@@ -7,6 +7,8 @@
 #include "CommandLineComposer.h"
 
 class QCheckBox;
+class QGridLayout;
+class QHBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -69,6 +71,14 @@ protected:
     void showEvent(QShowEvent* event) override;  // FormShow
 
 private:
+    // A line edit that updates the command when it changes.
+    QLineEdit* Line(const char* name);
+    void BuildItemSourceRows(QGridLayout& grid, int& row);
+    void BuildItemListRows(QGridLayout& grid, int& row);
+    void BuildOutputRows(QGridLayout& grid, int& row);
+    void BuildCommandRow(QGridLayout& grid, int& row);
+    QHBoxLayout* BuildButtons();
+    void ConnectControls();
     bool building_ = true;
 };
 

@@ -42,6 +42,13 @@ TCustomizeCols::TCustomizeCols(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("CustomizeCols"));
     setWindowTitle(UIQ("customizecolsu.tcustomizecols", "Columns"));
     auto* grid = new QGridLayout(this);
+    BuildControls();
+    LayOutControls(*grid);
+    ConnectControls();
+    TAppGuiHelper::RestoreWindowSize(*this);
+}
+
+void TCustomizeCols::BuildControls() {
     lblAvailable = new QLabel(UIQ("customizecolsu.lblavailable", "Available columns:"), this);
     lblSelected = new QLabel(UIQ("customizecolsu.lblselected", "Selected columns:"), this);
     const auto makeList = [this](const char* name) {
@@ -81,7 +88,9 @@ TCustomizeCols::TCustomizeCols(QWidget* owner) : QDialog(owner) {
     btnOK = makeButton("btnOK", "btnok", "OK");
     btnOK->setDefault(true);
     btnCancel = makeButton("btnCancel", "btncancel", "Cancel");
+}
 
+void TCustomizeCols::LayOutControls(QGridLayout& grid) {
     auto* middle = new QVBoxLayout();
     middle->addStretch(1);
     for (QPushButton* b : {btnAdd, btnRemove, btnRemoveAll, btnDefault}) middle->addWidget(b);
@@ -97,15 +106,17 @@ TCustomizeCols::TCustomizeCols(QWidget* owner) : QDialog(owner) {
     bottom->addStretch(1);
     bottom->addWidget(btnOK);
     bottom->addWidget(btnCancel);
-    grid->addWidget(lblAvailable, 0, 0);
-    grid->addWidget(lblSelected, 0, 2);
-    grid->addWidget(lstUnselected, 1, 0);
-    grid->addLayout(middle, 1, 1);
-    grid->addWidget(lstColumns, 1, 2);
-    grid->addLayout(moves, 1, 3);
-    grid->addLayout(width, 2, 2, 1, 2);
-    grid->addLayout(bottom, 3, 0, 1, 4);
+    grid.addWidget(lblAvailable, 0, 0);
+    grid.addWidget(lblSelected, 0, 2);
+    grid.addWidget(lstUnselected, 1, 0);
+    grid.addLayout(middle, 1, 1);
+    grid.addWidget(lstColumns, 1, 2);
+    grid.addLayout(moves, 1, 3);
+    grid.addLayout(width, 2, 2, 1, 2);
+    grid.addLayout(bottom, 3, 0, 1, 4);
+}
 
+void TCustomizeCols::ConnectControls() {
     connect(btnAdd, &QPushButton::clicked, this, [this] { MoveSelected(*lstUnselected, *lstColumns); });
     connect(btnRemove, &QPushButton::clicked, this, [this] { MoveSelected(*lstColumns, *lstUnselected); });
     connect(btnRemoveAll, &QPushButton::clicked, this, [this] { RemoveAll(); });
@@ -120,7 +131,6 @@ TCustomizeCols::TCustomizeCols(QWidget* owner) : QDialog(owner) {
     edtColumnWidth->installEventFilter(new TWidthKeys(*this));
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
-    TAppGuiHelper::RestoreWindowSize(*this);
 }
 
 TCustomizeCols::~TCustomizeCols() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -59,6 +60,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void BuildControls();
+    void LayOutControls(QGridLayout& grid);
+    void ConnectControls();
     void AddRow(QListWidget& list, std::unique_ptr<TColumn> column);
     static void MoveRow(QListWidget& from, int row, QListWidget& to);
     void FreeRows();

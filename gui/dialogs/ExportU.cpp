@@ -17,6 +17,7 @@
 
 #include "BatchList.h"
 #include "CsvText.h"
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "MorvApplication.h"
 #include "PromptService.h"
@@ -99,6 +100,24 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     setWindowTitle(T("caption", "Export"));
     auto* layout = new QVBoxLayout(this);
 
+    BuildFormatPanel(*layout);
+    BuildTxtPanel(*layout);
+    BuildCsvPanel(*layout);
+    BuildJsonPanel(*layout);
+    BuildHtmlPanel(*layout);
+    BuildFieldsPanel(*layout);
+    AddButtonRow(*this, *layout,
+                 {{&btnOK, nullptr, T("btnok", "OK"), true}, {&btnCancel, nullptr, T("btncancel", "Cancel")}});
+
+    // FormCreate
+    LoadCustomFields();
+    resize(520, 460);
+    TAppGuiHelper::RestoreWindowSize(*this);
+    LoadSettings();
+    ConnectControls();
+}
+
+void TfrmExport::BuildFormatPanel(QBoxLayout& layout) {
     pnlFormat = new QWidget(this);
     auto* format = new QGridLayout(pnlFormat);
     format->setContentsMargins(0, 0, 0, 0);
@@ -111,15 +130,16 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     format->addWidget(new QLabel(T("lblformat", "Format:"), pnlFormat), 0, 0);
     format->addWidget(Row(pnlFormat, {rbFormatTxt, rbFormatCsv, rbFormatJson, rbFormatHtml}), 0, 1);
     edtFilename = new QLineEdit(pnlFormat);
-    btnFilename = new QPushButton(QStringLiteral("..."), pnlFormat);
-    btnFilename->setMinimumWidth(45);
+    btnFilename = NewBrowseButton(*pnlFormat);
     auto* file = new QHBoxLayout;
     file->addWidget(edtFilename, 1);
     file->addWidget(btnFilename);
     format->addWidget(new QLabel(T("lblfilename", "Filename:"), pnlFormat), 1, 0);
     format->addLayout(file, 1, 1);
-    layout->addWidget(pnlFormat);
+    layout.addWidget(pnlFormat);
+}
 
+void TfrmExport::BuildTxtPanel(QBoxLayout& layout) {
     pnlTxtFormat = new QWidget(this);
     auto* txt = new QGridLayout(pnlTxtFormat);
     txt->setContentsMargins(0, 0, 0, 0);
@@ -130,8 +150,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     txt->addWidget(new QLabel(T("lbltxtfield", "Export field:"), pnlTxtFormat), 1, 0);
     txt->addWidget(cbTxtField, 1, 1);
     txt->setColumnStretch(2, 1);
-    layout->addWidget(pnlTxtFormat);
+    layout.addWidget(pnlTxtFormat);
+}
 
+void TfrmExport::BuildCsvPanel(QBoxLayout& layout) {
     pnlCsvFormat = new QWidget(this);
     auto* csv = new QGridLayout(pnlCsvFormat);
     csv->setContentsMargins(0, 0, 0, 0);
@@ -153,8 +175,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     csv->addWidget(edtCsvQuote, 2, 1);
     csv->addWidget(chkCsvQuoteAll, 2, 2);
     csv->setColumnStretch(3, 1);
-    layout->addWidget(pnlCsvFormat);
+    layout.addWidget(pnlCsvFormat);
+}
 
+void TfrmExport::BuildJsonPanel(QBoxLayout& layout) {
     pnlJsonFormat = new QWidget(this);
     auto* json = new QGridLayout(pnlJsonFormat);
     json->setContentsMargins(0, 0, 0, 0);
@@ -168,8 +192,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     json->addWidget(edtJsonIndentation, 0, 1);
     json->addWidget(chkJsonCompact, 0, 2);
     json->setColumnStretch(3, 1);
-    layout->addWidget(pnlJsonFormat);
+    layout.addWidget(pnlJsonFormat);
+}
 
+void TfrmExport::BuildHtmlPanel(QBoxLayout& layout) {
     pnlHtmlFormat = new QWidget(this);
     auto* html = new QGridLayout(pnlHtmlFormat);
     html->setContentsMargins(0, 0, 0, 0);
@@ -179,8 +205,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     html->addWidget(chkHtmlIncludeImages, 0, 0, 1, 2);
     html->addWidget(new QLabel(T("lblhtmldatalayout", "Data layout:"), pnlHtmlFormat), 1, 0);
     html->addWidget(Row(pnlHtmlFormat, {rbHtmlDataLayoutTable, rbHtmlDataLayoutDetails}), 1, 1);
-    layout->addWidget(pnlHtmlFormat);
+    layout.addWidget(pnlHtmlFormat);
+}
 
+void TfrmExport::BuildFieldsPanel(QBoxLayout& layout) {
     pnlFields = new QWidget(this);
     auto* fields = new QVBoxLayout(pnlFields);
     fields->setContentsMargins(0, 0, 0, 0);
@@ -194,21 +222,10 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     pmCustomFields = new QMenu(lstCustomFields);
     miCustomFieldsSelectAll = pmCustomFields->addAction(T("micustomfieldsselectall", "Select all"));
     miCustomFieldsSelectNone = pmCustomFields->addAction(T("micustomfieldsselectnone", "Select none"));
-    layout->addWidget(pnlFields, 1);
+    layout.addWidget(pnlFields, 1);
+}
 
-    auto* buttons = new QHBoxLayout;
-    btnOK = new QPushButton(T("btnok", "OK"), this);
-    btnCancel = new QPushButton(T("btncancel", "Cancel"), this);
-    btnOK->setDefault(true);
-    buttons->addStretch(1);
-    buttons->addWidget(btnOK);
-    buttons->addWidget(btnCancel);
-    layout->addLayout(buttons);
-
-    // FormCreate
-    LoadCustomFields();
-    resize(520, 460);
-    TAppGuiHelper::RestoreWindowSize(*this);
+void TfrmExport::LoadSettings() {
     const TConfig& cfg = Config();
     FillEncodings(*cbTxtEncoding, cfg.ExportTxtEncoding);
     FillEncodings(*cbCsvEncoding, cfg.ExportCsvEncoding);
@@ -227,7 +244,9 @@ TfrmExport::TfrmExport(QWidget* owner) : QDialog(owner) {
     else if (cfg.ExportFormat == "html") chosen = rbFormatHtml;
     chosen->setChecked(true);
     FormatChange();
+}
 
+void TfrmExport::ConnectControls() {
     for (QRadioButton* rb : {rbFormatTxt, rbFormatCsv, rbFormatJson, rbFormatHtml})
         connect(rb, &QRadioButton::toggled, this, [this](bool on) {
             if (on) FormatChange();
@@ -387,6 +406,13 @@ TExportColumns TfrmExport::ExportColumns() const {
 void TfrmExport::btnOKClick() {
     if (!btnOK->isEnabled()) return;
     TAppGuiHelper::SaveWindowSize(*this);
+    SaveSettings();
+    if (!Items) return;
+    WriteFile();
+    done(mrOK);
+}
+
+void TfrmExport::SaveSettings() {
     static const char* const kFormats[] = {"txt", "csv", "json", "html"};
     TConfig& cfg = Config();
     cfg.ExportFormat = kFormats[FormatIndex];
@@ -409,8 +435,9 @@ void TfrmExport::btnOKClick() {
     cfg.ExportHtmlDataLayout = rbHtmlDataLayoutDetails->isChecked() ? "details" : "table";
     cfg.ExportHtmlIncludeImages = chkHtmlIncludeImages->isChecked();
     cfg.Save();
+}
 
-    if (!Items) return;
+void TfrmExport::WriteFile() {
     TExportList exporter(*Items);
     const std::string fileName = FromQ(edtFilename->text());
     switch (FormatIndex) {
@@ -438,7 +465,7 @@ void TfrmExport::btnOKClick() {
         case 2: {
             TExportListJsonOptions o;
             o.Compact = chkJsonCompact->isChecked();
-            o.Indentation = cfg.ExportJsonIndentation;
+            o.Indentation = Config().ExportJsonIndentation;
             o.Columns = ExportColumns();
             exporter.ExportJson(fileName, o);
             break;
@@ -452,7 +479,6 @@ void TfrmExport::btnOKClick() {
             break;
         }
     }
-    done(mrOK);
 }
 
 }  // namespace morv

@@ -8,6 +8,7 @@
 
 #include "ExportList.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -92,6 +93,19 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void BuildFormatPanel(QBoxLayout& layout);
+    void BuildTxtPanel(QBoxLayout& layout);
+    void BuildCsvPanel(QBoxLayout& layout);
+    void BuildJsonPanel(QBoxLayout& layout);
+    void BuildHtmlPanel(QBoxLayout& layout);
+    void BuildFieldsPanel(QBoxLayout& layout);
+    // The controls' values from the settings.
+    void LoadSettings();
+    // The controls' values into the settings, saved.
+    void SaveSettings();
+    // The items into the chosen file in the chosen format.
+    void WriteFile();
+    void ConnectControls();
     void LoadCustomFields();
     TExportColumns ExportColumns() const;
     std::string FormatExtension() const;

@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "LinkLabel.h"
 #include "PromptService.h"
@@ -47,15 +48,13 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     layout->addWidget(cbLanguage);
     layout->addSpacing(8);
 
-    chkCheckForUpdates = new QCheckBox(UIQ("firstuseu.chkcheckforupdates", "Check for updates at startup"), this);
-    chkCheckForUpdates->setObjectName(QStringLiteral("chkCheckForUpdates"));
+    AddToggles<QCheckBox>(*this, *layout,
+                          {{&chkCheckForUpdates, "chkCheckForUpdates",
+                            UIQ("firstuseu.chkcheckforupdates", "Check for updates at startup")},
+                           {&chkUsageStatistics, "chkUsageStatistics",
+                            UIQ("firstuseu.chkusagestatistics", "Send anonymous error reports and usage data")}});
     chkCheckForUpdates->setChecked(true);
-    layout->addWidget(chkCheckForUpdates);
-    chkUsageStatistics =
-        new QCheckBox(UIQ("firstuseu.chkusagestatistics", "Send anonymous error reports and usage data"), this);
-    chkUsageStatistics->setObjectName(QStringLiteral("chkUsageStatistics"));
     chkUsageStatistics->setChecked(true);
-    layout->addWidget(chkUsageStatistics);
 
     lblPrivacyPolicy = new TLinkLabel(UIQ("firstuseu.lblprivacypolicy", "Privacy policy"), this);
     lblPrivacyPolicy->setObjectName(QStringLiteral("lblPrivacyPolicy"));
@@ -73,6 +72,12 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     btnOK->setDefault(true);
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
 
+    LoadSettings();
+    // Return accepts the choices; the links are reached with Tab.
+    cbLanguage->setFocus();
+}
+
+void TfrmFirstUse::LoadSettings() {
     // The languages in list order, the configured one selected, else English.
     TConfig& cfg = Config();
     for (const auto& [code, name] : TLang::GetLanguageList())
@@ -85,8 +90,6 @@ TfrmFirstUse::TfrmFirstUse(QWidget* owner) : QDialog(owner) {
     chkCheckForUpdates->setEnabled(cfg.GlobalSettings.CheckForUpdates == TTriState::tsUnknown);
     chkUsageStatistics->setChecked(cfg.ProgramAnalyticsEnabled() != TTriState::tsFalse);
     chkUsageStatistics->setEnabled(cfg.GlobalSettings.ProgramAnalytics == TTriState::tsUnknown);
-    // Return accepts the choices; the links are reached with Tab.
-    cbLanguage->setFocus();
 }
 
 void TfrmFirstUse::showEvent(QShowEvent* event) {

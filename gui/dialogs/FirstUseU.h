@@ -34,6 +34,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    // The language list and the two check boxes from the settings.
+    void LoadSettings();
 };
 
 }  // namespace morv

@@ -80,6 +80,24 @@ void TInsertTag::Build() {
     PageControl1->setUsesScrollButtons(true);
     v->addWidget(PageControl1, 1);
 
+    BuildPages();
+    BuildHelpLink(*v);
+    UpdateColors();
+    FillPages();
+    RefreshFavorites();
+    BuildMenu();
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
+    ShowPage(pendingPage_);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    Timer1->setInterval(5);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+    Timer1->start();
+}
+
+void TInsertTag::BuildPages() {
     const auto& tabs = TTagCatalogue::Tabs();
     pages_.resize(tabs.size());
     settingPage_ = true;
@@ -109,7 +127,9 @@ void TInsertTag::Build() {
     }
     PageControl1->setCurrentIndex(TTagCatalogue::DefaultPage);
     settingPage_ = false;
+}
 
+void TInsertTag::BuildHelpLink(QBoxLayout& v) {
     pnlHelp = new QWidget(Panel2);
     pnlHelp->setObjectName(QStringLiteral("pnlHelp"));
     auto* h = new QHBoxLayout(pnlHelp);
@@ -122,9 +142,12 @@ void TInsertTag::Build() {
     lblLinkTagHelp->setFont(hf);
     lblLinkTagHelp->OnClick = [this] { Help1Click(); };
     h->addWidget(lblLinkTagHelp);
-    v->addWidget(pnlHelp);
+    v.addWidget(pnlHelp);
+}
 
-    UpdateColors();
+// The rows of every page, in the catalogue's build order.
+void TInsertTag::FillPages() {
+    const auto& tabs = TTagCatalogue::Tabs();
     for (int page : TTagCatalogue::BuildOrder()) {
         TPage& p = pages_[static_cast<size_t>(page)];
         for (const TTagCatalogueRow& row : tabs[static_cast<size_t>(page)].Rows) {
@@ -142,17 +165,6 @@ void TInsertTag::Build() {
             }
         }
     }
-    RefreshFavorites();
-    BuildMenu();
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
-    ShowPage(pendingPage_);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setSingleShot(true);
-    Timer1->setInterval(5);
-    connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-    Timer1->start();
 }
 
 void TInsertTag::BuildMenu() {

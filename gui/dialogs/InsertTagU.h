@@ -11,6 +11,7 @@
 #include <vector>
 
 class QAction;
+class QBoxLayout;
 class QLineEdit;
 class QMenu;
 class QScrollArea;
@@ -116,6 +117,9 @@ private:
     };
     void Build();
     void BuildMenu();
+    void BuildPages();
+    void BuildHelpLink(QBoxLayout& v);
+    void FillPages();
     TBLabel* AddLabel(QWidget* parent, QVBoxLayout* layout, const QString& caption, const std::string& insert,
                       const std::string& tagText, const QString& hint);
     void AddMore(int page);

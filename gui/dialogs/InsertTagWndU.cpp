@@ -71,10 +71,23 @@ TInsertTagWnd::TInsertTagWnd(QWidget* owner) : QDialog(owner) {
     setWindowTitle(UIQ("inserttagwndu.caption", "Text field value"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
+    BuildNumericValue(*outer);
+    BuildPattern(*outer);
+    BuildStatus(*outer);
+    ValidationTimer = new QTimer(this);
+    ValidationTimer->setObjectName(QStringLiteral("ValidationTimer"));
+    ValidationTimer->setSingleShot(true);
+    ValidationTimer->setInterval(250);
+    ConnectControls();
+    BuildPicker();
+    setFixedSize(868, fullHeight_);
+    TAppGuiHelper::RestoreWindowSize(*this);
+}
 
+void TInsertTagWnd::BuildNumericValue(QBoxLayout& outer) {
     rbNumericValue = new QRadioButton(UIQ("inserttagwndu.rbnumericvalue", "Numeric value"), this);
     rbNumericValue->setObjectName(QStringLiteral("rbNumericValue"));
-    outer->addWidget(rbNumericValue);
+    outer.addWidget(rbNumericValue);
     pnlNumericValue = NewPanel(this, "pnlNumericValue");
     auto* numRow = new QHBoxLayout(pnlNumericValue);
     numRow->setContentsMargins(18, 0, 0, 0);
@@ -86,11 +99,13 @@ TInsertTagWnd::TInsertTagWnd(QWidget* owner) : QDialog(owner) {
     udNumericValue->setFixedWidth(90);
     numRow->addWidget(udNumericValue);
     numRow->addStretch(1);
-    outer->addWidget(pnlNumericValue);
+    outer.addWidget(pnlNumericValue);
+}
 
+void TInsertTagWnd::BuildPattern(QBoxLayout& outer) {
     rbPattern = new QRadioButton(UIQ("inserttagwndu.rbpattern", "Pattern"), this);
     rbPattern->setObjectName(QStringLiteral("rbPattern"));
-    outer->addWidget(rbPattern);
+    outer.addWidget(rbPattern);
     pnlPattern = NewPanel(this, "pnlPattern");
     auto* pat = new QVBoxLayout(pnlPattern);
     pat->setContentsMargins(18, 0, 0, 0);
@@ -115,6 +130,13 @@ TInsertTagWnd::TInsertTagWnd(QWidget* owner) : QDialog(owner) {
 
     pcPatterns = new QTabWidget(pnlPattern);
     pcPatterns->setObjectName(QStringLiteral("pcPatterns"));
+    BuildTagBuilderTab();
+    BuildSavedPatternsTab();
+    pat->addWidget(pcPatterns, 1);
+    outer.addWidget(pnlPattern, 1);
+}
+
+void TInsertTagWnd::BuildTagBuilderTab() {
     tsTagBuilder = NewPanel(pcPatterns, "tsTagBuilder");
     auto* builder = new QHBoxLayout(tsTagBuilder);
     auto* left = new QVBoxLayout();
@@ -137,7 +159,9 @@ TInsertTagWnd::TInsertTagWnd(QWidget* owner) : QDialog(owner) {
     lblTagConfig->setVisible(false);
     pnlTagConfig->setVisible(false);
     pcPatterns->addTab(tsTagBuilder, UIQ("inserttagwndu.tstagbuilder", "Tag builder"));
+}
 
+void TInsertTagWnd::BuildSavedPatternsTab() {
     tsSavedPatterns = NewPanel(pcPatterns, "tsSavedPatterns");
     auto* saved = new QVBoxLayout(tsSavedPatterns);
     QWidget* pnlSavedPatternsButtons = NewPanel(tsSavedPatterns, "pnlSavedPatternsButtons");
@@ -159,9 +183,9 @@ TInsertTagWnd::TInsertTagWnd(QWidget* owner) : QDialog(owner) {
     mniSavedPatternsRemove = PopupSavedPatterns->addAction(UIQ("inserttagwndu.mnisavedpatternsremove", "Remove"));
     mniSavedPatternsRemove->setObjectName(QStringLiteral("mniSavedPatternsRemove"));
     pcPatterns->addTab(tsSavedPatterns, UIQ("inserttagwndu.tssavedpatterns", "Saved patterns"));
-    pat->addWidget(pcPatterns, 1);
-    outer->addWidget(pnlPattern, 1);
+}
 
+void TInsertTagWnd::BuildStatus(QBoxLayout& outer) {
     pnlStatus = NewPanel(this, "pnlStatus");
     auto* status = new QHBoxLayout(pnlStatus);
     status->setContentsMargins(0, 4, 0, 0);
@@ -177,13 +201,10 @@ TInsertTagWnd::TInsertTagWnd(QWidget* owner) : QDialog(owner) {
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
     status->addWidget(btnOK);
     status->addWidget(btnCancel);
-    outer->addWidget(pnlStatus);
+    outer.addWidget(pnlStatus);
+}
 
-    ValidationTimer = new QTimer(this);
-    ValidationTimer->setObjectName(QStringLiteral("ValidationTimer"));
-    ValidationTimer->setSingleShot(true);
-    ValidationTimer->setInterval(250);
-
+void TInsertTagWnd::ConnectControls() {
     connect(ValidationTimer, &QTimer::timeout, this, [this] { ValidationTimerTimer(); });
     connect(rbNumericValue, &QRadioButton::toggled, this, [this](bool on) {
         if (on) RadioChange();
@@ -201,7 +222,9 @@ TInsertTagWnd::TInsertTagWnd(QWidget* owner) : QDialog(owner) {
     connect(mniSavedPatternsRemove, &QAction::triggered, this, [this] { mniSavedPatternsRemoveClick(); });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+}
 
+void TInsertTagWnd::BuildPicker() {
     // The embedded picker and builder.
     InsertTag = new TInsertTag(this);
     InsertTag->TargetEdit = edtPattern;
@@ -211,9 +234,6 @@ TInsertTagWnd::TInsertTagWnd(QWidget* owner) : QDialog(owner) {
     pnlTagConfig->layout()->addWidget(TagConfig);
     TagConfig->OnChange = [this](QWidget*) { TagConfigGridChanged(); };
     FillPatterns(Config().Patterns);
-
-    setFixedSize(868, fullHeight_);
-    TAppGuiHelper::RestoreWindowSize(*this);
 }
 
 bool TInsertTagWnd::EditTextField(QLineEdit* edit, bool allowNumeric, QCheckBox* regexCheckBox) {

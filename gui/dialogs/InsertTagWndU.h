@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QBoxLayout;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -105,6 +106,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildNumericValue(QBoxLayout& outer);
+    void BuildPattern(QBoxLayout& outer);
+    void BuildTagBuilderTab();
+    void BuildSavedPatternsTab();
+    void BuildStatus(QBoxLayout& outer);
+    void ConnectControls();
+    // The embedded tag picker and tag builder, and the saved patterns.
+    void BuildPicker();
     void FormShow();
     void FillPatterns(const std::vector<std::string>& patterns);
     bool shown_ = false;

@@ -42,6 +42,14 @@ TfrmJSScript::TfrmJSScript(QWidget* owner) : QDialog(owner) {
     pnlFind->OnFindNext = [this] { btnFindNextClick(); };
     pnlFind->OnClose = [this] { Editor->setFocus(); };
     layout->addWidget(pnlFind);
+    BuildDescriptions(*layout);
+    BuildEditor(*layout);
+    BuildBottom(*layout);
+    BuildMenu();
+    TAppGuiHelper::RestoreWindowSize(*this);
+}
+
+void TfrmJSScript::BuildDescriptions(QBoxLayout& layout) {
     pnlTop = new QWidget(this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     auto* top = new QVBoxLayout(pnlTop);
@@ -62,18 +70,24 @@ TfrmJSScript::TfrmJSScript(QWidget* owner) : QDialog(owner) {
         top->addWidget(l);
     }
     top->addStretch(1);
-    layout->addWidget(pnlTop);
+    layout.addWidget(pnlTop);
+}
+
+void TfrmJSScript::BuildEditor(QBoxLayout& layout) {
     lblScriptBegin = new QLabel(this);
     lblScriptBegin->setObjectName(QStringLiteral("lblScriptBegin"));
-    layout->addWidget(lblScriptBegin);
+    layout.addWidget(lblScriptBegin);
     Editor = new QsciScintilla(this);
     Editor->setObjectName(QStringLiteral("Editor"));
     JSHighlighter = new QsciLexerJavaScript(Editor);
     Editor->setContextMenuPolicy(Qt::CustomContextMenu);
-    layout->addWidget(Editor, 1);
+    layout.addWidget(Editor, 1);
     lblScriptEnd = new QLabel(this);
     lblScriptEnd->setObjectName(QStringLiteral("lblScriptEnd"));
-    layout->addWidget(lblScriptEnd);
+    layout.addWidget(lblScriptEnd);
+}
+
+void TfrmJSScript::BuildBottom(QBoxLayout& layout) {
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     auto* bottom = new QHBoxLayout(pnlBottom);
@@ -83,8 +97,10 @@ TfrmJSScript::TfrmJSScript(QWidget* owner) : QDialog(owner) {
     btnClose->setObjectName(QStringLiteral("btnClose"));
     btnClose->setAutoDefault(false);
     bottom->addWidget(btnClose);
-    layout->addWidget(pnlBottom);
+    layout.addWidget(pnlBottom);
+}
 
+void TfrmJSScript::BuildMenu() {
     EditorPopup = new QMenu(this);
     EditorPopup->setObjectName(QStringLiteral("EditorPopup"));
     mniFind = EditorPopup->addAction(UIQ("jsscriptu.mnifind", "Find"));
@@ -101,7 +117,6 @@ TfrmJSScript::TfrmJSScript(QWidget* owner) : QDialog(owner) {
         delete menu;
     });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(mrOK); });
-    TAppGuiHelper::RestoreWindowSize(*this);
 }
 
 void TfrmJSScript::showEvent(QShowEvent* event) {

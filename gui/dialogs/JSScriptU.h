@@ -3,6 +3,7 @@
 // the script run for every item), with a find bar.
 #include <QDialog>
 
+class QBoxLayout;
 class QAction;
 class QLabel;
 class QMenu;
@@ -42,6 +43,13 @@ protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int r) override;
+
+private:
+    void BuildDescriptions(QBoxLayout& layout);
+    void BuildEditor(QBoxLayout& layout);
+    void BuildBottom(QBoxLayout& layout);
+    // The editor's menu with Find, and the signals.
+    void BuildMenu();
 };
 
 }  // namespace morv

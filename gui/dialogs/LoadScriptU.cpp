@@ -7,6 +7,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -23,13 +24,10 @@ TfrmLoadScript::TfrmLoadScript(QWidget* owner) : QDialog(owner) {
     lblDescription->setWordWrap(true);
     lblDescription->setTextFormat(Qt::PlainText);
     layout->addWidget(lblDescription);
-    rbInactive = new QRadioButton(UIQ("loadscriptu.rbinactive", "Inactive"), this);
-    rbInactive->setObjectName(QStringLiteral("rbInactive"));
-    rbActive = new QRadioButton(UIQ("loadscriptu.rbactive", "Active"), this);
-    rbActive->setObjectName(QStringLiteral("rbActive"));
-    rbSkip = new QRadioButton(UIQ("loadscriptu.rbskip", "Skip"), this);
-    rbSkip->setObjectName(QStringLiteral("rbSkip"));
-    for (QRadioButton* rb : {rbInactive, rbActive, rbSkip}) layout->addWidget(rb);
+    AddToggles<QRadioButton>(*this, *layout,
+                             {{&rbInactive, "rbInactive", UIQ("loadscriptu.rbinactive", "Inactive")},
+                              {&rbActive, "rbActive", UIQ("loadscriptu.rbactive", "Active")},
+                              {&rbSkip, "rbSkip", UIQ("loadscriptu.rbskip", "Skip")}});
     rbInactive->setChecked(true);
     auto* bottom = new QHBoxLayout;
     chkDontAskAgain = new QCheckBox(UIQ("loadscriptu.chkdontaskagain", "Don't ask again"), this);

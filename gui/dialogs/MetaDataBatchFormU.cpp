@@ -69,6 +69,51 @@ TMetaDataBatchForm::TMetaDataBatchForm(QWidget* owner, const TRenInfoList& items
     TAppGuiHelper::SetHelpKeyword(*this, "write_metadata");
     TAppGuiHelper::RestoreWindowSize(*this);
 
+    BuildFieldControls();
+    BuildItemGrid();
+    BuildMenus();
+    UpdateNewValuesTimer = new QTimer(this);
+    UpdateNewValuesTimer->setInterval(400);
+    UpdateNewValuesTimer->setSingleShot(true);
+    connect(UpdateNewValuesTimer, &QTimer::timeout, this, [this] { UpdateNewValuesTimerTimer(); });
+
+    LayOutControls();
+    ConnectControls();
+}
+
+void TMetaDataBatchForm::LayOutControls() {
+    auto* fieldRow = new QHBoxLayout;
+    fieldRow->addWidget(lblMetadataField);
+    fieldRow->addWidget(cbMetaDataField);
+    fieldRow->addWidget(mniAction);
+    fieldRow->addStretch(1);
+    fieldRow->addWidget(btnClose);
+    fieldRow->addWidget(btnCancelBatch);
+    fieldRow->addWidget(btnStart);
+    auto* top = new QVBoxLayout(this);
+    top->addWidget(lblDesc);
+    top->addLayout(fieldRow);
+    top->addWidget(lstItems, 1);
+}
+
+void TMetaDataBatchForm::ConnectControls() {
+    connect(cbMetaDataField, qOverload<int>(&QComboBox::activated), this, [this] { cbMetaDataFieldSelect(); });
+    connect(mniAction, &QPushButton::clicked, this,
+            [this] { pmAction->popup(mniAction->mapToGlobal(QPoint(8, mniAction->height()))); });
+    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
+    connect(btnCancelBatch, &QPushButton::clicked, this, [this] { btnCancelBatchClick(); });
+    connect(btnClose, &QPushButton::clicked, this, [this] { done(mrOK); });
+    connect(lstItems, &QTableWidget::cellClicked, this, [this](int row, int column) {
+        if (column == colEdit || column == colAction) lstItemsButtonClick(column, row);
+    });
+    connect(lstItems, &QTableWidget::cellChanged, this, [this](int row, int column) {
+        if (filling_ || column != colNew || row < 0 || row >= static_cast<int>(Batch.Rows.size())) return;
+        Batch.Rows[static_cast<size_t>(row)].NewValue = FromQ(lstItems->item(row, column)->text());
+        NewValueChanged();
+    });
+}
+
+void TMetaDataBatchForm::BuildFieldControls() {
     lblDesc = new QLabel(UIQ("metadatabatchformu.lbldesc",
                              "Changing metadata of files can potentially corrupt files. Please make sure to backup any "
                              "files before attempting to change any metadata. Also only use this functionality on files "
@@ -96,7 +141,9 @@ TMetaDataBatchForm::TMetaDataBatchForm(QWidget* owner, const TRenInfoList& items
     bold.setBold(true);
     btnStart->setFont(bold);
     btnStart->setEnabled(false);
+}
 
+void TMetaDataBatchForm::BuildItemGrid() {
     lstItems = new QTableWidget(0, 6, this);
     lstItems->setObjectName(QStringLiteral("lstItems"));
     lstItems->setHorizontalHeaderLabels({ToQ(lang::txtfilename()), ToQ(lang::txtoriginalvalue()),
@@ -107,7 +154,9 @@ TMetaDataBatchForm::TMetaDataBatchForm(QWidget* owner, const TRenInfoList& items
     lstItems->setSelectionMode(QAbstractItemView::SingleSelection);
     lstItems->setEditTriggers(QAbstractItemView::AllEditTriggers);
     lstItems->hide();
+}
 
+void TMetaDataBatchForm::BuildMenus() {
     pmAction = new QMenu(this);
     QMenu* changeCase = pmAction->addMenu(UIQ("metadatabatchformu.mnichangecase", "Change case"));
     changeCase->setObjectName(QStringLiteral("mniChangeCase"));
@@ -125,39 +174,6 @@ TMetaDataBatchForm::TMetaDataBatchForm(QWidget* owner, const TRenInfoList& items
     copy(0, "mnicopytoall", "Copy value to all");
     copy(1, "mnicopytoallabove", "Copy value to all above");
     copy(2, "mnicopytoallbelow", "Copy value to all below");
-
-    UpdateNewValuesTimer = new QTimer(this);
-    UpdateNewValuesTimer->setInterval(400);
-    UpdateNewValuesTimer->setSingleShot(true);
-    connect(UpdateNewValuesTimer, &QTimer::timeout, this, [this] { UpdateNewValuesTimerTimer(); });
-
-    auto* fieldRow = new QHBoxLayout;
-    fieldRow->addWidget(lblMetadataField);
-    fieldRow->addWidget(cbMetaDataField);
-    fieldRow->addWidget(mniAction);
-    fieldRow->addStretch(1);
-    fieldRow->addWidget(btnClose);
-    fieldRow->addWidget(btnCancelBatch);
-    fieldRow->addWidget(btnStart);
-    auto* top = new QVBoxLayout(this);
-    top->addWidget(lblDesc);
-    top->addLayout(fieldRow);
-    top->addWidget(lstItems, 1);
-
-    connect(cbMetaDataField, qOverload<int>(&QComboBox::activated), this, [this] { cbMetaDataFieldSelect(); });
-    connect(mniAction, &QPushButton::clicked, this,
-            [this] { pmAction->popup(mniAction->mapToGlobal(QPoint(8, mniAction->height()))); });
-    connect(btnStart, &QPushButton::clicked, this, [this] { btnStartClick(); });
-    connect(btnCancelBatch, &QPushButton::clicked, this, [this] { btnCancelBatchClick(); });
-    connect(btnClose, &QPushButton::clicked, this, [this] { done(mrOK); });
-    connect(lstItems, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        if (column == colEdit || column == colAction) lstItemsButtonClick(column, row);
-    });
-    connect(lstItems, &QTableWidget::cellChanged, this, [this](int row, int column) {
-        if (filling_ || column != colNew || row < 0 || row >= static_cast<int>(Batch.Rows.size())) return;
-        Batch.Rows[static_cast<size_t>(row)].NewValue = FromQ(lstItems->item(row, column)->text());
-        NewValueChanged();
-    });
 }
 
 TMetaDataBatchForm::~TMetaDataBatchForm() { TAppGuiHelper::SaveWindowSize(*this); }

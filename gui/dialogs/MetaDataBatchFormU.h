@@ -58,6 +58,11 @@ protected:
     void done(int result) override;
 
 private:
+    void BuildFieldControls();
+    void BuildItemGrid();
+    void BuildMenus();
+    void LayOutControls();
+    void ConnectControls();
     void FillGrid();
     void RepaintRows();
     int CurrentRow() const;

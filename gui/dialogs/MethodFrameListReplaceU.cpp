@@ -45,6 +45,36 @@ QToolButton* MoveButton(QWidget* parent, const char* name, const QString& text, 
 }  // namespace
 
 TMethodFrameListReplace::TMethodFrameListReplace(QWidget* parent) : TMethodFrameOf(parent, "method_listreplace") {
+    BuildValueGrid();
+    BuildChecks();
+    BuildButtons();
+    BuildMenu();
+    ValuesTimer = new TDeferTimer(this, 300, [this] { ValuesTimerTimer(); });
+    ConnectControls();
+    InitControls();
+}
+
+void TMethodFrameListReplace::ConnectControls() {
+    connect(edtReplaceValues, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmReplaceValues->exec(edtReplaceValues->viewport()->mapToGlobal(at)); });
+    connect(edtReplaceValues, &QTableWidget::itemChanged, this, [this] { edtReplaceValuesStringsChange(); });
+    QAbstractItemModel* model = edtReplaceValues->model();
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { edtReplaceValuesStringsChange(); });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { edtReplaceValuesStringsChange(); });
+    connect(mniRemoveRow, &QAction::triggered, this, [this] { mniRemoveRowClick(); });
+    connect(btnRemove, &QPushButton::clicked, this, [this] { mniRemoveRowClick(); });
+    connect(mniClear, &QAction::triggered, this, [this] { mniClearClick(); });
+    connect(mniAddCSV, &QAction::triggered, this, [this] { mniAddCSVClick(); });
+    connect(mniFind, &QAction::triggered, this, [this] { mniFindClick(); });
+    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
+    connect(btnWindow, &QToolButton::clicked, this, [this] { btnWindowClick(); });
+    connect(mniListTop, &QToolButton::clicked, this, [this] { MoveRow(0); });
+    connect(mniListUp, &QToolButton::clicked, this, [this] { MoveRow(1); });
+    connect(mniListDown, &QToolButton::clicked, this, [this] { MoveRow(2); });
+    connect(mniListBottom, &QToolButton::clicked, this, [this] { MoveRow(3); });
+}
+
+void TMethodFrameListReplace::BuildValueGrid() {
     pnlFind = new TFindBar(this);
     pnlFind->OnFindNext = [this] { btnFindNextClick(); };
     pnlFind->OnClose = [this] { edtReplaceValues->setFocus(); };
@@ -63,7 +93,9 @@ TMethodFrameListReplace::TMethodFrameListReplace(QWidget* parent) : TMethodFrame
     edtReplaceValues->setContextMenuPolicy(Qt::CustomContextMenu);
     edtReplaceValues->installEventFilter(this);
     Panels->addWidget(edtReplaceValues, 1);
+}
 
+void TMethodFrameListReplace::BuildChecks() {
     auto* checks = new QWidget(this);
     auto* checkRow = new QHBoxLayout(checks);
     checkRow->setContentsMargins(0, 0, 0, 0);
@@ -75,7 +107,9 @@ TMethodFrameListReplace::TMethodFrameListReplace(QWidget* parent) : TMethodFrame
     checkRow->addWidget(chkCaseSensitive);
     checkRow->addStretch(1);
     Panels->addWidget(checks);
+}
 
+void TMethodFrameListReplace::BuildButtons() {
     auto* buttons = new QWidget(this);
     buttons->setObjectName(QStringLiteral("pnlButtons"));
     auto* row = new QHBoxLayout(buttons);
@@ -111,7 +145,9 @@ TMethodFrameListReplace::TMethodFrameListReplace(QWidget* parent) : TMethodFrame
     row->addWidget(btnWindow);
     Panels->addWidget(buttons);
     BuildApplyToPanel(true, true);
+}
 
+void TMethodFrameListReplace::BuildMenu() {
     pmReplaceValues = new QMenu(this);
     pmReplaceValues->setObjectName(QStringLiteral("pmReplaceValues"));
     mniRemoveRow = pmReplaceValues->addAction(UIQ("methodframelistreplaceu.mniremoverow", "Remove row"));
@@ -127,27 +163,6 @@ TMethodFrameListReplace::TMethodFrameListReplace(QWidget* parent) : TMethodFrame
     mniFind->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     mniFind->setVisible(false);
     addAction(mniFind);
-
-    ValuesTimer = new TDeferTimer(this, 300, [this] { ValuesTimerTimer(); });
-
-    connect(edtReplaceValues, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { pmReplaceValues->exec(edtReplaceValues->viewport()->mapToGlobal(at)); });
-    connect(edtReplaceValues, &QTableWidget::itemChanged, this, [this] { edtReplaceValuesStringsChange(); });
-    QAbstractItemModel* model = edtReplaceValues->model();
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this] { edtReplaceValuesStringsChange(); });
-    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { edtReplaceValuesStringsChange(); });
-    connect(mniRemoveRow, &QAction::triggered, this, [this] { mniRemoveRowClick(); });
-    connect(btnRemove, &QPushButton::clicked, this, [this] { mniRemoveRowClick(); });
-    connect(mniClear, &QAction::triggered, this, [this] { mniClearClick(); });
-    connect(mniAddCSV, &QAction::triggered, this, [this] { mniAddCSVClick(); });
-    connect(mniFind, &QAction::triggered, this, [this] { mniFindClick(); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { btnAddClick(); });
-    connect(btnWindow, &QToolButton::clicked, this, [this] { btnWindowClick(); });
-    connect(mniListTop, &QToolButton::clicked, this, [this] { MoveRow(0); });
-    connect(mniListUp, &QToolButton::clicked, this, [this] { MoveRow(1); });
-    connect(mniListDown, &QToolButton::clicked, this, [this] { MoveRow(2); });
-    connect(mniListBottom, &QToolButton::clicked, this, [this] { MoveRow(3); });
-    InitControls();
 }
 
 TMethodFrameListReplace::~TMethodFrameListReplace() { ValuesTimer->stop(); }

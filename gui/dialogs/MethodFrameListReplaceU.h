@@ -83,6 +83,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void BuildValueGrid();
+    void BuildChecks();
+    void BuildButtons();
+    void BuildMenu();
+    void ConnectControls();
     void SetCell(int row, int column, const std::string& text);
     std::string Cell(int row, int column) const;
     void AddRow();

@@ -26,6 +26,7 @@
 #include "CsvText.h"
 #include "FileAssociation.h"
 #include "FileLauncher.h"
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "JsonUtil.h"
 #include "KeyTable.h"
@@ -43,13 +44,6 @@ namespace morv {
 namespace {
 
 QString S(const char* unit, const char* english) { return UIQ(std::string("settingsu.") + unit, english); }
-
-QCheckBox* Check(QWidget* parent, QBoxLayout* layout, const char* name, const char* unit, const char* caption) {
-    auto* c = new QCheckBox(S(unit, caption), parent);
-    c->setObjectName(QString::fromLatin1(name));
-    layout->addWidget(c);
-    return c;
-}
 
 QComboBox* Combo(QWidget* parent, QFormLayout* form, const char* name, const QString& caption,
                  const std::vector<std::string>& items, QLabel** label = nullptr) {
@@ -118,8 +112,18 @@ void TSettings::BuildControls(const TPanelTitles& panelTitles) {
     pcSettings = new QTabWidget(this);
     pcSettings->setObjectName(QStringLiteral("pcSettings"));
     v->addWidget(pcSettings, 1);
+    BuildEnvironmentTab();
+    QWidget* program = BuildProgramTab(panelTitles);
+    BuildRenamingTab();
+    BuildMediaTab();
+    BuildScriptTab();
+    BuildKeysTab();
+    BuildButtons(*v);
+    pcSettings->setCurrentWidget(program);
+    resize(640, 560);
+}
 
-    // Environment.
+void TSettings::BuildEnvironmentTab() {
     TTab env = AddTab(pcSettings, "tsEnvironment", S("tsenvironment", "Environment"), "settings_environment");
     cbLanguage = Combo(env.Page, env.Form, "cbLanguage", S("lbllanguage", "Language:"), {});
     for (const auto& [code, name] : TLang::GetLanguageList()) cbLanguage->addItem(ToQ(name), ToQ(code));
@@ -139,33 +143,36 @@ void TSettings::BuildControls(const TPanelTitles& panelTitles) {
     fv->addWidget(btnOpenSettingsFolder, 0, 1);
     fv->addWidget(btnClearSettings, 0, 2);
     env.Layout->addWidget(folder);
-    chkExplorerContextMenu = Check(env.Page, env.Layout, "chkExplorerContextMenu", "chkexplorercontextmenu",
-                                   "&File Manager Context Menu");
-    chkMorvFileAssociation = Check(env.Page, env.Layout, "chkMorvFileAssociation", "chkmorvfileassociation",
-                                   "Associate .morv files with Morvane");
+    AddToggles<QCheckBox>(*env.Page, *env.Layout,
+              {{&chkExplorerContextMenu, "chkExplorerContextMenu",
+                S("chkexplorercontextmenu", "&File Manager Context Menu")},
+               {&chkMorvFileAssociation, "chkMorvFileAssociation",
+                S("chkmorvfileassociation", "Associate .morv files with Morvane")}});
     env.Layout->addStretch(1);
     connect(btnOpenSettingsFolder, &QPushButton::clicked, this, [this] { btnOpenSettingsFolderClick(); });
     connect(btnClearSettings, &QPushButton::clicked, this, [this] { btnClearSettingsClick(); });
+}
 
-    // Program.
+QWidget* TSettings::BuildProgramTab(const TPanelTitles& panelTitles) {
     TTab prog = AddTab(pcSettings, "tsProgram", S("tsprogram", "Program"), "settings_program");
     auto* checks = new QVBoxLayout();
     prog.Layout->insertLayout(0, checks);
-    chkShowGrid = Check(prog.Page, checks, "chkShowGrid", "chkshowgrid", "Show grid");
-    chkShowHelpGettingStarted =
-        Check(prog.Page, checks, "chkShowHelpGettingStarted", "chkshowhelpgettingstarted", "Show help getting started");
-    mniCheckForUpdatesAtStart = Check(prog.Page, checks, "mniCheckForUpdatesAtStart", "mnicheckforupdatesatstart",
-                                      "Check for updates at startup");
-    chkUsageStatistics = Check(prog.Page, checks, "chkUsageStatistics", "chkusagestatistics",
-                               "Send anonymous error reports and usage data");
-    chkShowMethodButtonBar =
-        Check(prog.Page, checks, "chkShowMethodButtonBar", "chkshowmethodbuttonbar", "Show add method button bar");
-    chkStartButtonLeft =
-        Check(prog.Page, checks, "chkStartButtonLeft", "chkstartbuttonleft", "Show start button to the left");
-    chkDragDropSort = Check(prog.Page, checks, "chkDragDropSort", "chkdragdropsort",
-                            "Sort items when added with drag and drop");
-    chkMenuGroupNames = Check(prog.Page, checks, "chkMenuGroupNames", "chkmenugroupnames", "Show menu group names");
-    chkGridStripes = Check(prog.Page, checks, "chkGridStripes", "chkgridstripes", "Grid stripes");
+    AddToggles<QCheckBox>(*prog.Page, *checks,
+              {{&chkShowGrid, "chkShowGrid", S("chkshowgrid", "Show grid")},
+               {&chkShowHelpGettingStarted, "chkShowHelpGettingStarted",
+                S("chkshowhelpgettingstarted", "Show help getting started")},
+               {&mniCheckForUpdatesAtStart, "mniCheckForUpdatesAtStart",
+                S("mnicheckforupdatesatstart", "Check for updates at startup")},
+               {&chkUsageStatistics, "chkUsageStatistics",
+                S("chkusagestatistics", "Send anonymous error reports and usage data")},
+               {&chkShowMethodButtonBar, "chkShowMethodButtonBar",
+                S("chkshowmethodbuttonbar", "Show add method button bar")},
+               {&chkStartButtonLeft, "chkStartButtonLeft",
+                S("chkstartbuttonleft", "Show start button to the left")},
+               {&chkDragDropSort, "chkDragDropSort",
+                S("chkdragdropsort", "Sort items when added with drag and drop")},
+               {&chkMenuGroupNames, "chkMenuGroupNames", S("chkmenugroupnames", "Show menu group names")},
+               {&chkGridStripes, "chkGridStripes", S("chkgridstripes", "Grid stripes")}});
     cbMenuPosition = Combo(prog.Page, prog.Form, "cbMenuPosition", S("lblmenuposition", "Menu position:"),
                            {lang::txttopoflist(), lang::txttopofwindow()}, &lblMenuPosition);
     cbMenuSizing = Combo(prog.Page, prog.Form, "cbMenuSizing", S("lblmenusizing", "Menu sizing:"),
@@ -187,14 +194,15 @@ void TSettings::BuildControls(const TPanelTitles& panelTitles) {
     static const char* const kPanelCombos[5] = {"cbPanelPositionMethods", "cbPanelPositionFileInfo",
                                                 "cbPanelPositionPreview", "cbPanelPositionFolder",
                                                 "cbPanelPositionWatch"};
-    const TPanelTitles& titles = panelTitles;
     for (size_t i = 0; i < 5; ++i)
-        cbPanelPosition[i] = Combo(prog.Page, prog.Form, kPanelCombos[i], ToQ(titles[i] + ":"),
+        cbPanelPosition[i] = Combo(prog.Page, prog.Form, kPanelCombos[i], ToQ(panelTitles[i] + ":"),
                                    {lang::txtleft(), lang::txtright()});
     prog.Layout->addStretch(1);
     connect(cbMenuSizing, &QComboBox::currentIndexChanged, this, [this] { UpdateEnabledStates(); });
+    return prog.Page;
+}
 
-    // Renaming.
+void TSettings::BuildRenamingTab() {
     TTab ren = AddTab(pcSettings, "tsRenaming", S("tsrenaming", "Renaming"), "settings_renaming");
     edtWordSeparator = Edit(ren.Page, ren.Form, "edtWordSeparator", S("lblwordseparator", "Word separators:"));
     edtReplaceWith = Edit(ren.Page, ren.Form, "edtReplaceWith", S("lblreplacewith", "&Replace unsupported with:"));
@@ -210,19 +218,21 @@ void TSettings::BuildControls(const TPanelTitles& panelTitles) {
                                   S("lbltitlecaseexceptions", "Lower case words for title case:"));
     edtItemLimit = Edit(ren.Page, ren.Form, "edtItemLimit", S("lblitemlimit", "Item limit:"));
     edtItemLimit->setMaxLength(10);
-    chkCheckedAffectsIncNr = Check(ren.Page, ren.Layout, "chkCheckedAffectsIncNr", "chkcheckedaffectsincnr",
-                                   "Checked state affects Inc Nr tags");
-    chkUseZeroPadding =
-        Check(ren.Page, ren.Layout, "chkUseZeroPadding", "chkusezeropadding", "Use zero padding in Inc Nr tags");
-    chkSkipPreRenaming = Check(ren.Page, ren.Layout, "chkSkipPreRenaming", "chkskipprerenaming",
-                               "Don't show summary before renaming");
-    chkExtensionChangeWarning = Check(ren.Page, ren.Layout, "chkExtensionChangeWarning", "chkextensionchangewarning",
-                                      "Extension change warning before renaming");
-    chkPreserveTimestamps = Check(ren.Page, ren.Layout, "chkPreserveTimestamps", "chkpreservetimestamps",
-                                  "Copy timestamps in copy batch mode");
+    AddToggles<QCheckBox>(*ren.Page, *ren.Layout,
+              {{&chkCheckedAffectsIncNr, "chkCheckedAffectsIncNr",
+                S("chkcheckedaffectsincnr", "Checked state affects Inc Nr tags")},
+               {&chkUseZeroPadding, "chkUseZeroPadding",
+                S("chkusezeropadding", "Use zero padding in Inc Nr tags")},
+               {&chkSkipPreRenaming, "chkSkipPreRenaming",
+                S("chkskipprerenaming", "Don't show summary before renaming")},
+               {&chkExtensionChangeWarning, "chkExtensionChangeWarning",
+                S("chkextensionchangewarning", "Extension change warning before renaming")},
+               {&chkPreserveTimestamps, "chkPreserveTimestamps",
+                S("chkpreservetimestamps", "Copy timestamps in copy batch mode")}});
     ren.Layout->addStretch(1);
+}
 
-    // Media files.
+void TSettings::BuildMediaTab() {
     TTab media = AddTab(pcSettings, "tsMediaFiles", S("tsmediafiles", "Media files"), "settings_mediafiles");
     cbEXIFFieldForImageDate =
         Combo(media.Page, media.Form, "cbEXIFFieldForImageDate",
@@ -232,17 +242,19 @@ void TSettings::BuildControls(const TPanelTitles& panelTitles) {
                lang::exifdate_createdate()});
     edtGpsPopulationMinimum = Edit(media.Page, media.Form, "edtGpsPopulationMinimum",
                                    S("lblgpspopulationminimum", "Min. city population for GPS:"));
-    chkDontAnalyzeImage =
-        Check(media.Page, media.Layout, "chkDontAnalyzeImage", "chkdontanalyzeimage", "Don't analyze image metadata");
-    chkDontAnalyzeMusic =
-        Check(media.Page, media.Layout, "chkDontAnalyzeMusic", "chkdontanalyzemusic", "Don't analyze audio metadata");
-    chkDontAnalyzeVideo =
-        Check(media.Page, media.Layout, "chkDontAnalyzeVideo", "chkdontanalyzevideo", "Don't analyze video metadata");
-    chkDontAnalyzeDocument = Check(media.Page, media.Layout, "chkDontAnalyzeDocument", "chkdontanalyzedocument",
-                                   "Don't analyze document metadata");
+    AddToggles<QCheckBox>(*media.Page, *media.Layout,
+              {{&chkDontAnalyzeImage, "chkDontAnalyzeImage",
+                S("chkdontanalyzeimage", "Don't analyze image metadata")},
+               {&chkDontAnalyzeMusic, "chkDontAnalyzeMusic",
+                S("chkdontanalyzemusic", "Don't analyze audio metadata")},
+               {&chkDontAnalyzeVideo, "chkDontAnalyzeVideo",
+                S("chkdontanalyzevideo", "Don't analyze video metadata")},
+               {&chkDontAnalyzeDocument, "chkDontAnalyzeDocument",
+                S("chkdontanalyzedocument", "Don't analyze document metadata")}});
     media.Layout->addStretch(1);
+}
 
-    // Script editor.
+void TSettings::BuildScriptTab() {
     TTab js = AddTab(pcSettings, "tsJSScriptEditor", S("tsjsscripteditor", "JS Script editor"), nullptr);
     udTabIndentSize = new QSpinBox(js.Page);
     udTabIndentSize->setObjectName(QStringLiteral("udTabIndentSize"));
@@ -255,17 +267,19 @@ void TSettings::BuildControls(const TPanelTitles& panelTitles) {
     edtScriptReadFileExtensions =
         Edit(js.Page, js.Form, "edtScriptReadFileExtensions",
              S("lblscriptreadfileextensions", "Allowed extensions for reading content from files:"));
-    chkScrollPastEndOfLine =
-        Check(js.Page, js.Layout, "chkScrollPastEndOfLine", "chkscrollpastendofline", "Scroll past end of line");
-    chkCodeSuggestions =
-        Check(js.Page, js.Layout, "chkCodeSuggestions", "chkcodesuggestions", "Show code suggestions popup");
-    chkScriptAskBeforeLoad = Check(js.Page, js.Layout, "chkScriptAskBeforeLoad", "chkscriptaskbeforeload",
-                                   "Confirmation when loading script from method list file");
-    chkScriptStrictMode =
-        Check(js.Page, js.Layout, "chkScriptStrictMode", "chkscriptstrictmode", "Always use strict mode");
+    AddToggles<QCheckBox>(*js.Page, *js.Layout,
+              {{&chkScrollPastEndOfLine, "chkScrollPastEndOfLine",
+                S("chkscrollpastendofline", "Scroll past end of line")},
+               {&chkCodeSuggestions, "chkCodeSuggestions",
+                S("chkcodesuggestions", "Show code suggestions popup")},
+               {&chkScriptAskBeforeLoad, "chkScriptAskBeforeLoad",
+                S("chkscriptaskbeforeload", "Confirmation when loading script from method list file")},
+               {&chkScriptStrictMode, "chkScriptStrictMode",
+                S("chkscriptstrictmode", "Always use strict mode")}});
     js.Layout->addStretch(1);
+}
 
-    // Keyboard shortcuts.
+void TSettings::BuildKeysTab() {
     TTab keys = AddTab(pcSettings, "tsKeyboardShortcuts", S("tskeyboardshortcuts", "Keyboard shortcuts"), nullptr);
     lstCommandPalette = new QTreeWidget(keys.Page);
     lstCommandPalette->setObjectName(QStringLiteral("lstCommandPalette"));
@@ -284,9 +298,10 @@ void TSettings::BuildControls(const TPanelTitles& panelTitles) {
     keys.Layout->addLayout(exportRow);
     connect(lstCommandPalette, &QTreeWidget::itemDoubleClicked, this, [this] { lstCommandPaletteDblClick(); });
     connect(btnCommandPaletteExport, &QPushButton::clicked, this, [this] { btnCommandPaletteExportClick(); });
+}
 
-    // Buttons.
-    QHBoxLayout* bottom = TAppGuiHelper::AddOkCancelRow(*this, *v, "settingsu", btnOK, btnCancel);
+void TSettings::BuildButtons(QBoxLayout& layout) {
+    QHBoxLayout* bottom = TAppGuiHelper::AddOkCancelRow(*this, layout, "settingsu", btnOK, btnCancel);
     btnSetDefault = new QPushButton(S("btnsetdefault", "Default"), this);
     btnSetDefault->setObjectName(QStringLiteral("btnSetDefault"));
     btnSetDefault->setAutoDefault(false);
@@ -301,9 +316,6 @@ void TSettings::BuildControls(const TPanelTitles& panelTitles) {
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(btnSetDefault, &QPushButton::clicked, this, [this] { btnSetDefaultClick(); });
-
-    pcSettings->setCurrentWidget(prog.Page);
-    resize(640, 560);
 }
 
 void TSettings::showEvent(QShowEvent* event) {

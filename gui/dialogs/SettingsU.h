@@ -10,6 +10,7 @@
 
 #include "SettingsRules.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -137,6 +138,13 @@ protected:
 
 private:
     void BuildControls(const TPanelTitles& panelTitles);
+    void BuildEnvironmentTab();
+    QWidget* BuildProgramTab(const TPanelTitles& panelTitles);
+    void BuildRenamingTab();
+    void BuildMediaTab();
+    void BuildScriptTab();
+    void BuildKeysTab();
+    void BuildButtons(QBoxLayout& layout);
     void UpdateEnabledStates();
     void ApplySettingsFolder();
     void ApplyContextMenu();

@@ -15,6 +15,7 @@
 #include "AddDirU.h"
 #include "BatchList.h"
 #include "BatchRunner.h"
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "InsertTagWndU.h"
 #include "ItemStatus.h"
@@ -60,6 +61,31 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner) : QDialog(owner) {
     resize(820, 460);
     auto* layout = new QVBoxLayout(this);
 
+    BuildMoveToFolder(*layout);
+    BuildMoveToRecycleBin(*layout);
+    BuildRename(*layout);
+    BuildFileList(*layout);
+    TAppGuiHelper::AddOkCancelRow(*this, *layout, "targetfileactionsu", btnOK, btnCancel);
+
+    StartBatchTimer = new QTimer(this);
+    StartBatchTimer->setObjectName(QStringLiteral("StartBatchTimer"));
+    StartBatchTimer->setInterval(400);
+    StartBatchTimer->setSingleShot(true);
+
+    // FormCreate.
+    pnlMoveToFolder->hide();
+    pnlMoveToRecycleBin->hide();
+    pnlRename->hide();
+    TAppGuiHelper::LoadButtonGlyph(*btnOutputFolderSelect, 26);
+    TAppGuiHelper::LoadButtonGlyph(*btnOutputFolderTags, 54);
+    TAppGuiHelper::RestoreWindowSize(*this);
+    LoadSettings();
+    loading_ = false;
+    UpdateControls();
+    ConnectControls();
+}
+
+void TfrmTargetFilesAction::BuildMoveToFolder(QBoxLayout& layout) {
     pnlMoveToFolder = new QWidget(this);
     pnlMoveToFolder->setObjectName(QStringLiteral("pnlMoveToFolder"));
     auto* moveRow = new QHBoxLayout(pnlMoveToFolder);
@@ -78,32 +104,32 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner) : QDialog(owner) {
     moveRow->addWidget(edtOutputFolder, 1);
     moveRow->addWidget(btnOutputFolderSelect);
     moveRow->addWidget(btnOutputFolderTags);
-    layout->addWidget(pnlMoveToFolder);
+    layout.addWidget(pnlMoveToFolder);
+}
 
+void TfrmTargetFilesAction::BuildMoveToRecycleBin(QBoxLayout& layout) {
     pnlMoveToRecycleBin = new QWidget(this);
     pnlMoveToRecycleBin->setObjectName(QStringLiteral("pnlMoveToRecycleBin"));
     auto* recycleRow = new QHBoxLayout(pnlMoveToRecycleBin);
     recycleRow->setContentsMargins(0, 0, 0, 0);
     recycleRow->addWidget(
         new QLabel(UIQ("targetfileactionsu.lblmovetorecyclebin", "Move files to recycle bin"), pnlMoveToRecycleBin));
-    layout->addWidget(pnlMoveToRecycleBin);
+    layout.addWidget(pnlMoveToRecycleBin);
+}
 
+void TfrmTargetFilesAction::BuildRename(QBoxLayout& layout) {
     pnlRename = new QWidget(this);
     pnlRename->setObjectName(QStringLiteral("pnlRename"));
     auto* renameBox = new QVBoxLayout(pnlRename);
     renameBox->setContentsMargins(0, 0, 0, 0);
     renameBox->addWidget(new QLabel(UIQ("targetfileactionsu.lblrename", "Rename files"), pnlRename));
     auto* radios = new QHBoxLayout;
-    rbRenameAddPrefix = new QRadioButton(UIQ("targetfileactionsu.rbrenameaddprefix", "Add prefix"), pnlRename);
-    rbRenameAddPrefix->setObjectName(QStringLiteral("rbRenameAddPrefix"));
-    rbRenameAddSurfix = new QRadioButton(UIQ("targetfileactionsu.rbrenameaddsurfix", "Add surfix"), pnlRename);
-    rbRenameAddSurfix->setObjectName(QStringLiteral("rbRenameAddSurfix"));
+    AddToggles<QRadioButton>(
+        *pnlRename, *radios,
+        {{&rbRenameAddPrefix, "rbRenameAddPrefix", UIQ("targetfileactionsu.rbrenameaddprefix", "Add prefix")},
+         {&rbRenameAddSurfix, "rbRenameAddSurfix", UIQ("targetfileactionsu.rbrenameaddsurfix", "Add surfix")},
+         {&rbRenameNewName, "rbRenameNewName", UIQ("targetfileactionsu.rbrenamenewname", "New name")}});
     rbRenameAddSurfix->setChecked(true);
-    rbRenameNewName = new QRadioButton(UIQ("targetfileactionsu.rbrenamenewname", "New name"), pnlRename);
-    rbRenameNewName->setObjectName(QStringLiteral("rbRenameNewName"));
-    radios->addWidget(rbRenameAddPrefix);
-    radios->addWidget(rbRenameAddSurfix);
-    radios->addWidget(rbRenameNewName);
     radios->addStretch(1);
     renameBox->addLayout(radios);
     auto* nameRow = new QHBoxLayout;
@@ -116,8 +142,10 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner) : QDialog(owner) {
     nameRow->addWidget(lblRenameNewName);
     nameRow->addWidget(edtRenameNewName, 1);
     renameBox->addLayout(nameRow);
-    layout->addWidget(pnlRename);
+    layout.addWidget(pnlRename);
+}
 
+void TfrmTargetFilesAction::BuildFileList(QBoxLayout& layout) {
     listFiles = new QTreeWidget(this);
     listFiles->setObjectName(QStringLiteral("listFiles"));
     listFiles->setColumnCount(colCount);
@@ -132,22 +160,10 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner) : QDialog(owner) {
     listFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     listFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     for (int c = 0; c < colCount; ++c) listFiles->setColumnWidth(c, 150);
-    layout->addWidget(listFiles, 1);
+    layout.addWidget(listFiles, 1);
+}
 
-    TAppGuiHelper::AddOkCancelRow(*this, *layout, "targetfileactionsu", btnOK, btnCancel);
-
-    StartBatchTimer = new QTimer(this);
-    StartBatchTimer->setObjectName(QStringLiteral("StartBatchTimer"));
-    StartBatchTimer->setInterval(400);
-    StartBatchTimer->setSingleShot(true);
-
-    // FormCreate.
-    pnlMoveToFolder->hide();
-    pnlMoveToRecycleBin->hide();
-    pnlRename->hide();
-    TAppGuiHelper::LoadButtonGlyph(*btnOutputFolderSelect, 26);
-    TAppGuiHelper::LoadButtonGlyph(*btnOutputFolderTags, 54);
-    TAppGuiHelper::RestoreWindowSize(*this);
+void TfrmTargetFilesAction::LoadSettings() {
     const TConfig& cfg = Config();
     listFiles->resize(width(), listFiles->height());
     TAppGuiHelper::SetColumnWidths(*listFiles, cfg.TargetFileActionsListViewColumnsWidth);
@@ -158,9 +174,9 @@ TfrmTargetFilesAction::TfrmTargetFilesAction(QWidget* owner) : QDialog(owner) {
         case TTargetRenameOption::NewName: rbRenameNewName->setChecked(true); break;
         case TTargetRenameOption::Surfix: rbRenameAddSurfix->setChecked(true); break;
     }
-    loading_ = false;
-    UpdateControls();
+}
 
+void TfrmTargetFilesAction::ConnectControls() {
     connect(edtOutputFolder, &QLineEdit::textChanged, this, [this] { ControlChange(); });
     connect(edtRenameNewName, &QLineEdit::textChanged, this, [this] { ControlChange(); });
     for (QRadioButton* rb : {rbRenameAddPrefix, rbRenameAddSurfix, rbRenameNewName})

@@ -9,6 +9,7 @@
 
 #include "TargetFilesAction.h"
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -79,6 +80,13 @@ protected:
     void done(int result) override;              // FormClose
 
 private:
+    void BuildMoveToFolder(QBoxLayout& layout);
+    void BuildMoveToRecycleBin(QBoxLayout& layout);
+    void BuildRename(QBoxLayout& layout);
+    void BuildFileList(QBoxLayout& layout);
+    // The controls' values from the settings.
+    void LoadSettings();
+    void ConnectControls();
     void DeferPreview();
     void TakeControls();
     void RefillList();

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "FormRows.h"
 #include "GuiHelper.h"
 #include "MorvApplication.h"
 #include "PlatformUtils.h"
@@ -61,6 +62,24 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner) : QDialog(owner) {
     auto* body = new QHBoxLayout;
     layout->addLayout(body, 1);
 
+    BuildJobList(*body);
+    BuildFileList(*body);
+    AddButtonRow(*this, *layout,
+                 {{&btnUndoList, "btnUndoList", UIQ("undobatchu.btnundolist", "Undo this list")},
+                  {&btnClose, "btnClose", UIQ("undobatchu.btnclose", "Close")}});
+    btnUndoList->setEnabled(false);
+    ConnectControls();
+
+    // FormCreate: texts of the language now, placement, the lists, the journals.
+    FileRows = std::make_unique<TUndoFileRows>();
+    TAppGuiHelper::RestoreWindowSize(*this);
+    UndoList = std::make_unique<TUndoList>();
+    JobList = std::make_unique<TUndoJobList>();
+    TAppGuiHelper::AdjustButtons(*this);
+    LoadJobs();
+}
+
+void TUndoBatchForm::BuildJobList(QBoxLayout& body) {
     auto* left = new QVBoxLayout;
     listUndoJobs = new QTreeWidget(this);
     listUndoJobs->setObjectName(QStringLiteral("listUndoJobs"));
@@ -86,8 +105,10 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner) : QDialog(owner) {
     lblSkippedJobs->setMaximumWidth(240);
     lblSkippedJobs->hide();
     left->addWidget(lblSkippedJobs);
-    body->addLayout(left);
+    body.addLayout(left);
+}
 
+void TUndoBatchForm::BuildFileList(QBoxLayout& body) {
     auto* right = new QVBoxLayout;
     lblUndoDesciption = new QLabel(
         UIQ("undobatchu.lblundodesciption",
@@ -127,19 +148,10 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner) : QDialog(owner) {
     mniUncheckerroneousitems =
         PopupMenu1->addAction(UIQ("undobatchu.mniuncheckerroneousitems", "Uncheck &erroneous items"));
     right->addWidget(listUndoFiles, 1);
-    body->addLayout(right, 1);
+    body.addLayout(right, 1);
+}
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    btnUndoList = new QPushButton(UIQ("undobatchu.btnundolist", "Undo this list"), this);
-    btnUndoList->setObjectName(QStringLiteral("btnUndoList"));
-    btnUndoList->setEnabled(false);
-    btnClose = new QPushButton(UIQ("undobatchu.btnclose", "Close"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    buttons->addWidget(btnUndoList);
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
-
+void TUndoBatchForm::ConnectControls() {
     connect(listUndoJobs, &QTreeWidget::itemSelectionChanged, this, [this] {
         const QList<QTreeWidgetItem*> selected = listUndoJobs->selectedItems();
         if (!selected.isEmpty()) listUndoJobsSelectItem(selected.front());
@@ -164,14 +176,6 @@ TUndoBatchForm::TUndoBatchForm(QWidget* owner) : QDialog(owner) {
     connect(mniUncheckerroneousitems, &QAction::triggered, this, [this] { mniUncheckerroneousitemsClick(); });
     connect(btnUndoList, &QPushButton::clicked, this, [this] { btnUndoListClick(); });
     connect(btnClose, &QPushButton::clicked, this, [this] { done(mrCancel); });
-
-    // FormCreate: texts of the language now, placement, the lists, the journals.
-    FileRows = std::make_unique<TUndoFileRows>();
-    TAppGuiHelper::RestoreWindowSize(*this);
-    UndoList = std::make_unique<TUndoList>();
-    JobList = std::make_unique<TUndoJobList>();
-    TAppGuiHelper::AdjustButtons(*this);
-    LoadJobs();
 }
 
 TUndoBatchForm::~TUndoBatchForm() {

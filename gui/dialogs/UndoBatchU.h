@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+class QBoxLayout;
 class QAction;
 class QKeyEvent;
 class QLabel;
@@ -71,6 +72,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void BuildJobList(QBoxLayout& body);
+    void BuildFileList(QBoxLayout& body);
+    void ConnectControls();
     void FillFileRows();
     void ApplyRow(QTreeWidgetItem& item, const TUndoFileRow& row);
     void PaintRows();

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "DirectoryNotifier.h"
 #include "Exception.h"
@@ -118,120 +119,157 @@ void TDirectoryWatchThread::DeliverChanges(std::shared_ptr<TWatchQueue> queue) {
     }
 }
 
-void TDirectoryWatchThread::Execute() {
-    TDirectoryNotifier& notifier = *shared_->Notifier;
-    const std::string root = WithoutTrailingSlash(owner_.Path);
-    const bool subfolders = owner_.IncludeSubfolders;
-    std::unordered_map<int32_t, std::string> folders;
-    int32_t rootWatch = -1;
-    std::string limitMessage;
+namespace {
+
+// The folders one worker watches, by watch descriptor, and how a batch of changes
+// becomes a queue.
+class TWatchTree {
+public:
+    TWatchTree(TDirectoryNotifier& notifier, std::string root, bool subfolders)
+        : Root(std::move(root)), notifier_(notifier), subfolders_(subfolders) {}
+
+    const std::string Root;
+    // Why the watch cannot go on, once Add or QueueChanges said so.
+    std::string EndMessage;
 
     // One folder and, with subfolders, every folder below it (links not followed, hidden
-    // folders left out, as every scan does). False when the watch cannot go on.
-    const auto addTree = [&](const std::string& folder, TPathList* files) -> bool {
+    // folders left out, as every scan does); `files` gets the files found in them. False
+    // when the watch cannot go on.
+    bool Add(const std::string& folder, TPathList* files) {
         std::vector<std::string> list{folder};
-        if (subfolders) {
+        if (subfolders_) {
             TScanProblems problems;
             ListSubFolders(folder, list, true, &problems);
         }
         for (const std::string& f : list) {
             std::string error;
             bool limit = false;
-            const int32_t wd = notifier.AddWatch(f, error, limit);
+            const int32_t wd = notifier_.AddWatch(f, error, limit);
             if (wd < 0) {
                 if (limit) {
-                    limitMessage = "The system's limit of watched folders is reached (" + error + "): " + f;
+                    EndMessage = "The system's limit of watched folders is reached (" + error + "): " + f;
                     return false;
                 }
-                if (f == root) {
-                    limitMessage = "The folder cannot be watched (" + error + "): " + f;
+                if (f == Root) {
+                    EndMessage = "The folder cannot be watched (" + error + "): " + f;
                     return false;
                 }
                 continue;  // gone again, or not readable
             }
-            folders[wd] = f;
-            if (f == root) rootWatch = wd;
+            folders_[wd] = f;
+            if (f == Root) rootWatch_ = wd;
         }
         if (files) {
             TScanProblems problems;
-            FindFilesInFolder(folder, subfolders, *files, {"*"}, "", false, &problems);
+            FindFilesInFolder(folder, subfolders_, *files, {"*"}, "", false, &problems);
         }
         return true;
-    };
-    if (!addTree(root, nullptr)) {
-        Ended(limitMessage);
-        return;
     }
 
-    std::vector<TDirChange> changes;
-    for (;;) {
-        const auto wait = notifier.Wait(-1);
-        if (wait == TDirectoryNotifier::TWaitResult::wrStopped) return;
-        changes.clear();
-        std::string error;
-        bool ok = wait == TDirectoryNotifier::TWaitResult::wrChanges && notifier.Read(changes, error);
-        // Changes that follow closely belong to the same batch.
-        const auto gatherStart = std::chrono::steady_clock::now();
-        while (ok && std::chrono::steady_clock::now() - gatherStart < std::chrono::milliseconds(kGatherLimitMs)) {
-            const auto more = notifier.Wait(kGatherMs);
-            if (more == TDirectoryNotifier::TWaitResult::wrStopped) return;
-            if (more != TDirectoryNotifier::TWaitResult::wrChanges) break;
-            ok = notifier.Read(changes, error);
-        }
-        if (!ok) {
-            Ended("Reading the changes of the watched folder failed (" + (error.empty() ? "poll" : error) +
-                  "): " + root);
-            return;
-        }
-        auto queue = std::make_shared<TWatchQueue>();
+    // The entries of one batch; false (EndMessage set) when the watch cannot go on.
+    bool QueueChanges(const std::vector<TDirChange>& changes, TWatchQueue& queue) {
         for (const TDirChange& c : changes) {
             if (c.Kind == TDirChangeKind::dcOverflow) {
-                queue->Rescan = true;
+                queue.Rescan = true;
                 continue;
             }
             if (c.Kind == TDirChangeKind::dcWatchGone) {
-                if (c.Watch == rootWatch) {
-                    Ended("The watched folder is gone: " + root);
-                    return;
+                if (c.Watch == rootWatch_) {
+                    EndMessage = "The watched folder is gone: " + Root;
+                    return false;
                 }
-                folders.erase(c.Watch);
+                folders_.erase(c.Watch);
                 continue;
             }
-            const auto it = folders.find(c.Watch);
-            if (it == folders.end() || c.Name.empty()) continue;
+            const auto it = folders_.find(c.Watch);
+            if (it == folders_.end() || c.Name.empty()) continue;
             const std::string full = (it->second == "/" ? std::string() : it->second) + "/" + c.Name;
             if (c.IsFolder) {
-                if (!subfolders) continue;
+                if (!subfolders_) continue;
                 if (c.Kind == TDirChangeKind::dcAdded && c.Name[0] != '.') {
                     TPathList files;
-                    if (!addTree(full, &files)) {
-                        Ended(limitMessage);
-                        return;
-                    }
-                    queue->Entries.insert(queue->Entries.end(), files.begin(), files.end());
+                    if (!Add(full, &files)) return false;
+                    queue.Entries.insert(queue.Entries.end(), files.begin(), files.end());
                 } else if (c.Kind == TDirChangeKind::dcRemoved) {
-                    // Moved out: its watches would report under the old path.
-                    const std::string below = full + "/";
-                    for (auto f = folders.begin(); f != folders.end();) {
-                        if (f->second == full || f->second.compare(0, below.size(), below) == 0) {
-                            notifier.RemoveWatch(f->first);
-                            f = folders.erase(f);
-                        } else {
-                            ++f;
-                        }
-                    }
+                    Forget(full);
                 }
                 continue;
             }
             if (c.Kind == TDirChangeKind::dcRemoved) {
-                if (!TPlatformUtils::FileExists(full)) queue->Entries.push_back(kDeletedPrefix + full);
+                if (!TPlatformUtils::FileExists(full)) queue.Entries.push_back(kDeletedPrefix + full);
             } else if (TPlatformUtils::FileExists(full) && !IsHiddenFile(full)) {
-                queue->Entries.push_back(full);
+                queue.Entries.push_back(full);
             }
+        }
+        return true;
+    }
+
+private:
+    // A folder moved out: its watches would report under the old path.
+    void Forget(const std::string& folder) {
+        const std::string below = folder + "/";
+        for (auto f = folders_.begin(); f != folders_.end();) {
+            if (f->second == folder || f->second.compare(0, below.size(), below) == 0) {
+                notifier_.RemoveWatch(f->first);
+                f = folders_.erase(f);
+            } else {
+                ++f;
+            }
+        }
+    }
+
+    TDirectoryNotifier& notifier_;
+    const bool subfolders_;
+    std::unordered_map<int32_t, std::string> folders_;
+    int32_t rootWatch_ = -1;
+};
+
+enum class TGathered { gStopped, gFailed, gChanges };
+
+// Waits for changes, then takes those that follow closely into the same batch.
+TGathered GatherChanges(TDirectoryNotifier& notifier, std::vector<TDirChange>& changes, std::string& error, int gatherMs,
+                        int gatherLimitMs) {
+    const auto wait = notifier.Wait(-1);
+    if (wait == TDirectoryNotifier::TWaitResult::wrStopped) return TGathered::gStopped;
+    changes.clear();
+    bool ok = wait == TDirectoryNotifier::TWaitResult::wrChanges && notifier.Read(changes, error);
+    const auto gatherStart = std::chrono::steady_clock::now();
+    while (ok && std::chrono::steady_clock::now() - gatherStart < std::chrono::milliseconds(gatherLimitMs)) {
+        const auto more = notifier.Wait(gatherMs);
+        if (more == TDirectoryNotifier::TWaitResult::wrStopped) return TGathered::gStopped;
+        if (more != TDirectoryNotifier::TWaitResult::wrChanges) break;
+        ok = notifier.Read(changes, error);
+    }
+    return ok ? TGathered::gChanges : TGathered::gFailed;
+}
+
+}  // namespace
+
+void TDirectoryWatchThread::Execute() {
+    const bool subfolders = owner_.IncludeSubfolders;
+    TWatchTree tree(*shared_->Notifier, WithoutTrailingSlash(owner_.Path), subfolders);
+    if (!tree.Add(tree.Root, nullptr)) {
+        Ended(tree.EndMessage);
+        return;
+    }
+    std::vector<TDirChange> changes;
+    for (;;) {
+        std::string error;
+        const TGathered gathered = GatherChanges(*shared_->Notifier, changes, error, kGatherMs, kGatherLimitMs);
+        if (gathered == TGathered::gStopped) return;
+        if (gathered == TGathered::gFailed) {
+            Ended("Reading the changes of the watched folder failed (" + (error.empty() ? "poll" : error) +
+                  "): " + tree.Root);
+            return;
+        }
+        auto queue = std::make_shared<TWatchQueue>();
+        if (!tree.QueueChanges(changes, *queue)) {
+            Ended(tree.EndMessage);
+            return;
         }
         if (queue->Rescan) {
             TScanProblems problems;
-            FindFilesInFolder(root, subfolders, queue->Existing, {"*"}, "", false, &problems);
+            FindFilesInFolder(tree.Root, subfolders, queue->Existing, {"*"}, "", false, &problems);
         }
         if (!queue->Entries.empty() || queue->Rescan) DeliverChanges(queue);
         {

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "BackgroundTasks.h"
 #include "Exception.h"
 #include "ExifToolUtil.h"
 #include "GuiHelper.h"
@@ -221,10 +222,12 @@ TfrmItemDetails::TfrmItemDetails(QWidget* parent)
     connect(mniCopyTable, &QAction::triggered, this, [this] { mniCopyTableClick(); });
     connect(mniChangeValue, &QAction::triggered, this, [this] { Guarded(this, [this] { mniChangeValueClick(); }); });
     connect(btnCopyTag, &QPushButton::clicked, this, [this] { btnCopyTagClick(); });
+    guard_ = std::make_shared<TQueuedCallGuard>(this);
     SetItem(nullptr);
 }
 
-TfrmItemDetails::~TfrmItemDetails() = default;
+// A read still running hands its output to no one.
+TfrmItemDetails::~TfrmItemDetails() { guard_->Release(); }
 
 const TDetailsRows& TfrmItemDetails::ShownRows() const { return model_->Rows; }
 
@@ -245,6 +248,7 @@ void TfrmItemDetails::SelectCell(int row, int column) {
 void TfrmItemDetails::SetItem(TRenInfo* item) {
     // The same item again is not refreshed.
     if (item && item == FItem) return;
+    ForgetToolRead();
     FItem = item;
     if (!item) ShowNoItem();
     else LoadItem();
@@ -295,14 +299,78 @@ bool TfrmItemDetails::InExifToolGroup() const {
 
 void TfrmItemDetails::cbGroupSelect() { FillTable(); }
 
-void TfrmItemDetails::EnsureExifToolValues() {
-    if (FItem->ExifToolLoaded) return;
+bool TfrmItemDetails::EnsureExifToolValues() {
+    if (FItem->ExifToolLoaded) return true;
+    if (readTicket_) return false;
+    TToolRead read;
     try {
-        TExifToolUtil tool;
-        tool.ReadItemMetaData(*FItem);
+        read.Tool.CheckToolPath();
+        read.Tool.EnsureCapabilities();
+        TRenInfoList readList;
+        read.Files = read.Tool.PrepareRead(TRenInfoList{FItem}, readList);
     } catch (const std::exception& e) {
         throw Exception(std::string("ExifTool: ") + e.what());
     }
+    // Nothing for the tool to read: the item is marked so already.
+    if (read.Files.empty()) return true;
+    read.Ticket = readTicket_ = nextTicket_++;
+    readFilename_ = FItem->ShortFilename();
+    if (toolRunning_) waitingRead_ = std::move(read);
+    else StartToolRead(std::move(read));
+    return false;
+}
+
+void TfrmItemDetails::StartToolRead(TToolRead read) {
+    toolRunning_ = true;
+    // The worker gets the paths and its own tool object, never the item.
+    auto task = [guard = guard_, frame = this, read = std::move(read)]() mutable {
+        std::string text, error;
+        try {
+            text = read.Tool.RunRead(read.Files);
+        } catch (const std::exception& e) {
+            error = e.what();
+            if (error.empty()) error = "?";
+        }
+        guard->Post([frame, ticket = read.Ticket, text = std::move(text), error = std::move(error)] {
+            frame->ToolReadDone(ticket, text, error);
+        });
+    };
+    try {
+        StartBackgroundTask(std::move(task));
+    } catch (...) {
+        toolRunning_ = false;
+        ForgetToolRead();
+        throw;
+    }
+}
+
+void TfrmItemDetails::ToolReadDone(uint64_t ticket, const std::string& text, const std::string& error) {
+    toolRunning_ = false;
+    const bool shown = ticket != 0 && ticket == readTicket_;
+    if (shown) {
+        readTicket_ = 0;
+        // Values a batch read meanwhile stay; an item renamed meanwhile is read again under
+        // its new name.
+        if (FItem && !FItem->ExifToolLoaded && FItem->ShortFilename() == readFilename_)
+            TExifToolUtil::FinishRead(error.empty() ? text : std::string(), {FItem});
+    }
+    if (waitingRead_) {
+        TToolRead next = std::move(*waitingRead_);
+        waitingRead_.reset();
+        if (next.Ticket == readTicket_) StartToolRead(std::move(next));
+    }
+    if (!shown) return;
+    Guarded(this, [&] {
+        if (InExifToolGroup()) FillTable();
+        if (!error.empty()) throw Exception("ExifTool: " + error);
+    });
+}
+
+void TfrmItemDetails::ForgetToolRead() {
+    // The shown item changes: a run still going is not waited for, and its output dropped.
+    readTicket_ = 0;
+    readFilename_.clear();
+    waitingRead_.reset();
 }
 
 void TfrmItemDetails::FillTable() {
@@ -318,7 +386,8 @@ void TfrmItemDetails::FillTable() {
     } atEnd{*this};
     const int i = cbGroup->currentIndex();
     if (!FItem || i < 0 || static_cast<size_t>(i) >= Groups.size()) return;
-    if (exifGroup) EnsureExifToolValues();
+    // The rows come when the tool's read ends.
+    if (exifGroup && !EnsureExifToolValues()) return;
     FRows = GroupRows(*FItem, Groups[static_cast<size_t>(i)], *FTagParser);
 }
 
@@ -329,7 +398,9 @@ void TfrmItemDetails::ShowRows() {
         const bool off = FItem && ((FItem->IsImage && cfg.ImageDontAnalyze) || (FItem->IsVideo && cfg.VideoDontAnalyze) ||
                                    (FItem->IsAudio && cfg.MusicDontAnalyze) ||
                                    (FItem->IsDocument && cfg.DocumentDontAnalyze));
-        lblMsg->setText(ToQ(off ? lang::txtmetadataoff() : lang::txtnodata()));
+        // Nothing is said while the tool still reads.
+        if (ExifToolReading() && InExifToolGroup()) lblMsg->clear();
+        else lblMsg->setText(ToQ(off ? lang::txtmetadataoff() : lang::txtnodata()));
     }
     const bool grid = !FRows.empty();
     pnlGridOrMsg->setCurrentWidget(grid ? static_cast<QWidget*>(lstMetadata) : pnlMsg);

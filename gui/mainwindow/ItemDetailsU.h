@@ -2,11 +2,15 @@
 // The item-details side panel: file name, folder and type of the selected item, and a
 // table of tag names and values by group, with a filter, the tag of the chosen row, copy
 // commands and writing a changed value back through the outside metadata tool.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ExifToolUtil.h"
 #include "ItemDetailsRows.h"
+#include "QueuedCall.h"
 #include "SidePanelFrame.h"
 
 class QAction;
@@ -58,6 +62,9 @@ public:
     std::vector<TDetailsGroup> Groups;
     // How many times the rows were made (a repeated item makes none).
     int LoadCount = 0;
+    // The outside tool reads the shown item's values on a worker; the Exiftool group fills
+    // when it ends.
+    bool ExifToolReading() const { return readTicket_ != 0; }
     // The web site of the outside tool.
     static constexpr const char* kExifToolWebsite = "https://exiftool.org/";
 
@@ -97,10 +104,29 @@ private:
     void LoadItem();
     void FillGroups();
     void ShowRows();
-    void EnsureExifToolValues();
+    // True when the item's tool values are there; otherwise their read is asked for.
+    bool EnsureExifToolValues();
     bool InExifToolGroup() const;
+    // One tool run over the paths of one item, made on the window's thread.
+    struct TToolRead {
+        uint64_t Ticket = 0;
+        TExifToolUtil Tool;
+        std::vector<std::string> Files;
+    };
+    void StartToolRead(TToolRead read);
+    void ToolReadDone(uint64_t ticket, const std::string& text, const std::string& error);
+    void ForgetToolRead();
     std::unique_ptr<TTagParser> FTagParser;
     TDetailsModel* model_ = nullptr;
+    // Workers hand their output back through it; released when the frame goes.
+    TQueuedCallGuardPtr guard_;
+    // The read for the shown item, running or waiting (0: none).
+    uint64_t readTicket_ = 0;
+    std::string readFilename_;  // the item's path when its read was asked for
+    uint64_t nextTicket_ = 1;
+    // One run at a time: a read asked for meanwhile waits here, and only the newest.
+    bool toolRunning_ = false;
+    std::optional<TToolRead> waitingRead_;
 };
 
 }  // namespace morv

@@ -414,13 +414,16 @@ void TMorvMain::dropEvent(QDropEvent* event) {
     // The raw uri-list, percent-decoded to bytes, so a name that is not UTF-8 stays as it is.
     const QByteArray list = event->mimeData()->data(QStringLiteral("text/uri-list"));
     std::vector<std::string> names;
-    for (const QByteArray& line : list.split('\n')) {
-        QByteArray l = line.trimmed();
-        if (l.isEmpty() || l.startsWith('#') || !l.startsWith("file://")) continue;
-        l = l.mid(7);
-        const int slash = l.indexOf('/');
-        if (slash < 0) continue;
-        const QByteArray decoded = QByteArray::fromPercentEncoding(l.mid(slash));
+    for (const std::string& line :
+         SplitTextLines(std::string_view(list.constData(), static_cast<size_t>(list.size())), TLineBreaks::lbLf)) {
+        std::string_view l = TrimChars(line, " \t\n\v\f\r");  // ASCII white space, CR included
+        if (!l.starts_with("file://")) continue;
+        l.remove_prefix(7);
+        const size_t slash = l.find('/');
+        if (slash == std::string_view::npos) continue;
+        const std::string_view path = l.substr(slash);
+        const QByteArray decoded =
+            QByteArray::fromPercentEncoding(QByteArray(path.data(), static_cast<qsizetype>(path.size())));
         names.emplace_back(decoded.constData(), static_cast<size_t>(decoded.size()));
     }
     event->acceptProposedAction();
@@ -493,20 +496,7 @@ void TMorvMain::ListLoadClick() {
         return;
     }
     text = std::string(SkipUtf8ByteOrderMark(text));
-    std::vector<std::string> lines;
-    std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r' || c == '\n') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            lines.push_back(std::move(line));
-            line.clear();
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty()) lines.push_back(std::move(line));
-    AddItems(lines, 0);
+    AddItems(SplitTextLines(text, TLineBreaks::lbAny), 0);
 }
 
 }  // namespace morv

@@ -88,15 +88,25 @@ QWidget* BottomPanel(QWidget* parent, const char* name) {
 }  // namespace
 
 void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
-    // Result and errors panels under the item list.
+    BuildResultPanels(centerPanel);
+    BuildBatchSettings();
+    BuildItemModeButtons();
+    BuildStatusBar();
+    ConnectBatchControls();
+}
+
+// Result and errors panels under the item list.
+void TMorvMain::BuildResultPanels(QWidget* centerPanel) {
     pnlErrors = BottomPanel(centerPanel, "pnlErrors");
     pnlLastResult = BottomPanel(centerPanel, "pnlLastResult");
     if (auto* v = qobject_cast<QVBoxLayout*>(centerPanel->layout())) {
         v->addWidget(pnlErrors);
         v->addWidget(pnlLastResult);
     }
+}
 
-    // Batch settings beside the start button.
+// Batch settings beside the start button.
+void TMorvMain::BuildBatchSettings() {
     auto* row = qobject_cast<QHBoxLayout*>(pnlBatch->layout());
     auto tool = [this](const char* name, const QString& text) {
         auto* b = new QToolButton(pnlBatch);
@@ -119,25 +129,7 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
     lblToolbarNameCollisionRule =
         label("lblToolbarNameCollisionRule", UIQ("mainu.lbltoolbarnamecollisionrule", "Name collision rule"));
     lblToolbarNameCollisionRule->setVisible(false);
-    pnlNameCollisionRuleSettings = new QWidget(pnlBatch);
-    pnlNameCollisionRuleSettings->setObjectName(QStringLiteral("pnlNameCollisionRuleSettings"));
-    auto* rule = new QHBoxLayout(pnlNameCollisionRuleSettings);
-    rule->setContentsMargins(0, 0, 0, 0);
-    auto ruleEdit = [&](const char* labelName, const QString& caption, const char* name, QLabel*& l, QLineEdit*& e) {
-        l = new QLabel(caption, pnlNameCollisionRuleSettings);
-        l->setObjectName(QString::fromLatin1(labelName));
-        e = new QLineEdit(pnlNameCollisionRuleSettings);
-        e->setObjectName(QString::fromLatin1(name));
-        e->setMaximumWidth(90);
-        rule->addWidget(l);
-        rule->addWidget(e);
-    };
-    ruleEdit("lblNameCollisionRuleSeparator", UIQ("mainu.lblnamecollisionruleseparator", "Separator:"),
-             "mnuNameCollisionRuleSeparator", lblNameCollisionRuleSeparator, mnuNameCollisionRuleSeparator);
-    ruleEdit("lblNameCollisionRulePattern", UIQ("mainu.lblnamecollisionrulepattern", "Pattern:"),
-             "mnuNameCollisionRulePattern", lblNameCollisionRulePattern, mnuNameCollisionRulePattern);
-    ruleEdit("lblNameCollisionRuleStart", UIQ("mainu.lblnamecollisionrulestart", "Start:"),
-             "mnuNameCollisionRuleStart", lblNameCollisionRuleStart, mnuNameCollisionRuleStart);
+    BuildCollisionRuleSettings();
     AutoRefresh = tool("AutoRefresh", UIQ("mainu.autorefresh", "Auto test"));
     AutoRefresh->setCheckable(true);
     AutoRefresh->setChecked(true);
@@ -157,7 +149,32 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
         row->insertWidget(at++, AutoRefresh);
         row->insertWidget(at++, mniTestNames);
     }
+}
 
+// The collision rule's separator, pattern and start edits, each after its label.
+void TMorvMain::BuildCollisionRuleSettings() {
+    pnlNameCollisionRuleSettings = new QWidget(pnlBatch);
+    pnlNameCollisionRuleSettings->setObjectName(QStringLiteral("pnlNameCollisionRuleSettings"));
+    auto* rule = new QHBoxLayout(pnlNameCollisionRuleSettings);
+    rule->setContentsMargins(0, 0, 0, 0);
+    auto ruleEdit = [&](const char* labelName, const QString& caption, const char* name, QLabel*& l, QLineEdit*& e) {
+        l = new QLabel(caption, pnlNameCollisionRuleSettings);
+        l->setObjectName(QString::fromLatin1(labelName));
+        e = new QLineEdit(pnlNameCollisionRuleSettings);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setMaximumWidth(90);
+        rule->addWidget(l);
+        rule->addWidget(e);
+    };
+    ruleEdit("lblNameCollisionRuleSeparator", UIQ("mainu.lblnamecollisionruleseparator", "Separator:"),
+             "mnuNameCollisionRuleSeparator", lblNameCollisionRuleSeparator, mnuNameCollisionRuleSeparator);
+    ruleEdit("lblNameCollisionRulePattern", UIQ("mainu.lblnamecollisionrulepattern", "Pattern:"),
+             "mnuNameCollisionRulePattern", lblNameCollisionRulePattern, mnuNameCollisionRulePattern);
+    ruleEdit("lblNameCollisionRuleStart", UIQ("mainu.lblnamecollisionrulestart", "Start:"),
+             "mnuNameCollisionRuleStart", lblNameCollisionRuleStart, mnuNameCollisionRuleStart);
+}
+
+void TMorvMain::BuildItemModeButtons() {
     // The two item lists, at the left of the list header; the pressed one is shown. They
     // take the room their captions need when there is some, but do not widen the window.
     if (auto* header = qobject_cast<QHBoxLayout*>(pnlListMenu->layout())) {
@@ -179,8 +196,10 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
         connect(btnFileMode, &QToolButton::clicked, this, [this] { Guarded([this] { btnFileModeClick(); }); });
         connect(btnFolderMode, &QToolButton::clicked, this, [this] { Guarded([this] { btnFolderModeClick(); }); });
     }
+}
 
-    // Status bar.
+// Status bar.
+void TMorvMain::BuildStatusBar() {
     auto status = [this](const char* name) {
         auto* l = new TStatusLabel(this);
         l->setObjectName(QString::fromLatin1(name));
@@ -215,7 +234,10 @@ void TMorvMain::BuildBatchControls(QWidget* centerPanel) {
     connect(mniStatusPairRenamingEnabled, &QAction::triggered, this, [this] { mniStatusPairRenamingEnabledClick(); });
     connect(mniStatusPairRenamingDisabled, &QAction::triggered, this,
             [this] { mniStatusPairRenamingDisabledClick(); });
+}
 
+// The handlers of the batch controls; the output folder and the rule's edits fit their texts.
+void TMorvMain::ConnectBatchControls() {
     StartBatchTimer->setInterval(kAutoTestDelayMs);
     StartBatchTimer->setTimerType(Qt::PreciseTimer);  // not early: the delay counts from the last change
     connect(StartBatchTimer, &QTimer::timeout, this, [this] { Guarded([this] { StartBatchTimerTimer(); }); });

@@ -122,44 +122,14 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         BuildControls();
         // 4.
         MenuScale = 1.111;
-        // 5. Item lists.
-        FileItems = std::make_unique<TBatchList>();
-        FolderItems = std::make_unique<TBatchList>();
-        CurrentItems = FileItems.get();
-        FileMode = true;
-        // 6. Method list.
-        MethodPanels = std::make_unique<TMethodList>();
-        MethodPanels->Container = pnlMethodList;
-        MethodPanels->CurrentItems = [this] { return CurrentItems; };
-        WireMethodPanels();
+        // 5, 6. Item lists and the method list.
+        CreateItemLists();
         // 7. Not wider than 80 % of the desktop.
-        const TDesktopInfo desk = TAppGuiHelper::CurrentDesktop();
-        const int maxWidth = static_cast<int>(std::lround(desk.Width * 0.8));
-        if (desk.Width > 0 && width() > maxWidth) resize(maxWidth, height());
+        LimitWidthToDesktop();
         // 8, 9. View helpers.
-        listHelper_ = std::make_unique<TItemsListHelper>();
-        listHelper_->AttachGrid(lstItems);
-        listHelper_->SearchColumnCombo = cbSearchColumn;
-        listHelper_->ListPopup = PopupList;
-        listHelper_->ColumnsPopup = PopupColumns;
-        listHelper_->SetColumns(&Config().ColumnsFiles);
-        listHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
-        listHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
-        thumbHelper_ = std::make_unique<TItemsThumbnailGridHelper>();
-        thumbHelper_->AttachGrid(grdItemThumbnails);
-        thumbHelper_->ListPopup = PopupList;
-        thumbHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
-        thumbHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
-        currentView_ = listHelper_.get();
-        listCommands_ = std::make_unique<TItemListCommands>(*this, *listHelper_, *thumbHelper_, currentView_);
+        CreateViewHelpers();
         // 10, 11. Side-panel buttons.
-        LeftPanels.fill(nullptr);
-        RightPanels.fill(nullptr);
-        for (size_t i = 0; i < LeftPanelButtons.size(); ++i) {
-            LeftPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());
-            RightPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());
-        }
-        pnlRight->setMinimumWidth(pnlLeft->minimumWidth());
+        PrepareSidePanelButtons();
         // 12. Side-panel frames.
         InstallSidePanels(*this);
         // 13.
@@ -176,34 +146,19 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 18.
         SetItemMode(!Config().MainFolderMode);
         // 19. Collision rule.
-        CollisionRule = std::make_unique<TNameCollisionRuleFail>();
-        CollisionRuleManager = std::make_unique<TNameCollisionRuleManager>();
-        mnNameCollisionRule->clear();
-        int row = 0;
-        for (const std::string& caption : CollisionRuleManager->GetCaptions()) {
-            QAction* a = mnNameCollisionRule->addAction(ToQ(caption));
-            a->setCheckable(true);
-            a->setChecked(row == 0);
-            a->setData(row++);
-        }
+        CreateCollisionRule();
         InitBatchRoad();
         // 20. Panel sizes.
         ApplyPanelWidths();
         // 21. Wider toolbar groups for longer texts.
-        if (!TLang::IsEnglish()) {
-            for (auto [group, factor] : {std::pair{pnlMenuOptions, 1.5}, {pnlMenuTools, 1.5}, {pnlMenuAdd, 1.2},
-                                         {pnlMenuList, 1.2}})
-                group->setMinimumWidth(static_cast<int>(std::lround(group->sizeHint().width() * factor)));
-        }
+        if (!TLang::IsEnglish()) WidenToolbarGroups();
         // 22.
         listHelper_->RebuildColumns();
         // 23. Methods folder.
         if (Config().MainMethodsFolder.empty() || !TPlatformUtils::DirectoryExists(Config().MainMethodsFolder))
             Config().MainMethodsFolder = GetAppFilePath(TAppFileKind::afkProgramMethodsFolder);
         // 24. Output-folder method with its remembered settings.
-        OutputFolderMethod = std::make_unique<TBatchMethodOutputFolder>();
-        if (const TJSON* defaults = Config().GetMethodDefaults(OutputFolderMethod->GetMethodId()))
-            OutputFolderMethod->LoadFromJSON(*defaults);
+        CreateOutputFolderMethod();
         // 25. Method buttons.
         BuildMethodButtons();
         // 26. Shortcuts.
@@ -219,13 +174,93 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 28. Outside metadata tool.
         StartupServices().LoadToolCapabilities();
     } catch (...) {
-        if (TMorvApplication* app = TMorvApplication::Instance()) app->OnException = nullptr;
-        if (MainRef() == this) MainRef() = nullptr;
-        if (TAppGuiHelper::MainForm() == this) TAppGuiHelper::SetMainForm(nullptr);
-        if (FileItems) FileItems->Clear();
-        if (FolderItems) FolderItems->Clear();
+        ForgetHalfBuiltWindow();
         throw;
     }
+}
+
+// ---- Steps of the creation ---------------------------------------------------------------
+
+void TMorvMain::CreateItemLists() {
+    FileItems = std::make_unique<TBatchList>();
+    FolderItems = std::make_unique<TBatchList>();
+    CurrentItems = FileItems.get();
+    FileMode = true;
+    MethodPanels = std::make_unique<TMethodList>();
+    MethodPanels->Container = pnlMethodList;
+    MethodPanels->CurrentItems = [this] { return CurrentItems; };
+    WireMethodPanels();
+}
+
+void TMorvMain::LimitWidthToDesktop() {
+    const TDesktopInfo desk = TAppGuiHelper::CurrentDesktop();
+    const int maxWidth = static_cast<int>(std::lround(desk.Width * 0.8));
+    if (desk.Width > 0 && width() > maxWidth) resize(maxWidth, height());
+}
+
+void TMorvMain::CreateViewHelpers() {
+    listHelper_ = std::make_unique<TItemsListHelper>();
+    listHelper_->AttachGrid(lstItems);
+    listHelper_->SearchColumnCombo = cbSearchColumn;
+    listHelper_->ListPopup = PopupList;
+    listHelper_->ColumnsPopup = PopupColumns;
+    listHelper_->SetColumns(&Config().ColumnsFiles);
+    listHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
+    listHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
+    thumbHelper_ = std::make_unique<TItemsThumbnailGridHelper>();
+    thumbHelper_->AttachGrid(grdItemThumbnails);
+    thumbHelper_->ListPopup = PopupList;
+    thumbHelper_->OnChange = [this](TItemsViewHelper&) { ItemsChanged(); };
+    thumbHelper_->OnCheckChanged = [this](void*) { lstItemsCheckboxChanged(); };
+    currentView_ = listHelper_.get();
+    listCommands_ = std::make_unique<TItemListCommands>(*this, *listHelper_, *thumbHelper_, currentView_);
+}
+
+// No panel on either side yet; each button's hint is its caption, a right-hand twin's the
+// caption of its left-hand one.
+void TMorvMain::PrepareSidePanelButtons() {
+    LeftPanels.fill(nullptr);
+    RightPanels.fill(nullptr);
+    for (size_t i = 0; i < LeftPanelButtons.size(); ++i) {
+        LeftPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());
+        RightPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());
+    }
+    pnlRight->setMinimumWidth(pnlLeft->minimumWidth());
+}
+
+// The fail rule, the manager, and one checkable row of the rule menu per kind.
+void TMorvMain::CreateCollisionRule() {
+    CollisionRule = std::make_unique<TNameCollisionRuleFail>();
+    CollisionRuleManager = std::make_unique<TNameCollisionRuleManager>();
+    mnNameCollisionRule->clear();
+    int row = 0;
+    for (const std::string& caption : CollisionRuleManager->GetCaptions()) {
+        QAction* a = mnNameCollisionRule->addAction(ToQ(caption));
+        a->setCheckable(true);
+        a->setChecked(row == 0);
+        a->setData(row++);
+    }
+}
+
+void TMorvMain::WidenToolbarGroups() {
+    for (auto [group, factor] :
+         {std::pair{pnlMenuOptions, 1.5}, {pnlMenuTools, 1.5}, {pnlMenuAdd, 1.2}, {pnlMenuList, 1.2}})
+        group->setMinimumWidth(static_cast<int>(std::lround(group->sizeHint().width() * factor)));
+}
+
+void TMorvMain::CreateOutputFolderMethod() {
+    OutputFolderMethod = std::make_unique<TBatchMethodOutputFolder>();
+    if (const TJSON* defaults = Config().GetMethodDefaults(OutputFolderMethod->GetMethodId()))
+        OutputFolderMethod->LoadFromJSON(*defaults);
+}
+
+// A creation that raised leaves no reference to the half-built window behind.
+void TMorvMain::ForgetHalfBuiltWindow() {
+    if (TMorvApplication* app = TMorvApplication::Instance()) app->OnException = nullptr;
+    if (MainRef() == this) MainRef() = nullptr;
+    if (TAppGuiHelper::MainForm() == this) TAppGuiHelper::SetMainForm(nullptr);
+    if (FileItems) FileItems->Clear();
+    if (FolderItems) FolderItems->Clear();
 }
 
 TMorvMain::~TMorvMain() {

@@ -53,6 +53,10 @@ class TfrmItemDetails;
 class TfrmItemPreview;
 class TfrmWatchFolder;
 
+// The public part is what the other units of the window (commands, layout, list commands,
+// side panels, the batch runner, the hand-over), the program start, the tests and the
+// benchmarks call; what only the window's own units (MainU, MainBatchU, MainMethodsU,
+// MainAddItems, MainExportImport, MainImportCsv, MainUpdate) use is private, by unit.
 class TMorvMain : public QMainWindow {
 public:
     // FormCreate. Raises when the portable folder cannot be written (nothing else runs).
@@ -84,11 +88,8 @@ public:
     std::unique_ptr<TMainLayout> Layout;
     uint16_t PaletteShortCut = 0;
     std::string MethodListFile;
-    std::string CommandLineMethodFile;
-    int MethodUpdateCount = 0;
     std::string MethodsTitleCaption;
     bool BatchRunning = false;
-    bool AddingItems = false;
     bool CancelAdding = false;
     std::array<int32_t, 31> StatusCounts{};
 
@@ -154,27 +155,18 @@ public:
     QToolButton* btnNameCollisionRule = nullptr;
     QMenu* mnNameCollisionRule = nullptr;
     QPushButton* btnStartBatch = nullptr;
-    QTimer* StartupTimer = nullptr;
     QTimer* StartBatchTimer = nullptr;
 
     // ---- Life ----------------------------------------------------------------------
-    void CheckFirstUse();
     void ImportPreviousVersion();
     void ApplyConfig();
     bool IsIdle() const;
-    void FormShow();
-    void StartupTimerTimer();
-    void FormClose();
     // Saves placement, settings and the method list; deletes the old undo.dat. Each save
     // that fails shows its error and the next one still runs; false when one failed.
     bool FormDestroy();
-    void AppException(const std::string& message);
     void mniSettingsClick();
     void mniAboutClick();
     // ---- Update check (MainUpdate.cpp) --------------------------------------------
-    void BuildUpdateNotice(QBoxLayout& methodsLayout);
-    void CheckForUpdatesAtStart();
-    void UpdateCheckDone(bool hasUpdate, const std::string& newVersion);
     void ShowUpdateNotice(const std::string& version);
     void mniCheckNewVersionClick();
     void lblUpgradeNowClick();
@@ -237,28 +229,14 @@ public:
     QToolButton* btnFolderMode = nullptr;
     void btnFileModeClick();
     void btnFolderModeClick();
-    // The button of the shown list pressed and in bold.
-    void UpdateModeButtons();
     QToolButton* mniPairRenaming = nullptr;
     QLabel* lblToolbarNameCollisionRule = nullptr;
-    QWidget* pnlNameCollisionRuleSettings = nullptr;
-    QLabel* lblNameCollisionRuleSeparator = nullptr;
-    QLineEdit* mnuNameCollisionRuleSeparator = nullptr;
-    QLabel* lblNameCollisionRulePattern = nullptr;
-    QLineEdit* mnuNameCollisionRulePattern = nullptr;
-    QLabel* lblNameCollisionRuleStart = nullptr;
-    QLineEdit* mnuNameCollisionRuleStart = nullptr;
     QWidget* pnlLastResult = nullptr;
     QWidget* pnlErrors = nullptr;
     QLabel* lblStatusItemCount = nullptr;
     QLabel* lblStatusErrors = nullptr;
     QLabel* lblStatusStatus = nullptr;
-    QLabel* lblStatusLastResult = nullptr;
     QLabel* lblStatusPairrenaming = nullptr;
-    QLabel* lblStatusNameCollisionRule = nullptr;
-    QMenu* PopupStatusPairRenaming = nullptr;
-    QAction* mniStatusPairRenamingEnabled = nullptr;
-    QAction* mniStatusPairRenamingDisabled = nullptr;
 
     void RunBatch(bool testMode);
     void StartBatch();
@@ -270,36 +248,23 @@ public:
     void ShowErrorsPanel(bool show);
     void ShowLastResultPanel(bool show);
     void ShowBatchResult(const TBatchResultLists& lists);
-    void UpdateBatchModeControls();
-    void UpdateNewPathColumn();
-    void UpdatePairRenamingControls();
-    // The name-collision edits from the manager's texts (after a method list was loaded).
-    void UpdateCollisionRuleControls();
     // The caption of the chosen collision rule.
     std::string NameCollisionRuleText() const;
-    bool AutoTestOn() const;
     void btnStartBatchClick() { StartBatch(); }
     void mniTestNamesClick() { RunBatch(true); }
     void AutoRefreshClick(QObject* sender);
-    void StartBatchTimerTimer();
     void cbBatchModeSelect();
     void btnOutputFolderSelectClick();
     void btnOutputFolderTagsClick();
-    void edtOutputFolderChange();
     void mniPairRenamingClick();
     void mniStatusPairRenamingEnabledClick();
     void mniStatusPairRenamingDisabledClick();
     void PopupStatusPairRenamingPopup();
     void lblStatusPairrenamingClick();
     void mnNameCollisionRuleChange();
-    void mnuNameCollisionRuleSeparatorChange();
-    void mnuNameCollisionRulePatternChange();
-    void mnuNameCollisionRuleStartChange();
     void tbSmallMenuNameCollisionClick();
     void lblStatusLastResultClick();
     void mniUndoBatchClick();
-    // A mark was toggled in a view.
-    void lstItemsCheckboxChanged();
 
     // ---- Method panels and method-list files (MainMethodsU.cpp) ----------------------
     QWidget* MethodToolBar = nullptr;
@@ -406,6 +371,58 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // ---- Own to the window's life (MainU.cpp, MainUpdate.cpp) ----------------------------
+    std::string CommandLineMethodFile;
+    int MethodUpdateCount = 0;
+    bool AddingItems = false;
+    QTimer* StartupTimer = nullptr;
+    void CheckFirstUse();
+    void FormShow();
+    void StartupTimerTimer();
+    void FormClose();
+    void AppException(const std::string& message);
+    void BuildUpdateNotice(QBoxLayout& methodsLayout);
+    void CheckForUpdatesAtStart();
+    void UpdateCheckDone(bool hasUpdate, const std::string& newVersion);
+
+    // ---- Own to the test and batch road (MainBatchU.cpp) ---------------------------------
+    // The button of the shown list pressed and in bold.
+    void UpdateModeButtons();
+    QWidget* pnlNameCollisionRuleSettings = nullptr;
+    QLabel* lblNameCollisionRuleSeparator = nullptr;
+    QLineEdit* mnuNameCollisionRuleSeparator = nullptr;
+    QLabel* lblNameCollisionRulePattern = nullptr;
+    QLineEdit* mnuNameCollisionRulePattern = nullptr;
+    QLabel* lblNameCollisionRuleStart = nullptr;
+    QLineEdit* mnuNameCollisionRuleStart = nullptr;
+    QLabel* lblStatusLastResult = nullptr;
+    QLabel* lblStatusNameCollisionRule = nullptr;
+    QMenu* PopupStatusPairRenaming = nullptr;
+    QAction* mniStatusPairRenamingEnabled = nullptr;
+    QAction* mniStatusPairRenamingDisabled = nullptr;
+    void UpdateBatchModeControls();
+    void UpdateNewPathColumn();
+    void UpdatePairRenamingControls();
+    // The name-collision edits from the manager's texts (after a method list was loaded).
+    void UpdateCollisionRuleControls();
+    bool AutoTestOn() const;
+    void StartBatchTimerTimer();
+    void edtOutputFolderChange();
+    void mnuNameCollisionRuleSeparatorChange();
+    void mnuNameCollisionRulePatternChange();
+    void mnuNameCollisionRuleStartChange();
+    // A mark was toggled in a view.
+    void lstItemsCheckboxChanged();
+
+    // ---- Steps of the creation (MainU.cpp) -----------------------------------------------
+    void CreateItemLists();
+    void LimitWidthToDesktop();
+    void CreateViewHelpers();
+    void PrepareSidePanelButtons();
+    void CreateCollisionRule();
+    void WidenToolbarGroups();
+    void CreateOutputFolderMethod();
+    void ForgetHalfBuiltWindow();
     void BuildControls();
     void BuildExportImportMenu();
     void BuildMethodButtons();
@@ -415,7 +432,13 @@ private:
     void InstallWindowProcHook();
     THandOverReceiver* handOver_ = nullptr;
     void ApplyPanelWidths();
-    void BuildBatchControls(QWidget* centerPanel);  // MainBatchU.cpp
+    void BuildBatchControls(QWidget* centerPanel);  // MainBatchU.cpp, in these steps:
+    void BuildResultPanels(QWidget* centerPanel);
+    void BuildBatchSettings();
+    void BuildCollisionRuleSettings();
+    void BuildItemModeButtons();
+    void BuildStatusBar();
+    void ConnectBatchControls();
     void InitBatchRoad();
     void ApplyPalette();
 

@@ -159,4 +159,52 @@ TEST(Utf8, PosCountsCharacters) {
     EXPECT_EQ(Utf8PosNoCase("X", text), 0u);
 }
 
+TEST(TextRules, TrimVariantsCutOnlyTheirBytes) {
+    const std::string ctl = std::string("\0\x01 \t\r\n", 6);
+    struct TCase {
+        std::string Text;
+        std::string Controls, RightControls, Blanks, LeftBlanks, RightBlanksCr;
+    } cases[] = {
+        {"", "", "", "", "", ""},
+        {" \t\r\n", "", "", "\r\n", "\r\n", " \t\r\n"},
+        {ctl + "a b" + ctl, "a b", ctl + "a b", ctl + "a b" + ctl, ctl + "a b" + ctl, ctl + "a b" + ctl},
+        {"  a b\t ", "a b", "  a b", "a b", "a b\t ", "  a b"},
+        {"\t a \r", "a", "\t a", "a \r", "a \r", "\t a"},
+        {"x\xC2\xA0", "x\xC2\xA0", "x\xC2\xA0", "x\xC2\xA0", "x\xC2\xA0", "x\xC2\xA0"},  // no-break space stays
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TrimControls(c.Text), c.Controls) << c.Text;
+        EXPECT_EQ(TrimRightControls(c.Text), c.RightControls) << c.Text;
+        EXPECT_EQ(TrimChars(c.Text, " \t"), c.Blanks) << c.Text;
+        EXPECT_EQ(TrimLeftChars(c.Text, " \t"), c.LeftBlanks) << c.Text;
+        EXPECT_EQ(TrimRightChars(c.Text, " \t\r"), c.RightBlanksCr) << c.Text;
+    }
+}
+
+TEST(TextRules, LineBreakVariants) {
+    using V = std::vector<std::string>;
+    struct TCase {
+        std::string Text;
+        V Any, Lf, LfDropCr;
+    } cases[] = {
+        {"", {}, {}, {}},
+        {"\n", {""}, {""}, {""}},
+        {"\n\n", {"", ""}, {"", ""}, {"", ""}},
+        {"\r", {""}, {"\r"}, {""}},
+        {"a\n", {"a"}, {"a"}, {"a"}},
+        {"a\r\n", {"a"}, {"a\r"}, {"a"}},
+        {"a\r\nb", {"a", "b"}, {"a\r", "b"}, {"a", "b"}},
+        {"a\rb", {"a", "b"}, {"a\rb"}, {"a\rb"}},
+        {"a\rb\r", {"a", "b"}, {"a\rb\r"}, {"a\rb"}},
+        {"a\r\r\nb\n\rc", {"a", "", "b", "", "c"}, {"a\r\r", "b", "\rc"}, {"a\r", "b", "\rc"}},
+        {std::string("x\0y\nz", 5), {std::string("x\0y", 3), "z"}, {std::string("x\0y", 3), "z"},
+         {std::string("x\0y", 3), "z"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitTextLines(c.Text), c.Any) << c.Text;
+        EXPECT_EQ(SplitTextLines(c.Text, TLineBreaks::lbLf), c.Lf) << c.Text;
+        EXPECT_EQ(SplitTextLines(c.Text, TLineBreaks::lbLfDropCr), c.LfDropCr) << c.Text;
+    }
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDropEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QProcess>
@@ -467,6 +469,30 @@ TEST(AddItems, NonUtf8NamesInAFolderAreNamedAndTheRestAdded) {
     const auto texts = box.Prompts.Texts("message");
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_NE(texts[0].find("bad"), std::string::npos);
+}
+
+TEST(AddItems, DroppedUriListTakesLocalFilesOnly) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const std::string a = box.Dir.path() + "/a.txt";
+    const std::string b = box.Dir.path() + "/b c.txt";
+    WriteFile(a, "x");
+    WriteFile(b, "x");
+    // Lines end with CR LF; blanks around a line, comments and other schemes are passed over.
+    const std::string list = "file://" + a + "\r\n# a comment\r\n  file://" + box.Dir.path() + "/b%20c.txt \r\n" +
+                             "http://example.org/x.txt\r\nfile:nothing\r\n\r\n";
+    std::vector<std::string> items;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  QMimeData data;
+                  data.setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(list));
+                  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+                  // Straight to the window: the application hands drops only to a running drag.
+                  static_cast<QObject&>(w).event(&drop);
+                  items = ItemPaths(*w.CurrentItems);
+              }),
+              0);
+    EXPECT_EQ(items, (std::vector<std::string>{a, b}));
+    EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }
 
 TEST(AddItems, TextListsSplitAtEveryLineEndAndUtf16IsRefused) {

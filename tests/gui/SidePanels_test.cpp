@@ -17,7 +17,11 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeView>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <zlib.h>
 
 #include "AddFolderChoiceU.h"
@@ -28,14 +32,18 @@
 #include "GuiTestUtil.h"
 #include "ItemDetailsU.h"
 #include "ItemPreviewU.h"
+#include "ItemStatus.h"
+#include "ItemsViewHelper.h"
 #include "LinkLabel.h"
 #include "MainU.h"
 #include "ProgressU.h"
 #include "RenInfo.h"
 #include "SidePanelHost.h"
+#include "StuffPaths.h"
 #include "TestUtil.h"
 #include "WatchFolderU.h"
 #include "WindowRun.h"
+#include "metadata.h"
 #include "uConfig.h"
 
 using namespace morv;
@@ -252,7 +260,8 @@ TEST(ItemDetailsPanel, GroupsTagsCopyAndChangingAValueWithTheTool) {
     std::vector<std::string> groups;
     std::string dateTag, modelTag, toolTag, table, model;
     int runsBefore = 0, runsAfterSame = 0, loadsBefore = 0, loadsAfter = 0;
-    bool fileKept = false;
+    bool fileKept = false, reading = false;
+    TDetailsRows toolRows, syncRows;
     box.Prompts.AnswerInput(true, "EOS 5");    // unchanged: no tool run
     box.Prompts.AnswerInput(true, "EOS R6");
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
@@ -282,6 +291,14 @@ TEST(ItemDetailsPanel, GroupsTagsCopyAndChangingAValueWithTheTool) {
                   d.cbGroupSelect();
                   d.cbGroup->setCurrentIndex(GroupIndex(d, "Exiftool"));
                   d.cbGroupSelect();
+                  // The tool reads on a worker; its rows are those of a read on this thread.
+                  reading = d.ExifToolReading();
+                  WaitFor([&] { return !d.ExifToolReading(); }, 10000);
+                  toolRows = d.ShownRows();
+                  TRenInfo same(jpg, true);
+                  same.ReadFileInfo();
+                  TExifToolUtil().ReadItemMetaData(same);
+                  syncRows = SplitNameValueList(same.ExifToolData().GetNameValueList());
                   d.SelectCell(RowOf(d, "Model"), 1);
                   toolTag = d.edtTag->text().toStdString();
                   runsBefore = TExifToolUtil::RunCount();
@@ -301,6 +318,9 @@ TEST(ItemDetailsPanel, GroupsTagsCopyAndChangingAValueWithTheTool) {
     EXPECT_EQ(dateTag, "<DateTimeOriginal:yyyy-mm-dd_hh-nn-ss>");
     EXPECT_EQ(modelTag, "<Model>");
     EXPECT_EQ(toolTag, "<ExifTool:Model>");
+    EXPECT_TRUE(reading);
+    EXPECT_GT(toolRows.size(), 10u);
+    EXPECT_EQ(toolRows, syncRows);
     EXPECT_EQ(loadsAfter, loadsBefore);
     EXPECT_NE(table.find("Model\tEOS 5\n"), std::string::npos);
     EXPECT_NE(table.find("DateTimeOriginal\t"), std::string::npos);
@@ -365,6 +385,225 @@ TEST(ItemDetailsPanel, NoItemAndTheFolderLinks) {
     EXPECT_EQ(empty, "Select a file to show details");
     EXPECT_TRUE(hidden);
     EXPECT_EQ(box.Prompts.OpenedUrls, std::vector<std::string>{box.Dir.path() + "/"});
+}
+
+// ---- Item details: the outside tool's read on a worker ----------------------------------------
+
+namespace {
+
+// Stands in for the outside tool: "*.xyz" files are readable, and each run answers one block
+// per path ("Model" names the file) once the test has let that run go.
+struct TFakeToolRuns {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    int Started = 0, Released = 0, Ended = 0;
+
+    explicit TFakeToolRuns(TGuiSandbox& box) {
+        WriteFile(GetAppFilePath(TAppFileKind::afkToolCache),
+                  R"({"version": 1, "global": true, "readable.extensions": ".xyz", "writable.extensions": ".xyz",)"
+                  R"( "writable.fields": "Model"})");
+        WriteFile(box.Dir / "not-run", "");  // the tool's path must exist; it never runs
+        TExifToolUtil::ResetCapabilities();
+        TExifToolUtil::SetToolPathOverride(box.Dir / "not-run");
+        ExifToolRunHandler() = [this](const std::vector<std::string>& files) { return Run(files); };
+    }
+    ~TFakeToolRuns() {
+        Release(1 << 20);
+        std::unique_lock<std::mutex> lock(Lock);
+        Changed.wait_for(lock, std::chrono::seconds(5), [&] { return Ended == Started; });
+        lock.unlock();
+        ExifToolRunHandler() = nullptr;
+        TExifToolUtil::SetToolPathOverride("");
+        TExifToolUtil::ResetCapabilities();
+    }
+    std::string Run(const std::vector<std::string>& files) {
+        std::unique_lock<std::mutex> lock(Lock);
+        const int run = ++Started;
+        Changed.notify_all();
+        Changed.wait_for(lock, std::chrono::seconds(10), [&] { return Released >= run; });
+        std::string out;
+        for (const std::string& f : files) {
+            const std::filesystem::path p(f);
+            out += "-ExifToolVersion=12.57\n-FileName=" + p.filename().string() + "\n-Directory=" +
+                   p.parent_path().string() + "\n-Model=Model of " + p.filename().string() + "\n-ImageSize=64x48\n";
+        }
+        ++Ended;
+        Changed.notify_all();
+        return out;
+    }
+    void Release(int upTo) {
+        std::lock_guard<std::mutex> lock(Lock);
+        Released = std::max(Released, upTo);
+        Changed.notify_all();
+    }
+    int Count(const int& counter) {
+        std::lock_guard<std::mutex> lock(Lock);
+        return counter;
+    }
+};
+
+std::string ShownValue(const TfrmItemDetails& d, const std::string& name) {
+    const int row = RowOf(d, name);
+    return row < 0 ? std::string() : d.ShownRows()[static_cast<size_t>(row)].second;
+}
+
+void OpenToolGroup(TfrmItemDetails& d) {
+    d.cbGroup->setCurrentIndex(GroupIndex(d, "Exiftool"));
+    d.cbGroupSelect();
+}
+
+}  // namespace
+
+TEST(ItemDetailsToolRead, TheGroupFillsWhenTheWorkerEndsWithTheValuesOfARead) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    TFakeToolRuns tool(box);
+    const std::string a = box.Dir / "a.xyz";
+    WriteFile(a, "data");
+    bool waiting = false, blankWhileReading = false, reading = false, again = false;
+    TDetailsRows shown, direct;
+    std::string tag;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems({a}, 0);
+                  TfrmItemDetails& d = *w.ItemDetailsFrame;
+                  d.SetItem(w.CurrentItems->GetItem(0));
+                  OpenToolGroup(d);
+                  // The window goes on while the run waits.
+                  waiting = WaitFor([&] { return tool.Count(tool.Started) == 1; }) && d.ExifToolReading();
+                  blankWhileReading = d.ShownRows().empty() && d.lblMsg->text().isEmpty() &&
+                                      !d.pnlTag->isVisibleTo(&d) && d.pnlExifTool->isVisibleTo(&d);
+                  tool.Release(1);
+                  WaitFor([&] { return !d.ExifToolReading(); });
+                  reading = d.ExifToolReading();
+                  shown = d.ShownRows();
+                  d.SelectCell(RowOf(d, "Model"), 1);
+                  tag = d.edtTag->text().toStdString();
+                  // Read once: the group again and another group and back run nothing.
+                  d.cbGroup->setCurrentIndex(GroupIndex(d, "File"));
+                  d.cbGroupSelect();
+                  OpenToolGroup(d);
+                  again = !d.ExifToolReading() && d.ShownRows() == shown;
+                  // The same file read on this thread.
+                  tool.Release(2);
+                  TRenInfo same(a, true);
+                  same.ReadFileInfo();
+                  TExifToolUtil().ReadItemMetaData(same);
+                  direct = SplitNameValueList(same.ExifToolData().GetNameValueList());
+              }),
+              0);
+    EXPECT_TRUE(waiting);
+    EXPECT_TRUE(blankWhileReading);
+    EXPECT_FALSE(reading);
+    EXPECT_TRUE(again);
+    EXPECT_EQ(tool.Count(tool.Started), 2);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown, direct);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), TDetailsRow{"Model", "Model of a.xyz"}), shown.end());
+    EXPECT_EQ(tag, "<ExifTool:Model>");
+    EXPECT_TRUE(box.Prompts.Texts("message").empty());
+}
+
+TEST(ItemDetailsToolRead, AnItemChosenDuringAReadShowsItsOwnValues) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    TFakeToolRuns tool(box);
+    const std::string a = box.Dir / "a.xyz", b = box.Dir / "b.xyz", c = box.Dir / "c.xyz", d2 = box.Dir / "d.xyz";
+    for (const std::string& f : {a, b, c}) WriteFile(f, "data");
+    std::vector<std::string> seen;  // the Model row after every step
+    bool bWaited = false, aLoaded = true, renamedOk = false;
+    int runs = 0;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems({a, b, c}, 0);
+                  TfrmItemDetails& d = *w.ItemDetailsFrame;
+                  TRenInfo* ia = w.CurrentItems->GetItem(0);
+                  TRenInfo* ib = w.CurrentItems->GetItem(1);
+                  TRenInfo* ic = w.CurrentItems->GetItem(2);
+                  d.SetItem(ia);
+                  OpenToolGroup(d);
+                  WaitFor([&] { return tool.Count(tool.Started) == 1; });
+                  // Moving on twice while a's run waits: only the newest item is read next.
+                  d.SetItem(ib);
+                  d.SetItem(ic);
+                  seen.push_back(ShownValue(d, "Model"));
+                  tool.Release(1);
+                  // a's output comes back and is dropped; c's run starts.
+                  bWaited = WaitFor([&] { return tool.Count(tool.Started) == 2; });
+                  QTest::qWait(20);
+                  seen.push_back(ShownValue(d, "Model"));
+                  tool.Release(2);
+                  WaitFor([&] { return !d.ExifToolReading(); });
+                  seen.push_back(ShownValue(d, "Model"));
+                  aLoaded = ia->ExifToolLoaded;
+                  // Back to b: read now.
+                  d.SetItem(ib);
+                  tool.Release(3);
+                  WaitFor([&] { return !d.ExifToolReading(); });
+                  seen.push_back(ShownValue(d, "Model"));
+                  // a is renamed while its run waits: it is read again under its new name.
+                  d.SetItem(ia);
+                  WaitFor([&] { return tool.Count(tool.Started) == 4; });
+                  std::filesystem::rename(a, d2);
+                  ia->SetFilename(d2);
+                  tool.Release(5);
+                  WaitFor([&] { return !d.ExifToolReading(); });
+                  seen.push_back(ShownValue(d, "Model"));
+                  renamedOk = ia->ErrorCode == stOk && !ia->ExifToolFailed;
+                  runs = tool.Count(tool.Started);
+              }),
+              0);
+    EXPECT_TRUE(bWaited);
+    EXPECT_EQ(seen, (std::vector<std::string>{"", "", "Model of c.xyz", "Model of b.xyz", "Model of d.xyz"}));
+    EXPECT_FALSE(aLoaded);  // the output of an item no longer shown is not kept
+    EXPECT_TRUE(renamedOk);
+    EXPECT_EQ(runs, 5);
+}
+
+TEST(ItemDetailsToolRead, ItemsRemovedAndTheWindowClosedDuringAReadAreLetGo) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    TFakeToolRuns tool(box);
+    const std::string a = box.Dir / "a.xyz", b = box.Dir / "b.xyz";
+    for (const std::string& f : {a, b}) WriteFile(f, "data");
+    bool letGo = false, cleared = false, stillWorks = false;
+    std::thread later;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems({a, b}, 0);
+                  TfrmItemDetails& d = *w.ItemDetailsFrame;
+                  // The shown item leaves the list (and is freed) while its run waits.
+                  d.SetItem(w.CurrentItems->GetItem(0));
+                  OpenToolGroup(d);
+                  WaitFor([&] { return tool.Count(tool.Started) == 1; });
+                  for (TRenInfo* i : w.CurrentItems->Items()) i->Checked = i->Filename != a;
+                  w.CurrentView()->RemoveUnmarked();
+                  letGo = d.ShownItem() == nullptr && w.CurrentItems->Count() == 1;
+                  tool.Release(1);
+                  WaitFor([&] { return tool.Count(tool.Ended) == 1; });
+                  QTest::qWait(30);
+                  // The list is emptied while the next item's run waits.
+                  d.SetItem(w.CurrentItems->GetItem(0));
+                  OpenToolGroup(d);
+                  WaitFor([&] { return tool.Count(tool.Started) == 2; });
+                  w.ClearItemList();
+                  cleared = d.ShownItem() == nullptr && !d.ExifToolReading();
+                  tool.Release(2);
+                  WaitFor([&] { return tool.Count(tool.Ended) == 2; });
+                  QTest::qWait(30);
+                  // The panel still reads for a new item, and the window closes while it runs.
+                  w.AddItems({a}, 0);
+                  d.SetItem(w.CurrentItems->GetItem(0));
+                  OpenToolGroup(d);
+                  stillWorks = WaitFor([&] { return tool.Count(tool.Started) == 3; }) && d.ExifToolReading();
+                  later = std::thread([&] {
+                      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                      tool.Release(3);
+                  });
+              }),
+              0);
+    later.join();
+    EXPECT_TRUE(letGo);
+    EXPECT_TRUE(cleared);
+    EXPECT_TRUE(stillWorks);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }
 
 // ---- Preview ---------------------------------------------------------------------------------

@@ -402,13 +402,7 @@ void TTagParser::ApplyModifier(std::string& result, uint8_t id, const std::strin
     case tmSubtract:
     case tmMultiply:
     case tmDivide: result = Arithmetic(value, args, id); break;
-    case tmTrim: {
-        size_t b = 0, e = value.size();
-        while (b < e && static_cast<unsigned char>(value[b]) <= 32) ++b;
-        while (e > b && static_cast<unsigned char>(value[e - 1]) <= 32) --e;
-        result = value.substr(b, e - b);
-        break;
-    }
+    case tmTrim: result = std::string(TrimControls(value)); break;
     case tmInsert: {
         int pos = 1;
         if (args.size() > 1) pos = args[1].empty() ? 0 : FindTextPositionForward(value, args[1], 1, false);

@@ -33,6 +33,8 @@ for tool in Xvfb xdotool xwininfo import convert exiftool python3; do
     command -v "$tool" >/dev/null || { echo "the tour needs $tool (not found)" >&2; exit 1; }
 done
 mkdir -p "$OUTDIR"
+# Under the virtual X server, whatever platform the caller chose.
+export QT_QPA_PLATFORM=xcb
 TOUR=$(mktemp -d)
 XPID=""
 MPID=""
@@ -49,7 +51,7 @@ mkdir -p "$FILES/sub"
 convert -size 640x480 gradient:skyblue-navy "$FILES/beach_photo.jpg"
 exiftool -q -overwrite_original -DateTimeOriginal="2024:07:14 10:20:30" -Make=Canon -Model="EOS 80D" \
     -GPSLatitude=48.8584 -GPSLatitudeRef=N -GPSLongitude=2.2945 -GPSLongitudeRef=E "$FILES/beach_photo.jpg"
-convert -size 400x300 plasma:fractal "$FILES/holiday-2024.png" 2>/dev/null ||
+convert -seed 7 -size 400x300 plasma:fractal "$FILES/holiday-2024.png" 2>/dev/null ||
     convert -size 400x300 gradient:orange-red "$FILES/holiday-2024.png"
 printf 'Notes for the trip\n' > "$FILES/travel notes.txt"
 printf '<html><body>x</body></html>\n' > "$FILES/index.html"

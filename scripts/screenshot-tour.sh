@@ -216,8 +216,9 @@ act_panel_right() {
     focus "$main"
     click_rel "$main" 700 75 3
     keys Down Down Down Down Down Right Down Right Down Return
-    sleep 0.5
+    sleep 1.5                            # the panel settles in its new column first
     select_first_item
+    sleep 1
 }
 # 2: the palette open with a panel on the right.
 act_palette() { local main; main=$(main_window); focus "$main"; keys ctrl+p; typetext "add"; }

@@ -3,6 +3,7 @@
 
 Every UI text is a name (msgctxt, "unit.identifier") with its English text (msgid). They
 are taken with xgettext from the text calls UIQ (name, English) and UIText (name, English),
+from the table rows' UIN (name, English),
 from the X (identifier, English) list of unit lang in lang.h, and from the helpers that put
 a unit's prefix in front of a shorter name (the RULES below: file, keywords, prefix).
 
@@ -22,9 +23,6 @@ NAME = re.compile(r"^[a-z0-9_]+\.[a-z0-9_.]+$")
 
 # Helpers that take a name without its unit: file, xgettext keywords, prefix put in front.
 RULES = [
-    ("gui/mainwindow/MainCommandsU.cpp", ["item:3c,4"], "mainu."),
-    ("gui/mainwindow/ItemListCommands.cpp", ["Add:3c,4"], "mainu."),
-    ("gui/mainwindow/MainMethodsU.cpp", ["button:2c,3", "item:1c,2"], ""),
     ("gui/dialogs/ExportU.cpp", ["T:1c,2"], "exportu."),
     ("gui/dialogs/CSVImportU.cpp", ["T:1c,2"], "csvimportu."),
     ("gui/dialogs/SettingsU.cpp", ["S:1c,2"], "settingsu."),
@@ -36,8 +34,6 @@ RULES = [
     ("gui/dialogs/KeyboardShortcutU.cpp", ["box:2c,3"], "keyboardshortcutu."),
     ("gui/dialogs/MetaDataBatchFormU.cpp", ["copy:2c,3"], "metadatabatchformu."),
     ("gui/dialogs/TagCatalogue.cpp", ["T:3c,4", "D:2c,3"], "inserttagu."),
-    ("gui/dialogs/MethodFrameTimestampU.cpp", ["UIN:1c,2"], ""),
-    ("gui/dialogs/MethodFrameRemoveU.cpp", ["UIN:1c,2"], ""),
 ]
 
 
@@ -122,7 +118,7 @@ def template():
             texts.setdefault(name, english)
 
     add(lang_strings())
-    add(xgettext(list(sources()), ["UIQ:1c,2", "UIText:1c,2"]))
+    add(xgettext(list(sources()), ["UIQ:1c,2", "UIText:1c,2", "UIN:1c,2"]))
     for f, keywords, prefix in RULES:
         add(xgettext([f], keywords), prefix)
     add(tag_tabs())

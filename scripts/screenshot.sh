@@ -68,6 +68,8 @@ wait "$pid" 2>/dev/null || true
 if [ "$title" != "Morvane 4.25" ]; then echo "window title: \"$title\"" >&2; exit 1; fi
 INNER
 chmod +x "$WORK/shot.sh"
+# Under the virtual X server, whatever platform the caller chose.
+export QT_QPA_PLATFORM=xcb
 export BIN OUT WORK
 xvfb-run -a -n $((100 + $$ % 4000)) -s "-screen 0 ${MORVANE_SCREEN:-1200x740}x24" "$WORK/shot.sh"
 echo "$OUT"

@@ -2,7 +2,7 @@
 // The command palette's model: every command of the main window by its path-like name
 // ("List > Remove special > Remove unmarked items"), with its keyboard shortcut, the five
 // commands used last, the filter of the search box and the lookup of a pressed key. No
-// widgets: the main window gathers the commands (CommandPaletteBox) and shows the list.
+// widgets: the main window gathers the commands (MainCommandsU) and shows the list.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -30,14 +30,14 @@ public:
     virtual void Execute() = 0;
 };
 
-// A command of a menu item or control, run through that item's click handler.
+// A command of a menu item or control, run through the command's one action.
 class TControlCommand : public TCommand {
 public:
     enum class TOwnerKind { okNone, okMenuItem, okControl };
-    const void* Owner = nullptr;
+    const void* Owner = nullptr;  // that action (a menu item's, or the one a button follows)
     TOwnerKind OwnerKind = TOwnerKind::okNone;
     std::function<void()> OnClick;
-    // Shows the shortcut on the owner (a menu item's shortcut text, a control's hint).
+    // Shows the shortcut on the owner (the action's key, a control's hint).
     std::function<void(uint16_t)> OnShortcutApplied;
 
     void Execute() override {

@@ -17,11 +17,8 @@ inline std::string FromQ(const QString& s) { return s.toUtf8().toStdString(); }
 // English default on first use.
 inline QString UIQ(std::string_view name, std::string_view english) { return ToQ(UIText(name, english)); }
 
-// A menu caption as a title or label: without the shortcut column after a tab and without
-// the mnemonic marks ("&&" stays one "&").
-inline QString PlainMenuText(QString text) {
-    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
-    if (tab >= 0) text.truncate(tab);
+// A menu caption as a title or label: without the mnemonic marks ("&&" stays one "&").
+inline QString PlainMenuText(const QString& text) {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -20,14 +20,6 @@ bool IsPlainShellChar(char c) {
     }
 }
 
-// Leading and trailing blanks and control characters cut.
-std::string TrimControls(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-    return s.substr(b, e - b);
-}
-
 // The item paths joined by ";": lines end at LF, a CR before it is dropped.
 std::string JoinLines(const std::string& text) {
     std::string out;
@@ -86,7 +78,7 @@ std::string ComposeSwitches(const TCommandLineFields& f) {
         joined += name + ' ';
         if (value != name) joined += ShellQuote(value) + ' ';
     }
-    return TrimControls(joined);
+    return std::string(TrimControls(joined));
 }
 
 std::string ComposeCommandLine(const std::string& programPath, const TCommandLineFields& fields) {

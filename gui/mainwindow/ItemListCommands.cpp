@@ -18,11 +18,13 @@
 
 #include "BatchList.h"
 #include "BatchMethodCondition.h"
+#include "CommandActions.h"
 #include "CustomizeColsU.h"
 #include "InsertTagWndU.h"
 #include "ItemSort.h"
 #include "ItemsListHelper.h"
 #include "ItemsThumbnailGridHelper.h"
+#include "KeyTable.h"
 #include "MainCommandsU.h"
 #include "MainU.h"
 #include "PromptService.h"
@@ -36,8 +38,13 @@ namespace morv {
 
 namespace {
 
-// The pattern dialogs are the text-field value editor.
-std::string PlainCaption(const QAction* a) {
+constexpr uint16_t kShortcutDelete = 0x2E;
+constexpr uint16_t kShortcutSelectAll = kShortcutCtrl | 'A';
+constexpr uint16_t kShortcutOverride = 0x71;  // F2
+constexpr uint16_t kShortcutFind = kShortcutCtrl | 'F';
+
+// The pattern dialogs are the text-field value editor, titled with the command's caption.
+std::string DialogTitle(const QAction* a) {
     return a ? FromQ(PlainMenuText(a->text())) : std::string();
 }
 
@@ -60,94 +67,86 @@ TItemListCommands::TItemListCommands(TMorvMain& main, TItemsListHelper& list, TI
 
 TItemListCommands::~TItemListCommands() = default;
 
-QAction* TItemListCommands::Add(QMenu* menu, const char* name, const char* unitName, const char* caption,
-                                std::function<void()> handler) {
-    QAction* a = menu->addAction(UIQ(std::string("mainu.") + unitName, caption));
-    a->setObjectName(QString::fromLatin1(name));
-    if (handler) connect(a, &QAction::triggered, this, [handler = std::move(handler)] { handler(); });
-    return a;
-}
-
 QAction* TItemListCommands::Action(const std::string& name) const {
     return main_.PopupList->findChild<QAction*>(ToQ(name));
 }
 
 void TItemListCommands::BuildListMenu() {
     QMenu* m = main_.PopupList;
-    QAction* remove = Add(m, "Remove1", "remove1", "Remove", [this] {
-        View().RemoveSelected();
-        if (main_.Commands) main_.Commands->UpdateItemButtons();
+    AddCommandRows(main_, m, {
+        {"Remove1", UIN("mainu.remove1", "Remove"), [this] {
+             View().RemoveSelected();
+             if (main_.Commands) main_.Commands->UpdateItemButtons();
+         }, kShortcutDelete},
+        {"LoadList1", UIN("mainu.loadlist1", "Load List..."), [this] { main_.ListLoadClick(); }},
+        {},
+        {"mniMoveTop", UIN("mainu.mnimovetop", "Move Top"), [this] { View().MoveToTop(); }},
+        {"mniMoveUp", UIN("mainu.mnimoveup", "Move Up"), [this] { View().MoveUp(1); }},
+        {"mniMoveDown", UIN("mainu.mnimovedown", "Move Down"), [this] { View().MoveDown(1); }},
+        {"mniMoveBottom", UIN("mainu.mnimovebottom", "Move Bottom"), [this] { View().MoveToBottom(); }},
+        {},
+        {"mniMarkSelected", UIN("mainu.mnimarkselected", "Mark selected"), [this] { View().SetMarks(true, true); }},
+        {"mniMarkAll", UIN("mainu.mnimarkall", "Mark all"), [this] { View().SetMarks(true, false); }},
+        {"mniMarkNone", UIN("mainu.mnimarknone", "Mark none"), [this] { View().SetMarks(false, false); }},
+        {"mniMarkByPattern", UIN("mainu.mnimarkbypattern", "Mark by pattern..."),
+         [this] { PatternCommand(Action("mniMarkByPattern"), false, false, false); }},
+        {"mniMarkNotMatchingPattern", UIN("mainu.mnimarknotmatchingpattern", "Mark not matching pattern..."),
+         [this] { PatternCommand(Action("mniMarkNotMatchingPattern"), false, false, true); }},
+        {"mniMarkByCondition", UIN("mainu.mnimarkbycondition", "Mark by condition"),
+         [this] { ConditionCommand(Action("mniMarkByCondition"), 0); }},
+        {"mniUnmarkSelected", UIN("mainu.mniunmarkselected", "Unmark selected"), [this] { View().SetMarks(false, true); }},
+        {"mniUnmarkByPattern", UIN("mainu.mniunmarkbypattern", "Unmark by pattern..."),
+         [this] { PatternCommand(Action("mniUnmarkByPattern"), false, true, false); }},
+        {"mniUnmarkByCondition", UIN("mainu.mniunmarkbycondition", "Unmark by condition"),
+         [this] { ConditionCommand(Action("mniUnmarkByCondition"), 1); }},
+        {"mniUnmarkItemsErrors", UIN("mainu.mniunmarkitemserrors", "Unmark items with errors"),
+         [this] { View().SetMarksOfErrorItems(false); }},
+        {"mniInverseMarks", UIN("mainu.mniinversemarks", "Inverse marks"), [this] { View().InvertMarks(); }},
+        {},
+        {"mniSelectAll", UIN("mainu.mniselectall", "Select all"), [this] { View().SelectAll(); }, kShortcutSelectAll},
+        {"mniSelectNone", UIN("mainu.mniselectnone", "Select none"), [this] { View().ClearSelection(); }},
+        {},
     });
-    remove->setShortcut(QKeySequence(Qt::Key_Delete));
-    Add(m, "LoadList1", "loadlist1", "Load List...", [this] { main_.ListLoadClick(); });
-    m->addSeparator();
-    Add(m, "mniMoveTop", "mnimovetop", "Move Top", [this] { View().MoveToTop(); });
-    Add(m, "mniMoveUp", "mnimoveup", "Move Up", [this] { View().MoveUp(1); });
-    Add(m, "mniMoveDown", "mnimovedown", "Move Down", [this] { View().MoveDown(1); });
-    Add(m, "mniMoveBottom", "mnimovebottom", "Move Bottom", [this] { View().MoveToBottom(); });
-    m->addSeparator();
-    Add(m, "mniMarkSelected", "mnimarkselected", "Mark selected", [this] { View().SetMarks(true, true); });
-    Add(m, "mniMarkAll", "mnimarkall", "Mark all", [this] { View().SetMarks(true, false); });
-    Add(m, "mniMarkNone", "mnimarknone", "Mark none", [this] { View().SetMarks(false, false); });
-    QAction* a = nullptr;
-    a = Add(m, "mniMarkByPattern", "mnimarkbypattern", "Mark by pattern...", {});
-    connect(a, &QAction::triggered, this, [this, a] { PatternCommand(a, false, false, false); });
-    a = Add(m, "mniMarkNotMatchingPattern", "mnimarknotmatchingpattern", "Mark not matching pattern...", {});
-    connect(a, &QAction::triggered, this, [this, a] { PatternCommand(a, false, false, true); });
-    a = Add(m, "mniMarkByCondition", "mnimarkbycondition", "Mark by condition", {});
-    connect(a, &QAction::triggered, this, [this, a] { ConditionCommand(a, 0); });
-    Add(m, "mniUnmarkSelected", "mniunmarkselected", "Unmark selected", [this] { View().SetMarks(false, true); });
-    a = Add(m, "mniUnmarkByPattern", "mniunmarkbypattern", "Unmark by pattern...", {});
-    connect(a, &QAction::triggered, this, [this, a] { PatternCommand(a, false, true, false); });
-    a = Add(m, "mniUnmarkByCondition", "mniunmarkbycondition", "Unmark by condition", {});
-    connect(a, &QAction::triggered, this, [this, a] { ConditionCommand(a, 1); });
-    Add(m, "mniUnmarkItemsErrors", "mniunmarkitemserrors", "Unmark items with errors",
-        [this] { View().SetMarksOfErrorItems(false); });
-    Add(m, "mniInverseMarks", "mniinversemarks", "Inverse marks", [this] { View().InvertMarks(); });
-    m->addSeparator();
-    Add(m, "mniSelectAll", "mniselectall", "Select all", [this] { View().SelectAll(); });
-    Add(m, "mniSelectNone", "mniselectnone", "Select none", [this] { View().ClearSelection(); });
-    m->addSeparator();
-    QMenu* sortBy = m->addMenu(UIQ("mainu.mnisortby", "Sort by"));
-    sortBy->menuAction()->setObjectName(QStringLiteral("mniSortBy"));
-    mniSortByColumn = sortBy->addMenu(UIQ("mainu.mnisortbycolumn", "Column"));
-    mniSortByColumn->menuAction()->setObjectName(QStringLiteral("mniSortByColumn"));
-    Add(sortBy, "mniRandomizeSorting", "mnirandomizesorting", "Random", [this] { mniRandomizeSortingClick(); });
-    Add(sortBy, "mniSortByPattern", "mnisortbypattern", "Pattern...", [this] { mniSortByPatternClick(); });
-    mnCopy = m->addMenu(UIQ("mainu.mnicopy", "Copy"));
-    mnCopy->menuAction()->setObjectName(QStringLiteral("mniListCopy"));
-    Add(mnCopy, "mniListCopyValue", "mnilistcopyvalue", "Value", [this] { View().CopyValue(); });
-    Add(mnCopy, "mniListCopyRows", "mnilistcopyrows", "Selected rows", [this] { View().CopyRows(); });
-    Add(mnCopy, "mniListCopyColumn", "mnilistcopycolumn", "Column", [this] { View().CopyColumn(); });
-    Add(mnCopy, "mniListCopyTable", "mnilistcopytable", "Table",
-        [this] { View().CopyTable(0, list_.ColumnCount() - 1, false); });
-    m->addSeparator();
-    QMenu* special = m->addMenu(UIQ("mainu.mniremovespecial", "Remove special"));
-    Add(special, "mniRemoveErrors", "mniremoveerrors", "Remove items with errors", [this] { View().RemoveErrors(); });
-    Add(special, "mniRemoveUnchangedItems", "mniremoveunchangeditems", "Remove unchanged items",
-        [this] { View().RemoveUnchanged(); });
-    Add(special, "mniRemoveUnmarked", "mniremoveunmarked", "Remove unmarked items", [this] { View().RemoveUnmarked(); });
-    a = Add(special, "mniRemoveByPattern", "mniremovebypattern", "Remove by pattern...", {});
-    connect(a, &QAction::triggered, this, [this, a] { PatternCommand(a, true, false, false); });
-    a = Add(special, "mniRemoveByCondition", "mniremovebycondition", "Remove by condition", {});
-    connect(a, &QAction::triggered, this, [this, a] { ConditionCommand(a, 2); });
-    m->addSeparator();
-    Add(m, "Open1", "open1", "Run", [this] { View().OpenItem(); });
-    Add(m, "mniOpenContainingFolder", "mniopencontainingfolder", "Open containing folder", [this] {
-        if (TRenInfo* item = View().GetCurrentItem()) Prompts().OpenUrl(std::string(item->Path()));
+    QMenu* sortBy = AddSubMenu(m, "mniSortBy", UIQ("mainu.mnisortby", "Sort by"));
+    mniSortByColumn = AddSubMenu(sortBy, "mniSortByColumn", UIQ("mainu.mnisortbycolumn", "Column"));
+    AddCommandRows(main_, sortBy, {
+        {"mniRandomizeSorting", UIN("mainu.mnirandomizesorting", "Random"), [this] { mniRandomizeSortingClick(); }},
+        {"mniSortByPattern", UIN("mainu.mnisortbypattern", "Pattern..."), [this] { mniSortByPatternClick(); }},
     });
-    QAction* override = Add(m, "mniOverrideNewName", "mnioverridenewname", "Override new filename...",
-                            [this] { mniOverrideNewNameClick(); });
-    override->setShortcut(QKeySequence(Qt::Key_F2));
-    override->setShortcutContext(Qt::WindowShortcut);
-    main_.addAction(override);
+    mnCopy = AddSubMenu(m, "mniListCopy", UIQ("mainu.mnicopy", "Copy"));
+    AddCommandRows(main_, mnCopy, {
+        {"mniListCopyValue", UIN("mainu.mnilistcopyvalue", "Value"), [this] { View().CopyValue(); }},
+        {"mniListCopyRows", UIN("mainu.mnilistcopyrows", "Selected rows"), [this] { View().CopyRows(); }},
+        {"mniListCopyColumn", UIN("mainu.mnilistcopycolumn", "Column"), [this] { View().CopyColumn(); }},
+        {"mniListCopyTable", UIN("mainu.mnilistcopytable", "Table"),
+         [this] { View().CopyTable(0, list_.ColumnCount() - 1, false); }},
+    });
     m->addSeparator();
-    m->addAction(main_.mniSearch);
-    main_.mniSearch->setText(UIQ("mainu.mnisearch", "Find"));
-    disconnect(main_.mniSearch, nullptr, main_.edtSearch, nullptr);
-    connect(main_.mniSearch, &QAction::triggered, this, [this] { mniSearchClick(); });
-    main_.mniSelectAll->disconnect();
-    connect(main_.mniSelectAll, &QAction::triggered, this, [this] { View().SelectAll(); });
+    QMenu* special = AddSubMenu(m, nullptr, UIQ("mainu.mniremovespecial", "Remove special"));
+    AddCommandRows(main_, special, {
+        {"mniRemoveErrors", UIN("mainu.mniremoveerrors", "Remove items with errors"), [this] { View().RemoveErrors(); }},
+        {"mniRemoveUnchangedItems", UIN("mainu.mniremoveunchangeditems", "Remove unchanged items"),
+         [this] { View().RemoveUnchanged(); }},
+        {"mniRemoveUnmarked", UIN("mainu.mniremoveunmarked", "Remove unmarked items"), [this] { View().RemoveUnmarked(); }},
+        {"mniRemoveByPattern", UIN("mainu.mniremovebypattern", "Remove by pattern..."),
+         [this] { PatternCommand(Action("mniRemoveByPattern"), true, false, false); }},
+        {"mniRemoveByCondition", UIN("mainu.mniremovebycondition", "Remove by condition"),
+         [this] { ConditionCommand(Action("mniRemoveByCondition"), 2); }},
+    });
+    const std::vector<QAction*> last = AddCommandRows(main_, m, {
+        {},
+        {"Open1", UIN("mainu.open1", "Run"), [this] { View().OpenItem(); }},
+        {"mniOpenContainingFolder", UIN("mainu.mniopencontainingfolder", "Open containing folder"), [this] {
+             if (TRenInfo* item = View().GetCurrentItem()) Prompts().OpenUrl(std::string(item->Path()));
+         }},
+        {"mniOverrideNewName", UIN("mainu.mnioverridenewname", "Override new filename..."),
+         [this] { mniOverrideNewNameClick(); }, kShortcutOverride},
+        {},
+        {"mniSearch", UIN("mainu.mnisearch", "Find"), [this] { mniSearchClick(); }, kShortcutFind},
+    });
+    // The window's search and select-all commands are these items.
+    main_.mniSearch = last.back();
+    main_.mniSelectAll = Action("mniSelectAll");
 }
 
 void TItemListCommands::BuildSearchPanel() {
@@ -184,10 +183,14 @@ void TItemListCommands::BuildThumbnailMenu() {
     mniThumbnails->setPopupMode(QToolButton::InstantPopup);
     PopupThumbnails = new QMenu(mniThumbnails);
     PopupThumbnails->setObjectName(QStringLiteral("PopupThumbnails"));
-    mniThumbnailsOff = Add(PopupThumbnails, "mniThumbnailsOff", "mnithumbnailsoff", "Off", [this] { mniThumbnailsOffClick(); });
-    mniThumbnailsList = Add(PopupThumbnails, "mniThumbnailsList", "mnithumbnailslist", "List", [this] { mniThumbnailsListClick(); });
-    mniThumbnailsGrid = Add(PopupThumbnails, "mniThumbnailsGrid", "mnithumbnailsgrid", "Grid", [this] { mniThumbnailsGridClick(); });
-    for (QAction* a : {mniThumbnailsOff, mniThumbnailsList, mniThumbnailsGrid}) a->setCheckable(true);
+    const std::vector<QAction*> modes = AddCommandRows(main_, PopupThumbnails, {
+        {"mniThumbnailsOff", UIN("mainu.mnithumbnailsoff", "Off"), [this] { mniThumbnailsOffClick(); }, 0, true},
+        {"mniThumbnailsList", UIN("mainu.mnithumbnailslist", "List"), [this] { mniThumbnailsListClick(); }, 0, true},
+        {"mniThumbnailsGrid", UIN("mainu.mnithumbnailsgrid", "Grid"), [this] { mniThumbnailsGridClick(); }, 0, true},
+    });
+    mniThumbnailsOff = modes[0];
+    mniThumbnailsList = modes[1];
+    mniThumbnailsGrid = modes[2];
     connect(PopupThumbnails, &QMenu::aboutToShow, this, [this] {
         const bool grid = current_ == static_cast<TItemsViewHelper*>(&thumbs_);
         mniThumbnailsOff->setChecked(!grid && !list_.ShowThumbnails());
@@ -216,8 +219,7 @@ void TItemListCommands::PopupListPopup() {
 void TItemListCommands::PopupColumnsPopup() {
     QMenu* m = main_.PopupColumns;
     m->clear();
-    Add(m, "mniFitColumns", "mnifitcolumns", "Fit Columns", [this] { list_.FitColumns(); });
-    m->addSeparator();
+    AddCommandRows(main_, m, {{"mniFitColumns", UIN("mainu.mnifitcolumns", "Fit Columns"), [this] { list_.FitColumns(); }}, {}});
     TColumnList all = TColumnList::CreateAllColumns(!main_.FileMode);
     TColumnList* cols = list_.Columns();
     for (int i = 0; i < all.Count(); ++i) {
@@ -227,8 +229,7 @@ void TItemListCommands::PopupColumnsPopup() {
         a->setData(i);
         connect(a, &QAction::triggered, this, [this, a] { ColPopupClick(a); });
     }
-    m->addSeparator();
-    Add(m, "mniMoreColumns", "mnimorecolumns", "More...", [this] { mniMoreColumnsClick(); });
+    AddCommandRows(main_, m, {{}, {"mniMoreColumns", UIN("mainu.mnimorecolumns", "More..."), [this] { mniMoreColumnsClick(); }}});
 }
 
 void TItemListCommands::ColPopupClick(QAction* item) {
@@ -277,7 +278,7 @@ void TItemListCommands::mniThumbnailsGridClick() {
 void TItemListCommands::PatternCommand(QAction* source, bool remove, bool unmark, bool notMatching) {
     if (remove && (!main_.CurrentItems || main_.CurrentItems->Count() == 0)) return;
     TPatternRequest request;
-    request.Title = PlainCaption(source);
+    request.Title = DialogTitle(source);
     request.ShowRegex = true;
     if (!PatternDialog()(&main_, request)) return;
     try {
@@ -292,7 +293,7 @@ void TItemListCommands::ConditionCommand(QAction* source, int kind) {
     if (!ConditionDialog()) return;
     if (kind == 2 && (!main_.CurrentItems || main_.CurrentItems->Count() == 0)) return;
     TBatchMethodCondition condition;
-    if (!ConditionDialog()(&main_, PlainCaption(source), condition)) return;
+    if (!ConditionDialog()(&main_, DialogTitle(source), condition)) return;
     try {
         if (kind == 2) View().RemoveByCondition(condition);
         else View().MarkByCondition(kind == 0, condition);
@@ -308,7 +309,7 @@ void TItemListCommands::RefreshItems() {
 
 void TItemListCommands::mniSortByPatternClick() {
     TPatternRequest request;
-    request.Title = PlainCaption(Action("mniSortByPattern"));
+    request.Title = DialogTitle(Action("mniSortByPattern"));
     if (!PatternDialog()(&main_, request) || request.Pattern.empty() || !main_.CurrentItems) return;
     try {
         SortItemsByPattern(*main_.CurrentItems, request.Pattern);
@@ -334,7 +335,7 @@ void TItemListCommands::mniOverrideNewNameClick() {
     TRenInfo* item = View().GetCurrentItem();
     if (!item) return;
     TPatternRequest request;
-    request.Title = PlainCaption(Action("mniOverrideNewName"));
+    request.Title = DialogTitle(Action("mniOverrideNewName"));
     request.Pattern = item->NewName;
     if (!PatternDialog()(&main_, request)) return;
     try {

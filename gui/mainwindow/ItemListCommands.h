@@ -75,8 +75,6 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QAction* Add(QMenu* menu, const char* name, const char* unitName, const char* caption,
-                 std::function<void()> handler);
     void BuildListMenu();
     void BuildSearchPanel();
     void BuildThumbnailMenu();

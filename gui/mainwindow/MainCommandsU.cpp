@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableView>
@@ -19,6 +20,7 @@
 #include <algorithm>
 
 #include "BatchList.h"
+#include "CommandActions.h"
 #include "CommandLineU.h"
 #include "CommandPalette.h"
 #include "GPSValuesU.h"
@@ -53,21 +55,6 @@ void PlacePaletteList(QWidget& form, QLineEdit& edit, QWidget& list, int width) 
     const QPoint corner = edit.mapTo(&form, QPoint(edit.width(), edit.height() + 2));
     const int w = std::max(100, std::min(width, form.width() - 8));
     list.setGeometry(std::max(0, corner.x() - w), corner.y(), w, std::max(list.height(), kPaletteLineHeight));
-}
-
-// A menu item's caption without the shortcut column the menus show after a tab.
-QString CaptionOf(const QAction* a) {
-    QString t = a->property("PlainCaption").isValid() ? a->property("PlainCaption").toString() : a->text();
-    const qsizetype tab = t.indexOf('\t');
-    return tab < 0 ? t : t.left(tab);
-}
-
-// A button's caption, or its hint when the caption is empty or only a symbol ("+").
-std::string ButtonCaption(const QAbstractButton* b) {
-    const QString text = b->text();
-    const bool word = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
-    const QString hint = b->property("PlainHint").isValid() ? b->property("PlainHint").toString() : b->toolTip();
-    return FromQ(word || hint.isEmpty() ? text : hint);
 }
 
 std::string PlainTitle(const QLabel* label, const std::string& fallback) {
@@ -133,54 +120,48 @@ TMainCommands::TMainCommands(TMorvMain& main) : QObject(&main), main_(main) {
 TMainCommands::~TMainCommands() { qApp->removeEventFilter(this); }
 
 void TMainCommands::BuildMenus() {
-    // Help.
+    // Help: the program menu's update check and About are the help menu's too.
     PopupHelp = new QMenu(&main_);
     PopupHelp->setObjectName(QStringLiteral("PopupHelp"));
-    auto item = [this](QMenu* m, const char* name, const char* unit, const char* caption, std::function<void()> run) {
-        QAction* a = m->addAction(UIQ(std::string("mainu.") + unit, caption));
-        a->setObjectName(QString::fromLatin1(name));
-        connect(a, &QAction::triggered, this, [this, run = std::move(run)] { main_.Guarded(run); });
-        return a;
-    };
-    mniUserGuide = item(PopupHelp, "mniUserGuide", "mniuserguide", "&User guide...", [this] { HelpGettingStartedClick(); });
-    mniForum = item(PopupHelp, "mniForum", "mniforum", "Visit the online &forum...", [this] { mniForumClick(); });
-    // The program menu's entry, also in the help menu.
+    const std::vector<QAction*> help = AddCommandRows(main_, PopupHelp, {
+        {"mniUserGuide", UIN("mainu.mniuserguide", "&User guide..."), [this] { HelpGettingStartedClick(); }},
+        {"mniForum", UIN("mainu.mniforum", "Visit the online &forum..."), [this] { mniForumClick(); }},
+    });
+    mniUserGuide = help[0];
+    mniForum = help[1];
     mniCheckNewVersion = main_.mniCheckNewVersion;
-    if (mniCheckNewVersion) PopupHelp->addAction(mniCheckNewVersion);
+    PopupHelp->addAction(mniCheckNewVersion);
     PopupHelp->addSeparator();
-    mniAbout = item(PopupHelp, "mniAbout", "mniabout", "&About...", [this] { main_.mniAboutClick(); });
+    mniAbout = main_.mniAbout;
+    PopupHelp->addAction(mniAbout);
     btnHelp = MenuButton(main_.pnlMenu, "btnHelp", UIQ("mainu.btnhelp", "Help"), PopupHelp);
     if (auto* row = qobject_cast<QBoxLayout*>(main_.pnlMenu->layout())) row->addWidget(btnHelp);
     // About lives in the help menu.
-    if (main_.btnAbout) main_.btnAbout->setVisible(false);
+    main_.btnAbout->setVisible(false);
 
-    // Tools: the undo window's entry of the program menu is a tool as well.
-    if (main_.mniUndoBatch) {
-        QToolButton* undo = GroupButton(main_.pnlMenuTools, "btnUndoBatch", main_.mniUndoBatch->text());
-        QPointer<QAction> action(main_.mniUndoBatch);
-        connect(undo, &QToolButton::clicked, this, [action] {
-            if (action) action->trigger();
-        });
-    }
-    mnimetadata = GroupButton(main_.pnlMenuTools, "mnimetadata", UIQ("mainu.mnimetadata", "Metadata"));
-    connect(mnimetadata, &QToolButton::clicked, this, [this] { main_.Guarded([this] { mniMetadataClick(); }); });
+    // Tools: the program menu's undo window, the metadata writer and the More menu.
+    BindButton(GroupButton(main_.pnlMenuTools, "btnUndoBatch", QString()), main_.mniUndoBatch);
+    mnimetadata = GroupButton(main_.pnlMenuTools, "mnimetadata", QString());
+    BindButton(mnimetadata, MakeCommandAction(main_, this, {"mnimetadata", UIN("mainu.mnimetadata", "Metadata"),
+                                                            [this] { mniMetadataClick(); }}));
     PopupToolsMore = new QMenu(&main_);
     PopupToolsMore->setObjectName(QStringLiteral("PopupToolsMore"));
-    mniGPSValues = item(PopupToolsMore, "mniGPSValues", "mnigpsvalues", "GPS Values", [this] { mniGPSValuesClick(); });
-    mnicommandlineconfig = item(PopupToolsMore, "mnicommandlineconfig", "mnicommandlineconfig",
-                                "Command line configuration", [this] { mniCommandLineConfigClick(); });
+    const std::vector<QAction*> tools = AddCommandRows(main_, PopupToolsMore, {
+        {"mniGPSValues", UIN("mainu.mnigpsvalues", "GPS Values"), [this] { mniGPSValuesClick(); }},
+        {"mnicommandlineconfig", UIN("mainu.mnicommandlineconfig", "Command line configuration"),
+         [this] { mniCommandLineConfigClick(); }},
+    });
+    mniGPSValues = tools[0];
+    mnicommandlineconfig = tools[1];
     mniToolsMore = GroupButton(main_.pnlMenuTools, "mniToolsMore", UIQ("mainu.mnitoolsmore", "More"));
     mniToolsMore->setPopupMode(QToolButton::InstantPopup);
     mniToolsMore->setMenu(PopupToolsMore);
 
-    // Import: the window's button and the menu the import units filled; the button drops
-    // the menu down.
+    // Import: the window's button drops the import menu down.
     PopupImport = main_.PopupImport;
     mniImport = main_.mniImport;
-    if (mniImport && PopupImport) {
-        mniImport->setPopupMode(QToolButton::InstantPopup);
-        mniImport->setMenu(PopupImport);
-    }
+    mniImport->setPopupMode(QToolButton::InstantPopup);
+    mniImport->setMenu(PopupImport);
 }
 
 void TMainCommands::BuildPaletteControls() {
@@ -214,11 +195,13 @@ void TMainCommands::BuildPaletteControls() {
 
 namespace {
 
+// The commands of the window's menus and buttons, each run through its one action.
 class TGatherer {
 public:
     TGatherer(TMorvMain& main, TCommandPalette& palette) : main_(main), p_(palette) {
-        for (const char* name : {"mniPairRenaming", "AutoRefresh"})
-            if (auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name))) toggles_.push_back(b->text());
+        for (QAbstractButton* b : {static_cast<QAbstractButton*>(main_.mniPairRenaming),
+                                   static_cast<QAbstractButton*>(main_.AutoRefresh)})
+            if (b) toggles_.push_back(b->text());
     }
 
     void MenuItems(QMenu* menu, const std::string& prefix, const void* context) {
@@ -226,33 +209,12 @@ public:
         for (QAction* a : menu->actions()) {
             if (a->isSeparator()) continue;
             const QString name = a->objectName();
-            if (std::find_if(std::begin(kExcluded), std::end(kExcluded),
-                             [&](const char* n) { return name == QLatin1String(n); }) != std::end(kExcluded))
+            if (std::any_of(std::begin(kExcluded), std::end(kExcluded),
+                            [&](const char* n) { return name == QLatin1String(n); }))
                 continue;
-            const QString caption = CaptionOf(a);
-            if (toggles_.contains(caption)) continue;
-            if (QMenu* sub = a->menu()) {
-                MenuItems(sub, TCommandPalette::MakeName(prefix, FromQ(caption)), context);
-                continue;
-            }
-            // The designed shortcut becomes the command's; the menus only show it.
-            const uint16_t designed = ShortcutOfSequence(a->shortcut());
-            a->setShortcut(QKeySequence());
-            a->setProperty("PlainCaption", caption);
-            QPointer<QAction> item(a);
-            TControlCommand* c = p_.AddControlCommand(prefix, FromQ(caption), [item] {
-                if (item) item->trigger();
-            }, designed);
-            if (!c) continue;
-            c->Owner = a;
-            c->OwnerKind = TControlCommand::TOwnerKind::okMenuItem;
-            c->Context = context;
-            c->OnShortcutApplied = [item](uint16_t code) {
-                if (!item) return;
-                const QString plain = item->property("PlainCaption").toString();
-                item->setText(code ? plain + '\t' + ToQ(ShortcutText(code)) : plain);
-            };
-            c->OnShortcutApplied(designed);
+            if (toggles_.contains(a->text())) continue;
+            if (QMenu* sub = a->menu()) MenuItems(sub, TCommandPalette::MakeName(prefix, FromQ(a->text())), context);
+            else Add(a, prefix, FromQ(a->text()), context, TControlCommand::TOwnerKind::okMenuItem);
         }
     }
 
@@ -266,60 +228,85 @@ public:
         Control(b, prefix, 0);
     }
 
+    // A button's command; its hint keeps what it said (symbol buttons have no other caption)
+    // and gains the key.
     void Control(QAbstractButton* b, const std::string& prefix, uint16_t shortcut) {
         if (!b) return;
-        QPointer<QAbstractButton> control(b);
-        const std::string caption = ButtonCaption(b);
-        TControlCommand* c = p_.AddControlCommand(prefix, caption, [control] {
-            if (control) control->click();
-        }, shortcut);
+        QAction* a = BoundAction(b) ? BoundAction(b) : ButtonAction(b);
+        TControlCommand* c = Add(a, prefix, ButtonCaption(b), nullptr, TControlCommand::TOwnerKind::okControl, shortcut);
         if (!c) return;
-        c->Owner = b;
-        c->OwnerKind = TControlCommand::TOwnerKind::okControl;
-        // The hint keeps what it said (symbol buttons have no other caption) and gains the key.
-        if (!b->property("PlainHint").isValid()) b->setProperty("PlainHint", b->toolTip());
-        c->OnShortcutApplied = [control](uint16_t code) {
+        c->OnShortcutApplied = [a, control = QPointer<QAbstractButton>(b), plain = b->toolTip()](uint16_t code) {
+            ShowActionShortcut(a, code);
             if (!control) return;
-            const QString plain = control->property("PlainHint").toString();
             const QString key = code ? "(" + ToQ(ShortcutText(code)) + ")" : QString();
             control->setToolTip(plain.isEmpty() ? key : (key.isEmpty() ? plain : plain + ' ' + key));
         };
         if (shortcut) c->OnShortcutApplied(shortcut);
     }
 
-    // A control under a fixed name (its caption changes with the batch mode).
+    // A button under a fixed name (its caption changes with the batch mode).
     void NamedControl(QAbstractButton* b, const std::string& prefix, const std::string& caption) {
-        if (!b) return;
-        QPointer<QAbstractButton> control(b);
-        TControlCommand* c = p_.AddControlCommand(prefix, caption, [control] {
-            if (control) control->click();
-        });
-        if (!c) return;
-        c->Owner = b;
-        c->OwnerKind = TControlCommand::TOwnerKind::okControl;
+        if (b) Add(ButtonAction(b), prefix, caption, nullptr, TControlCommand::TOwnerKind::okControl);
     }
 
     // "Toggle pair renaming", "Toggle auto test": the button's handler, no owner.
-    void Toggle(const char* name, const std::string& prefix) {
-        auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name));
+    void Toggle(QAbstractButton* b, const std::string& prefix) {
         if (!b) return;
-        QPointer<QAbstractButton> control(b);
-        p_.AddControlCommand(prefix, lang::txttoggle() + " " + Utf8LowerCase(FromQ(b->text())), [control] {
-            if (control) control->click();
+        QPointer<QAction> a(ButtonAction(b));
+        p_.AddControlCommand(prefix, lang::txttoggle() + " " + Utf8LowerCase(FromQ(b->text())), [a] {
+            if (a) a->trigger();
         });
     }
 
-    static uint16_t ShortcutOfSequence(const QKeySequence& s) {
-        if (s.isEmpty()) return 0;
-        const QKeyCombination k = s[0];
-        return ShortcutOfKey(k.key(), k.keyboardModifiers());
+    // A button's caption: its action's, else its own; its hint when that is only a symbol ("+").
+    static std::string ButtonCaption(const QAbstractButton* b) {
+        if (const QAction* a = BoundAction(b)) return FromQ(a->text());
+        const QString text = b->text();
+        const bool word = std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetterOrNumber(); });
+        return FromQ(word || b->toolTip().isEmpty() ? text : b->toolTip());
     }
 
 private:
+    // A command that triggers the action; a menu item's designed key is the action's.
+    TControlCommand* Add(QAction* a, const std::string& prefix, const std::string& caption, const void* context,
+                         TControlCommand::TOwnerKind kind, uint16_t shortcut = 0) {
+        if (kind == TControlCommand::TOwnerKind::okMenuItem) shortcut = ActionShortcut(a);
+        QPointer<QAction> action(a);
+        TControlCommand* c = p_.AddControlCommand(prefix, caption, [action] {
+            if (action) action->trigger();
+        }, shortcut);
+        if (!c) return nullptr;
+        c->Owner = a;
+        c->OwnerKind = kind;
+        c->Context = context;
+        c->OnShortcutApplied = [action](uint16_t code) { ShowActionShortcut(action, code); };
+        return c;
+    }
+
     TMorvMain& main_;
     TCommandPalette& p_;
     QStringList toggles_;
 };
+
+// The ten recent method lists under the load button's caption.
+void AddRecentListCommands(TMorvMain& main, TCommandPalette& palette) {
+    const std::string loadCaption =
+        main.mniBatchMethodsLoad ? TGatherer::ButtonCaption(main.mniBatchMethodsLoad) : std::string();
+    for (int i = 0; i < 10; ++i) {
+        auto c = std::make_unique<TRecentMethodListCommand>();
+        c->Index = i;
+        c->LoadCaption = loadCaption;
+        c->Name = TCommandPalette::MakeName(loadCaption + " > " + lang::txtrecent(), std::to_string(i));
+        c->OnExecute = [&main](TRecentMethodListCommand& r) {
+            const auto& recent = Config().MethodsRecent;
+            if (r.Index >= 0 && static_cast<size_t>(r.Index) < recent.size() && !recent[r.Index].empty()) {
+                const std::string path = recent[static_cast<size_t>(r.Index)];
+                main.LoadRecentMethodList(path);
+            }
+        };
+        palette.Add(std::move(c));
+    }
+}
 
 }  // namespace
 
@@ -328,23 +315,17 @@ std::unique_ptr<TCommandPalette> TMainCommands::BuildPalette() {
     TGatherer g(main_, *palette);
     const void* list = main_.lstItems;
     TMainLayout* layout = main_.Layout.get();
-    // The window's select-all key belongs to the list menu's item.
-    if (QAction* item = main_.PopupList->findChild<QAction*>(QStringLiteral("mniSelectAll"));
-        item && item != main_.mniSelectAll && main_.mniSelectAll && item->shortcut().isEmpty()) {
-        item->setShortcut(main_.mniSelectAll->shortcut());
-        main_.mniSelectAll->setShortcut(QKeySequence());
-    }
+    const std::string listPrefix = layout ? FromQ(layout->GroupCaption(main_.pnlMenuList)) : "List";
     // 1. The compact toolbar's buttons with their menus.
     if (layout)
         for (QToolButton* b : layout->pnlSmallMenuToolbar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
             g.ToolButton(b, "", list, layout->PopupSmallMenuList);
     // 2. The item list's menu.
-    g.MenuItems(main_.PopupList, layout ? FromQ(layout->GroupCaption(main_.pnlMenuList)) : "List", list);
+    g.MenuItems(main_.PopupList, listPrefix, list);
     // 3. The visible side-panel buttons.
     for (QToolButton* b : main_.LeftPanelButtons)
         if (b && b->isVisibleTo(main_.pnlLeftButtons)) g.Control(b, lang::txtshow(), 0);
     // The file and the folder list.
-    const std::string listPrefix = layout ? FromQ(layout->GroupCaption(main_.pnlMenuList)) : "List";
     g.NamedControl(main_.btnFileMode, listPrefix, lang::txtfiles());
     g.NamedControl(main_.btnFolderMode, listPrefix, lang::txtfolders());
     // 4.
@@ -357,25 +338,11 @@ std::unique_ptr<TCommandPalette> TMainCommands::BuildPalette() {
     for (QToolButton* b : {main_.mniBatchMethodsLoad, main_.mniBatchMethodsSave})
         if (b) g.ToolButton(b, "", nullptr, nullptr);
     // 6. Ten recent method lists.
-    const std::string loadCaption = main_.mniBatchMethodsLoad ? ButtonCaption(main_.mniBatchMethodsLoad) : "";
-    for (int i = 0; i < 10; ++i) {
-        auto c = std::make_unique<TRecentMethodListCommand>();
-        c->Index = i;
-        c->LoadCaption = loadCaption;
-        c->Name = TCommandPalette::MakeName(loadCaption + " > " + lang::txtrecent(), std::to_string(i));
-        c->OnExecute = [this](TRecentMethodListCommand& r) {
-            const auto& recent = Config().MethodsRecent;
-            if (r.Index >= 0 && static_cast<size_t>(r.Index) < recent.size() && !recent[r.Index].empty()) {
-                const std::string path = recent[static_cast<size_t>(r.Index)];
-                main_.LoadRecentMethodList(path);
-            }
-        };
-        palette->Add(std::move(c));
-    }
+    AddRecentListCommands(main_, *palette);
     // 7. The two toggles.
     const std::string options = layout ? FromQ(layout->GroupCaption(main_.pnlMenuOptions)) : "Options";
-    g.Toggle("mniPairRenaming", options);
-    g.Toggle("AutoRefresh", options);
+    g.Toggle(main_.mniPairRenaming, options);
+    g.Toggle(main_.AutoRefresh, options);
     palette->FinishBuild(Config().CommandPaletteRecent);
     palette->ApplyShortcuts(Config().KeyboardShortcuts);
     return palette;
@@ -437,8 +404,15 @@ bool TMainCommands::eventFilter(QObject* watched, QEvent* event) {
                           (code != 0 && main_.Palette && main_.Palette->FindByShortcut(code, [this](const void* c) {
                                return ContextHasFocus(c);
                            }));
-        if (ours) event->accept();
-        return ours;
+        // A button or the menu bar holding a menu would let the toolkit run a command's key
+        // shown in that menu, also outside the command's context: taken as well, so only the
+        // key handler decides.
+        const bool heldMenu = (qobject_cast<QToolButton*>(w) && static_cast<QToolButton*>(w)->menu()) ||
+                              qobject_cast<QMenuBar*>(w);
+        const bool shown = heldMenu && code != 0 && main_.Palette &&
+                           main_.Palette->FindByShortcut(code, [](const void*) { return true; });
+        if (ours || shown) event->accept();
+        return ours || shown;
     }
     if (key->key() == Qt::Key_Escape && watched == main_.edtCommandPalette) return false;
     return FormKeyDown(key->key(), static_cast<int>(key->modifiers()));

@@ -17,15 +17,6 @@
 namespace morv {
 
 // After BuildImportMenu: "Files from CSV" comes first in the import menu.
-void TMorvMain::BuildExportImportMenu() {
-    mniImportFilesCSVFile = new QAction(UIQ("mainu.mniimportfilescsvfile", "Files from CSV"), PopupImport);
-    mniImportFilesCSVFile->setObjectName(QStringLiteral("mniImportFilesCSVFile"));
-    PopupImport->insertAction(PopupImport->actions().value(0), mniImportFilesCSVFile);
-    connect(mniImportFilesCSVFile, &QAction::triggered, this,
-            [this] { Guarded([this] { mniImportFilesCSVFileClick(); }); });
-    connect(btnExport, &QToolButton::clicked, this, [this] { Guarded([this] { ListSaveClick(); }); });
-}
-
 void TMorvMain::ListSaveClick() {
     TfrmExport dialog(this);
     dialog.ActiveColumns = ListView() ? ListView()->Columns() : nullptr;

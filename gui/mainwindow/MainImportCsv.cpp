@@ -5,6 +5,7 @@
 
 #include "BatchList.h"
 #include "CSVImportDataU.h"
+#include "CommandActions.h"
 #include "MainU.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -14,13 +15,16 @@ namespace morv {
 void TMorvMain::BuildImportMenu() {
     PopupImport = new QMenu(this);
     PopupImport->setObjectName(QStringLiteral("PopupImport"));
-    mniImportCsvData = PopupImport->addAction(UIQ("mainu.mniimportcsvdata", "Data from CSV"));
-    mniImportCsvData->setObjectName(QStringLiteral("mniImportCsvData"));
-    connect(mniImportCsvData, &QAction::triggered, this, [this] { Guarded([this] { mniImportCsvDataClick(); }); });
-    // A text list of paths.
-    mniLoadList = PopupImport->addAction(UIQ("mainu.mniloadlist", "Load List..."));
-    mniLoadList->setObjectName(QStringLiteral("mniLoadList"));
-    connect(mniLoadList, &QAction::triggered, this, [this] { Guarded([this] { ListLoadClick(); }); });
+    const std::vector<QAction*> a = AddCommandRows(*this, PopupImport, {
+        {"mniImportFilesCSVFile", UIN("mainu.mniimportfilescsvfile", "Files from CSV"),
+         [this] { mniImportFilesCSVFileClick(); }},
+        {"mniImportCsvData", UIN("mainu.mniimportcsvdata", "Data from CSV"), [this] { mniImportCsvDataClick(); }},
+        // A text list of paths.
+        {"mniLoadList", UIN("mainu.mniloadlist", "Load List..."), [this] { ListLoadClick(); }},
+    });
+    mniImportFilesCSVFile = a[0];
+    mniImportCsvData = a[1];
+    mniLoadList = a[2];
 }
 
 void TMorvMain::mniImportCsvDataClick() {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CommandActions.h"
 #include "GuiHelper.h"
 #include "ItemsViewHelper.h"
 #include "MainCommandsU.h"
@@ -40,15 +41,11 @@ QToolButton* SmallButton(QWidget* parent, const char* name, const QString& capti
     return b;
 }
 
-// A menu item that clicks the button it was copied from.
-QAction* CopyButton(QMenu* menu, QAbstractButton* b) {
-    QAction* a = menu->addAction(b->icon(), b->text());
-    a->setObjectName(b->objectName());
-    QPointer<QAbstractButton> source(b);
-    QObject::connect(a, &QAction::triggered, menu, [source] {
-        if (source) source->click();
+// Actions of buttons that other units made follow their buttons when the menu opens.
+void FollowButtonsOnShow(QMenu* menu) {
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        for (QAction* a : menu->actions()) SyncButtonAction(a);
     });
-    return a;
 }
 
 // The items of a menu in another menu: the same actions, so caption, image, check mark,
@@ -95,55 +92,53 @@ TMainLayout::TMainLayout(TMorvMain& main) : QObject(&main), main_(main) {
             connect(b, &QToolButton::clicked, this, [this, i, b] { SidePanelButtonClick(static_cast<int>(i), b); });
         }
     }
-    // The layout menu of the toolbar.
+    BuildLayoutMenu();
+}
+
+// The layout menu of the toolbar; its captions come on its first pop-up.
+void TMainLayout::BuildLayoutMenu() {
     PopupUI = new QMenu(&main_);
     PopupUI->setObjectName(QStringLiteral("PopupUI"));
-    mniMenuGroupNames = PopupUI->addAction(QStringLiteral("..."));
-    mniMenuGroupNames->setObjectName(QStringLiteral("mniMenuGroupNames"));
-    mniMenuGroupNames->setCheckable(true);
-    connect(mniMenuGroupNames, &QAction::triggered, this, [this] {
-        Config().MainMenuGroupNames = !Config().MainMenuGroupNames;
-        ApplyMenuLayout();
+    const std::vector<QAction*> shown = AddCommandRows(main_, PopupUI, {
+        {"mniMenuGroupNames", nullptr, nullptr, [this] {
+             Config().MainMenuGroupNames = !Config().MainMenuGroupNames;
+             ApplyMenuLayout();
+         }, 0, true},
+        {"mniShowMethodButtonBar", nullptr, nullptr, [this] {
+             Config().MainMethodQuickAdd = !Config().MainMethodQuickAdd;
+             UpdateMethodButtonBar();
+         }, 0, true},
     });
-    mniShowMethodButtonBar = PopupUI->addAction(QString());
-    mniShowMethodButtonBar->setObjectName(QStringLiteral("mniShowMethodButtonBar"));
-    mniShowMethodButtonBar->setCheckable(true);
-    connect(mniShowMethodButtonBar, &QAction::triggered, this, [this] {
-        Config().MainMethodQuickAdd = !Config().MainMethodQuickAdd;
-        UpdateMethodButtonBar();
-    });
-    mniMenuPosition = PopupUI->addMenu(QString());
-    mniMenuPosition->menuAction()->setObjectName(QStringLiteral("mniMenuPosition"));
-    mniMenuPositionList = mniMenuPosition->addAction(QString());
-    mniMenuPositionList->setObjectName(QStringLiteral("mniMenuPositionList"));
-    mniMenuPositionTop = mniMenuPosition->addAction(QString());
-    mniMenuPositionTop->setObjectName(QStringLiteral("mniMenuPositionTop"));
-    for (auto [a, word] : {std::pair{mniMenuPositionList, "list"}, {mniMenuPositionTop, "top"}}) {
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, w = std::string(word)] {
-            Config().MainMenuPosition = w;
+    mniMenuGroupNames = shown[0];
+    mniMenuGroupNames->setText(QStringLiteral("..."));
+    mniShowMethodButtonBar = shown[1];
+    auto position = [this](const char* word) {
+        return [this, word] {
+            Config().MainMenuPosition = word;
             ApplyMenuLayout();
-        });
-    }
-    mniMenuSizing = PopupUI->addMenu(QString());
-    mniMenuSizing->menuAction()->setObjectName(QStringLiteral("mniMenuSizing"));
-    mniMenuSizingSuperCompact = mniMenuSizing->addAction(QString());
-    mniMenuSizingSuperCompact->setObjectName(QStringLiteral("mniMenuSizingSuperCompact"));
-    mniMenuSizingCompact = mniMenuSizing->addAction(QString());
-    mniMenuSizingCompact->setObjectName(QStringLiteral("mniMenuSizingCompact"));
-    mniMenuSizingNormal = mniMenuSizing->addAction(QString());
-    mniMenuSizingNormal->setObjectName(QStringLiteral("mniMenuSizingNormal"));
-    for (auto [a, word] : {std::pair{mniMenuSizingSuperCompact, "supercompact"}, {mniMenuSizingCompact, "compact"},
-                           {mniMenuSizingNormal, "normal"}}) {
-        a->setCheckable(true);
-        connect(a, &QAction::triggered, this, [this, w = std::string(word)] { SetSizing(w); });
-    }
-    mniPanelPositions = PopupUI->addMenu(QString());
-    mniPanelPositions->menuAction()->setObjectName(QStringLiteral("mniPanelPositions"));
-    PopupUI->addSeparator();
-    mniUISettings = PopupUI->addAction(QString());
-    mniUISettings->setObjectName(QStringLiteral("mniUISettings"));
-    connect(mniUISettings, &QAction::triggered, this, [this] { main_.mniSettingsClick(); });
+        };
+    };
+    mniMenuPosition = AddSubMenu(PopupUI, "mniMenuPosition", QString());
+    const std::vector<QAction*> positions = AddCommandRows(main_, mniMenuPosition, {
+        {"mniMenuPositionList", nullptr, nullptr, position("list"), 0, true},
+        {"mniMenuPositionTop", nullptr, nullptr, position("top"), 0, true},
+    });
+    mniMenuPositionList = positions[0];
+    mniMenuPositionTop = positions[1];
+    auto sizing = [this](const char* word) { return [this, word] { SetSizing(word); }; };
+    mniMenuSizing = AddSubMenu(PopupUI, "mniMenuSizing", QString());
+    const std::vector<QAction*> sizings = AddCommandRows(main_, mniMenuSizing, {
+        {"mniMenuSizingSuperCompact", nullptr, nullptr, sizing("supercompact"), 0, true},
+        {"mniMenuSizingCompact", nullptr, nullptr, sizing("compact"), 0, true},
+        {"mniMenuSizingNormal", nullptr, nullptr, sizing("normal"), 0, true},
+    });
+    mniMenuSizingSuperCompact = sizings[0];
+    mniMenuSizingCompact = sizings[1];
+    mniMenuSizingNormal = sizings[2];
+    mniPanelPositions = AddSubMenu(PopupUI, "mniPanelPositions", QString());
+    mniUISettings = AddCommandRows(main_, PopupUI, {{}, {"mniUISettings", nullptr, nullptr, [this] {
+                                                         main_.mniSettingsClick();
+                                                     }}})[1];
     connect(PopupUI, &QMenu::aboutToShow, this, [this] { PopupUIPopup(); });
     for (QWidget* w : {main_.pnlMenu, static_cast<QWidget*>(main_.pnlListMenu)}) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -169,8 +164,31 @@ std::array<QWidget*, kSidePanelCount> TMainLayout::Panels() const {
 // ---- The super-compact toolbar -------------------------------------------------------------
 
 void TMainLayout::BuildCompactMenus() {
+    BuildScrollBox();
+    BuildSmallMenuBar();
+    // 1. One drop-down button per group with its buttons' actions.
+    tbSmallMenuAdd = GroupMenu(main_.pnlMenuAdd, "tbSmallMenuAdd", "PopupSmallMenuAdd");
+    tbSmallMenuList = GroupMenu(main_.pnlMenuList, "tbSmallMenuList", "PopupSmallMenuList");
+    PopupSmallMenuList = tbSmallMenuList->menu();
+    tbSmallMenuOptions = GroupMenu(main_.pnlMenuOptions, "tbSmallMenuOptions", "PopupSmallMenuOptions");
+    tbSmallMenuNameCollision = SmallButton(pnlSmallMenuToolbar, "tbSmallMenuNameCollision",
+                                           UIQ("mainu.lbltoolbarnamecollisionrule", "Name collision rule"), nullptr);
+    connect(tbSmallMenuNameCollision, &QToolButton::clicked, this,
+            [this] { main_.Guarded([this] { main_.tbSmallMenuNameCollisionClick(); }); });
+    tbSmallMenuTools = GroupMenu(main_.pnlMenuTools, "tbSmallMenuTools", "PopupSmallMenuTools");
+    PopupSmallMenuTools = tbSmallMenuTools->menu();
+    TMainCommands& commands = *main_.Commands;
+    CopyMenuItems(commands.PopupToolsMore, PopupSmallMenuTools);
+    tbSmallMenuImport = SmallButton(pnlSmallMenuToolbar, "tbSmallMenuImport", UIQ("mainu.mniimport", "Import"),
+                                    commands.PopupImport);
+    tbSmallMenuHelp = SmallButton(pnlSmallMenuToolbar, "tbSmallMenuHelp", commands.btnHelp->text(), commands.PopupHelp);
+    AddOptionsToggles(tbSmallMenuOptions->menu());
+    AddListMoveItems();
+}
+
+// The groups move into a scroll box, so they never make the window wider.
+void TMainLayout::BuildScrollBox() {
     auto* row = qobject_cast<QBoxLayout*>(main_.pnlMenu->layout());
-    // The groups move into a scroll box, so they never make the window wider.
     pnlListMenuScrollBox = new QScrollArea(main_.pnlMenu);
     pnlListMenuScrollBox->setObjectName(QStringLiteral("pnlListMenuScrollBox"));
     pnlListMenuScrollBox->setFrameShape(QFrame::NoFrame);
@@ -181,19 +199,22 @@ void TMainLayout::BuildCompactMenus() {
     groups->setObjectName(QStringLiteral("pnlListMenuGroups"));
     auto* groupRow = new QHBoxLayout(groups);
     groupRow->setContentsMargins(0, 0, 0, 0);
-    if (row) {
-        groupRow->setSpacing(row->spacing());
-        while (QLayoutItem* item = row->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                groupRow->addWidget(w);
-                delete item;
-            } else {
-                groupRow->addItem(item);
-            }
+    groupRow->setSpacing(row->spacing());
+    while (QLayoutItem* item = row->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            groupRow->addWidget(w);
+            delete item;
+        } else {
+            groupRow->addItem(item);
         }
-        row->addWidget(pnlListMenuScrollBox, 1);
     }
+    row->addWidget(pnlListMenuScrollBox, 1);
     pnlListMenuScrollBox->setWidget(groups);
+}
+
+// The super-compact bar with its expand button, and the normal bar's collapse button.
+void TMainLayout::BuildSmallMenuBar() {
+    auto* row = qobject_cast<QBoxLayout*>(main_.pnlMenu->layout());
     pnlSmallMenu = new QWidget(main_.pnlMenu);
     pnlSmallMenu->setObjectName(QStringLiteral("pnlSmallMenu"));
     auto* smallRow = new QHBoxLayout(pnlSmallMenu);
@@ -207,114 +228,56 @@ void TMainLayout::BuildCompactMenus() {
     imgSmallMenuExpand = SmallButton(pnlSmallMenu, "imgSmallMenuExpand", QStringLiteral("\u00BB"), nullptr);
     imgSmallMenuExpand->setToolTip(ToQ(lang::txtnormal()));
     smallRow->addStretch(1);
-    if (row) row->insertWidget(0, pnlSmallMenu);
+    row->insertWidget(0, pnlSmallMenu);
     pnlSmallMenu->setVisible(false);
     imgSmallMenuCollapse = new QToolButton(main_.pnlMenu);
     imgSmallMenuCollapse->setObjectName(QStringLiteral("imgSmallMenuCollapse"));
     imgSmallMenuCollapse->setText(QStringLiteral("\u00AB"));
     imgSmallMenuCollapse->setAutoRaise(true);
     imgSmallMenuCollapse->setToolTip(ToQ(lang::txtsupercompact()));
-    if (row) row->addWidget(imgSmallMenuCollapse);
+    row->addWidget(imgSmallMenuCollapse);
     connect(imgSmallMenuCollapse, &QToolButton::clicked, this, [this] { SetSizing("supercompact"); });
     connect(imgSmallMenuExpand, &QToolButton::clicked, this, [this] {
         if (!Config().MainMenuSizing2.empty()) SetSizing(Config().MainMenuSizing2);
     });
+}
 
-    // 1. One drop-down button per group with copies of the group's visible buttons.
+// A group's drop-down button: the actions of the group's visible buttons with a caption.
+QToolButton* TMainLayout::GroupMenu(QWidget* group, const char* button, const char* menuName) {
     static const char* const kLeftOut[] = {"mniPairRenaming", "mniImport", "mniToolsMore"};
-    auto groupMenu = [&](QWidget* group, const char* button, const char* menuName) {
-        auto* menu = new QMenu(&main_);
-        menu->setObjectName(QString::fromLatin1(menuName));
-        for (QAbstractButton* b : group->findChildren<QAbstractButton*>()) {
-            if (b->text().isEmpty() || !b->isVisibleTo(group)) continue;
-            if (std::any_of(std::begin(kLeftOut), std::end(kLeftOut),
-                            [b](const char* n) { return b->objectName() == QLatin1String(n); }))
-                continue;
-            QAction* a = CopyButton(menu, b);
-            if (b->objectName() == QLatin1String("mniThumbnails")) {
-                // The thumbnail modes as sub-items.
-                a->disconnect();
-                if (auto* tb = qobject_cast<QToolButton*>(b); tb && tb->menu()) {
-                    auto* sub = new QMenu(menu);
-                    CopyMenuItems(tb->menu(), sub);
-                    a->setMenu(sub);
-                }
-            }
-        }
-        // The copies follow their buttons' enabled state, visibility and check mark.
-        QPointer<QWidget> from(group);
-        connect(menu, &QMenu::aboutToShow, menu, [menu, from] {
-            if (!from) return;
-            for (QAction* a : menu->actions())
-                if (auto* b = from->findChild<QAbstractButton*>(a->objectName()); b && !a->objectName().isEmpty()) {
-                    a->setEnabled(b->isEnabled());
-                    a->setVisible(!b->isHidden());
-                    if (!a->menu()) {
-                        a->setCheckable(b->isCheckable());
-                        a->setChecked(b->isChecked());
-                    }
-                }
-        });
-        return SmallButton(pnlSmallMenuToolbar, button, GroupCaption(group), menu);
-    };
-    tbSmallMenuAdd = groupMenu(main_.pnlMenuAdd, "tbSmallMenuAdd", "PopupSmallMenuAdd");
-    tbSmallMenuList = groupMenu(main_.pnlMenuList, "tbSmallMenuList", "PopupSmallMenuList");
-    PopupSmallMenuList = tbSmallMenuList->menu();
-    tbSmallMenuOptions = groupMenu(main_.pnlMenuOptions, "tbSmallMenuOptions", "PopupSmallMenuOptions");
-    tbSmallMenuNameCollision = SmallButton(pnlSmallMenuToolbar, "tbSmallMenuNameCollision",
-                                           UIQ("mainu.lbltoolbarnamecollisionrule", "Name collision rule"), nullptr);
-    connect(tbSmallMenuNameCollision, &QToolButton::clicked, this,
-            [this] { main_.Guarded([this] { main_.tbSmallMenuNameCollisionClick(); }); });
-    tbSmallMenuTools = groupMenu(main_.pnlMenuTools, "tbSmallMenuTools", "PopupSmallMenuTools");
-    PopupSmallMenuTools = tbSmallMenuTools->menu();
-    TMainCommands* commands = main_.Commands.get();
-    if (commands) CopyMenuItems(commands->PopupToolsMore, PopupSmallMenuTools);
-    tbSmallMenuImport =
-        SmallButton(pnlSmallMenuToolbar, "tbSmallMenuImport", UIQ("mainu.mniimport", "Import"),
-                    commands ? commands->PopupImport : nullptr);
-    tbSmallMenuHelp = SmallButton(pnlSmallMenuToolbar, "tbSmallMenuHelp", commands ? commands->btnHelp->text() : "",
-                                  commands ? commands->PopupHelp : nullptr);
+    auto* menu = new QMenu(&main_);
+    menu->setObjectName(QString::fromLatin1(menuName));
+    for (QAbstractButton* b : group->findChildren<QAbstractButton*>()) {
+        if (b->text().isEmpty() || !b->isVisibleTo(group)) continue;
+        if (std::any_of(std::begin(kLeftOut), std::end(kLeftOut),
+                        [b](const char* n) { return b->objectName() == QLatin1String(n); }))
+            continue;
+        menu->addAction(BoundAction(b) ? BoundAction(b) : ButtonAction(b));
+    }
+    FollowButtonsOnShow(menu);
+    return SmallButton(pnlSmallMenuToolbar, button, GroupCaption(group), menu);
+}
 
-    // 2. Options: the two toggles, each with an "on" and an "off" item of which the one for
-    // the button's state is shown, and "Test names" while that button is shown.
-    QMenu* options = tbSmallMenuOptions->menu();
-    for (const char* name : {"mniPairRenaming", "AutoRefresh"}) {
-        auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name));
-        if (!b) continue;
-        for (const char* state : {"On", "Off"}) {
-            QAction* a = CopyButton(options, b);
-            a->setObjectName(QString::fromLatin1(name) + QString::fromLatin1(state));
-            // The state shows as the item's check mark.
-            a->setCheckable(true);
-        }
-    }
-    if (main_.mniTestNames) CopyButton(options, main_.mniTestNames);
-    connect(options, &QMenu::aboutToShow, this, [this, options] {
-        for (const char* name : {"mniPairRenaming", "AutoRefresh"}) {
-            auto* b = main_.findChild<QAbstractButton*>(QString::fromLatin1(name));
-            QAction* on = options->findChild<QAction*>(QString::fromLatin1(name) + "On");
-            QAction* off = options->findChild<QAction*>(QString::fromLatin1(name) + "Off");
-            if (!b || !on || !off) continue;
-            on->setVisible(b->isChecked());
-            off->setVisible(!b->isChecked());
-            on->setChecked(true);
-            off->setChecked(false);
-        }
-        if (QAction* test = options->findChild<QAction*>(QStringLiteral("mniTestNames")); test && main_.mniTestNames)
-            test->setVisible(!main_.mniTestNames->isHidden());
+// 2. Options: the two toggles with their state as the check mark, and "Test names" while
+// that button is shown.
+void TMainLayout::AddOptionsToggles(QMenu* options) {
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(main_.mniPairRenaming),
+                               static_cast<QAbstractButton*>(main_.AutoRefresh),
+                               static_cast<QAbstractButton*>(main_.mniTestNames)})
+        if (b) options->addAction(ButtonAction(b));
+}
+
+// 3. List: the list's move commands under the list menu's captions, enabled while there is
+// a current item.
+void TMainLayout::AddListMoveItems() {
+    auto view = [this] { return main_.CurrentView(); };
+    AddCommandRows(main_, PopupSmallMenuList, {
+        {},
+        {"mniListTop", UIN("mainu.mnimovetop", "Move Top"), [view] { view()->MoveToTop(); }},
+        {"mniListUp", UIN("mainu.mnimoveup", "Move Up"), [view] { view()->MoveUp(1); }},
+        {"mniListDown", UIN("mainu.mnimovedown", "Move Down"), [view] { view()->MoveDown(1); }},
+        {"mniListBottom", UIN("mainu.mnimovebottom", "Move Bottom"), [view] { view()->MoveToBottom(); }},
     });
-    // 3. List: the move items of the list menu.
-    PopupSmallMenuList->addSeparator();
-    for (const char* name : {"mniMoveTop", "mniMoveUp", "mniMoveDown", "mniMoveBottom"}) {
-        QAction* source = main_.PopupList->findChild<QAction*>(QString::fromLatin1(name));
-        if (!source) continue;
-        QAction* a = PopupSmallMenuList->addAction(source->text());
-        a->setObjectName(QStringLiteral("mniList") + QString::fromLatin1(name).mid(7));
-        QPointer<QAction> s(source);
-        connect(a, &QAction::triggered, this, [s] {
-            if (s) s->trigger();
-        });
-    }
 }
 
 void TMainLayout::UpdateListMoveItems(bool enabled) {

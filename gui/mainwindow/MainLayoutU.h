@@ -98,6 +98,12 @@ public:
     void SetSizing(const std::string& word);
 
 private:
+    void BuildLayoutMenu();
+    void BuildScrollBox();
+    void BuildSmallMenuBar();
+    QToolButton* GroupMenu(QWidget* group, const char* button, const char* menuName);
+    void AddOptionsToggles(QMenu* options);
+    void AddListMoveItems();
     std::array<QWidget*, 4> ToolbarGroups() const;
     void UpdateToolbarHeight();
     TMorvMain& main_;

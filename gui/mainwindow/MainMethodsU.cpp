@@ -18,6 +18,7 @@
 #include "BatchMethodRegistry.h"
 #include "BatchMethod_OutputFolder.h"
 #include "BatchMethod_Script.h"
+#include "CommandActions.h"
 #include "GuiHelper.h"
 #include "LoadScriptU.h"
 #include "MainU.h"
@@ -113,23 +114,58 @@ void TMorvMain::BuildMethodButtons() {
             Changeto1->addSeparator();
             continue;
         }
+        // One action adds a method of the kind: the button bar's button, the add-method menu
+        // and the method panels' "Add Method" menu.
         const std::string id = m.MethodId;
-        auto* b = new QPushButton(ToQ(m.Caption), MethodBar);
+        auto* add = new QAction(ToQ(m.Caption), AddMethodPopup);
+        add->setObjectName(QStringLiteral("mniAddMethod_") + ToQ(id));
+        add->setData(ToQ(id));
+        connect(add, &QAction::triggered, this, [this, id] { Guarded([&] { AddMethod(id); }); });
+        AddMethodPopup->addAction(add);
+        AddMethod1->addAction(add);
+        auto* b = new QPushButton(MethodBar);
         b->setObjectName(QStringLiteral("btnMethod_") + ToQ(id));
+        BindButton(b, add);
         b->setToolTip(b->text());
-        connect(b, &QPushButton::clicked, this, [this, id] { Guarded([&] { AddMethod(id); }); });
         grid->addWidget(b, i / 3, i % 3);
         ++i;
-        for (QMenu* menu : {AddMethodPopup, AddMethod1}) {
-            QAction* a = menu->addAction(ToQ(m.Caption));
-            a->setData(ToQ(id));
-            connect(a, &QAction::triggered, this, [this, id] { Guarded([&] { AddMethod(id); }); });
-        }
         QAction* c = Changeto1->addAction(ToQ(m.Caption));
         c->setData(ToQ(id));
         connect(c, &QAction::triggered, this, [this, id] { Guarded([&] { ChangeMethodKind(id); }); });
     }
 }
+
+namespace {
+
+// A button of the method toolbar: a compact symbol (its caption is the hint), or the caption.
+struct TMethodToolRow {
+    QToolButton* TMorvMain::*Button;
+    const char* Symbol;
+    TCommandRow Command;
+};
+
+QToolButton* MethodToolButton(TMorvMain& w, QWidget* bar, const TMethodToolRow& row) {
+    auto* b = new QToolButton(bar);
+    b->setObjectName(QString::fromLatin1(row.Command.Name));
+    QAction* a = MakeCommandAction(w, bar, row.Command);
+    if (row.Symbol) b->setText(QString::fromUtf8(row.Symbol));
+    BindButton(b, a, row.Symbol != nullptr);
+    b->setToolTip(a->text());
+    bar->layout()->addWidget(b);
+    w.*row.Button = b;
+    return b;
+}
+
+// The drop-down menu of a method toolbar button.
+QMenu* ButtonMenu(QToolButton* b, const char* name, QToolButton::ToolButtonPopupMode mode) {
+    auto* menu = new QMenu(b);
+    menu->setObjectName(QString::fromLatin1(name));
+    b->setMenu(menu);
+    b->setPopupMode(mode);
+    return menu;
+}
+
+}  // namespace
 
 void TMorvMain::BuildMethodToolBar() {
     MethodToolBar = new QWidget(pnlMethods);
@@ -137,99 +173,99 @@ void TMorvMain::BuildMethodToolBar() {
     auto* row = new QHBoxLayout(MethodToolBar);
     row->setContentsMargins(4, 2, 4, 2);
     row->setSpacing(2);
-    // Compact symbols; the caption is the hint.
-    auto button = [&](const char* name, const char* ui, const char* caption, void (TMorvMain::*handler)(),
-                      const char* symbol = nullptr) {
-        auto* b = new QToolButton(MethodToolBar);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setToolTip(UIQ(ui, caption));
-        b->setText(symbol ? QString::fromUtf8(symbol) : b->toolTip());
-        if (handler) connect(b, &QToolButton::clicked, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-        row->addWidget(b);
-        return b;
+    const TMethodToolRow moves[] = {
+        {&TMorvMain::mniAddBatchMethod, "+", {"mniAddBatchMethod", UIN("mainu.mniaddbatchmethod", "Add"), {}}},
+        {&TMorvMain::mniDeleteBatchMethod, "\u2212",
+         {"mniDeleteBatchMethod", UIN("mainu.mnideletebatchmethod", "Delete"), [this] { mniDeleteBatchMethodClick(); }}},
+        {&TMorvMain::mniClearBatchMethods, "\u2715",
+         {"mniClearBatchMethods", UIN("mainu.mniclearbatchmethods", "Clear"), [this] { mniClearBatchMethodsClick(); }}},
+        {&TMorvMain::mniBatchMethodsTop, "\u2912",
+         {"mniBatchMethodsTop", UIN("mainu.mnibatchmethodstop", "Top"), [this] { mniBatchMethodsTopClick(); }}},
+        {&TMorvMain::mniBatchMethodsUp, "\u2191",
+         {"mniBatchMethodsUp", UIN("mainu.mnibatchmethodsup", "Up"), [this] { mniBatchMethodsUpClick(); }}},
+        {&TMorvMain::mniBatchMethodsDown, "\u2193",
+         {"mniBatchMethodsDown", UIN("mainu.mnibatchmethodsdown", "Down"), [this] { mniBatchMethodsDownClick(); }}},
+        {&TMorvMain::mniBatchMethodsBottom, "\u2913",
+         {"mniBatchMethodsBottom", UIN("mainu.mnibatchmethodsbottom", "Bottom"), [this] { mniBatchMethodsBottomClick(); }}},
     };
-    mniAddBatchMethod = button("mniAddBatchMethod", "mainu.mniaddbatchmethod", "Add", nullptr, "+");
-    AddMethodPopup = new QMenu(mniAddBatchMethod);
-    AddMethodPopup->setObjectName(QStringLiteral("AddMethodPopup"));
-    mniAddBatchMethod->setMenu(AddMethodPopup);
-    mniAddBatchMethod->setPopupMode(QToolButton::InstantPopup);
-    mniDeleteBatchMethod = button("mniDeleteBatchMethod", "mainu.mnideletebatchmethod", "Delete",
-                                  &TMorvMain::mniDeleteBatchMethodClick, "\u2212");
-    mniClearBatchMethods =
-        button("mniClearBatchMethods", "mainu.mniclearbatchmethods", "Clear", &TMorvMain::mniClearBatchMethodsClick, "\u2715");
-    mniBatchMethodsTop = button("mniBatchMethodsTop", "mainu.mnibatchmethodstop", "Top", &TMorvMain::mniBatchMethodsTopClick, "\u2912");
-    mniBatchMethodsUp = button("mniBatchMethodsUp", "mainu.mnibatchmethodsup", "Up", &TMorvMain::mniBatchMethodsUpClick, "\u2191");
-    mniBatchMethodsDown =
-        button("mniBatchMethodsDown", "mainu.mnibatchmethodsdown", "Down", &TMorvMain::mniBatchMethodsDownClick, "\u2193");
-    mniBatchMethodsBottom =
-        button("mniBatchMethodsBottom", "mainu.mnibatchmethodsbottom", "Bottom", &TMorvMain::mniBatchMethodsBottomClick, "\u2913");
+    for (const TMethodToolRow& r : moves) MethodToolButton(*this, MethodToolBar, r);
+    AddMethodPopup = ButtonMenu(mniAddBatchMethod, "AddMethodPopup", QToolButton::InstantPopup);
     row->addStretch(1);
-    mniBatchMethodsLoad = button("mniBatchMethodsLoad", "mainu.mnibatchmethodsload", "Load", &TMorvMain::mniMethodListLoadClick);
-    PopupMethodsLoad = new QMenu(mniBatchMethodsLoad);
-    PopupMethodsLoad->setObjectName(QStringLiteral("PopupMethodsLoad"));
-    mniMethodListLoad = PopupMethodsLoad->addAction(UIQ("mainu.mnimethodlistload", "Load..."));
-    mniMethodListAppendTop = PopupMethodsLoad->addAction(UIQ("mainu.mnimethodlistappendtop", "Append at top..."));
-    mniMethodListAppendBottom =
-        PopupMethodsLoad->addAction(UIQ("mainu.mnimethodlistappendbottom", "Append at bottom..."));
-    mniMethodListLoadMoreSep = PopupMethodsLoad->addSeparator();
-    mniMethodListLoadMoreSep2 = PopupMethodsLoad->addSeparator();
-    mniMethodsListMoreRecent = PopupMethodsLoad->addAction(UIQ("mainu.mnimethodslistmorerecent", "More"));
-    mniMethodsClearRecent = PopupMethodsLoad->addAction(UIQ("mainu.mnimethodsclearrecent", "Clear recently opened..."));
-    mniMethodsClearRecent->setVisible(false);
-    connect(mniMethodListLoad, &QAction::triggered, this, [this] { Guarded([this] { mniMethodListLoadClick(); }); });
-    connect(mniMethodListAppendTop, &QAction::triggered, this,
-            [this] { Guarded([this] { mniMethodListAppendTopClick(); }); });
-    connect(mniMethodListAppendBottom, &QAction::triggered, this,
-            [this] { Guarded([this] { mniMethodListAppendBottomClick(); }); });
-    connect(mniMethodsListMoreRecent, &QAction::triggered, this,
-            [this] { Guarded([this] { mniMethodsListMoreRecentClick(); }); });
-    connect(mniMethodsClearRecent, &QAction::triggered, this,
-            [this] { Guarded([this] { mniMethodsClearRecentClick(); }); });
-    connect(PopupMethodsLoad, &QMenu::aboutToShow, this, [this] { PopupMethodsLoadPopup(); });
-    mniBatchMethodsLoad->setMenu(PopupMethodsLoad);
-    mniBatchMethodsLoad->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(mniBatchMethodsLoad, &QToolButton::pressed, this, [this] { mniBatchMethodsLoadMouseDown(); });
-    mniBatchMethodsSave = button("mniBatchMethodsSave", "mainu.mnibatchmethodssave", "Save", &TMorvMain::mniBatchMethodsSaveClick);
-    PopupMethodsSave = new QMenu(mniBatchMethodsSave);
-    PopupMethodsSave->setObjectName(QStringLiteral("PopupMethodsSave"));
-    mniMethodListSave = PopupMethodsSave->addAction(UIQ("mainu.mnimethodlistsave", "Save as..."));
-    mniMethodListSaveOverwrite = PopupMethodsSave->addAction(ToQ(lang::txtoverwrite()));
-    connect(mniMethodListSave, &QAction::triggered, this, [this] { Guarded([this] { mniBatchMethodsSaveClick(); }); });
-    connect(mniMethodListSaveOverwrite, &QAction::triggered, this,
-            [this] { Guarded([this] { mniMethodListSaveOverwriteClick(); }); });
+    MethodToolButton(*this, MethodToolBar,
+                     {&TMorvMain::mniBatchMethodsLoad, nullptr,
+                      {"mniBatchMethodsLoad", UIN("mainu.mnibatchmethodsload", "Load"), [this] { mniMethodListLoadClick(); }}});
+    BuildMethodsLoadMenu();
+    MethodToolButton(*this, MethodToolBar,
+                     {&TMorvMain::mniBatchMethodsSave, nullptr,
+                      {"mniBatchMethodsSave", UIN("mainu.mnibatchmethodssave", "Save"), [this] { mniBatchMethodsSaveClick(); }}});
+    PopupMethodsSave = ButtonMenu(mniBatchMethodsSave, "PopupMethodsSave", QToolButton::MenuButtonPopup);
+    const std::vector<QAction*> save = AddCommandRows(*this, PopupMethodsSave, {
+        {"mniMethodListSave", UIN("mainu.mnimethodlistsave", "Save as..."), [this] { mniBatchMethodsSaveClick(); }},
+        // Captioned with the file it overwrites when the menu opens.
+        {"mniMethodListSaveOverwrite", nullptr, nullptr, [this] { mniMethodListSaveOverwriteClick(); }},
+    });
+    mniMethodListSave = save[0];
+    mniMethodListSaveOverwrite = save[1];
+    mniMethodListSaveOverwrite->setText(ToQ(lang::txtoverwrite()));
     connect(PopupMethodsSave, &QMenu::aboutToShow, this, [this] { PopupMethodsSavePopup(); });
-    mniBatchMethodsSave->setMenu(PopupMethodsSave);
-    mniBatchMethodsSave->setPopupMode(QToolButton::MenuButtonPopup);
     if (auto* layout = qobject_cast<QVBoxLayout*>(pnlMethods->layout())) layout->insertWidget(1, MethodToolBar);
+    BuildMethodPopup();
+}
 
-    // The pop-up menu of the method panels.
+void TMorvMain::BuildMethodsLoadMenu() {
+    PopupMethodsLoad = ButtonMenu(mniBatchMethodsLoad, "PopupMethodsLoad", QToolButton::MenuButtonPopup);
+    const std::vector<QAction*> load = AddCommandRows(*this, PopupMethodsLoad, {
+        {"mniMethodListLoad", UIN("mainu.mnimethodlistload", "Load..."), [this] { mniMethodListLoadClick(); }},
+        {"mniMethodListAppendTop", UIN("mainu.mnimethodlistappendtop", "Append at top..."),
+         [this] { mniMethodListAppendTopClick(); }},
+        {"mniMethodListAppendBottom", UIN("mainu.mnimethodlistappendbottom", "Append at bottom..."),
+         [this] { mniMethodListAppendBottomClick(); }},
+        {},
+        {},
+        {"mniMethodsListMoreRecent", UIN("mainu.mnimethodslistmorerecent", "More"), [this] { mniMethodsListMoreRecentClick(); }},
+        {"mniMethodsClearRecent", UIN("mainu.mnimethodsclearrecent", "Clear recently opened..."),
+         [this] { mniMethodsClearRecentClick(); }},
+    });
+    mniMethodListLoad = load[0];
+    mniMethodListAppendTop = load[1];
+    mniMethodListAppendBottom = load[2];
+    mniMethodListLoadMoreSep = PopupMethodsLoad->actions()[3];
+    mniMethodListLoadMoreSep2 = PopupMethodsLoad->actions()[4];
+    mniMethodsListMoreRecent = load[5];
+    mniMethodsClearRecent = load[6];
+    mniMethodsClearRecent->setVisible(false);
+    connect(PopupMethodsLoad, &QMenu::aboutToShow, this, [this] { PopupMethodsLoadPopup(); });
+    connect(mniBatchMethodsLoad, &QToolButton::pressed, this, [this] { mniBatchMethodsLoadMouseDown(); });
+}
+
+// The pop-up menu of the method panels.
+void TMorvMain::BuildMethodPopup() {
     PopupMethod = new QMenu(this);
     PopupMethod->setObjectName(QStringLiteral("PopupMethod"));
     AddMethod1 = PopupMethod->addMenu(UIQ("mainu.addmethod1", "Add Method"));
     AddMethod1->setObjectName(QStringLiteral("AddMethod1"));
     Changeto1 = PopupMethod->addMenu(UIQ("mainu.changeto1", "Change Method to"));
     Changeto1->setObjectName(QStringLiteral("Changeto1"));
-    auto item = [this](const char* ui, const char* caption, void (TMorvMain::*handler)()) {
-        QAction* a = PopupMethod->addAction(UIQ(ui, caption));
-        connect(a, &QAction::triggered, this, [this, handler] { Guarded([&] { (this->*handler)(); }); });
-        return a;
-    };
-    item("mainu.mniduplicatemethod", "Duplicate", &TMorvMain::mniDuplicateMethodClick);
-    item("mainu.mnichangedescription", "Description...", &TMorvMain::mniChangeDescriptionClick);
-    item("mainu.mnimethodhelp", "Help", &TMorvMain::mniMethodHelpClick);
-    PopupMethod->addSeparator();
-    item("mainu.mnimethoddelete", "Delete", &TMorvMain::mniDeleteBatchMethodClick);
-    item("mainu.mnimethodclear", "Clear", &TMorvMain::mniClearBatchMethodsClick);
-    PopupMethod->addSeparator();
-    mniPopupTop = item("mainu.mnimethodtop", "Top", &TMorvMain::mniBatchMethodsTopClick);
-    mniPopupUp = item("mainu.mnimethodup", "Up", &TMorvMain::mniBatchMethodsUpClick);
-    mniPopupDown = item("mainu.mnimethoddown", "Down", &TMorvMain::mniBatchMethodsDownClick);
-    mniPopupBottom = item("mainu.mnimethodbottom", "Bottom", &TMorvMain::mniBatchMethodsBottomClick);
-    PopupMethod->addSeparator();
-    QAction* all = PopupMethod->addAction(UIQ("mainu.mnimethodcheckall", "Check all"));
-    connect(all, &QAction::triggered, this, [this] { SetAllMethodsActive(true); });
-    QAction* none = PopupMethod->addAction(UIQ("mainu.mnimethoduncheckall", "Uncheck all"));
-    connect(none, &QAction::triggered, this, [this] { SetAllMethodsActive(false); });
+    const std::vector<QAction*> a = AddCommandRows(*this, PopupMethod, {
+        {"mniDuplicateMethod", UIN("mainu.mniduplicatemethod", "Duplicate"), [this] { mniDuplicateMethodClick(); }},
+        {"mniChangeDescription", UIN("mainu.mnichangedescription", "Description..."), [this] { mniChangeDescriptionClick(); }},
+        {"mniMethodHelp", UIN("mainu.mnimethodhelp", "Help"), [this] { mniMethodHelpClick(); }},
+        {},
+        {"mniMethodDelete", UIN("mainu.mnimethoddelete", "Delete"), [this] { mniDeleteBatchMethodClick(); }},
+        {"mniMethodClear", UIN("mainu.mnimethodclear", "Clear"), [this] { mniClearBatchMethodsClick(); }},
+        {},
+        {"mniPopupTop", UIN("mainu.mnimethodtop", "Top"), [this] { mniBatchMethodsTopClick(); }},
+        {"mniPopupUp", UIN("mainu.mnimethodup", "Up"), [this] { mniBatchMethodsUpClick(); }},
+        {"mniPopupDown", UIN("mainu.mnimethoddown", "Down"), [this] { mniBatchMethodsDownClick(); }},
+        {"mniPopupBottom", UIN("mainu.mnimethodbottom", "Bottom"), [this] { mniBatchMethodsBottomClick(); }},
+        {},
+        {"mniMethodCheckAll", UIN("mainu.mnimethodcheckall", "Check all"), [this] { SetAllMethodsActive(true); }},
+        {"mniMethodUncheckAll", UIN("mainu.mnimethoduncheckall", "Uncheck all"), [this] { SetAllMethodsActive(false); }},
+    });
+    mniPopupTop = a[7];
+    mniPopupUp = a[8];
+    mniPopupDown = a[9];
+    mniPopupBottom = a[10];
     connect(PopupMethod, &QMenu::aboutToShow, this, [this] { PopupMethodOldPopup(); });
 }
 
@@ -342,13 +378,13 @@ void TMorvMain::UpdateMethodListState() {
     // Numbers and kind counts in one pass, so "auto" summaries follow at once.
     MethodPanels->UpdateHeaders();
     if (!mniDeleteBatchMethod) return;
-    mniDeleteBatchMethod->setEnabled(selected >= 0);
-    mniClearBatchMethods->setEnabled(count > 0);
-    mniBatchMethodsSave->setEnabled(count > 0);
-    mniBatchMethodsUp->setEnabled(selected > 0);
-    mniBatchMethodsTop->setEnabled(selected > 0);
-    mniBatchMethodsDown->setEnabled(selected >= 0 && selected < count - 1);
-    mniBatchMethodsBottom->setEnabled(selected >= 0 && selected < count - 1);
+    // On the commands' actions, which their buttons and the palette follow.
+    for (auto [button, on] : {std::pair{mniDeleteBatchMethod, selected >= 0}, {mniClearBatchMethods, count > 0},
+                              {mniBatchMethodsSave, count > 0}, {mniBatchMethodsUp, selected > 0},
+                              {mniBatchMethodsTop, selected > 0},
+                              {mniBatchMethodsDown, selected >= 0 && selected < count - 1},
+                              {mniBatchMethodsBottom, selected >= 0 && selected < count - 1}})
+        BoundAction(button)->setEnabled(on);
 }
 
 void TMorvMain::BeginMethodUpdate() { ++MethodUpdateCount; }

@@ -64,6 +64,7 @@
 #include "StuffDates.h"
 #include "StuffPaths.h"
 #include "ToolbarButtons.h"
+#include "CommandActions.h"
 #include "lang.h"
 #include "uConfig.h"
 #include "uVersion.h"
@@ -280,257 +281,316 @@ TMorvMain::~TMorvMain() {
     if (TAppGuiHelper::MainForm() == this) TAppGuiHelper::SetMainForm(nullptr);
 }
 
-void TMorvMain::BuildControls() {
-    // Program menu.
-    mnProgram = menuBar()->addMenu(UIQ("mainu.mnprogram", "&Program"));
-    mniSettings = mnProgram->addAction(UIQ("mainu.mnisettings", "Settings..."));
-    mniSettings->setObjectName(QStringLiteral("mniSettings"));
-    connect(mniSettings, &QAction::triggered, this, [this] { mniSettingsClick(); });
-    mniUndoBatch = mnProgram->addAction(UIQ("mainu.mniundobatch", "Undo batch"));
-    mniUndoBatch->setObjectName(QStringLiteral("mniUndoBatch"));
-    connect(mniUndoBatch, &QAction::triggered, this, [this] { mniUndoBatchClick(); });
-    mniCheckNewVersion = mnProgram->addAction(UIQ("mainu.michecknewversion", "Check for &new version..."));
-    mniCheckNewVersion->setObjectName(QStringLiteral("mniCheckNewVersion"));
-    connect(mniCheckNewVersion, &QAction::triggered, this, [this] { mniCheckNewVersionClick(); });
-    mnProgram->addSeparator();
-    mniAbout = mnProgram->addAction(UIQ("mainu.mniabout", "&About..."));
-    mniAbout->setObjectName(QStringLiteral("mniAbout"));
-    connect(mniAbout, &QAction::triggered, this, [this] { mniAboutClick(); });
-    mnProgram->addSeparator();
-    QAction* quit = mnProgram->addAction(UIQ("mainu.mniexit", "Exit"));
-    quit->setObjectName(QStringLiteral("mniExit"));
-    connect(quit, &QAction::triggered, this, [this] { close(); });
+// ---- Controls --------------------------------------------------------------------------
 
-    auto* central = new QWidget(this);
-    central->setObjectName(QStringLiteral("pnlMain"));
-    setCentralWidget(central);
-    auto* mainLayout = new QVBoxLayout(central);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
+namespace {
 
-    // Toolbar groups.
-    pnlMenu = new QWidget(central);
-    pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
-    auto* menuRow = new QHBoxLayout(pnlMenu);
+QVBoxLayout* Column(QWidget* w, int margin, int spacing) {
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(margin, margin, margin, margin);
+    l->setSpacing(spacing);
+    return l;
+}
+
+void BuildProgramMenu(TMorvMain& w) {
+    w.mnProgram = w.menuBar()->addMenu(UIQ("mainu.mnprogram", "&Program"));
+    const std::vector<QAction*> a = AddCommandRows(w, w.mnProgram, {
+        {"mniSettings", UIN("mainu.mnisettings", "Settings..."), [&w] { w.mniSettingsClick(); }},
+        {"mniUndoBatch", UIN("mainu.mniundobatch", "Undo batch"), [&w] { w.mniUndoBatchClick(); }},
+        {"mniCheckNewVersion", UIN("mainu.michecknewversion", "Check for &new version..."),
+         [&w] { w.mniCheckNewVersionClick(); }},
+        {},
+        {"mniAbout", UIN("mainu.mniabout", "&About..."), [&w] { w.mniAboutClick(); }},
+        {},
+        {"mniExit", UIN("mainu.mniexit", "Exit"), [&w] { w.close(); }},
+    });
+    w.mniSettings = a[0];
+    w.mniUndoBatch = a[1];
+    w.mniCheckNewVersion = a[2];
+    w.mniAbout = a[4];
+}
+
+// A toolbar button of the window's field that shows and runs its command's action.
+struct TToolbarRow {
+    QToolButton* TMorvMain::*Button;
+    TCommandRow Command;
+};
+
+QToolButton* CommandButton(TMorvMain& w, QWidget* parent, const TToolbarRow& row) {
+    QAction* a = MakeCommandAction(w, &w, row.Command);
+    QToolButton* b = MenuButton(parent, row.Command.Name, a->text());
+    BindButton(b, a);
+    w.*row.Button = b;
+    return b;
+}
+
+// The toolbar's groups: Add, List, Options and Tools.
+void BuildToolbarGroups(TMorvMain& w, QBoxLayout& mainLayout) {
+    w.pnlMenu = new QWidget(w.centralWidget());
+    w.pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
+    auto* menuRow = new QHBoxLayout(w.pnlMenu);
     // Tight, so every group fits beside the side panels at the default window width.
     menuRow->setContentsMargins(2, 2, 2, 2);
     menuRow->setSpacing(2);
-    btnAddFiles = MenuButton(pnlMenu, "btnAddFiles", UIQ("mainu.btnaddfiles", "Add files"));
-    btnAddFolders = MenuButton(pnlMenu, "btnAddFolders", UIQ("mainu.btnaddfolders", "Add folders"));
-    TBItem6 = MenuButton(pnlMenu, "TBItem6", UIQ("mainu.tbitem6", "Refresh"));
-    btnClearList = MenuButton(pnlMenu, "btnClearList", UIQ("mainu.btnclearlist", "Clear"));
-    mniImport = MenuButton(pnlMenu, "mniImport", UIQ("mainu.mniimport", "Import"));
-    btnSettings = MenuButton(pnlMenu, "btnSettings", UIQ("mainu.btnsettings", "Settings"));
-    btnAbout = MenuButton(pnlMenu, "btnAbout", UIQ("mainu.btnabout", "About"));
-    pnlMenuAdd = MenuGroup(pnlMenu, "pnlMenuAdd", UIQ("mainu.pnlmenuadd", "Add"), {btnAddFiles, btnAddFolders});
-    btnExport = MenuButton(pnlMenu, "btnExport", UIQ("mainu.btnexport", "Export"));
-    pnlMenuList = MenuGroup(pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"),
-                            {TBItem6, btnClearList, btnExport, mniImport});
-    pnlMenuOptions = MenuGroup(pnlMenu, "pnlMenuOptions", UIQ("mainu.pnlmenuoptions", "Options"), {btnSettings});
-    pnlMenuTools = MenuGroup(pnlMenu, "pnlMenuTools", UIQ("mainu.pnlmenutools", "Tools"), {btnAbout});
-    for (QWidget* g : {pnlMenuAdd, pnlMenuList, pnlMenuOptions, pnlMenuTools}) menuRow->addWidget(g);
+    const TToolbarRow rows[] = {
+        {&TMorvMain::btnAddFiles, {"btnAddFiles", UIN("mainu.btnaddfiles", "Add files"), [&w] { w.mniAddFilesClick(); }}},
+        {&TMorvMain::btnAddFolders,
+         {"btnAddFolders", UIN("mainu.btnaddfolders", "Add folders"), [&w] { w.mniAddFoldersClick(); }}},
+        {&TMorvMain::TBItem6, {"TBItem6", UIN("mainu.tbitem6", "Refresh"), [&w] { w.TBItem6Click(); }}},
+        {&TMorvMain::btnClearList, {"btnClearList", UIN("mainu.btnclearlist", "Clear"), [&w] { w.ClearItemList(); }}},
+        {&TMorvMain::btnExport, {"btnExport", UIN("mainu.btnexport", "Export"), [&w] { w.ListSaveClick(); }}},
+        {&TMorvMain::btnSettings, {"btnSettings", UIN("mainu.btnsettings", "Settings"), [&w] { w.mniSettingsClick(); }}},
+    };
+    std::vector<QToolButton*> b;
+    for (const TToolbarRow& row : rows) b.push_back(CommandButton(w, w.pnlMenu, row));
+    w.mniImport = MenuButton(w.pnlMenu, "mniImport", UIQ("mainu.mniimport", "Import"));
+    // About is the program menu's command; the help menu offers it.
+    w.btnAbout = MenuButton(w.pnlMenu, "btnAbout", QString());
+    BindButton(w.btnAbout, w.mniAbout);
+    w.btnAbout->setText(UIQ("mainu.btnabout", "About"));
+    w.pnlMenuAdd = MenuGroup(w.pnlMenu, "pnlMenuAdd", UIQ("mainu.pnlmenuadd", "Add"), {b[0], b[1]});
+    w.pnlMenuList = MenuGroup(w.pnlMenu, "pnlMenuList", UIQ("mainu.pnlmenulist", "List"), {b[2], b[3], b[4], w.mniImport});
+    w.pnlMenuOptions = MenuGroup(w.pnlMenu, "pnlMenuOptions", UIQ("mainu.pnlmenuoptions", "Options"), {b[5]});
+    w.pnlMenuTools = MenuGroup(w.pnlMenu, "pnlMenuTools", UIQ("mainu.pnlmenutools", "Tools"), {w.btnAbout});
+    for (QWidget* g : {w.pnlMenuAdd, w.pnlMenuList, w.pnlMenuOptions, w.pnlMenuTools}) menuRow->addWidget(g);
     menuRow->addStretch(1);
-    connect(TBItem6, &QToolButton::clicked, this, [this] { TBItem6Click(); });
-    connect(btnClearList, &QToolButton::clicked, this, [this] { ClearItemList(); });
-    BuildImportMenu();
-    connect(btnSettings, &QToolButton::clicked, this, [this] { mniSettingsClick(); });
-    connect(btnAbout, &QToolButton::clicked, this, [this] { mniAboutClick(); });
-    connect(btnAddFiles, &QToolButton::clicked, this, [this] { mniAddFilesClick(); });
-    connect(btnAddFolders, &QToolButton::clicked, this, [this] { mniAddFoldersClick(); });
-    mainLayout->addWidget(pnlMenu);
-    BuildExportImportMenu();
+    mainLayout.addWidget(w.pnlMenu);
+}
 
-    mniSearch = new QAction(this);
-    mniSearch->setObjectName(QStringLiteral("mniSearch"));
-    addAction(mniSearch);
-    mniSelectAll = new QAction(this);
-    mniSelectAll->setObjectName(QStringLiteral("mniSelectAll"));
-    addAction(mniSelectAll);
-
-    // Side-panel buttons, side panels and the item views between them.
-    auto* body = new QWidget(central);
-    auto* bodyRow = new QHBoxLayout(body);
-    bodyRow->setContentsMargins(0, 0, 0, 0);
-    bodyRow->setSpacing(0);
-    mainLayout->addWidget(body, 1);
-
-    static const char* const kPanelButtonNames[5] = {"Methods", "ItemDetails", "Preview", "Folders", "WatchFolder"};
+// The side-panel buttons of both columns (a panel's button shows in the column of its side).
+void BuildSidePanelButtons(TMorvMain& w, QWidget* body) {
+    static const char* const kNames[5] = {"Methods", "ItemDetails", "Preview", "Folders", "WatchFolder"};
     const QString captions[5] = {UIQ("mainu.btnleftpanelmethods", "Methods"),
                                  UIQ("mainu.btnleftpanelitemdetails", "Details"),
                                  UIQ("mainu.btnleftpanelpreview", "Preview"), UIQ("mainu.btnleftpanelfolders", "Folders"),
                                  UIQ("mainu.btnleftpanelwatchfolder", "Watch")};
-    pnlLeftButtons = new QWidget(body);
-    pnlLeftButtons->setObjectName(QStringLiteral("pnlLeftButtons"));
-    pnlRightButtons = new QWidget(body);
-    pnlRightButtons->setObjectName(QStringLiteral("pnlRightButtons"));
-    auto* leftCol = new QVBoxLayout(pnlLeftButtons);
-    auto* rightCol = new QVBoxLayout(pnlRightButtons);
-    for (auto* col : {leftCol, rightCol}) {
-        col->setContentsMargins(2, 2, 2, 2);
-        col->setSpacing(2);
-    }
+    w.pnlLeftButtons = new QWidget(body);
+    w.pnlLeftButtons->setObjectName(QStringLiteral("pnlLeftButtons"));
+    w.pnlRightButtons = new QWidget(body);
+    w.pnlRightButtons->setObjectName(QStringLiteral("pnlRightButtons"));
+    QVBoxLayout* leftCol = Column(w.pnlLeftButtons, 2, 2);
+    QVBoxLayout* rightCol = Column(w.pnlRightButtons, 2, 2);
     for (size_t i = 0; i < 5; ++i) {
-        LeftPanelButtons[i] = MenuButton(pnlLeftButtons, (std::string("btnLeftPanel") + kPanelButtonNames[i]).c_str(),
-                                         captions[i]);
-        RightPanelButtons[i] = MenuButton(
-            pnlRightButtons, (std::string("btnRightPanel") + kPanelButtonNames[i]).c_str(), captions[i]);
-        LeftPanelButtons[i]->setCheckable(true);
-        RightPanelButtons[i]->setCheckable(true);
-        leftCol->addWidget(LeftPanelButtons[i]);
-        rightCol->addWidget(RightPanelButtons[i]);
-        RightPanelButtons[i]->setVisible(false);
+        w.LeftPanelButtons[i] = MenuButton(w.pnlLeftButtons, (std::string("btnLeftPanel") + kNames[i]).c_str(), captions[i]);
+        w.RightPanelButtons[i] =
+            MenuButton(w.pnlRightButtons, (std::string("btnRightPanel") + kNames[i]).c_str(), captions[i]);
+        w.LeftPanelButtons[i]->setCheckable(true);
+        w.RightPanelButtons[i]->setCheckable(true);
+        leftCol->addWidget(w.LeftPanelButtons[i]);
+        rightCol->addWidget(w.RightPanelButtons[i]);
+        w.RightPanelButtons[i]->setVisible(false);
     }
-    LeftPanelButtons[0]->setChecked(true);
+    w.LeftPanelButtons[0]->setChecked(true);
     leftCol->addStretch(1);
     rightCol->addStretch(1);
-    pnlRightButtons->setVisible(false);
+    w.pnlRightButtons->setVisible(false);
+}
 
+// The method list with its help text and the method button bar.
+QWidget* BuildMethodList(TMorvMain& w, QWidget* parent) {
+    w.sbMethods = new QScrollArea(parent);
+    w.sbMethods->setObjectName(QStringLiteral("sbMethods"));
+    w.sbMethods->setWidgetResizable(true);
+    w.sbMethods->setFrameShape(QFrame::NoFrame);
+    auto* methodHolder = new QWidget();
+    auto* holderLayout = Column(methodHolder, 0, -1);
+    w.pnlMethodList = new QWidget(methodHolder);
+    w.pnlMethodList->setObjectName(QStringLiteral("pnlMethodList"));
+    Column(w.pnlMethodList, 4, 2);
+    holderLayout->addWidget(w.pnlMethodList);
+    auto* none = new QLabel(UIQ("mainu.lblnomethodsfound", "No renaming methods yet. Add one below."), methodHolder);
+    none->setObjectName(QStringLiteral("pnlNoMethodsFound"));
+    none->setAlignment(Qt::AlignCenter);
+    none->setWordWrap(true);
+    w.pnlNoMethodsFound = none;
+    holderLayout->addWidget(none);
+    holderLayout->addStretch(1);
+    w.sbMethods->setWidget(methodHolder);
+    return w.sbMethods;
+}
+
+QWidget* BuildMethodButtonBar(TMorvMain& w, QWidget* parent) {
+    w.pnlMethodsAdd = new QWidget(parent);
+    w.pnlMethodsAdd->setObjectName(QStringLiteral("pnlMethodsAdd"));
+    auto* addLayout = Column(w.pnlMethodsAdd, 4, -1);
+    auto* addCaption = new QLabel(UIQ("mainu.lbladdmethod", "Add method"), w.pnlMethodsAdd);
+    addCaption->setObjectName(QStringLiteral("lblAddMethod"));
+    addLayout->addWidget(addCaption);
+    w.MethodBar = new QWidget(w.pnlMethodsAdd);
+    w.MethodBar->setObjectName(QStringLiteral("MethodBar"));
+    new QGridLayout(w.MethodBar);
+    w.MethodBar->layout()->setContentsMargins(0, 0, 0, 0);
+    w.MethodBar->layout()->setSpacing(2);
+    addLayout->addWidget(w.MethodBar);
+    return w.pnlMethodsAdd;
+}
+
+// The four other side panels, empty until their frames are installed.
+void BuildPanelHolders(TMorvMain& w) {
+    auto panel = [&w](const char* name) {
+        auto* p = new QWidget(w.pnlLeft);
+        p->setObjectName(QString::fromLatin1(name));
+        Column(p, 0, -1);
+        p->setVisible(false);
+        w.pnlLeft->layout()->addWidget(p);
+        return p;
+    };
+    w.FileInfoPanel = panel("FileInfoPanel");
+    w.PreviewPanel = panel("PreviewPanel");
+    w.pnlFolderPanel = panel("pnlFolderPanel");
+    w.FolderWatchPanel = panel("FolderWatchPanel");
+}
+
+// The list header: search, search column and the palette's edit.
+void BuildListHeader(TMorvMain& w, QBoxLayout& centerLayout) {
+    w.pnlListMenu = new QWidget(w.Panel3);
+    w.pnlListMenu->setObjectName(QStringLiteral("pnlListMenu"));
+    auto* row = new QHBoxLayout(w.pnlListMenu);
+    row->setContentsMargins(4, 4, 4, 4);
+    w.edtSearch = new QLineEdit(w.pnlListMenu);
+    w.edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    w.edtSearch->setPlaceholderText(UIQ("mainu.edtsearch", "Search"));
+    w.cbSearchColumn = new QComboBox(w.pnlListMenu);
+    w.cbSearchColumn->setObjectName(QStringLiteral("cbSearchColumn"));
+    w.edtCommandPalette = new QLineEdit(w.pnlListMenu);
+    w.edtCommandPalette->setObjectName(QStringLiteral("edtCommandPalette"));
+    w.edtCommandPalette->setPlaceholderText(ToQ(lang::txtcommandpalettehinttext()));
+    w.edtCommandPalette->setVisible(false);
+    row->addWidget(w.edtSearch, 2);
+    row->addWidget(w.cbSearchColumn, 1);
+    row->addStretch(1);
+    row->addWidget(w.edtCommandPalette, 2);
+    centerLayout.addWidget(w.pnlListMenu);
+}
+
+void BuildItemViews(TMorvMain& w, QBoxLayout& centerLayout) {
+    w.pnlViews = new QStackedWidget(w.Panel3);
+    w.pnlViews->setObjectName(QStringLiteral("pnlViews"));
+    // The view helpers set the grids up.
+    w.lstItems = new QTableView(w.pnlViews);
+    w.lstItems->setObjectName(QStringLiteral("lstItems"));
+    w.grdItemThumbnails = new QTableView(w.pnlViews);
+    w.grdItemThumbnails->setObjectName(QStringLiteral("grdItemThumbnails"));
+    w.pnlViews->addWidget(w.lstItems);
+    w.pnlViews->addWidget(w.grdItemThumbnails);
+    centerLayout.addWidget(w.pnlViews, 1);
+}
+
+void BuildHelpGettingStarted(TMorvMain& w, QBoxLayout& centerLayout) {
+    w.pnlHelpGettingStarted = new QWidget(w.Panel3);
+    w.pnlHelpGettingStarted->setObjectName(QStringLiteral("pnlHelpGettingStarted"));
+    auto* helpRow = new QHBoxLayout(w.pnlHelpGettingStarted);
+    helpRow->setContentsMargins(8, 6, 8, 6);
+    w.btnHelpGettingStarted =
+        new QPushButton(UIQ("mainu.btnhelpgettingstarted", "Help getting started"), w.pnlHelpGettingStarted);
+    w.btnHelpGettingStarted->setObjectName(QStringLiteral("btnHelpGettingStarted"));
+    w.chkHelpGettingStarted = new QCheckBox(UIQ("mainu.chkhelpgettingstarted", "Show at start"), w.pnlHelpGettingStarted);
+    w.chkHelpGettingStarted->setObjectName(QStringLiteral("chkHelpGettingStarted"));
+    w.chkHelpGettingStarted->setChecked(true);
+    helpRow->addWidget(w.btnHelpGettingStarted);
+    helpRow->addSpacing(16);
+    helpRow->addWidget(w.chkHelpGettingStarted);
+    helpRow->addStretch(1);
+    QObject::connect(w.btnHelpGettingStarted, &QPushButton::clicked, &w,
+                     [] { TAppGuiHelper::OpenHelpPage("gettingstarted", "getting-started-button"); });
+    // Unticked: stored at once and both help panels go away.
+    QObject::connect(w.chkHelpGettingStarted, &QCheckBox::toggled, &w, [&w](bool on) {
+        if (Config().MainHelpGettingStarted == on) return;
+        Config().MainHelpGettingStarted = on;
+        Config().Save();
+        if (!on) {
+            w.pnlHelpGettingStarted->setVisible(false);
+            if (w.pnlNoMethodsFound) w.pnlNoMethodsFound->setVisible(false);
+        }
+    });
+    centerLayout.addWidget(w.pnlHelpGettingStarted);
+}
+
+// The batch bar: batch mode, output folder, collision rule and the start button.
+void BuildBatchBar(TMorvMain& w, QBoxLayout& mainLayout) {
+    w.pnlBatch = new QWidget(w.centralWidget());
+    w.pnlBatch->setObjectName(QStringLiteral("pnlBatch"));
+    auto* batchRow = new QHBoxLayout(w.pnlBatch);
+    batchRow->setContentsMargins(6, 4, 6, 4);
+    w.cbBatchMode = new QComboBox(w.pnlBatch);
+    w.cbBatchMode->setObjectName(QStringLiteral("cbBatchMode"));
+    TAppGuiHelper::FillBatchModeCombo(*w.cbBatchMode);
+    w.edtOutputFolder = new QLineEdit(w.pnlBatch);
+    w.edtOutputFolder->setObjectName(QStringLiteral("edtOutputFolder"));
+    w.edtOutputFolder->setPlaceholderText(ToQ(lang::txtfolder()));
+    w.btnNameCollisionRule = new QToolButton(w.pnlBatch);
+    w.btnNameCollisionRule->setObjectName(QStringLiteral("btnNameCollisionRule"));
+    w.btnNameCollisionRule->setText(UIQ("mainu.btnnamecollisionrule", "Name collision"));
+    w.btnNameCollisionRule->setPopupMode(QToolButton::InstantPopup);
+    w.mnNameCollisionRule = new QMenu(w.btnNameCollisionRule);
+    w.mnNameCollisionRule->setObjectName(QStringLiteral("mnNameCollisionRule"));
+    w.btnNameCollisionRule->setMenu(w.mnNameCollisionRule);
+    w.btnStartBatch = new QPushButton(UIQ("mainu.btnstartbatch", "Start batch"), w.pnlBatch);
+    w.btnStartBatch->setObjectName(QStringLiteral("btnStartBatch"));
+    w.btnStartBatch->setMinimumWidth(140);
+    w.btnStartBatch->setDefault(true);
+    batchRow->addWidget(w.cbBatchMode);
+    batchRow->addWidget(w.edtOutputFolder, 1);
+    batchRow->addWidget(w.btnNameCollisionRule);
+    batchRow->addWidget(w.btnStartBatch);
+    mainLayout.addWidget(w.pnlBatch);
+}
+
+QTimer* Timer(TMorvMain& w, const char* name) {
+    auto* t = new QTimer(&w);
+    t->setObjectName(QString::fromLatin1(name));
+    t->setSingleShot(true);
+    return t;
+}
+
+}  // namespace
+
+void TMorvMain::BuildControls() {
+    BuildProgramMenu(*this);
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    setCentralWidget(central);
+    QVBoxLayout* mainLayout = Column(central, 0, 0);
+    BuildToolbarGroups(*this, *mainLayout);
+    BuildImportMenu();
+    BuildSidePanels(*mainLayout);
+    BuildBatchBar(*this, *mainLayout);
+    StartupTimer = Timer(*this, "StartupTimer");
+    StartupTimer->setInterval(5);
+    connect(StartupTimer, &QTimer::timeout, this, [this] { StartupTimerTimer(); });
+    StartBatchTimer = Timer(*this, "StartBatchTimer");
+    BuildBatchControls(Panel3);
+}
+
+// The side-panel buttons and the side panels with the item views between them.
+void TMorvMain::BuildSidePanels(QBoxLayout& mainLayout) {
+    auto* body = new QWidget(centralWidget());
+    auto* bodyRow = new QHBoxLayout(body);
+    bodyRow->setContentsMargins(0, 0, 0, 0);
+    bodyRow->setSpacing(0);
+    mainLayout.addWidget(body, 1);
+    BuildSidePanelButtons(*this, body);
     splMain = new QSplitter(Qt::Horizontal, body);
     splMain->setObjectName(QStringLiteral("splMain"));
     splMain->setChildrenCollapsible(false);
     bodyRow->addWidget(pnlLeftButtons);
     bodyRow->addWidget(splMain, 1);
     bodyRow->addWidget(pnlRightButtons);
-
     pnlLeft = new QWidget(splMain);
     pnlLeft->setObjectName(QStringLiteral("pnlLeft"));
     pnlLeft->setMinimumWidth(200);
-    auto* leftLayout = new QVBoxLayout(pnlLeft);
-    leftLayout->setContentsMargins(0, 0, 0, 0);
-    leftLayout->setSpacing(0);
-
-    // Methods panel.
-    pnlMethods = new QWidget(pnlLeft);
-    pnlMethods->setObjectName(QStringLiteral("pnlMethods"));
-    auto* methodsLayout = new QVBoxLayout(pnlMethods);
-    methodsLayout->setContentsMargins(0, 0, 0, 0);
-    methodsLayout->setSpacing(0);
-    methodsLayout->addWidget(
-        PanelTitle(pnlMethods, "lblRenamingMethods", UIQ("mainu.lblrenamingmethods", "Renaming methods"),
-                   &lblRenamingMethods));
-    sbMethods = new QScrollArea(pnlMethods);
-    sbMethods->setObjectName(QStringLiteral("sbMethods"));
-    sbMethods->setWidgetResizable(true);
-    sbMethods->setFrameShape(QFrame::NoFrame);
-    auto* methodHolder = new QWidget();
-    auto* holderLayout = new QVBoxLayout(methodHolder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    pnlMethodList = new QWidget(methodHolder);
-    pnlMethodList->setObjectName(QStringLiteral("pnlMethodList"));
-    auto* listLayout = new QVBoxLayout(pnlMethodList);
-    listLayout->setContentsMargins(4, 4, 4, 4);
-    listLayout->setSpacing(2);
-    holderLayout->addWidget(pnlMethodList);
-    pnlNoMethodsFound = new QLabel(UIQ("mainu.lblnomethodsfound", "No renaming methods yet. Add one below."),
-                                   methodHolder);
-    pnlNoMethodsFound->setObjectName(QStringLiteral("pnlNoMethodsFound"));
-    static_cast<QLabel*>(pnlNoMethodsFound)->setAlignment(Qt::AlignCenter);
-    static_cast<QLabel*>(pnlNoMethodsFound)->setWordWrap(true);
-    holderLayout->addWidget(pnlNoMethodsFound);
-    holderLayout->addStretch(1);
-    sbMethods->setWidget(methodHolder);
-    methodsLayout->addWidget(sbMethods, 1);
-    pnlMethodsAdd = new QWidget(pnlMethods);
-    pnlMethodsAdd->setObjectName(QStringLiteral("pnlMethodsAdd"));
-    auto* addLayout = new QVBoxLayout(pnlMethodsAdd);
-    addLayout->setContentsMargins(4, 4, 4, 4);
-    auto* addCaption = new QLabel(UIQ("mainu.lbladdmethod", "Add method"), pnlMethodsAdd);
-    addCaption->setObjectName(QStringLiteral("lblAddMethod"));
-    addLayout->addWidget(addCaption);
-    MethodBar = new QWidget(pnlMethodsAdd);
-    MethodBar->setObjectName(QStringLiteral("MethodBar"));
-    new QGridLayout(MethodBar);
-    MethodBar->layout()->setContentsMargins(0, 0, 0, 0);
-    MethodBar->layout()->setSpacing(2);
-    addLayout->addWidget(MethodBar);
-    methodsLayout->addWidget(pnlMethodsAdd);
-    BuildUpdateNotice(*methodsLayout);
-    leftLayout->addWidget(pnlMethods);
-
-    auto panel = [this](const char* name) {
-        auto* p = new QWidget(pnlLeft);
-        p->setObjectName(QString::fromLatin1(name));
-        auto* l = new QVBoxLayout(p);
-        l->setContentsMargins(0, 0, 0, 0);
-        p->setVisible(false);
-        pnlLeft->layout()->addWidget(p);
-        return p;
-    };
-    FileInfoPanel = panel("FileInfoPanel");
-    PreviewPanel = panel("PreviewPanel");
-    pnlFolderPanel = panel("pnlFolderPanel");
-    FolderWatchPanel = panel("FolderWatchPanel");
-
-    // Item views.
+    Column(pnlLeft, 0, 0)->addWidget(BuildMethodsPanel());
+    BuildPanelHolders(*this);
     Panel3 = new QWidget(splMain);
     Panel3->setObjectName(QStringLiteral("Panel3"));
-    auto* centerLayout = new QVBoxLayout(Panel3);
-    centerLayout->setContentsMargins(0, 0, 0, 0);
-    centerLayout->setSpacing(0);
-    pnlListMenu = new QWidget(Panel3);
-    pnlListMenu->setObjectName(QStringLiteral("pnlListMenu"));
-    auto* listMenuRow = new QHBoxLayout(pnlListMenu);
-    listMenuRow->setContentsMargins(4, 4, 4, 4);
-    edtSearch = new QLineEdit(pnlListMenu);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    edtSearch->setPlaceholderText(UIQ("mainu.edtsearch", "Search"));
-    cbSearchColumn = new QComboBox(pnlListMenu);
-    cbSearchColumn->setObjectName(QStringLiteral("cbSearchColumn"));
-    edtCommandPalette = new QLineEdit(pnlListMenu);
-    edtCommandPalette->setObjectName(QStringLiteral("edtCommandPalette"));
-    edtCommandPalette->setPlaceholderText(ToQ(lang::txtcommandpalettehinttext()));
-    edtCommandPalette->setVisible(false);
-    listMenuRow->addWidget(edtSearch, 2);
-    listMenuRow->addWidget(cbSearchColumn, 1);
-    listMenuRow->addStretch(1);
-    listMenuRow->addWidget(edtCommandPalette, 2);
-    connect(mniSearch, &QAction::triggered, edtSearch, [this] { edtSearch->setFocus(); });
-    centerLayout->addWidget(pnlListMenu);
-
-    pnlViews = new QStackedWidget(Panel3);
-    pnlViews->setObjectName(QStringLiteral("pnlViews"));
-    // The view helpers set the grids up.
-    lstItems = new QTableView(pnlViews);
-    lstItems->setObjectName(QStringLiteral("lstItems"));
-    grdItemThumbnails = new QTableView(pnlViews);
-    grdItemThumbnails->setObjectName(QStringLiteral("grdItemThumbnails"));
-    pnlViews->addWidget(lstItems);
-    pnlViews->addWidget(grdItemThumbnails);
-    centerLayout->addWidget(pnlViews, 1);
-
-    pnlHelpGettingStarted = new QWidget(Panel3);
-    pnlHelpGettingStarted->setObjectName(QStringLiteral("pnlHelpGettingStarted"));
-    auto* helpRow = new QHBoxLayout(pnlHelpGettingStarted);
-    helpRow->setContentsMargins(8, 6, 8, 6);
-    btnHelpGettingStarted = new QPushButton(UIQ("mainu.btnhelpgettingstarted", "Help getting started"),
-                                            pnlHelpGettingStarted);
-    btnHelpGettingStarted->setObjectName(QStringLiteral("btnHelpGettingStarted"));
-    chkHelpGettingStarted = new QCheckBox(UIQ("mainu.chkhelpgettingstarted", "Show at start"), pnlHelpGettingStarted);
-    chkHelpGettingStarted->setObjectName(QStringLiteral("chkHelpGettingStarted"));
-    chkHelpGettingStarted->setChecked(true);
-    helpRow->addWidget(btnHelpGettingStarted);
-    helpRow->addSpacing(16);
-    helpRow->addWidget(chkHelpGettingStarted);
-    helpRow->addStretch(1);
-    connect(btnHelpGettingStarted, &QPushButton::clicked, this,
-            [] { TAppGuiHelper::OpenHelpPage("gettingstarted", "getting-started-button"); });
-    // Unticked: stored at once and both help panels go away.
-    connect(chkHelpGettingStarted, &QCheckBox::toggled, this, [this](bool on) {
-        if (Config().MainHelpGettingStarted == on) return;
-        Config().MainHelpGettingStarted = on;
-        Config().Save();
-        if (!on) {
-            pnlHelpGettingStarted->setVisible(false);
-            if (pnlNoMethodsFound) pnlNoMethodsFound->setVisible(false);
-        }
-    });
-    centerLayout->addWidget(pnlHelpGettingStarted);
-
+    QVBoxLayout* centerLayout = Column(Panel3, 0, 0);
+    BuildListHeader(*this, *centerLayout);
+    BuildItemViews(*this, *centerLayout);
+    BuildHelpGettingStarted(*this, *centerLayout);
     PopupList = new QMenu(this);
     PopupList->setObjectName(QStringLiteral("PopupList"));
     PopupColumns = new QMenu(this);
     PopupColumns->setObjectName(QStringLiteral("PopupColumns"));
-
     pnlRight = new QWidget(splMain);
     pnlRight->setObjectName(QStringLiteral("pnlRight"));
     new QVBoxLayout(pnlRight);
@@ -546,45 +606,19 @@ void TMorvMain::BuildControls() {
         leftWidth_ = TAppGuiHelper::MulDiv(pnlLeft->width(), kPPI, kPPI);
         if (pnlRight->isVisible()) rightWidth_ = TAppGuiHelper::MulDiv(pnlRight->width(), kPPI, kPPI);
     });
+}
 
-    // Batch bar.
-    pnlBatch = new QWidget(central);
-    pnlBatch->setObjectName(QStringLiteral("pnlBatch"));
-    auto* batchRow = new QHBoxLayout(pnlBatch);
-    batchRow->setContentsMargins(6, 4, 6, 4);
-    cbBatchMode = new QComboBox(pnlBatch);
-    cbBatchMode->setObjectName(QStringLiteral("cbBatchMode"));
-    TAppGuiHelper::FillBatchModeCombo(*cbBatchMode);
-    edtOutputFolder = new QLineEdit(pnlBatch);
-    edtOutputFolder->setObjectName(QStringLiteral("edtOutputFolder"));
-    edtOutputFolder->setPlaceholderText(ToQ(lang::txtfolder()));
-    btnNameCollisionRule = new QToolButton(pnlBatch);
-    btnNameCollisionRule->setObjectName(QStringLiteral("btnNameCollisionRule"));
-    btnNameCollisionRule->setText(UIQ("mainu.btnnamecollisionrule", "Name collision"));
-    btnNameCollisionRule->setPopupMode(QToolButton::InstantPopup);
-    mnNameCollisionRule = new QMenu(btnNameCollisionRule);
-    mnNameCollisionRule->setObjectName(QStringLiteral("mnNameCollisionRule"));
-    btnNameCollisionRule->setMenu(mnNameCollisionRule);
-    btnStartBatch = new QPushButton(UIQ("mainu.btnstartbatch", "Start batch"), pnlBatch);
-    btnStartBatch->setObjectName(QStringLiteral("btnStartBatch"));
-    btnStartBatch->setMinimumWidth(140);
-    btnStartBatch->setDefault(true);
-    batchRow->addWidget(cbBatchMode);
-    batchRow->addWidget(edtOutputFolder, 1);
-    batchRow->addWidget(btnNameCollisionRule);
-    batchRow->addWidget(btnStartBatch);
-    mainLayout->addWidget(pnlBatch);
-
-
-    StartupTimer = new QTimer(this);
-    StartupTimer->setObjectName(QStringLiteral("StartupTimer"));
-    StartupTimer->setInterval(5);
-    StartupTimer->setSingleShot(true);
-    connect(StartupTimer, &QTimer::timeout, this, [this] { StartupTimerTimer(); });
-    StartBatchTimer = new QTimer(this);
-    StartBatchTimer->setObjectName(QStringLiteral("StartBatchTimer"));
-    StartBatchTimer->setSingleShot(true);
-    BuildBatchControls(Panel3);
+// The methods panel: its title, the method list, the button bar and the update notice.
+QWidget* TMorvMain::BuildMethodsPanel() {
+    pnlMethods = new QWidget(pnlLeft);
+    pnlMethods->setObjectName(QStringLiteral("pnlMethods"));
+    QVBoxLayout* methodsLayout = Column(pnlMethods, 0, 0);
+    methodsLayout->addWidget(PanelTitle(pnlMethods, "lblRenamingMethods",
+                                        UIQ("mainu.lblrenamingmethods", "Renaming methods"), &lblRenamingMethods));
+    methodsLayout->addWidget(BuildMethodList(*this, pnlMethods), 1);
+    methodsLayout->addWidget(BuildMethodButtonBar(*this, pnlMethods));
+    BuildUpdateNotice(*methodsLayout);
+    return pnlMethods;
 }
 
 void TMorvMain::ApplyPanelWidths() {

@@ -424,9 +424,12 @@ private:
     void CreateOutputFolderMethod();
     void ForgetHalfBuiltWindow();
     void BuildControls();
-    void BuildExportImportMenu();
+    void BuildSidePanels(QBoxLayout& mainLayout);
+    QWidget* BuildMethodsPanel();
     void BuildMethodButtons();
     void BuildMethodToolBar();
+    void BuildMethodsLoadMenu();
+    void BuildMethodPopup();
     void BuildImportMenu();
     void WireMethodPanels();
     void InstallWindowProcHook();

@@ -24,6 +24,7 @@
 #include "CommandPalette.h"
 #include "GuiHelper.h"
 #include "GuiTestUtil.h"
+#include "ItemListCommands.h"
 #include "JsonUtil.h"
 #include "KeyboardShortcutU.h"
 #include "MainCommandsU.h"
@@ -195,6 +196,37 @@ TEST(MainWindowKeys, AListCommandRunsOnlyWhileTheListHasTheFocus) {
     EXPECT_EQ(afterList, 3);
 }
 
+// A list command's key shows in the compact list menu, but works only in the list: not while
+// the menu's button has the focus, and once (not twice) in the list.
+TEST(MainWindowKeys, AListCommandKeyIsNotRunByTheCompactMenuButton) {
+    TGuiSandbox box;
+    box.WriteChosenConfig("\"main.menu.sizing\": \"supercompact\", \"keyboard.shortcuts\": {\"List > Mark all\": 117}");
+    const auto files = MakeFiles(box, 3);
+    int onButton = -1, inList = -1, runs = 0;
+    QString shown;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems(files, 0);
+                  // The compact list menu holds the list menu's action for this test.
+                  QAction* markAll = w.ListCommands()->Action("mniMarkAll");
+                  w.Layout->PopupSmallMenuList->addAction(markAll);
+                  QObject::connect(markAll, &QAction::triggered, [&runs] { ++runs; });
+                  shown = markAll->shortcut().toString();
+                  for (int i = 0; i < w.CurrentItems->Count(); ++i) w.CurrentItems->Items()[i]->Checked = false;
+                  w.activateWindow();
+                  w.Layout->tbSmallMenuList->setFocus();
+                  QTest::keyClick(w.Layout->tbSmallMenuList, Qt::Key_F6);
+                  onButton = w.CurrentItems->CheckedCount();
+                  w.lstItems->setFocus();
+                  QTest::keyClick(w.lstItems, Qt::Key_F6);
+                  inList = w.CurrentItems->CheckedCount();
+              }),
+              0);
+    EXPECT_EQ(shown, QStringLiteral("F6"));
+    EXPECT_EQ(onButton, 0);
+    EXPECT_EQ(inList, 3);
+    EXPECT_EQ(runs, 1);
+}
+
 TEST(MainWindowKeys, F1OpensTheHelpOfTheFocusedControlShiftF1Nothing) {
     TGuiSandbox box;
     box.WriteChosenConfig();
@@ -259,6 +291,8 @@ TEST(KeyboardShortcuts, SettingsOkStoresTheCodeAndDefaultRemovesIt) {
     };
     TJSON afterSet, afterDefault;
     std::string row;
+    // The list menu's item (the command's action) shows the key the dialog gave.
+    QString menuKey, menuKeyAfterDefault;
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   edit([](TfrmKeyboardShortcut& d) {
                       d.chkCtrl->setChecked(true);
@@ -267,13 +301,17 @@ TEST(KeyboardShortcuts, SettingsOkStoresTheCodeAndDefaultRemovesIt) {
                   w.mniSettingsClick();
                   afterSet = ReadJSON(box.ConfigFile());
                   row = CommandNamed(w, name) ? std::to_string(CommandNamed(w, name)->Shortcut) : "";
+                  menuKey = w.ListCommands()->Action("mniMarkAll")->shortcut().toString();
                   edit([](TfrmKeyboardShortcut& d) { QTest::mouseClick(d.btnDefault, Qt::LeftButton); });
                   w.mniSettingsClick();
                   afterDefault = ReadJSON(box.ConfigFile());
+                  menuKeyAfterDefault = w.ListCommands()->Action("mniMarkAll")->shortcut().toString();
               }),
               0);
     EXPECT_EQ(afterSet["keyboard.shortcuts"][name], 16500);
     EXPECT_EQ(row, "16500");
+    EXPECT_EQ(menuKey, QStringLiteral("Ctrl+F5"));
+    EXPECT_EQ(menuKeyAfterDefault, QString());
     EXPECT_FALSE(afterDefault["keyboard.shortcuts"].contains(name));
     EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
 }

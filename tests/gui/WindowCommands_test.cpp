@@ -124,7 +124,9 @@ TEST(WindowCommands, RemoveAndLoadListAreReachableAndRemoveCanBeRebound) {
                   QAction* load = ListMenuAction(w, "LoadList1");
                   ASSERT_NE(remove, nullptr);
                   ASSERT_NE(load, nullptr);
-                  EXPECT_EQ(remove->text().toStdString(), "Remove\tDel");
+                  // The caption is the command's own; the menu shows the key beside it.
+                  EXPECT_EQ(remove->text().toStdString(), "Remove");
+                  EXPECT_EQ(remove->shortcut().toString().toStdString(), "Del");
                   EXPECT_EQ(load->text().toStdString(), "Load List...");
                   // The toolbar's Import button offers it too.
                   ASSERT_NE(w.mniLoadList, nullptr);
@@ -150,7 +152,8 @@ TEST(WindowCommands, RemoveAndLoadListAreReachableAndRemoveCanBeRebound) {
                   // Bound to F8, in the thumbnail grid.
                   std::optional<TJSON> keys = TJSON::parse(R"({"List > Remove": 119})");
                   w.Palette->ApplyShortcuts(keys);
-                  EXPECT_EQ(remove->text().toStdString(), "Remove\tF8");
+                  EXPECT_EQ(remove->text().toStdString(), "Remove");
+                  EXPECT_EQ(remove->shortcut().toString().toStdString(), "F8");
                   w.ListCommands()->mniThumbnailsGridClick();
                   ASSERT_EQ(w.CurrentView(), static_cast<TItemsViewHelper*>(w.ThumbnailView()));
                   w.grdItemThumbnails->setFocus();

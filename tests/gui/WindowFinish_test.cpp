@@ -135,11 +135,11 @@ TEST(DialogKeys, ExportOpensWithTheFileNameFocused) {
     EXPECT_TRUE(fileFocused);
 }
 
-TEST(Captions, MenuCaptionsLoseShortcutAndMnemonics) {
+TEST(Captions, MenuCaptionsLoseTheirMnemonics) {
     const std::pair<const char*, const char*> cases[] = {
-        {"Override new filename...\tF2", "Override new filename..."},
+        {"Override new filename...", "Override new filename..."},
         {"&About...", "About..."},
-        {"Save && close\tCtrl+S", "Save & close"},
+        {"Save && close", "Save & close"},
         {"Plain", "Plain"},
         {"", ""},
     };
@@ -289,7 +289,7 @@ TEST(MenuSizing, SuperCompactTogglesShowTheirState) {
                           shown.push_back(FromQ(a->objectName()) + (a->isChecked() ? " on" : " off"));
               }),
               0);
-    EXPECT_EQ(shown, (std::vector<std::string>{"mniPairRenamingOn on", "AutoRefreshOff off"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"mniPairRenaming on", "AutoRefresh off"}));
 }
 
 TEST(CommandLine, AFolderIsAskedForOverTheShownWindow) {

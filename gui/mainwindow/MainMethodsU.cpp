@@ -32,6 +32,7 @@
 #include "PromptService.h"
 #include "QtText.h"
 #include "StuffPaths.h"
+#include "ToolbarButtons.h"
 #include "lang.h"
 #include "uConfig.h"
 
@@ -122,6 +123,7 @@ void TMorvMain::BuildMethodButtons() {
         auto* add = new QAction(ToQ(m.Caption), AddMethodPopup);
         add->setObjectName(QStringLiteral("mniAddMethod_") + ToQ(id));
         add->setData(ToQ(id));
+        add->setIcon(ToolbarIcon(add->objectName()));
         connect(add, &QAction::triggered, this, [this, id] { Guarded([&] { AddMethod(id); }); });
         AddMethodPopup->addAction(add);
         AddMethod1->addAction(add);
@@ -133,6 +135,7 @@ void TMorvMain::BuildMethodButtons() {
         ++i;
         QAction* c = Changeto1->addAction(ToQ(m.Caption));
         c->setData(ToQ(id));
+        c->setIcon(add->icon());
         connect(c, &QAction::triggered, this, [this, id] { Guarded([&] { ChangeMethodKind(id); }); });
     }
 }

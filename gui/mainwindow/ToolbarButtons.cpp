@@ -55,6 +55,21 @@ constexpr TToolbarIcon kToolbarIcons[] = {
     {"mniExit", "application-exit", "application-exit"},
     {"mniGPSValues", "mark-location", "find-location"},
     {"mnicommandlineconfig", "utilities-terminal", "utilities-terminal"},
+    // The add-method commands, one per method kind.
+    {"mniAddMethod_newname", "edit-rename", "insert-text"},
+    {"mniAddMethod_newcase", "format-text-uppercase", "format-text-bold"},
+    {"mniAddMethod_move", "transform-move", "go-jump"},
+    {"mniAddMethod_remove", "list-remove", "list-remove"},
+    {"mniAddMethod_removepattern", "edit-clear", "edit-delete"},
+    {"mniAddMethod_renumber", "format-list-ordered", "view-sort-ascending"},
+    {"mniAddMethod_replace", "edit-find-replace", "edit-find-replace"},
+    {"mniAddMethod_add", "list-add", "list-add"},
+    {"mniAddMethod_list", "view-list-text", "format-justify-left"},
+    {"mniAddMethod_listreplace", "document-replace", "edit-paste"},
+    {"mniAddMethod_swap", "exchange-positions", "object-flip-horizontal"},
+    {"mniAddMethod_trim", "edit-cut", "edit-cut"},
+    {"mniAddMethod_timestamp", "chronometer", "x-office-calendar"},
+    {"mniAddMethod_script", "text-x-script", "text-x-script"},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -503,4 +504,40 @@ TEST(MethodPanels, NewMethodsOfEveryKindRenameAlikeSavedLoadedAndDuplicated) {
         EXPECT_EQ(WindowResults(loaded), shown);
     }
     EXPECT_TRUE(box.Prompts.Unexpected.empty()) << (box.Prompts.Unexpected.empty() ? "" : box.Prompts.Unexpected[0]);
+}
+
+// Under the theme the program sets on a bare X server, every method kind's command shows an
+// image: its add action (menu and button bar) and its "Change Method to" entry.
+TEST(MethodPanels, EveryMethodKindHasAThemeIcon) {
+    TGuiSandbox box;
+    StartConfig(box);
+    const QString theme = QIcon::themeName(), fallback = QIcon::fallbackThemeName();
+    const QStringList paths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths(paths + QStringList{QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("breeze"));
+    QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+    std::vector<std::string> missing;
+    size_t kinds = 0;
+    {
+        TMorvMain w;
+        for (const TMethodIndexEntry& m : TMethodList::MethodIndex()) {
+            if (m.MethodId.empty()) continue;
+            ++kinds;
+            const QString id = ToQ(m.MethodId);
+            auto* add = w.AddMethodPopup->findChild<QAction*>(QStringLiteral("mniAddMethod_") + id);
+            auto* button = w.MethodBar->findChild<QPushButton*>(QStringLiteral("btnMethod_") + id);
+            if (!add || add->icon().isNull()) missing.push_back("action " + m.MethodId);
+            if (!button || button->icon().isNull()) missing.push_back("button " + m.MethodId);
+            if (add && !w.AddMethod1->actions().contains(add)) missing.push_back("Add Method " + m.MethodId);
+            bool changeTo = false;
+            for (QAction* c : w.Changeto1->actions())
+                if (c->data().toString() == id) changeTo = !c->icon().isNull();
+            if (!changeTo) missing.push_back("Change Method to " + m.MethodId);
+        }
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName(theme);
+    QIcon::setFallbackThemeName(fallback);
+    EXPECT_EQ(kinds, 14u);
+    EXPECT_EQ(missing, std::vector<std::string>{});
 }

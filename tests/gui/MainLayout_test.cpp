@@ -756,6 +756,59 @@ TEST(MainLayout, ToolbarFitsBesideThePanelsAtTheDefaultWidth) {
     EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
+namespace {
+
+// The visible controls of the list header row (the item-mode buttons one by one) that lie
+// over another or outside the row, as "name/name" or "name".
+std::vector<std::string> HeaderRowOverlaps(TMorvMain& w) {
+    QWidget* row = w.pnlListMenu;
+    std::vector<std::pair<std::string, QRect>> shown;
+    for (QWidget* c : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!c->isVisible()) continue;
+        if (c->objectName() == QLatin1String("pnlItemModes")) {
+            for (QWidget* b : c->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (b->isVisible())
+                    shown.emplace_back(b->objectName().toStdString(), QRect(b->mapTo(row, QPoint(0, 0)), b->size()));
+            continue;
+        }
+        shown.emplace_back(c->objectName().toStdString(), c->geometry());
+    }
+    std::vector<std::string> faults;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (!row->rect().contains(shown[i].second)) faults.push_back(shown[i].first);
+        for (size_t j = i + 1; j < shown.size(); ++j)
+            if (shown[i].second.intersects(shown[j].second)) faults.push_back(shown[i].first + "/" + shown[j].first);
+    }
+    return faults;
+}
+
+}  // namespace
+
+// With side panels left and right at the first window size the list header's controls
+// share the room of the centre column, with the palette closed and open.
+TEST(MainLayout, ListHeaderControlsDoNotOverlapBetweenTwoPanels) {
+    TGuiSandbox box;
+    box.WriteChosenConfig("\"main.panellocation.fileinfo\": \"right\"");
+    std::vector<std::string> closed, open;
+    bool bothSides = false;
+    int centre = 0;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  QApplication::processEvents();
+                  bothSides = w.pnlLeft->isVisible() && w.pnlRight->isVisible();
+                  centre = w.pnlListMenu->width();
+                  closed = HeaderRowOverlaps(w);
+                  OpenPalette(w);
+                  QApplication::processEvents();
+                  open = HeaderRowOverlaps(w);
+              }),
+              0);
+    EXPECT_TRUE(bothSides);
+    EXPECT_LT(centre, 500);
+    EXPECT_EQ(closed, std::vector<std::string>{});
+    EXPECT_EQ(open, std::vector<std::string>{});
+}
+
 TEST(MainLayout, MenuPositionTopMovesTheToolbarOutOfTheListArea) {
     TGuiSandbox box;
     box.WriteChosenConfig("\"main.menu.position\": \"top\"");

@@ -76,8 +76,6 @@ public:
     TfrmItemDetails* ItemDetailsFrame = nullptr;
     TfrmItemPreview* ItemPreviewFrame = nullptr;
     TfrmWatchFolder* WatchFolderFrame = nullptr;
-    QWidget* ResultFrame = nullptr;
-    QWidget* ErrorsFrame = nullptr;
     std::array<QWidget*, 5> LeftPanels{};
     std::array<QWidget*, 5> RightPanels{};
     double MenuScale = 1.111;
@@ -102,7 +100,6 @@ public:
     QToolButton* btnAddFolders = nullptr;
     QToolButton* TBItem6 = nullptr;  // "Refresh"
     QToolButton* btnClearList = nullptr;
-    QAction* mniLoadList = nullptr;  // "Load List..." under the toolbar's Import
     QToolButton* btnSettings = nullptr;
     QToolButton* btnAbout = nullptr;
     QMenu* mnProgram = nullptr;
@@ -110,8 +107,6 @@ public:
     QAction* mniAbout = nullptr;
     QAction* mniUndoBatch = nullptr;
     QAction* mniCheckNewVersion = nullptr;
-    QWidget* pnlUpgrade = nullptr;
-    QLabel* lblUpgradeNow = nullptr;
     std::string ClientId;  // the installation's client identifier of the update check
     QAction* mniSearch = nullptr;
     QAction* mniSelectAll = nullptr;
@@ -196,8 +191,6 @@ public:
     // MainExportImport.cpp); "Export": the list into a file.
     QToolButton* mniImport = nullptr;
     QMenu* PopupImport = nullptr;
-    QAction* mniImportFilesCSVFile = nullptr;
-    QAction* mniImportCsvData = nullptr;
     QToolButton* btnExport = nullptr;
     void ListSaveClick();
     // Paths handed over by the file manager (pieces of one message).
@@ -211,15 +204,10 @@ public:
     QToolButton* mniTestNames = nullptr;  // test now, while auto test is off
     QLabel* lblBatchMode = nullptr;
     QLabel* lblOutputFolder = nullptr;
-    QToolButton* btnOutputFolderSelect = nullptr;
     QToolButton* btnFileMode = nullptr;
     QToolButton* btnFolderMode = nullptr;
     QToolButton* mniPairRenaming = nullptr;
     QLabel* lblToolbarNameCollisionRule = nullptr;
-    QWidget* pnlLastResult = nullptr;
-    QWidget* pnlErrors = nullptr;
-    QLabel* lblStatusItemCount = nullptr;
-    QLabel* lblStatusErrors = nullptr;
     QLabel* lblStatusStatus = nullptr;
     QLabel* lblStatusPairrenaming = nullptr;
 
@@ -249,11 +237,6 @@ public:
     QToolButton* mniBatchMethodsBottom = nullptr;
     QToolButton* mniBatchMethodsLoad = nullptr;
     QToolButton* mniBatchMethodsSave = nullptr;
-    QMenu* PopupMethodsLoad = nullptr;
-    QAction* mniMethodListLoadMoreSep = nullptr;
-    QAction* mniMethodsListMoreRecent = nullptr;
-    QAction* mniMethodsClearRecent = nullptr;
-    QAction* mniMethodListSaveOverwrite = nullptr;
     // Set by the auto-test road; counts the restarts until then.
     int AutoTestRestarts = 0;
     // Test runs made so far.
@@ -314,6 +297,8 @@ protected:
 
 private:
     // ---- Own to the window's life (MainU.cpp, MainUpdate.cpp) ----------------------------
+    QWidget* pnlUpgrade = nullptr;
+    QLabel* lblUpgradeNow = nullptr;
     std::unique_ptr<TNameCollisionRuleManager> CollisionRuleManager;
     QLabel* lblUpdateCloseBtn = nullptr;
     void ApplyConfig();
@@ -335,6 +320,9 @@ private:
     void UpdateCheckDone(bool hasUpdate, const std::string& newVersion);
 
     // ---- Own to adding items (MainAddItems.cpp, MainExportImport.cpp, MainImportCsv.cpp) ---
+    QAction* mniLoadList = nullptr;  // "Load List..." under the toolbar's Import
+    QAction* mniImportFilesCSVFile = nullptr;
+    QAction* mniImportCsvData = nullptr;
     void AddFoldersAsItems(const std::vector<std::string>& folders, bool addRoots, bool addSubfolders);
     void FormDropFiles(const std::vector<std::string>& names);
     void mniImportFilesCSVFileClick();
@@ -342,6 +330,11 @@ private:
     void UpdateItemCount() { UpdateStatusBar(); }
 
     // ---- Own to the method panels and method-list files (MainMethodsU.cpp) ----------------
+    QMenu* PopupMethodsLoad = nullptr;
+    QAction* mniMethodListLoadMoreSep = nullptr;
+    QAction* mniMethodsListMoreRecent = nullptr;
+    QAction* mniMethodsClearRecent = nullptr;
+    QAction* mniMethodListSaveOverwrite = nullptr;
     QWidget* MethodToolBar = nullptr;
     QMenu* AddMethodPopup = nullptr;
     QMenu* PopupMethodsSave = nullptr;
@@ -375,6 +368,13 @@ private:
     static std::function<int(TMorvMain&)>& AskLoadScript();
 
     // ---- Own to the test and batch road (MainBatchU.cpp) ---------------------------------
+    QWidget* ResultFrame = nullptr;
+    QWidget* ErrorsFrame = nullptr;
+    QToolButton* btnOutputFolderSelect = nullptr;
+    QWidget* pnlLastResult = nullptr;
+    QWidget* pnlErrors = nullptr;
+    QLabel* lblStatusItemCount = nullptr;
+    QLabel* lblStatusErrors = nullptr;
     QToolButton* btnOutputFolderTags = nullptr;
     void btnFileModeClick();
     void btnFolderModeClick();

@@ -129,9 +129,10 @@ TEST(WindowCommands, RemoveAndLoadListAreReachableAndRemoveCanBeRebound) {
                   EXPECT_EQ(remove->shortcut().toString().toStdString(), "Del");
                   EXPECT_EQ(load->text().toStdString(), "Load List...");
                   // The toolbar's Import button offers it too.
-                  ASSERT_NE(w.mniLoadList, nullptr);
+                  auto* importLoad = w.findChild<QAction*>(QStringLiteral("mniLoadList"));
+                  ASSERT_NE(importLoad, nullptr);
                   ASSERT_NE(w.mniImport->menu(), nullptr);
-                  EXPECT_TRUE(w.mniImport->menu()->actions().contains(w.mniLoadList));
+                  EXPECT_TRUE(w.mniImport->menu()->actions().contains(importLoad));
 
                   TCommand* removeCommand = w.Palette->FindByCaption("List > Remove");
                   ASSERT_NE(removeCommand, nullptr);

@@ -121,8 +121,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         // 3. Portable write check and first use.
         CheckFirstUse();
         BuildControls();
-        // 4.
-        MenuScale = 1.111;
+        // 4. The toolbar's scale starts with the layout (15).
         // 5, 6. Item lists and the method list.
         CreateItemLists();
         // 7. Not wider than 80 % of the desktop.
@@ -217,11 +216,8 @@ void TMorvMain::CreateViewHelpers() {
     listCommands_ = std::make_unique<TItemListCommands>(*this, *listHelper_, *thumbHelper_, currentView_);
 }
 
-// No panel on either side yet; each button's hint is its caption, a right-hand twin's the
-// caption of its left-hand one.
+// Each side-panel button's hint is its caption, a right-hand twin's that of its left-hand one.
 void TMorvMain::PrepareSidePanelButtons() {
-    LeftPanels.fill(nullptr);
-    RightPanels.fill(nullptr);
     for (size_t i = 0; i < LeftPanelButtons.size(); ++i) {
         LeftPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());
         RightPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());

@@ -76,9 +76,6 @@ public:
     TfrmItemDetails* ItemDetailsFrame = nullptr;
     TfrmItemPreview* ItemPreviewFrame = nullptr;
     TfrmWatchFolder* WatchFolderFrame = nullptr;
-    std::array<QWidget*, 5> LeftPanels{};
-    std::array<QWidget*, 5> RightPanels{};
-    double MenuScale = 1.111;
     std::unique_ptr<TCommandPalette> Palette;
     // Menus, keys and the palette box; the layout of toolbar and side panels.
     std::unique_ptr<TMainCommands> Commands;
@@ -107,7 +104,6 @@ public:
     QAction* mniAbout = nullptr;
     QAction* mniUndoBatch = nullptr;
     QAction* mniCheckNewVersion = nullptr;
-    std::string ClientId;  // the installation's client identifier of the update check
     QAction* mniSearch = nullptr;
     QAction* mniSelectAll = nullptr;
     QWidget* pnlLeftButtons = nullptr;
@@ -297,6 +293,7 @@ protected:
 
 private:
     // ---- Own to the window's life (MainU.cpp, MainUpdate.cpp) ----------------------------
+    std::string ClientId;  // the installation's client identifier of the update check
     QWidget* pnlUpgrade = nullptr;
     QLabel* lblUpgradeNow = nullptr;
     std::unique_ptr<TNameCollisionRuleManager> CollisionRuleManager;

@@ -288,7 +288,9 @@ QVBoxLayout* Column(QWidget* w, int margin, int spacing) {
     return l;
 }
 
-void BuildProgramMenu(TMorvMain& w) {
+}  // namespace
+
+void TMorvMain::BuildProgramMenu(TMorvMain& w) {
     w.mnProgram = w.menuBar()->addMenu(UIQ("mainu.mnprogram", "&Program"));
     const std::vector<QAction*> a = AddCommandRows(w, w.mnProgram, {
         {"mniSettings", UIN("mainu.mnisettings", "Settings..."), [&w] { w.mniSettingsClick(); }},
@@ -306,6 +308,8 @@ void BuildProgramMenu(TMorvMain& w) {
     w.mniAbout = a[4];
 }
 
+namespace {
+
 // A toolbar button of the window's field that shows and runs its command's action.
 struct TToolbarRow {
     QToolButton* TMorvMain::*Button;
@@ -320,8 +324,10 @@ QToolButton* CommandButton(TMorvMain& w, QWidget* parent, const TToolbarRow& row
     return b;
 }
 
+}  // namespace
+
 // The toolbar's groups: Add, List, Options and Tools.
-void BuildToolbarGroups(TMorvMain& w, QBoxLayout& mainLayout) {
+void TMorvMain::BuildToolbarGroups(TMorvMain& w, QBoxLayout& mainLayout) {
     w.pnlMenu = new QWidget(w.centralWidget());
     w.pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
     auto* menuRow = new QHBoxLayout(w.pnlMenu);
@@ -353,6 +359,8 @@ void BuildToolbarGroups(TMorvMain& w, QBoxLayout& mainLayout) {
     mainLayout.addWidget(w.pnlMenu);
 }
 
+namespace {
+
 // The side-panel buttons of both columns (a panel's button shows in the column of its side).
 void BuildSidePanelButtons(TMorvMain& w, QWidget* body) {
     static const char* const kNames[5] = {"Methods", "ItemDetails", "Preview", "Folders", "WatchFolder"};
@@ -382,8 +390,10 @@ void BuildSidePanelButtons(TMorvMain& w, QWidget* body) {
     w.pnlRightButtons->setVisible(false);
 }
 
+}  // namespace
+
 // The method list with its help text and the method button bar.
-QWidget* BuildMethodList(TMorvMain& w, QWidget* parent) {
+QWidget* TMorvMain::BuildMethodList(TMorvMain& w, QWidget* parent) {
     w.sbMethods = new QScrollArea(parent);
     w.sbMethods->setObjectName(QStringLiteral("sbMethods"));
     w.sbMethods->setWidgetResizable(true);
@@ -405,7 +415,7 @@ QWidget* BuildMethodList(TMorvMain& w, QWidget* parent) {
     return w.sbMethods;
 }
 
-QWidget* BuildMethodButtonBar(TMorvMain& w, QWidget* parent) {
+QWidget* TMorvMain::BuildMethodButtonBar(TMorvMain& w, QWidget* parent) {
     w.pnlMethodsAdd = new QWidget(parent);
     w.pnlMethodsAdd->setObjectName(QStringLiteral("pnlMethodsAdd"));
     auto* addLayout = Column(w.pnlMethodsAdd, 4, -1);
@@ -420,6 +430,8 @@ QWidget* BuildMethodButtonBar(TMorvMain& w, QWidget* parent) {
     addLayout->addWidget(w.MethodBar);
     return w.pnlMethodsAdd;
 }
+
+namespace {
 
 // The four other side panels, empty until their frames are installed.
 void BuildPanelHolders(TMorvMain& w) {

@@ -94,12 +94,8 @@ public:
     QWidget* pnlMenuOptions = nullptr;
     QWidget* pnlMenuTools = nullptr;
     QToolButton* btnAddFiles = nullptr;
-    QToolButton* btnAddFolders = nullptr;
     QToolButton* TBItem6 = nullptr;  // "Refresh"
-    QToolButton* btnClearList = nullptr;
-    QToolButton* btnSettings = nullptr;
     QToolButton* btnAbout = nullptr;
-    QMenu* mnProgram = nullptr;
     QAction* mniSettings = nullptr;
     QAction* mniAbout = nullptr;
     QAction* mniUndoBatch = nullptr;
@@ -115,11 +111,9 @@ public:
     QWidget* pnlRight = nullptr;
     QWidget* pnlMethods = nullptr;
     QLabel* lblRenamingMethods = nullptr;
-    QScrollArea* sbMethods = nullptr;
     QWidget* pnlMethodList = nullptr;
     QWidget* pnlNoMethodsFound = nullptr;
     QWidget* pnlMethodsAdd = nullptr;
-    QWidget* MethodBar = nullptr;
     QWidget* FileInfoPanel = nullptr;
     QWidget* PreviewPanel = nullptr;
     QWidget* pnlFolderPanel = nullptr;
@@ -156,7 +150,6 @@ public:
     void mniAboutClick();
     // ---- Update check (MainUpdate.cpp) --------------------------------------------
     void ShowUpdateNotice(const std::string& version);
-    void mniCheckNewVersionClick();
     void TBItem6Click();
 
     // The first-use dialog was declined: the program ends without saving.
@@ -188,7 +181,6 @@ public:
     QToolButton* mniImport = nullptr;
     QMenu* PopupImport = nullptr;
     QToolButton* btnExport = nullptr;
-    void ListSaveClick();
     // Paths handed over by the file manager (pieces of one message).
     void HandOverReceived(const std::vector<std::string>& pieces);
     // Scan problems of the last add (names that are not UTF-8, unreadable folders).
@@ -221,7 +213,6 @@ public:
     std::string NameCollisionRuleText() const;
     void mniTestNamesClick() { RunBatch(true); }
     void tbSmallMenuNameCollisionClick();
-    void mniUndoBatchClick();
 
     // ---- Method panels and method-list files (MainMethodsU.cpp) ----------------------
     QToolButton* mniAddBatchMethod = nullptr;
@@ -293,6 +284,13 @@ protected:
 
 private:
     // ---- Own to the window's life (MainU.cpp, MainUpdate.cpp) ----------------------------
+    QMenu* mnProgram = nullptr;
+    QToolButton* btnAddFolders = nullptr;
+    QToolButton* btnClearList = nullptr;
+    QToolButton* btnSettings = nullptr;
+    QScrollArea* sbMethods = nullptr;
+    QWidget* MethodBar = nullptr;
+    void mniCheckNewVersionClick();
     std::string ClientId;  // the installation's client identifier of the update check
     QWidget* pnlUpgrade = nullptr;
     QLabel* lblUpgradeNow = nullptr;
@@ -317,6 +315,7 @@ private:
     void UpdateCheckDone(bool hasUpdate, const std::string& newVersion);
 
     // ---- Own to adding items (MainAddItems.cpp, MainExportImport.cpp, MainImportCsv.cpp) ---
+    void ListSaveClick();
     QAction* mniLoadList = nullptr;  // "Load List..." under the toolbar's Import
     QAction* mniImportFilesCSVFile = nullptr;
     QAction* mniImportCsvData = nullptr;
@@ -365,6 +364,7 @@ private:
     static std::function<int(TMorvMain&)>& AskLoadScript();
 
     // ---- Own to the test and batch road (MainBatchU.cpp) ---------------------------------
+    void mniUndoBatchClick();
     QWidget* ResultFrame = nullptr;
     QWidget* ErrorsFrame = nullptr;
     QToolButton* btnOutputFolderSelect = nullptr;
@@ -425,6 +425,11 @@ private:
     void CreateOutputFolderMethod();
     void ForgetHalfBuiltWindow();
     void BuildControls();
+    // The form's builders that fill the window's own controls.
+    static void BuildProgramMenu(TMorvMain& w);
+    static void BuildToolbarGroups(TMorvMain& w, QBoxLayout& mainLayout);
+    static QWidget* BuildMethodList(TMorvMain& w, QWidget* parent);
+    static QWidget* BuildMethodButtonBar(TMorvMain& w, QWidget* parent);
     void BuildSidePanels(QBoxLayout& mainLayout);
     QWidget* BuildMethodsPanel();
     void BuildMethodButtons();

@@ -56,7 +56,9 @@ class TfrmWatchFolder;
 // The public part is what the other units of the window (commands, layout, list commands,
 // side panels, the batch runner, the hand-over), the program start, the tests and the
 // benchmarks call; what only the window's own units (MainU, MainBatchU, MainMethodsU,
-// MainAddItems, MainExportImport, MainImportCsv, MainUpdate) use is private, by unit.
+// MainAddItems, MainExportImport, MainImportCsv, MainUpdate) use is private, by unit. Some
+// public controls are filled or read only by free helpers of those units (the help panel and
+// batch bar builders, the summary's source) or by tests that hold them directly.
 class TMorvMain : public QMainWindow {
 public:
     // FormCreate. Raises when the portable folder cannot be written (nothing else runs).

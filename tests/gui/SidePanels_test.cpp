@@ -21,6 +21,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 #include <zlib.h>
 
@@ -397,6 +398,7 @@ struct TFakeToolRuns {
     std::mutex Lock;
     std::condition_variable Changed;
     int Started = 0, Released = 0, Ended = 0;
+    int FailingRun = 0;  // this run raises instead of answering
 
     explicit TFakeToolRuns(TGuiSandbox& box) {
         WriteFile(GetAppFilePath(TAppFileKind::afkToolCache),
@@ -421,6 +423,11 @@ struct TFakeToolRuns {
         const int run = ++Started;
         Changed.notify_all();
         Changed.wait_for(lock, std::chrono::seconds(10), [&] { return Released >= run; });
+        if (run == FailingRun) {
+            ++Ended;
+            Changed.notify_all();
+            throw std::runtime_error("no room for the output");
+        }
         std::string out;
         for (const std::string& f : files) {
             const std::filesystem::path p(f);
@@ -604,6 +611,42 @@ TEST(ItemDetailsToolRead, ItemsRemovedAndTheWindowClosedDuringAReadAreLetGo) {
     EXPECT_TRUE(cleared);
     EXPECT_TRUE(stillWorks);
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
+}
+
+TEST(ItemDetailsToolRead, ARunThatRaisesIsReportedAndLeavesTheItemUnread) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    TFakeToolRuns tool(box);
+    tool.FailingRun = 1;
+    const std::string a = box.Dir / "a.xyz";
+    WriteFile(a, "data");
+    bool untouched = false;
+    int runsAfterFailure = 0;
+    std::string model;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems({a}, 0);
+                  TfrmItemDetails& d = *w.ItemDetailsFrame;
+                  TRenInfo* item = w.CurrentItems->GetItem(0);
+                  d.SetItem(item);
+                  OpenToolGroup(d);
+                  tool.Release(1);
+                  WaitFor([&] { return !d.ExifToolReading(); });
+                  QTest::qWait(50);
+                  // Not marked as read nor as failed, and not read again on its own.
+                  untouched = !item->ExifToolLoaded && !item->ExifToolFailed && item->ErrorCode == stOk &&
+                              d.ShownRows().empty() && !d.lblMsg->text().isEmpty();
+                  runsAfterFailure = tool.Count(tool.Started);
+                  // Asked again, it is read.
+                  tool.Release(2);
+                  OpenToolGroup(d);
+                  WaitFor([&] { return !d.ExifToolReading(); });
+                  model = ShownValue(d, "Model");
+              }),
+              0);
+    EXPECT_TRUE(untouched);
+    EXPECT_EQ(runsAfterFailure, 1);
+    EXPECT_EQ(model, "Model of a.xyz");
+    EXPECT_EQ(box.Prompts.Texts("message"), std::vector<std::string>{"Error\r\rExifTool: no room for the output"});
 }
 
 // ---- Preview ---------------------------------------------------------------------------------

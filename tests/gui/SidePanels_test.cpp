@@ -23,6 +23,8 @@
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <csignal>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "AddFolderChoiceU.h"
@@ -647,6 +649,44 @@ TEST(ItemDetailsToolRead, ARunThatRaisesIsReportedAndLeavesTheItemUnread) {
     EXPECT_EQ(runsAfterFailure, 1);
     EXPECT_EQ(model, "Model of a.xyz");
     EXPECT_EQ(box.Prompts.Texts("message"), std::vector<std::string>{"Error\r\rExifTool: no room for the output"});
+}
+
+TEST(ItemDetailsToolRead, ClosingTheWindowEndsTheToolStillReading) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    WriteFile(GetAppFilePath(TAppFileKind::afkToolCache),
+              R"({"version": 1, "global": true, "readable.extensions": ".xyz", "writable.extensions": ".xyz",)"
+              R"( "writable.fields": "Model"})");
+    // A tool that answers its version at once and hangs on a read.
+    const std::string script = box.Dir / "slow-tool", pidFile = box.Dir / "pid";
+    WriteFile(script, "#!/bin/sh\nif [ \"$1\" = -ver ]; then echo 12.57; exit 0; fi\necho $$ > '" + pidFile +
+                          ".tmp'\nmv '" + pidFile + ".tmp' '" + pidFile + "'\nexec sleep 30\n");
+    ::chmod(script.c_str(), 0755);
+    TExifToolUtil::ResetCapabilities();
+    TExifToolUtil::SetToolPathOverride(script);
+    const std::string a = box.Dir / "a.xyz";
+    WriteFile(a, "data");
+    bool started = false;
+    std::chrono::steady_clock::time_point closing;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems({a}, 0);
+                  TfrmItemDetails& d = *w.ItemDetailsFrame;
+                  d.SetItem(w.CurrentItems->GetItem(0));
+                  OpenToolGroup(d);
+                  started = WaitFor([&] { return std::filesystem::exists(pidFile); }) && d.ExifToolReading();
+                  closing = std::chrono::steady_clock::now();
+              }),
+              0);
+    const auto closeMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closing).count();
+    const pid_t pid = started ? static_cast<pid_t>(std::stoi(ReadFile(pidFile))) : 0;
+    const bool toolLeft = pid > 0 && ::kill(pid, 0) == 0;
+    if (toolLeft) ::kill(pid, SIGKILL);
+    TExifToolUtil::SetToolPathOverride("");
+    TExifToolUtil::ResetCapabilities();
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(toolLeft);
+    EXPECT_LT(closeMs, 800);
 }
 
 // ---- Preview ---------------------------------------------------------------------------------

@@ -151,6 +151,11 @@ def write_template(texts, path):
             f.write("\nmsgctxt %s\nmsgid %s\nmsgstr \"\"\n" % (quote(name), quote(texts[name])))
 
 
+def mnemonics(text):
+    """The number of '&' that mark a key letter: a single '&', not '&&'."""
+    return text.replace("&&", "").count("&")
+
+
 def check(texts, po_files):
     faults = []
     with tempfile.NamedTemporaryFile("r", suffix=".pot", encoding="utf-8") as fresh:
@@ -177,6 +182,8 @@ def check(texts, po_files):
             else:
                 if english.count("%s") != translated.count("%s") or english.count("%d") != translated.count("%d"):
                     faults.append("%s: %s has other placeholders than its English text" % (po, ctx))
+                if mnemonics(english) != mnemonics(translated):
+                    faults.append("%s: %s has other '&' marks than its English text (a plain & is &&)" % (po, ctx))
                 seen.add(ctx)
         # The English catalogue may stay empty: the built-in texts are English.
         if code.split("_")[0] != "en":

@@ -71,6 +71,7 @@ QPalette LightPalette() {
     p.setColor(QPalette::LinkVisited, QColor(0x80, 0x00, 0x80));
     for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         p.setColor(QPalette::Disabled, role, disabled);
+    p.setColor(QPalette::Disabled, QPalette::Base, window);  // a disabled field greyed as in the dark scheme
     return p;
 }
 

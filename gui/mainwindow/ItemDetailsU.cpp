@@ -143,8 +143,9 @@ TfrmItemDetails::TfrmItemDetails(QWidget* parent)
     lstMetadata->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstMetadata->verticalHeader()->setVisible(false);
     lstMetadata->verticalHeader()->setDefaultSectionSize(TAppGuiHelper::ScaleForMonitor(21, 96));
+    // The value column takes the rest of the panel's width, so its title is in view and no
+    // scroll bar comes; a long value is cut at the panel's edge.
     lstMetadata->setColumnWidth(0, 130);
-    lstMetadata->setColumnWidth(1, 396);
     lstMetadata->horizontalHeader()->setStretchLastSection(true);
     lstMetadata->setWordWrap(false);
     lstMetadata->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -3,17 +3,21 @@
 // collision rule), the status bar and the result and errors panels.
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "AddDirU.h"
 #include "BatchList.h"
@@ -21,6 +25,7 @@
 #include "BatchResultFrameU.h"
 #include "BatchRoad.h"
 #include "BatchRunnerGui.h"
+#include "ElidedButtons.h"
 #include "ErrorsFrameU.h"
 #include "GuiHelper.h"
 #include "ItemListCommands.h"
@@ -76,6 +81,29 @@ protected:
     }
 };
 
+// Runs its function once the events are handled when a watched widget was resized or its
+// layout asked to redo (not within the layout's own pass, which it may change).
+class TRelayoutWatch : public QObject {
+public:
+    TRelayoutWatch(QObject* parent, std::function<void()> changed) : QObject(parent), changed_(std::move(changed)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if ((event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest) && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pending_ = false;
+                changed_();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> changed_;
+    bool pending_ = false;
+};
+
 QWidget* BottomPanel(QWidget* parent, const char* name) {
     auto* p = new QWidget(parent);
     p->setObjectName(QString::fromLatin1(name));
@@ -107,7 +135,7 @@ void TMorvMain::BuildResultPanels(QWidget* centerPanel) {
 
 // Batch settings beside the start button.
 void TMorvMain::BuildBatchSettings() {
-    auto* row = qobject_cast<QHBoxLayout*>(pnlBatch->layout());
+    auto* row = qobject_cast<QHBoxLayout*>(pnlBatchRow->layout());
     auto tool = [this](const char* name, const QString& text) {
         auto* b = new QToolButton(pnlBatch);
         b->setObjectName(QString::fromLatin1(name));
@@ -129,6 +157,10 @@ void TMorvMain::BuildBatchSettings() {
     lblToolbarNameCollisionRule =
         label("lblToolbarNameCollisionRule", UIQ("mainu.lbltoolbarnamecollisionrule", "Name collision rule"));
     lblToolbarNameCollisionRule->setVisible(false);
+    pnlNameCollision = new QWidget(pnlBatch);
+    pnlNameCollision->setObjectName(QStringLiteral("pnlNameCollision"));
+    auto* collision = new QHBoxLayout(pnlNameCollision);
+    collision->setContentsMargins(0, 0, 0, 0);
     BuildCollisionRuleSettings();
     AutoRefresh = tool("AutoRefresh", UIQ("mainu.autorefresh", "Auto test"));
     AutoRefresh->setCheckable(true);
@@ -143,8 +175,11 @@ void TMorvMain::BuildBatchSettings() {
         row->insertWidget(at++, btnOutputFolderSelect);
         row->insertWidget(at++, btnOutputFolderTags);
         row->insertWidget(at++, mniPairRenaming);
-        at = row->indexOf(btnNameCollisionRule) + 1;
-        row->insertWidget(at++, pnlNameCollisionRuleSettings);
+        at = row->indexOf(btnNameCollisionRule);
+        row->removeWidget(btnNameCollisionRule);
+        collision->addWidget(btnNameCollisionRule);
+        collision->addWidget(pnlNameCollisionRuleSettings);
+        row->insertWidget(at++, pnlNameCollision);
         row->insertStretch(at++, 0);  // what the hidden output folder leaves
         row->insertWidget(at++, AutoRefresh);
         row->insertWidget(at++, mniTestNames);
@@ -185,7 +220,8 @@ void TMorvMain::BuildItemModeButtons() {
         modeRow->setContentsMargins(0, 0, 0, 0);
         modeRow->setSpacing(2);
         for (QToolButton** b : {&btnFileMode, &btnFolderMode}) {
-            *b = new QToolButton(modes);
+            *b = new TElidedToolButton(modes, 20);
+            (*b)->setMinimumWidth(4 * (*b)->fontMetrics().averageCharWidth());
             (*b)->setObjectName(b == &btnFileMode ? QStringLiteral("btnFileMode") : QStringLiteral("btnFolderMode"));
             (*b)->setCheckable(true);
             (*b)->setAutoRaise(true);
@@ -220,10 +256,10 @@ void TMorvMain::BuildStatusBar() {
     pair->setCursor(Qt::PointingHandCursor);
     pair->OnClick = [this] { lblStatusPairrenamingClick(); };
     lblStatusPairrenaming = pair;
-    auto* collision = status("lblStatusNameCollisionRule");
-    collision->setCursor(Qt::PointingHandCursor);
-    collision->OnClick = [this] { tbSmallMenuNameCollisionClick(); };
-    lblStatusNameCollisionRule = collision;
+    auto* collisionStatus = status("lblStatusNameCollisionRule");
+    collisionStatus->setCursor(Qt::PointingHandCursor);
+    collisionStatus->OnClick = [this] { tbSmallMenuNameCollisionClick(); };
+    lblStatusNameCollisionRule = collisionStatus;
     PopupStatusPairRenaming = new QMenu(this);
     PopupStatusPairRenaming->setObjectName(QStringLiteral("PopupStatusPairRenaming"));
     mniStatusPairRenamingEnabled = PopupStatusPairRenaming->addAction(ToQ(lang::txtenabled()));
@@ -261,6 +297,9 @@ void TMorvMain::ConnectBatchControls() {
         for (QAction* a : mnNameCollisionRule->actions()) a->setChecked(a == chosen);
         mnNameCollisionRuleChange();
     });
+    // The bar is fitted again whenever its width or what its rows need changes.
+    auto* watch = new TRelayoutWatch(pnlBatch, [this] { FitBatchBar(); });
+    for (QWidget* w : {pnlBatch, pnlBatchRow, pnlNameCollision, pnlNameCollisionRuleSettings}) w->installEventFilter(watch);
     connect(mnuNameCollisionRuleSeparator, &QLineEdit::textEdited, this, [this] { mnuNameCollisionRuleSeparatorChange(); });
     connect(mnuNameCollisionRulePattern, &QLineEdit::textEdited, this, [this] { mnuNameCollisionRulePatternChange(); });
     connect(mnuNameCollisionRuleStart, &QLineEdit::textEdited, this, [this] { mnuNameCollisionRuleStartChange(); });
@@ -514,6 +553,8 @@ void TMorvMain::UpdateBatchModeControls() {
     const QString text = cbBatchMode->currentText();
     if (btnFileMode) btnFileMode->setText(text + QStringLiteral(" ") + ToQ(lang::txtfiles()));
     if (btnFolderMode) btnFolderMode->setText(text + QStringLiteral(" ") + ToQ(lang::txtfolders()));
+    for (QToolButton* b : {btnFileMode, btnFolderMode})
+        if (b) b->setToolTip(b->text());  // the whole caption where the button is narrowed
     if (OutputFolderMethod && edtOutputFolder->text() != ToQ(OutputFolderMethod->OutputFolder)) {
         const QSignalBlocker block(edtOutputFolder);
         edtOutputFolder->setText(ToQ(OutputFolderMethod->OutputFolder));
@@ -525,8 +566,9 @@ void TMorvMain::UpdateBatchModeControls() {
         w->setVisible(folder);
     if (!isVisible()) return;
     UpdateNewPathColumn();
+    // The mode buttons take their captions' width and 20 pixels (TElidedToolButton).
     for (QToolButton* b : {btnFileMode, btnFolderMode})
-        if (b) b->setMinimumWidth(b->sizeHint().width() + 20);
+        if (b) b->updateGeometry();
 }
 
 void TMorvMain::UpdateNewPathColumn() {
@@ -627,6 +669,32 @@ void TMorvMain::UpdateCollisionRuleControls() {
     mnuNameCollisionRuleStart->setVisible(fields.Start);
     btnNameCollisionRule->setText(UIQ("mainu.btnnamecollisionrule", "Name collision") + QStringLiteral(": ") +
                                   ToQ(NameCollisionRuleText()));
+    // The menu arrow is drawn in the button's right corner: room for it beside the text.
+    const int arrow = btnNameCollisionRule->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr,
+                                                                 btnNameCollisionRule);
+    btnNameCollisionRule->setMinimumWidth(btnNameCollisionRule->sizeHint().width() + arrow);
+}
+
+void TMorvMain::FitBatchBar() {
+    auto* row = pnlBatchRow ? qobject_cast<QBoxLayout*>(pnlBatchRow->layout()) : nullptr;
+    auto* wrap = pnlBatchWrap ? qobject_cast<QBoxLayout*>(pnlBatchWrap->layout()) : nullptr;
+    if (!row || !wrap || !pnlNameCollision || !pnlBatch->layout()) return;
+    const bool inRow = row->indexOf(pnlNameCollision) >= 0;
+    const int group = pnlNameCollision->minimumSizeHint().width();
+    const int rest = row->minimumSize().width() - (inRow ? group + row->spacing() : 0);
+    const QMargins m = pnlBatch->layout()->contentsMargins();
+    // The window may narrow down to the wrapped bar; the row decides below.
+    pnlBatch->setMinimumWidth(std::max(rest, group) + m.left() + m.right());
+    const bool fits = rest + row->spacing() + group <= pnlBatch->width() - m.left() - m.right();
+    if (fits == inRow) return;
+    if (fits) {
+        wrap->removeWidget(pnlNameCollision);
+        row->insertWidget(row->indexOf(mniPairRenaming) + 1, pnlNameCollision);
+    } else {
+        row->removeWidget(pnlNameCollision);
+        wrap->insertWidget(0, pnlNameCollision);
+    }
+    pnlBatchWrap->setVisible(!fits);
 }
 
 void TMorvMain::mnNameCollisionRuleChange() {

@@ -48,6 +48,7 @@ namespace {
 constexpr uint16_t kStartBatchShortcut = 0x78;  // F9
 constexpr int kPaletteLineHeight = 20;
 constexpr int kPaletteMaxWidth = 500;
+constexpr int kPaletteListLeast = 320;  // the list shows whole captions over a narrow header
 
 // The palette's list just below the edit, right-aligned with it, inside the window.
 void PlacePaletteList(QWidget& form, QLineEdit& edit, QWidget& list, int width) {
@@ -463,10 +464,12 @@ void TMainCommands::edtCommandPaletteEnter() {
     edit->setMinimumWidth(100);
     edit->setMaximumWidth(width);
     btnCommandPalette->setVisible(false);
-    PlacePaletteList(main_, *edit, *lstCommandPalette, width);
+    const int listWidth = std::max(width, kPaletteListLeast);
+    PlacePaletteList(main_, *edit, *lstCommandPalette, listWidth);
     lstCommandPalette->setVisible(true);
-    QTimer::singleShot(0, this, [this, width] {
-        if (lstCommandPalette->isVisible()) PlacePaletteList(main_, *main_.edtCommandPalette, *lstCommandPalette, width);
+    QTimer::singleShot(0, this, [this, listWidth] {
+        if (lstCommandPalette->isVisible())
+            PlacePaletteList(main_, *main_.edtCommandPalette, *lstCommandPalette, listWidth);
     });
     lstCommandPalette->raise();
     edtCommandPaletteChange();

@@ -339,9 +339,13 @@ void TMainLayout::UpdateToolbarHeight() {
     if (!pnlListMenuScrollBox || !pnlListMenuScrollBox->widget()) return;
     QWidget* groups = pnlListMenuScrollBox->widget();
     groups->adjustSize();
-    // Room for the horizontal scroll bar too, so it never covers the group captions.
+    // As high as the highest group (buttons and caption), with room for the horizontal
+    // scroll bar too, so a narrow list area squeezes neither buttons nor captions.
+    int content = groups->sizeHint().height();
+    for (QWidget* group : groups->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!group->isHidden()) content = std::max(content, group->sizeHint().height());
     const QScrollBar* bar = pnlListMenuScrollBox->horizontalScrollBar();
-    pnlListMenuScrollBox->setFixedHeight(groups->sizeHint().height() + (bar ? bar->sizeHint().height() : 0));
+    pnlListMenuScrollBox->setFixedHeight(content + (bar ? bar->sizeHint().height() : 0));
 }
 
 void TMainLayout::ScaleMenuButtons(double factor) {

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "BatchMethod.h"
 #include "BatchMethodConditionU.h"
@@ -19,6 +20,7 @@
 #include "BatchMethod_OutputFolder.h"
 #include "BatchMethod_Script.h"
 #include "CommandActions.h"
+#include "ElidedButtons.h"
 #include "GuiHelper.h"
 #include "LoadScriptU.h"
 #include "MainU.h"
@@ -123,7 +125,7 @@ void TMorvMain::BuildMethodButtons() {
         connect(add, &QAction::triggered, this, [this, id] { Guarded([&] { AddMethod(id); }); });
         AddMethodPopup->addAction(add);
         AddMethod1->addAction(add);
-        auto* b = new QPushButton(MethodBar);
+        auto* b = new TElidedPushButton(QString(), MethodBar);
         b->setObjectName(QStringLiteral("btnMethod_") + ToQ(id));
         BindButton(b, add);
         b->setToolTip(b->text());
@@ -145,7 +147,7 @@ struct TMethodToolRow {
 };
 
 QToolButton* MethodToolButton(TMorvMain& w, QWidget* bar, const TMethodToolRow& row) {
-    auto* b = new QToolButton(bar);
+    auto* b = new TElidedToolButton(bar);
     b->setObjectName(QString::fromLatin1(row.Command.Name));
     QAction* a = MakeCommandAction(w, bar, row.Command);
     if (row.Symbol) b->setText(QString::fromUtf8(row.Symbol));

@@ -65,6 +65,7 @@
 #include "StuffPaths.h"
 #include "ToolbarButtons.h"
 #include "CommandActions.h"
+#include "column.h"
 #include "lang.h"
 #include "uConfig.h"
 #include "uVersion.h"
@@ -72,6 +73,13 @@
 namespace morv {
 
 namespace {
+
+// The stored columns were captioned when the settings were read, before the language was
+// known: their captions again in the current language.
+void CaptionColumnsAgain() {
+    for (TColumnList* list : {&Config().ColumnsFiles, &Config().ColumnsFolders})
+        for (int i = 0; i < list->Count(); ++i) (*list)[i].SetColumnType((*list)[i].ColumnType);
+}
 
 TMorvMain*& MainRef() {
     static TMorvMain* main = nullptr;
@@ -120,6 +128,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         TAppGuiHelper::ApplyColorScheme();
         // 3. Portable write check and first use.
         CheckFirstUse();
+        CaptionColumnsAgain();
         BuildControls();
         // 4.
         MenuScale = 1.111;
@@ -507,25 +516,40 @@ void BuildHelpGettingStarted(TMorvMain& w, QBoxLayout& centerLayout) {
 }
 
 // The batch bar: batch mode, output folder, collision rule and the start button.
+// One row; what does not fit beside the rest in a narrow window goes to a second row under
+// it (TMorvMain::FitBatchBar).
 void BuildBatchBar(TMorvMain& w, QBoxLayout& mainLayout) {
     w.pnlBatch = new QWidget(w.centralWidget());
     w.pnlBatch->setObjectName(QStringLiteral("pnlBatch"));
-    auto* batchRow = new QHBoxLayout(w.pnlBatch);
-    batchRow->setContentsMargins(6, 4, 6, 4);
-    w.cbBatchMode = new QComboBox(w.pnlBatch);
+    auto* batchRows = new QVBoxLayout(w.pnlBatch);
+    batchRows->setContentsMargins(6, 4, 6, 4);
+    batchRows->setSpacing(4);
+    w.pnlBatchRow = new QWidget(w.pnlBatch);
+    w.pnlBatchRow->setObjectName(QStringLiteral("pnlBatchRow"));
+    auto* batchRow = new QHBoxLayout(w.pnlBatchRow);
+    batchRow->setContentsMargins(0, 0, 0, 0);
+    w.pnlBatchWrap = new QWidget(w.pnlBatch);
+    w.pnlBatchWrap->setObjectName(QStringLiteral("pnlBatchWrap"));
+    auto* wrapRow = new QHBoxLayout(w.pnlBatchWrap);
+    wrapRow->setContentsMargins(0, 0, 0, 0);
+    wrapRow->addStretch(1);
+    w.pnlBatchWrap->setVisible(false);
+    batchRows->addWidget(w.pnlBatchRow);
+    batchRows->addWidget(w.pnlBatchWrap);
+    w.cbBatchMode = new QComboBox(w.pnlBatchRow);
     w.cbBatchMode->setObjectName(QStringLiteral("cbBatchMode"));
     TAppGuiHelper::FillBatchModeCombo(*w.cbBatchMode);
-    w.edtOutputFolder = new QLineEdit(w.pnlBatch);
+    w.edtOutputFolder = new QLineEdit(w.pnlBatchRow);
     w.edtOutputFolder->setObjectName(QStringLiteral("edtOutputFolder"));
     w.edtOutputFolder->setPlaceholderText(ToQ(lang::txtfolder()));
-    w.btnNameCollisionRule = new QToolButton(w.pnlBatch);
+    w.btnNameCollisionRule = new QToolButton(w.pnlBatchRow);
     w.btnNameCollisionRule->setObjectName(QStringLiteral("btnNameCollisionRule"));
     w.btnNameCollisionRule->setText(UIQ("mainu.btnnamecollisionrule", "Name collision"));
     w.btnNameCollisionRule->setPopupMode(QToolButton::InstantPopup);
     w.mnNameCollisionRule = new QMenu(w.btnNameCollisionRule);
     w.mnNameCollisionRule->setObjectName(QStringLiteral("mnNameCollisionRule"));
     w.btnNameCollisionRule->setMenu(w.mnNameCollisionRule);
-    w.btnStartBatch = new QPushButton(UIQ("mainu.btnstartbatch", "Start batch"), w.pnlBatch);
+    w.btnStartBatch = new QPushButton(UIQ("mainu.btnstartbatch", "Start batch"), w.pnlBatchRow);
     w.btnStartBatch->setObjectName(QStringLiteral("btnStartBatch"));
     w.btnStartBatch->setMinimumWidth(140);
     w.btnStartBatch->setDefault(true);
@@ -684,11 +708,13 @@ void TMorvMain::ApplyPalette() {
     bp.setColor(QPalette::Button, QColor(0x2F, 0x7D, 0x32));
     bp.setColor(QPalette::ButtonText, Qt::white);
     btnStartBatch->setPalette(bp);
-    // The on state of the two toggles shows in either scheme.
+    // Off, the two toggles look like the bar's other buttons; on, they are filled. Both
+    // states show in either scheme.
     for (QToolButton* toggle : {mniPairRenaming, AutoRefresh})
         if (toggle)
             toggle->setStyleSheet(QStringLiteral(
-                "QToolButton { padding: 2px 6px; border: 1px solid palette(mid); border-radius: 3px; }"
+                "QToolButton { padding: 2px 6px; background: palette(button); border: 1px solid palette(dark);"
+                " border-radius: 3px; }"
                 "QToolButton:checked { background: palette(highlight); color: palette(highlighted-text);"
                 " border-color: palette(highlight); }"));
     if (MethodPanels) MethodPanels->RefreshStyles();

@@ -150,6 +150,8 @@ public:
     QMenu* PopupList = nullptr;
     QMenu* PopupColumns = nullptr;
     QWidget* pnlBatch = nullptr;
+    QWidget* pnlBatchRow = nullptr;   // the bar's row
+    QWidget* pnlBatchWrap = nullptr;  // its second row, shown while the row is too narrow
     QComboBox* cbBatchMode = nullptr;
     QLineEdit* edtOutputFolder = nullptr;
     QToolButton* btnNameCollisionRule = nullptr;
@@ -389,6 +391,7 @@ private:
     // The button of the shown list pressed and in bold.
     void UpdateModeButtons();
     QWidget* pnlNameCollisionRuleSettings = nullptr;
+    QWidget* pnlNameCollision = nullptr;  // the rule's button and its fields, kept together
     QLabel* lblNameCollisionRuleSeparator = nullptr;
     QLineEdit* mnuNameCollisionRuleSeparator = nullptr;
     QLabel* lblNameCollisionRulePattern = nullptr;
@@ -405,6 +408,9 @@ private:
     void UpdatePairRenamingControls();
     // The name-collision edits from the manager's texts (after a method list was loaded).
     void UpdateCollisionRuleControls();
+    // The collision rule's part of the batch bar goes to a second row when the row cannot
+    // give every field its least width, and back when there is room.
+    void FitBatchBar();
     bool AutoTestOn() const;
     void StartBatchTimerTimer();
     void edtOutputFolderChange();

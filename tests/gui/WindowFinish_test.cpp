@@ -4,9 +4,12 @@
 
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QFontInfo>
+#include <QStyle>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -26,6 +29,7 @@
 #include <sstream>
 
 #include "AboutU.h"
+#include "BatchList.h"
 #include "BatchMethodConditionU.h"
 #include "ItemDetailsU.h"
 #include "ItemPreviewU.h"
@@ -40,6 +44,7 @@
 #include "MainCommandsU.h"
 #include "MainLayoutU.h"
 #include "MainU.h"
+#include "PreRenamingU.h"
 #include "ProcessParams.h"
 #include "PromptService.h"
 #include "QtText.h"
@@ -169,6 +174,29 @@ TEST(Captions, GermanIsSetBeforeTheFirstCaption) {
     EXPECT_EQ(methods, "Methoden");
     EXPECT_EQ(addMethod, "Umbenennungsmethoden");
     EXPECT_EQ(header, "|Dateiname|Neuer Dateiname|Pfad|Fehler|");
+}
+
+// The usual start, with the first choices made long ago: the list's headers, also those
+// the batch mode adds, are German.
+TEST(Captions, GermanHeadersOnAStartWithoutTheFirstUseDialog) {
+    TGuiSandbox box;
+    box.WriteConfig(R"({"language": "de", "program.analytics": "false", "update.host": "127.0.0.1:1"})");
+    std::string header, moved;
+    auto headers = [](TMorvMain& w) {
+        std::string all;
+        for (int c = 0; c < w.lstItems->model()->columnCount(); ++c)
+            all += FromQ(w.lstItems->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()) + "|";
+        return all;
+    };
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  header = headers(w);
+                  w.cbBatchMode->setCurrentIndex(w.cbBatchMode->findData(1));  // move
+                  moved = headers(w);
+              }),
+              0);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
+    EXPECT_EQ(header, "|Dateiname|Neuer Dateiname|Pfad|Fehler|");
+    EXPECT_EQ(moved, "|Dateiname|Neuer Dateiname|Pfad|Fehler|Neuer Pfad|");
 }
 
 TEST(HelpGettingStarted, UntickedIsSavedAtOnceAndTheButtonNamesItsCampaign) {
@@ -346,12 +374,14 @@ TEST(CommandPaletteBox, TheListOpensUnderTheEditAndSqueezesNoPanel) {
     box.WriteChosenConfig();
     int leftBefore = 0, leftAfter = 0;
     QRect list, edit;
+    std::pair<QRect, QRect> modes;
     EXPECT_EQ(RunWindow([&](TMorvMain& w) {
                   w.resize(1200, 780);
                   Config().MainPanelLocationFileInfo = "right";
                   w.Layout->LayoutSidePanels();
                   QApplication::processEvents();
                   leftBefore = w.pnlLeft->width();
+                  modes = {w.btnFileMode->geometry(), w.btnFolderMode->geometry()};
                   w.activateWindow();
                   w.edtCommandPalette->setFocus();
                   QApplication::processEvents();
@@ -366,6 +396,9 @@ TEST(CommandPaletteBox, TheListOpensUnderTheEditAndSqueezesNoPanel) {
     EXPECT_NEAR(list.right(), edit.right(), 1);
     EXPECT_NEAR(list.top(), edit.bottom() + 3, 1);
     EXPECT_GE(list.width(), edit.width());
+    EXPECT_GE(list.width(), 300);  // whole captions, also over a narrow header
+    // The list-mode buttons give way in the narrow header; neither lies over the other.
+    EXPECT_FALSE(modes.first.intersects(modes.second)) << modes.first.right() << " " << modes.second.left();
 }
 
 TEST(DialogPlacement, ALayoutSizedDialogIsCentredWithItsOwnSize) {
@@ -441,4 +474,168 @@ TEST(Tables, GpsValuesFitTheirWidth) {
               }),
               0);
     EXPECT_EQ(gpsScroll, 0);
+}
+
+// At the default width and at 1024 pixels, with every collision rule and its fields, the
+// window keeps its width and every control of the batch bar shows whole, none over another.
+TEST(BatchBar, EveryFieldKeepsAUsableWidthAtTheDefaultSizeAnd1024) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    std::vector<std::string> faults;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.cbBatchMode->setCurrentIndex(w.cbBatchMode->findData(1));  // move
+                  w.edtOutputFolder->setText(QStringLiteral("sub/<Ext>"));
+                  const int arrow = w.style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, &w);
+                  for (QAction* rule : w.mnNameCollisionRule->actions()) {
+                      rule->trigger();
+                      for (int width : {1200, 1024}) {
+                          w.resize(width, 780);
+                          QTest::qWait(20);
+                          const std::string at = FromQ(rule->text()) + " at " + std::to_string(width) + ": ";
+                          if (w.width() != width) faults.push_back(at + "window is " + std::to_string(w.width()));
+                          std::vector<std::pair<QWidget*, QRect>> shown;
+                          for (QWidget* c : w.pnlBatch->findChildren<QWidget*>()) {
+                              const bool control = qobject_cast<QLabel*>(c) || qobject_cast<QLineEdit*>(c) ||
+                                                   qobject_cast<QComboBox*>(c) || qobject_cast<QAbstractButton*>(c);
+                              if (!control || !c->isVisibleTo(w.pnlBatch) || qobject_cast<QComboBox*>(c->parentWidget()))
+                                  continue;
+                              const std::string name = at + FromQ(c->objectName()) + " ";
+                              const QRect r(c->mapTo(w.pnlBatch, QPoint(0, 0)), c->size());
+                              if (!w.pnlBatch->rect().contains(r)) faults.push_back(name + "outside the bar");
+                              for (const auto& [other, o] : shown)
+                                  if (r.intersects(o)) faults.push_back(name + "over " + FromQ(other->objectName()));
+                              shown.emplace_back(c, r);
+                              int least = c->sizeHint().width();
+                              if (auto* e = qobject_cast<QLineEdit*>(c)) {
+                                  const QString text = e->text().isEmpty() ? e->placeholderText() : e->text();
+                                  least = std::min(e->fontMetrics().horizontalAdvance(text) + 12, 120);
+                              }
+                              if (c == w.btnNameCollisionRule) least += arrow;  // its menu arrow beside the text
+                              if (c->width() < least)
+                                  faults.push_back(name + std::to_string(c->width()) + " < " + std::to_string(least));
+                          }
+                      }
+                  }
+              }),
+              0);
+    for (const std::string& f : faults) ADD_FAILURE() << f;
+}
+
+TEST(Tables, DetailsValuesFitTheSidePanel) {
+    TGuiSandbox box;
+    box.WriteChosenConfig(R"("main.rightpanel.width": 326)");
+    WriteFile(box.Home + "/a.txt", "x");
+    int scroll = -1, valueRight = 0, viewport = 0;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  Config().MainPanelLocationFileInfo = "right";
+                  w.Layout->LayoutSidePanels();
+                  w.AddFilesAndFolders({box.Home + "/a.txt"}, {});
+                  TfrmItemDetails& d = *w.ItemDetailsFrame;
+                  d.SetItem(w.CurrentItems->GetItem(0));
+                  d.cbGroup->setCurrentIndex(d.cbGroup->findText(QStringLiteral("File")));
+                  d.cbGroupSelect();
+                  QApplication::processEvents();
+                  QHeaderView* header = d.lstMetadata->horizontalHeader();
+                  scroll = d.lstMetadata->horizontalScrollBar()->maximum();
+                  valueRight = header->sectionViewportPosition(1) + header->sectionSize(1);
+                  viewport = d.lstMetadata->viewport()->width();
+              }),
+              0);
+    EXPECT_EQ(scroll, 0);
+    EXPECT_LE(valueRight, viewport);
+    EXPECT_GT(viewport, 200);
+}
+
+TEST(StartRenaming, TheStartButtonIsBold) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    bool bold = false, cancelBold = true;
+    box.Prompts.AnswerModal([&](QDialog& d) {
+        auto& form = dynamic_cast<TPreRenaming&>(d);
+        bold = QFontInfo(form.btnStart->font()).bold();
+        cancelBold = QFontInfo(form.btnCancel->font()).bold();
+        return mrCancel;
+    });
+    EXPECT_EQ(RunWindow([](TMorvMain& w) { w.btnStartBatch->click(); }), 0);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
+    EXPECT_TRUE(bold);
+    EXPECT_FALSE(cancelBold);
+}
+
+// With a panel on each side the toolbar scrolls sideways; its buttons and group captions
+// keep their height above the scroll bar.
+TEST(Toolbar, ButtonsAndCaptionsKeepTheirHeightAboveTheScrollBar) {
+    TGuiSandbox box;
+    box.WriteChosenConfig(R"("main.rightpanel.width": 326)");
+    std::vector<std::string> squeezed;
+    bool scrolls = false;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.resize(1200, 780);
+                  Config().MainPanelLocationFileInfo = "right";
+                  w.Layout->LayoutSidePanels();
+                  QTest::qWait(20);
+                  auto* area = w.findChild<QScrollArea*>(QStringLiteral("pnlListMenuScrollBox"));
+                  ASSERT_NE(area, nullptr);
+                  scrolls = area->horizontalScrollBar()->isVisible();
+                  const int room = area->viewport()->height();
+                  for (QWidget* c : area->widget()->findChildren<QWidget*>()) {
+                      if (!c->isVisibleTo(area) || !(qobject_cast<QToolButton*>(c) || qobject_cast<QLabel*>(c))) continue;
+                      const int bottom = c->mapTo(area->widget(), QPoint(0, c->height())).y();
+                      if (c->height() < c->sizeHint().height() || bottom > room)
+                          squeezed.push_back(FromQ(c->objectName()) + " " + std::to_string(c->height()) + " of " +
+                                             std::to_string(c->sizeHint().height()));
+                  }
+              }),
+              0);
+    EXPECT_TRUE(scrolls);
+    EXPECT_TRUE(squeezed.empty()) << squeezed.front();
+}
+
+// Off, the two toggles still show a frame in the dark scheme; on, they are filled.
+TEST(DarkScheme, TogglesShowTheirFrameWhenOff) {
+    TGuiSandbox box;
+    box.SystemDark = true;
+    box.WriteChosenConfig();
+    int offFrame = 0, onFill = 0;
+    EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                  const QColor window = w.pnlBatch->palette().color(QPalette::Window);
+                  auto contrast = [&](QToolButton* b, QPoint at) {
+                      const QColor c = b->grab().toImage().pixelColor(at);
+                      return std::abs(c.lightness() - window.lightness()) +
+                             std::abs(c.hue() - window.hue()) * (c.saturation() > 40 ? 1 : 0);
+                  };
+                  w.AutoRefresh->setChecked(false);
+                  offFrame = contrast(w.AutoRefresh, QPoint(0, w.AutoRefresh->height() / 2));
+                  w.AutoRefresh->setChecked(true);
+                  onFill = contrast(w.AutoRefresh, QPoint(w.AutoRefresh->width() / 2, 3));
+              }),
+              0);
+    EXPECT_GE(offFrame, 10);
+    EXPECT_GE(onFill, 10);
+}
+
+// With the condition off, its pattern field is greyed like the other fields, in both schemes.
+TEST(ConditionDialog, APatternFieldOffIsGreyedInBothSchemes) {
+    for (bool dark : {false, true}) {
+        TGuiSandbox box;
+        box.SystemDark = dark;
+        box.WriteChosenConfig(dark ? R"("colormode": "dark")" : R"("colormode": "light")");
+        QColor field, window, on;
+        EXPECT_EQ(RunWindow([&](TMorvMain& w) {
+                      TfrmBatchMethodCondition condition(&w);
+                      condition.chkActive->setChecked(false);
+                      condition.UpdateEnabled();
+                      const QPoint inside(condition.edtPattern->width() / 2, condition.edtPattern->height() / 2);
+                      field = condition.edtPattern->grab().toImage().pixelColor(inside);
+                      window = condition.palette().color(QPalette::Window);
+                      condition.chkActive->setChecked(true);
+                      condition.UpdateEnabled();
+                      on = condition.edtPattern->grab().toImage().pixelColor(inside);
+                  }),
+                  0);
+        EXPECT_LE(std::abs(field.lightness() - window.lightness()), 6)
+            << (dark ? "dark " : "light ") << field.name().toStdString() << " " << window.name().toStdString();
+        EXPECT_NE(on, field) << (dark ? "dark" : "light");
+    }
 }

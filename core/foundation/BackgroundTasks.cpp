@@ -47,6 +47,8 @@ struct TTasks {
     }
 };
 
+thread_local bool onTaskThread = false;
+
 TTasks& Tasks() {
     // Never destroyed: a task left running at exit must not meet a destroyed list.
     static TTasks* tasks = new TTasks;
@@ -62,6 +64,7 @@ void StartBackgroundTask(std::function<void()> task) {
     t.Reap();
     TTask& slot = t.Running.emplace_back();
     slot.Thread = std::thread([&t, &slot, task = std::move(task)] {
+        onTaskThread = true;
         try {
             task();
         } catch (...) {
@@ -99,5 +102,9 @@ bool WaitBackgroundTasks(int timeoutMs) {
     std::unique_lock<std::mutex> lock(t.Lock);
     return t.WaitIdle(lock, timeoutMs);
 }
+
+bool OnBackgroundTaskThread() { return onTaskThread; }
+
+bool BackgroundTaskStopping() { return onTaskThread && NetworkAbort().load(); }
 
 }  // namespace morv

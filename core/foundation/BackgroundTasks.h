@@ -1,6 +1,7 @@
 #pragma once
-// Short-lived worker threads (network requests) that may outlive the window. At exit
-// StopBackgroundTasks aborts their transfers and joins them within a time limit.
+// Short-lived worker threads (network requests, outside-tool reads) that may outlive the
+// window. At exit StopBackgroundTasks aborts their transfers, ends the programs they run and
+// joins them within a time limit.
 #include <functional>
 
 namespace morv {
@@ -15,5 +16,10 @@ bool StopBackgroundTasks(int timeoutMs = 1000);
 void RestartBackgroundTasks();
 // Waits (without aborting) until no task runs or timeoutMs passed; true when none runs.
 bool WaitBackgroundTasks(int timeoutMs);
+// The calling thread is a task's.
+bool OnBackgroundTaskThread();
+// On a task's thread: StopBackgroundTasks was called (the outside programs it runs are
+// ended). False on any other thread.
+bool BackgroundTaskStopping();
 
 }  // namespace morv

@@ -1,5 +1,6 @@
 #include "FileLauncher.h"
 
+#include "BackgroundTasks.h"
 #include "PlatformUtils.h"
 
 #include <algorithm>
@@ -157,7 +158,12 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, con
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    // A background task's program is ended soon after the tasks are stopped.
+    constexpr int kStopCheckMs = 50;
+    const bool task = OnBackgroundTaskThread();
+    const auto stopping = [&res, task] { return task && (res.Aborted || (res.Aborted = BackgroundTaskStopping())); };
     while (outPipe[0] >= 0 || errPipe[0] >= 0) {
+        if (stopping()) break;
         int wait = -1;
         if (timeoutMs > 0) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -167,6 +173,7 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, con
             }
             wait = static_cast<int>(left);
         }
+        if (task && (wait < 0 || wait > kStopCheckMs)) wait = kStopCheckMs;
         pollfd fds[2];
         nfds_t n = 0;
         if (outPipe[0] >= 0) fds[n++] = {outPipe[0], POLLIN, 0};
@@ -190,7 +197,7 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, con
         }
         if (res.OutputTooLarge) break;
     }
-    if (res.TimedOut || res.OutputTooLarge) ::kill(-pid, SIGKILL);
+    if (res.TimedOut || res.OutputTooLarge || res.Aborted) ::kill(-pid, SIGKILL);
     CloseFd(outPipe[0]);
     CloseFd(errPipe[0]);
 
@@ -198,12 +205,16 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, con
     for (;;) {
         // Output closed but the program still runs (it closed its streams): the time-out
         // still holds.
-        if (!res.TimedOut && !res.OutputTooLarge && timeoutMs > 0) {
+        if (!res.TimedOut && !res.OutputTooLarge && !res.Aborted && (timeoutMs > 0 || task)) {
             pid_t w = ::waitpid(pid, &status, WNOHANG);
             if (w == pid) break;
             if (w < 0 && errno != EINTR) break;
-            if (Clock::now() >= deadline) {
+            if (timeoutMs > 0 && Clock::now() >= deadline) {
                 res.TimedOut = true;
+                ::kill(-pid, SIGKILL);
+                continue;
+            }
+            if (stopping()) {
                 ::kill(-pid, SIGKILL);
                 continue;
             }
@@ -219,7 +230,7 @@ TProcessResult TFileLauncher::ExecuteProcess(const std::string& programPath, con
         res.ExitCode = WEXITSTATUS(status);
     else
         res.ExitCode = 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-    res.Ok = !res.TimedOut && !res.OutputTooLarge && res.ExitCode == 0;
+    res.Ok = !res.TimedOut && !res.OutputTooLarge && !res.Aborted && res.ExitCode == 0;
     return res;
 }
 

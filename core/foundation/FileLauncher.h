@@ -20,6 +20,7 @@ struct TProcessResult {
     bool Started = false;
     bool TimedOut = false;  // ended by the runner when its time was up
     bool OutputTooLarge = false;  // ended by the runner: its output went past kMaxOutputBytes
+    bool Aborted = false;   // ended by the runner: run by a background task, which were stopped
     int ExitCode = -1;      // 255 when ended at the time-out
     std::string StdOut;
     std::string StdErr;
@@ -49,7 +50,8 @@ public:
                                              int32_t timeoutMs, bool suppressErrors);
     // The core of both: timeoutMs <= 0 waits without limit. Standard input is /dev/null;
     // the program runs in a process group of its own, which is ended as a whole at the
-    // time-out and when its output goes past kMaxOutputBytes.
+    // time-out, when its output goes past kMaxOutputBytes and, started by a background task,
+    // when the background tasks are stopped.
     static TProcessResult ExecuteProcess(const std::string& programPath, const std::vector<std::string>& arguments,
                                          int32_t timeoutMs);
     // The milliseconds the calling thread has spent in ExecuteProcess so far: callers with

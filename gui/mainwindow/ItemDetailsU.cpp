@@ -351,9 +351,9 @@ void TfrmItemDetails::ToolReadDone(uint64_t ticket, const std::string& text, con
     if (shown) {
         readTicket_ = 0;
         // Values a batch read meanwhile stay; an item renamed meanwhile is read again under
-        // its new name.
-        if (FItem && !FItem->ExifToolLoaded && FItem->ShortFilename() == readFilename_)
-            TExifToolUtil::FinishRead(error.empty() ? text : std::string(), {FItem});
+        // its new name. A run that raised leaves the item unread, to be read when asked again.
+        if (error.empty() && FItem && !FItem->ExifToolLoaded && FItem->ShortFilename() == readFilename_)
+            TExifToolUtil::FinishRead(text, {FItem});
     }
     if (waitingRead_) {
         TToolRead next = std::move(*waitingRead_);
@@ -362,8 +362,13 @@ void TfrmItemDetails::ToolReadDone(uint64_t ticket, const std::string& text, con
     }
     if (!shown) return;
     Guarded(this, [&] {
-        if (InExifToolGroup()) FillTable();
-        if (!error.empty()) throw Exception("ExifTool: " + error);
+        if (error.empty()) {
+            if (InExifToolGroup()) FillTable();
+            return;
+        }
+        // Not FillTable: it would start the read again at once.
+        if (InExifToolGroup()) ShowRows();
+        throw Exception("ExifTool: " + error);
     });
 }
 

@@ -18,6 +18,7 @@
 
 #include "BatchList.h"
 #include "BatchMethodCondition.h"
+#include "BatchMethodConditionU.h"
 #include "CommandActions.h"
 #include "CustomizeColsU.h"
 #include "InsertTagWndU.h"
@@ -51,7 +52,11 @@ std::string DialogTitle(const QAction* a) {
 }  // namespace
 
 std::function<bool(QWidget*, const std::string&, TBatchMethodCondition&)>& ConditionDialog() {
-    static std::function<bool(QWidget*, const std::string&, TBatchMethodCondition&)> dialog;
+    // The condition dialog, free-standing, under the command's caption.
+    static std::function<bool(QWidget*, const std::string&, TBatchMethodCondition&)> dialog =
+        [](QWidget*, const std::string& title, TBatchMethodCondition& condition) {
+            return TfrmBatchMethodCondition::EditCondition(condition, title);
+        };
     return dialog;
 }
 

@@ -321,8 +321,8 @@ void TMainLayout::ApplyMenuLayout() {
         pnlSmallMenu->setVisible(super);
     }
     if (!super) {
-        if (c.MainMenuSizing == "compact" && main_.MenuScale > 1.0) ScaleMenuButtons(0.9);
-        else if (c.MainMenuSizing == "normal" && main_.MenuScale < 1.0) ScaleMenuButtons(1.111);
+        if (c.MainMenuSizing == "compact" && MenuScale > 1.0) ScaleMenuButtons(0.9);
+        else if (c.MainMenuSizing == "normal" && MenuScale < 1.0) ScaleMenuButtons(1.111);
         // The icons above the captions: large for normal, small for compact.
         const int iconSize = c.MainMenuSizing == "normal" ? 32 : 16;
         for (QToolButton* b : menu->findChildren<QToolButton*>())
@@ -359,7 +359,7 @@ void TMainLayout::ScaleMenuButtons(double factor) {
         }
     }
     ApplyGroupNames();
-    main_.MenuScale = factor;
+    MenuScale = factor;
 }
 
 void TMainLayout::ApplyGroupNames() {
@@ -408,13 +408,13 @@ void TMainLayout::LayoutSidePanels() {
     const TConfig& c = Config();
     const TSidePanelPlan plan = PlanSidePanels(locations, c.MainLeftPanelCollapsed, c.MainRightPanelCollapsed);
     const auto panels = Panels();
-    main_.LeftPanels.fill(nullptr);
-    main_.RightPanels.fill(nullptr);
+    LeftPanels.fill(nullptr);
+    RightPanels.fill(nullptr);
     size_t nLeft = 0, nRight = 0;
     for (size_t i = 0; i < kSidePanelCount; ++i) {
         QWidget* side = plan.Right[i] ? main_.pnlRight : main_.pnlLeft;
-        if (plan.Right[i]) main_.RightPanels[nRight++] = panels[i];
-        else main_.LeftPanels[nLeft++] = panels[i];
+        if (plan.Right[i]) RightPanels[nRight++] = panels[i];
+        else LeftPanels[nLeft++] = panels[i];
         if (panels[i]->parentWidget() != side) {
             const bool visible = !panels[i]->isHidden();
             panels[i]->parentWidget()->layout()->removeWidget(panels[i]);
@@ -473,7 +473,7 @@ void TMainLayout::PressPanelButton(QToolButton* button) {
 }
 
 void TMainLayout::ShowSidePanel(QWidget* panel) {
-    const auto& list = panel->parentWidget() == main_.pnlRight ? main_.RightPanels : main_.LeftPanels;
+    const auto& list = panel->parentWidget() == main_.pnlRight ? RightPanels : LeftPanels;
     for (QWidget* p : list)
         if (p && p != panel) p->setVisible(false);
     panel->setVisible(true);

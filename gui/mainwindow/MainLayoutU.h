@@ -107,6 +107,11 @@ private:
     std::array<QWidget*, 4> ToolbarGroups() const;
     void UpdateToolbarHeight();
     TMorvMain& main_;
+    // The panels placed on each side, in table order; none until the first layout.
+    std::array<QWidget*, kSidePanelCount> LeftPanels{};
+    std::array<QWidget*, kSidePanelCount> RightPanels{};
+    // The factor last applied to the toolbar buttons: they are drawn at normal size.
+    double MenuScale = 1.111;
     std::string layoutText_;
     bool captionsDone_ = false;
 };

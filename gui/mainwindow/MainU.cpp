@@ -130,8 +130,7 @@ TMorvMain::TMorvMain(QWidget* parent) : QMainWindow(parent) {
         CheckFirstUse();
         CaptionColumnsAgain();
         BuildControls();
-        // 4.
-        MenuScale = 1.111;
+        // 4. The toolbar's scale starts with the layout (15).
         // 5, 6. Item lists and the method list.
         CreateItemLists();
         // 7. Not wider than 80 % of the desktop.
@@ -226,11 +225,8 @@ void TMorvMain::CreateViewHelpers() {
     listCommands_ = std::make_unique<TItemListCommands>(*this, *listHelper_, *thumbHelper_, currentView_);
 }
 
-// No panel on either side yet; each button's hint is its caption, a right-hand twin's the
-// caption of its left-hand one.
+// Each side-panel button's hint is its caption, a right-hand twin's that of its left-hand one.
 void TMorvMain::PrepareSidePanelButtons() {
-    LeftPanels.fill(nullptr);
-    RightPanels.fill(nullptr);
     for (size_t i = 0; i < LeftPanelButtons.size(); ++i) {
         LeftPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());
         RightPanelButtons[i]->setToolTip(LeftPanelButtons[i]->text());
@@ -301,7 +297,9 @@ QVBoxLayout* Column(QWidget* w, int margin, int spacing) {
     return l;
 }
 
-void BuildProgramMenu(TMorvMain& w) {
+}  // namespace
+
+void TMorvMain::BuildProgramMenu(TMorvMain& w) {
     w.mnProgram = w.menuBar()->addMenu(UIQ("mainu.mnprogram", "&Program"));
     const std::vector<QAction*> a = AddCommandRows(w, w.mnProgram, {
         {"mniSettings", UIN("mainu.mnisettings", "Settings..."), [&w] { w.mniSettingsClick(); }},
@@ -319,6 +317,8 @@ void BuildProgramMenu(TMorvMain& w) {
     w.mniAbout = a[4];
 }
 
+namespace {
+
 // A toolbar button of the window's field that shows and runs its command's action.
 struct TToolbarRow {
     QToolButton* TMorvMain::*Button;
@@ -333,8 +333,10 @@ QToolButton* CommandButton(TMorvMain& w, QWidget* parent, const TToolbarRow& row
     return b;
 }
 
+}  // namespace
+
 // The toolbar's groups: Add, List, Options and Tools.
-void BuildToolbarGroups(TMorvMain& w, QBoxLayout& mainLayout) {
+void TMorvMain::BuildToolbarGroups(TMorvMain& w, QBoxLayout& mainLayout) {
     w.pnlMenu = new QWidget(w.centralWidget());
     w.pnlMenu->setObjectName(QStringLiteral("pnlMenu"));
     auto* menuRow = new QHBoxLayout(w.pnlMenu);
@@ -366,6 +368,8 @@ void BuildToolbarGroups(TMorvMain& w, QBoxLayout& mainLayout) {
     mainLayout.addWidget(w.pnlMenu);
 }
 
+namespace {
+
 // The side-panel buttons of both columns (a panel's button shows in the column of its side).
 void BuildSidePanelButtons(TMorvMain& w, QWidget* body) {
     static const char* const kNames[5] = {"Methods", "ItemDetails", "Preview", "Folders", "WatchFolder"};
@@ -395,8 +399,10 @@ void BuildSidePanelButtons(TMorvMain& w, QWidget* body) {
     w.pnlRightButtons->setVisible(false);
 }
 
+}  // namespace
+
 // The method list with its help text and the method button bar.
-QWidget* BuildMethodList(TMorvMain& w, QWidget* parent) {
+QWidget* TMorvMain::BuildMethodList(TMorvMain& w, QWidget* parent) {
     w.sbMethods = new QScrollArea(parent);
     w.sbMethods->setObjectName(QStringLiteral("sbMethods"));
     w.sbMethods->setWidgetResizable(true);
@@ -418,7 +424,7 @@ QWidget* BuildMethodList(TMorvMain& w, QWidget* parent) {
     return w.sbMethods;
 }
 
-QWidget* BuildMethodButtonBar(TMorvMain& w, QWidget* parent) {
+QWidget* TMorvMain::BuildMethodButtonBar(TMorvMain& w, QWidget* parent) {
     w.pnlMethodsAdd = new QWidget(parent);
     w.pnlMethodsAdd->setObjectName(QStringLiteral("pnlMethodsAdd"));
     auto* addLayout = Column(w.pnlMethodsAdd, 4, -1);
@@ -433,6 +439,8 @@ QWidget* BuildMethodButtonBar(TMorvMain& w, QWidget* parent) {
     addLayout->addWidget(w.MethodBar);
     return w.pnlMethodsAdd;
 }
+
+namespace {
 
 // The four other side panels, empty until their frames are installed.
 void BuildPanelHolders(TMorvMain& w) {

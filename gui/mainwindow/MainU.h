@@ -56,7 +56,9 @@ class TfrmWatchFolder;
 // The public part is what the other units of the window (commands, layout, list commands,
 // side panels, the batch runner, the hand-over), the program start, the tests and the
 // benchmarks call; what only the window's own units (MainU, MainBatchU, MainMethodsU,
-// MainAddItems, MainExportImport, MainImportCsv, MainUpdate) use is private, by unit.
+// MainAddItems, MainExportImport, MainImportCsv, MainUpdate) use is private, by unit. Some
+// public controls are filled or read only by free helpers of those units (the help panel and
+// batch bar builders, the summary's source) or by tests that hold them directly.
 class TMorvMain : public QMainWindow {
 public:
     // FormCreate. Raises when the portable folder cannot be written (nothing else runs).
@@ -73,15 +75,9 @@ public:
     std::unique_ptr<TMethodList> MethodPanels;
     std::unique_ptr<TBatchMethodOutputFolder> OutputFolderMethod;
     std::unique_ptr<TNameCollisionRule> CollisionRule;
-    std::unique_ptr<TNameCollisionRuleManager> CollisionRuleManager;
     TfrmItemDetails* ItemDetailsFrame = nullptr;
     TfrmItemPreview* ItemPreviewFrame = nullptr;
     TfrmWatchFolder* WatchFolderFrame = nullptr;
-    QWidget* ResultFrame = nullptr;
-    QWidget* ErrorsFrame = nullptr;
-    std::array<QWidget*, 5> LeftPanels{};
-    std::array<QWidget*, 5> RightPanels{};
-    double MenuScale = 1.111;
     std::unique_ptr<TCommandPalette> Palette;
     // Menus, keys and the palette box; the layout of toolbar and side panels.
     std::unique_ptr<TMainCommands> Commands;
@@ -100,21 +96,12 @@ public:
     QWidget* pnlMenuOptions = nullptr;
     QWidget* pnlMenuTools = nullptr;
     QToolButton* btnAddFiles = nullptr;
-    QToolButton* btnAddFolders = nullptr;
     QToolButton* TBItem6 = nullptr;  // "Refresh"
-    QToolButton* btnClearList = nullptr;
-    QAction* mniLoadList = nullptr;  // "Load List..." under the toolbar's Import
-    QToolButton* btnSettings = nullptr;
     QToolButton* btnAbout = nullptr;
-    QMenu* mnProgram = nullptr;
     QAction* mniSettings = nullptr;
     QAction* mniAbout = nullptr;
     QAction* mniUndoBatch = nullptr;
     QAction* mniCheckNewVersion = nullptr;
-    QWidget* pnlUpgrade = nullptr;
-    QLabel* lblUpgradeNow = nullptr;
-    QLabel* lblUpdateCloseBtn = nullptr;
-    std::string ClientId;  // the installation's client identifier of the update check
     QAction* mniSearch = nullptr;
     QAction* mniSelectAll = nullptr;
     QWidget* pnlLeftButtons = nullptr;
@@ -126,11 +113,9 @@ public:
     QWidget* pnlRight = nullptr;
     QWidget* pnlMethods = nullptr;
     QLabel* lblRenamingMethods = nullptr;
-    QScrollArea* sbMethods = nullptr;
     QWidget* pnlMethodList = nullptr;
     QWidget* pnlNoMethodsFound = nullptr;
     QWidget* pnlMethodsAdd = nullptr;
-    QWidget* MethodBar = nullptr;
     QWidget* FileInfoPanel = nullptr;
     QWidget* PreviewPanel = nullptr;
     QWidget* pnlFolderPanel = nullptr;
@@ -161,7 +146,6 @@ public:
 
     // ---- Life ----------------------------------------------------------------------
     void ImportPreviousVersion();
-    void ApplyConfig();
     bool IsIdle() const;
     // Saves placement, settings and the method list; deletes the old undo.dat. Each save
     // that fails shows its error and the next one still runs; false when one failed.
@@ -170,15 +154,10 @@ public:
     void mniAboutClick();
     // ---- Update check (MainUpdate.cpp) --------------------------------------------
     void ShowUpdateNotice(const std::string& version);
-    void mniCheckNewVersionClick();
-    void lblUpgradeNowClick();
-    void lblUpdateCloseBtnClick();
     void TBItem6Click();
 
     // The first-use dialog was declined: the program ends without saving.
     bool Terminated() const { return terminated_; }
-    // The start-up timer has run.
-    bool StartupDone() const { return startupDone_; }
     // Runs after the start-up timer (the benchmark and the screenshot script use it).
     std::function<void()> OnStartupDone;
     // Left and right panel widths in use, at 96 pixels per inch.
@@ -193,13 +172,11 @@ public:
     enum : unsigned { aiSilent = 1, aiWatched = 4 };
     // The one entry for new items; true when the paths were taken (also with duplicates).
     bool AddItems(const std::vector<std::string>& paths, unsigned flags);
-    void AddFoldersAsItems(const std::vector<std::string>& folders, bool addRoots, bool addSubfolders);
     void AddFolderContents(const std::vector<std::string>& folders, bool subfolders, const std::string& masks,
                            const std::string& regex, bool notMatching);
     void AnalyzeItems(int first, int last);
     void RemoveItemsByPath(const std::vector<std::string>& paths);
     void ClearItemList();
-    void FormDropFiles(const std::vector<std::string>& names);
     void mniAddFilesClick();
     void mniAddFoldersClick();
     void ListLoadClick();
@@ -207,36 +184,22 @@ public:
     // MainExportImport.cpp); "Export": the list into a file.
     QToolButton* mniImport = nullptr;
     QMenu* PopupImport = nullptr;
-    QAction* mniImportFilesCSVFile = nullptr;
-    QAction* mniImportCsvData = nullptr;
     QToolButton* btnExport = nullptr;
-    void mniImportFilesCSVFileClick();
-    void mniImportCsvDataClick();
-    void ListSaveClick();
     // Paths handed over by the file manager (pieces of one message).
     void HandOverReceived(const std::vector<std::string>& pieces);
     // Scan problems of the last add (names that are not UTF-8, unreadable folders).
     std::vector<std::string> LastAddProblems;
     void ItemsChanged();
-    void UpdateItemCount() { UpdateStatusBar(); }
 
     // ---- Test and batch road (MainBatchU.cpp) ----------------------------------------
     QToolButton* AutoRefresh = nullptr;   // auto test, pressed at start
     QToolButton* mniTestNames = nullptr;  // test now, while auto test is off
     QLabel* lblBatchMode = nullptr;
     QLabel* lblOutputFolder = nullptr;
-    QToolButton* btnOutputFolderSelect = nullptr;
-    QToolButton* btnOutputFolderTags = nullptr;
     QToolButton* btnFileMode = nullptr;
     QToolButton* btnFolderMode = nullptr;
-    void btnFileModeClick();
-    void btnFolderModeClick();
     QToolButton* mniPairRenaming = nullptr;
     QLabel* lblToolbarNameCollisionRule = nullptr;
-    QWidget* pnlLastResult = nullptr;
-    QWidget* pnlErrors = nullptr;
-    QLabel* lblStatusItemCount = nullptr;
-    QLabel* lblStatusErrors = nullptr;
     QLabel* lblStatusStatus = nullptr;
     QLabel* lblStatusPairrenaming = nullptr;
 
@@ -252,24 +215,10 @@ public:
     void ShowBatchResult(const TBatchResultLists& lists);
     // The caption of the chosen collision rule.
     std::string NameCollisionRuleText() const;
-    void btnStartBatchClick() { StartBatch(); }
     void mniTestNamesClick() { RunBatch(true); }
-    void AutoRefreshClick(QObject* sender);
-    void cbBatchModeSelect();
-    void btnOutputFolderSelectClick();
-    void btnOutputFolderTagsClick();
-    void mniPairRenamingClick();
-    void mniStatusPairRenamingEnabledClick();
-    void mniStatusPairRenamingDisabledClick();
-    void PopupStatusPairRenamingPopup();
-    void lblStatusPairrenamingClick();
-    void mnNameCollisionRuleChange();
     void tbSmallMenuNameCollisionClick();
-    void lblStatusLastResultClick();
-    void mniUndoBatchClick();
 
     // ---- Method panels and method-list files (MainMethodsU.cpp) ----------------------
-    QWidget* MethodToolBar = nullptr;
     QToolButton* mniAddBatchMethod = nullptr;
     QToolButton* mniDeleteBatchMethod = nullptr;
     QToolButton* mniClearBatchMethods = nullptr;
@@ -279,31 +228,11 @@ public:
     QToolButton* mniBatchMethodsBottom = nullptr;
     QToolButton* mniBatchMethodsLoad = nullptr;
     QToolButton* mniBatchMethodsSave = nullptr;
-    QMenu* AddMethodPopup = nullptr;
-    QMenu* PopupMethodsLoad = nullptr;
-    QMenu* PopupMethodsSave = nullptr;
-    QMenu* PopupMethod = nullptr;
-    QMenu* AddMethod1 = nullptr;
-    QMenu* Changeto1 = nullptr;
-    QAction* mniMethodListLoad = nullptr;
-    QAction* mniMethodListAppendTop = nullptr;
-    QAction* mniMethodListAppendBottom = nullptr;
-    QAction* mniMethodListLoadMoreSep = nullptr;
-    QAction* mniMethodListLoadMoreSep2 = nullptr;
-    QAction* mniMethodsListMoreRecent = nullptr;
-    QAction* mniMethodsClearRecent = nullptr;
-    QAction* mniMethodListSave = nullptr;
-    QAction* mniMethodListSaveOverwrite = nullptr;
-    QAction* mniPopupTop = nullptr;
-    QAction* mniPopupUp = nullptr;
-    QAction* mniPopupDown = nullptr;
-    QAction* mniPopupBottom = nullptr;
     // Set by the auto-test road; counts the restarts until then.
     int AutoTestRestarts = 0;
     // Test runs made so far.
     int TestRunCount = 0;
 
-    int InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expand, int position);
     // A new method of the kind, from the given settings, else the kind's remembered ones
     // (unless "main.methoddefaultconfig" is "blank"); inserted after the selected one.
     int AddMethodOfKind(const std::string& methodId, bool expand, const TJSON* settings);
@@ -317,30 +246,18 @@ public:
     void LoadMethodList(const std::string& path, bool fromUser);
     void AppendMethodList(const std::string& path, int position);
     void SaveMethodList(const std::string& path, bool remember);
-    void AddRecentMethodList(const std::string& path);
-    void SetMethodListFile(const std::string& path);
     void LoadRecentMethodList(const std::string& path);
-    void UpdateMethodListState();
-    void RefreshMethodListState() { UpdateMethodListState(); }
     void SetAllMethodsActive(bool value);
     void ToggleMethodPanel(TMethodUI* ui);
     void DeleteMethodPanel(TMethodUI* ui);
-    void MethodChange();
-    void RestartAutoTest();
     void ChangeMethodKind(const std::string& methodId);
     void mniDuplicateMethodClick();
     void mniChangeDescriptionClick();
-    void mniMethodHelpClick();
     void mniDeleteBatchMethodClick();
     void mniClearBatchMethodsClick();
     void mniBatchMethodsTopClick();
-    void mniBatchMethodsUpClick();
-    void mniBatchMethodsDownClick();
     void mniBatchMethodsBottomClick();
-    void PopupMethodOldPopup();
     void mniMethodListLoadClick();
-    void mniMethodListAppendTopClick();
-    void mniMethodListAppendBottomClick();
     void mniBatchMethodsSaveClick();
     void mniMethodListSaveOverwriteClick();
     void PopupMethodsLoadPopup();
@@ -348,9 +265,6 @@ public:
     void mniBatchMethodsLoadMouseDown();
     void mniMethodsListMoreRecentClick();
     void mniMethodsClearRecentClick();
-    // The script question of a loaded list with an active Script method:
-    // 1 load active, 2 skip, 0 load inactive (the load-script dialog unless replaced).
-    static std::function<int(TMorvMain&)>& AskLoadScript();
     // Runs a user command; an exception reaches the error box.
     void Guarded(const std::function<void()>& command);
 
@@ -374,6 +288,23 @@ protected:
 
 private:
     // ---- Own to the window's life (MainU.cpp, MainUpdate.cpp) ----------------------------
+    QMenu* mnProgram = nullptr;
+    QToolButton* btnAddFolders = nullptr;
+    QToolButton* btnClearList = nullptr;
+    QToolButton* btnSettings = nullptr;
+    QScrollArea* sbMethods = nullptr;
+    QWidget* MethodBar = nullptr;
+    void mniCheckNewVersionClick();
+    std::string ClientId;  // the installation's client identifier of the update check
+    QWidget* pnlUpgrade = nullptr;
+    QLabel* lblUpgradeNow = nullptr;
+    std::unique_ptr<TNameCollisionRuleManager> CollisionRuleManager;
+    QLabel* lblUpdateCloseBtn = nullptr;
+    void ApplyConfig();
+    void lblUpgradeNowClick();
+    void lblUpdateCloseBtnClick();
+    // The start-up timer has run.
+    bool StartupDone() const { return startupDone_; }
     std::string CommandLineMethodFile;
     int MethodUpdateCount = 0;
     bool AddingItems = false;
@@ -387,7 +318,79 @@ private:
     void CheckForUpdatesAtStart();
     void UpdateCheckDone(bool hasUpdate, const std::string& newVersion);
 
+    // ---- Own to adding items (MainAddItems.cpp, MainExportImport.cpp, MainImportCsv.cpp) ---
+    void ListSaveClick();
+    QAction* mniLoadList = nullptr;  // "Load List..." under the toolbar's Import
+    QAction* mniImportFilesCSVFile = nullptr;
+    QAction* mniImportCsvData = nullptr;
+    void AddFoldersAsItems(const std::vector<std::string>& folders, bool addRoots, bool addSubfolders);
+    void FormDropFiles(const std::vector<std::string>& names);
+    void mniImportFilesCSVFileClick();
+    void mniImportCsvDataClick();
+    void UpdateItemCount() { UpdateStatusBar(); }
+
+    // ---- Own to the method panels and method-list files (MainMethodsU.cpp) ----------------
+    QMenu* PopupMethodsLoad = nullptr;
+    QAction* mniMethodListLoadMoreSep = nullptr;
+    QAction* mniMethodsListMoreRecent = nullptr;
+    QAction* mniMethodsClearRecent = nullptr;
+    QAction* mniMethodListSaveOverwrite = nullptr;
+    QWidget* MethodToolBar = nullptr;
+    QMenu* AddMethodPopup = nullptr;
+    QMenu* PopupMethodsSave = nullptr;
+    QMenu* PopupMethod = nullptr;
+    QMenu* AddMethod1 = nullptr;
+    QMenu* Changeto1 = nullptr;
+    QAction* mniMethodListLoad = nullptr;
+    QAction* mniMethodListAppendTop = nullptr;
+    QAction* mniMethodListAppendBottom = nullptr;
+    QAction* mniMethodListLoadMoreSep2 = nullptr;
+    QAction* mniMethodListSave = nullptr;
+    QAction* mniPopupTop = nullptr;
+    QAction* mniPopupUp = nullptr;
+    QAction* mniPopupDown = nullptr;
+    QAction* mniPopupBottom = nullptr;
+    int InsertMethodPanel(std::unique_ptr<TBatchMethod> method, bool expand, int position);
+    void AddRecentMethodList(const std::string& path);
+    void SetMethodListFile(const std::string& path);
+    void UpdateMethodListState();
+    void RefreshMethodListState() { UpdateMethodListState(); }
+    void MethodChange();
+    void RestartAutoTest();
+    void mniMethodHelpClick();
+    void mniBatchMethodsUpClick();
+    void mniBatchMethodsDownClick();
+    void PopupMethodOldPopup();
+    void mniMethodListAppendTopClick();
+    void mniMethodListAppendBottomClick();
+    // The script question of a loaded list with an active Script method:
+    // 1 load active, 2 skip, 0 load inactive (the load-script dialog unless replaced).
+    static std::function<int(TMorvMain&)>& AskLoadScript();
+
     // ---- Own to the test and batch road (MainBatchU.cpp) ---------------------------------
+    void mniUndoBatchClick();
+    QWidget* ResultFrame = nullptr;
+    QWidget* ErrorsFrame = nullptr;
+    QToolButton* btnOutputFolderSelect = nullptr;
+    QWidget* pnlLastResult = nullptr;
+    QWidget* pnlErrors = nullptr;
+    QLabel* lblStatusItemCount = nullptr;
+    QLabel* lblStatusErrors = nullptr;
+    QToolButton* btnOutputFolderTags = nullptr;
+    void btnFileModeClick();
+    void btnFolderModeClick();
+    void btnStartBatchClick() { StartBatch(); }
+    void AutoRefreshClick(QObject* sender);
+    void cbBatchModeSelect();
+    void btnOutputFolderSelectClick();
+    void btnOutputFolderTagsClick();
+    void mniPairRenamingClick();
+    void mniStatusPairRenamingEnabledClick();
+    void mniStatusPairRenamingDisabledClick();
+    void PopupStatusPairRenamingPopup();
+    void lblStatusPairrenamingClick();
+    void mnNameCollisionRuleChange();
+    void lblStatusLastResultClick();
     // The button of the shown list pressed and in bold.
     void UpdateModeButtons();
     QWidget* pnlNameCollisionRuleSettings = nullptr;
@@ -430,6 +433,11 @@ private:
     void CreateOutputFolderMethod();
     void ForgetHalfBuiltWindow();
     void BuildControls();
+    // The form's builders that fill the window's own controls.
+    static void BuildProgramMenu(TMorvMain& w);
+    static void BuildToolbarGroups(TMorvMain& w, QBoxLayout& mainLayout);
+    static QWidget* BuildMethodList(TMorvMain& w, QWidget* parent);
+    static QWidget* BuildMethodButtonBar(TMorvMain& w, QWidget* parent);
     void BuildSidePanels(QBoxLayout& mainLayout);
     QWidget* BuildMethodsPanel();
     void BuildMethodButtons();

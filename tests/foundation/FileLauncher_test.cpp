@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
+#include "BackgroundTasks.h"
 #include "TestUtil.h"
 
 using namespace morv;
@@ -144,4 +147,30 @@ TEST(FileLauncher, OutputPastTheLimitEndsTheProgram) {
     } catch (const EFileLauncherException& e) {
         EXPECT_STREQ(e.what(), "Failed to open: /bin/sh: its output went past 128 MB, so it was ended");
     }
+}
+
+TEST(FileLauncher, StoppingTheBackgroundTasksEndsTheProgramsTheyRun) {
+    RestartBackgroundTasks();
+    std::atomic<int> taskMs{-1};
+    std::atomic<bool> taskOk{true};
+    StartBackgroundTask([&] {
+        const auto start = std::chrono::steady_clock::now();
+        const TProcessResult r = TFileLauncher::ExecuteProcess(kSh, {"-c", "sleep 20"}, 30000);
+        taskOk = r.Ok;
+        taskMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    });
+    ::usleep(100000);
+    // A program of another thread is not ended.
+    TProcessResult other;
+    std::thread mine([&] { other = TFileLauncher::ExecuteProcess(kSh, {"-c", "sleep 0.5; printf done"}, 5000); });
+    ::usleep(100000);
+    EXPECT_TRUE(StopBackgroundTasks(3000));
+    mine.join();
+    RestartBackgroundTasks();
+    EXPECT_FALSE(taskOk);
+    EXPECT_GE(taskMs, 0);
+    EXPECT_LT(taskMs, 2000);
+    EXPECT_TRUE(other.Ok);
+    EXPECT_EQ(other.StdOut, "done");
 }

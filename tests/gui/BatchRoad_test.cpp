@@ -234,15 +234,15 @@ TEST(BatchRoadWindow, StatusBarAndErrorsPanelAfterATestWithExistingTargets) {
     w.AddItems(paths, 0);
     for (const char* n : {"f7.txt", "f8.txt", "f9.txt"}) (*w.CurrentItems)[ItemIndex(*w.CurrentItems, n)]->Checked = false;
     w.RunBatch(true);
-    EXPECT_EQ(FromQ(w.lblStatusItemCount->text()), "Items: 7 (10)");
-    EXPECT_EQ(FromQ(w.lblStatusErrors->text()), "Errors: 2");
+    EXPECT_EQ(FromQ(w.findChild<QLabel*>(QStringLiteral("lblStatusItemCount"))->text()), "Items: 7 (10)");
+    EXPECT_EQ(FromQ(w.findChild<QLabel*>(QStringLiteral("lblStatusErrors"))->text()), "Errors: 2");
     EXPECT_EQ(FromQ(w.lblStatusStatus->text()), "Status: Got Errors");
     EXPECT_EQ(w.lblStatusStatus->palette().color(QPalette::WindowText), ItemErrorColor);
-    EXPECT_EQ(w.lblStatusErrors->palette().color(QPalette::WindowText), ItemErrorColor);
+    EXPECT_EQ(w.findChild<QLabel*>(QStringLiteral("lblStatusErrors"))->palette().color(QPalette::WindowText), ItemErrorColor);
     EXPECT_EQ(w.StatusCounts[stFileExists - 100], 2);
     // Existing targets in file mode: the errors panel.
-    ASSERT_NE(w.ErrorsFrame, nullptr);
-    EXPECT_TRUE(w.pnlErrors->isVisible());
+    ASSERT_NE(w.findChild<QWidget*>(QStringLiteral("ErrorsFrame")), nullptr);
+    EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("pnlErrors"))->isVisible());
     // Its actions get the marked blocking files only.
     std::vector<std::string> handed;
     int action = 0;
@@ -253,7 +253,7 @@ TEST(BatchRoadWindow, StatusBarAndErrorsPanelAfterATestWithExistingTargets) {
         return false;
     };
     w.StartBatchTimer->stop();
-    static_cast<TErrorsFrame*>(w.ErrorsFrame)->linkRenameFilesClick();
+    static_cast<TErrorsFrame*>(w.findChild<QWidget*>(QStringLiteral("ErrorsFrame")))->linkRenameFilesClick();
     TargetFileActions() = saved;
     EXPECT_EQ(action, 3);
     EXPECT_EQ(handed, (std::vector<std::string>{dir + "/g0.txt", dir + "/g1.txt"}));
@@ -263,7 +263,7 @@ TEST(BatchRoadWindow, StatusBarAndErrorsPanelAfterATestWithExistingTargets) {
     fs::remove(dir + "/g1.txt");
     w.RunBatch(true);
     EXPECT_EQ(FromQ(w.lblStatusStatus->text()), "Status: OK");
-    EXPECT_EQ(w.ErrorsFrame, nullptr);
+    EXPECT_EQ(w.findChild<QWidget*>(QStringLiteral("ErrorsFrame")), nullptr);
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }
 
@@ -315,7 +315,7 @@ TEST(BatchRoadWindow, BatchModeControlsAndFolderModeCopy) {
     w.cbBatchMode->setCurrentIndex(w.cbBatchMode->findData(1));
     EXPECT_EQ(w.BatchMode, TBatchMode::bmMove);
     EXPECT_FALSE(w.edtOutputFolder->isHidden());
-    EXPECT_FALSE(w.btnOutputFolderSelect->isHidden());
+    EXPECT_FALSE(w.findChild<QToolButton*>(QStringLiteral("btnOutputFolderSelect"))->isHidden());
     EXPECT_GE(w.ListView()->Columns()->IndexOfType(ctNewPath), 0);
     w.edtOutputFolder->setText(QStringLiteral("/somewhere"));
     EXPECT_EQ(w.OutputFolderMethod->OutputFolder, "/somewhere");
@@ -415,8 +415,8 @@ TEST(BatchRoadWindow, ExistingTargetAsksAndStopLeavesTheDiskAlone) {
     EXPECT_EQ(FromQ(TProgress::Form()->lblErrorsFoundValue->text()), "1");
     EXPECT_EQ(TProgress::Form()->lblErrorsFoundValue->palette().color(QPalette::WindowText), ItemErrorColor);
     EXPECT_FALSE(w.isEnabled());
-    ASSERT_NE(w.ResultFrame, nullptr);
-    auto* result = static_cast<TBatchResultFrame*>(w.ResultFrame);
+    ASSERT_NE(w.findChild<QWidget*>(QStringLiteral("BatchResultFrame")), nullptr);
+    auto* result = static_cast<TBatchResultFrame*>(w.findChild<QWidget*>(QStringLiteral("BatchResultFrame")));
     EXPECT_EQ(FromQ(result->lblTotalNumber->text()), "3");
     EXPECT_EQ(FromQ(result->lblNumberErrors->text()), "1");
     EXPECT_FALSE(result->btnShowErrors->isHidden());
@@ -497,9 +497,9 @@ TEST(BatchRoadWindow, CleanBatchPanelAndBadOutputFolder) {
     EXPECT_TRUE(fs::exists(dir + "/a.txt"));
     w.StartBatch();
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"a_new.txt", "b_new.txt"}));
-    auto* result = static_cast<TBatchResultFrame*>(w.ResultFrame);
+    auto* result = static_cast<TBatchResultFrame*>(w.findChild<QWidget*>(QStringLiteral("BatchResultFrame")));
     ASSERT_NE(result, nullptr);
-    EXPECT_TRUE(w.pnlLastResult->isVisible());
+    EXPECT_TRUE(w.findChild<QWidget*>(QStringLiteral("pnlLastResult"))->isVisible());
     EXPECT_EQ(FromQ(result->lblNumberErrors->text()), "0");
     EXPECT_NE(result->lblNumberErrors->palette().color(QPalette::WindowText), ItemErrorColor);
     EXPECT_TRUE(result->btnShowErrors->isHidden());
@@ -633,7 +633,7 @@ TEST(BatchRoadWindow, GoneItemsAndAnUnwritableUndoFolderAreReported) {
     ASSERT_FALSE(box.Prompts.Texts("message").empty());
     EXPECT_NE(box.Prompts.Texts("message").back().find("undo journal"), std::string::npos)
         << box.Prompts.Texts("message").back();
-    EXPECT_NE(w.ResultFrame, nullptr);
+    EXPECT_NE(w.findChild<QWidget*>(QStringLiteral("BatchResultFrame")), nullptr);
     p->btnOK->click();
     EXPECT_TRUE(w.isEnabled());
     EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected.front();
@@ -762,7 +762,7 @@ TEST(BatchRoadConsole, EveryRowEqualsTheConsoleResultLine) {
             if (!IsStatusOk(item.ErrorCode)) ++failed;
         }
         EXPECT_EQ(ConsoleCount(out, "Failed"), std::to_string(failed)) << out;
-        EXPECT_EQ(FromQ(w.lblStatusErrors->text()), "Errors: " + std::to_string(failed));
+        EXPECT_EQ(FromQ(w.findChild<QLabel*>(QStringLiteral("lblStatusErrors"))->text()), "Errors: " + std::to_string(failed));
     }
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }

@@ -193,7 +193,7 @@ TEST(CsvImportData, MainWindowImportsIntoItsItems) {
         d.btnOK->click();
         return mrNone;
     });
-    w.mniImportCsvData->trigger();
+    w.findChild<QAction*>(QStringLiteral("mniImportCsvData"))->trigger();
     EXPECT_TRUE(box.Prompts.Unexpected.empty()) << (box.Prompts.Unexpected.empty() ? "" : box.Prompts.Unexpected[0]);
     EXPECT_EQ(w.CurrentItems->GetItem(1)->GetCsvValue(1), "two");
     EXPECT_EQ(w.CurrentItems->GetItem(0)->GetCsvValue(2), "1");

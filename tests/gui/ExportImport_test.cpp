@@ -243,9 +243,11 @@ TEST(MainWindowExportImport, FilesFromCsvAddsTheFoundFilesAndAListMethodInStep) 
     });
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   const QList<QAction*> menu = w.PopupImport->actions();
-                  EXPECT_EQ(menu.value(0), w.mniImportFilesCSVFile);
-                  EXPECT_EQ(menu.value(1), w.mniImportCsvData);
-                  w.mniImportFilesCSVFile->trigger();
+                  auto* filesFromCsv = w.findChild<QAction*>(QStringLiteral("mniImportFilesCSVFile"));
+                  ASSERT_NE(filesFromCsv, nullptr);
+                  EXPECT_EQ(menu.value(0), filesFromCsv);
+                  EXPECT_EQ(menu.value(1), w.findChild<QAction*>(QStringLiteral("mniImportCsvData")));
+                  filesFromCsv->trigger();
                   for (TRenInfo* i : w.CurrentItems->Items()) paths.push_back(i->Filename);
                   auto* list = dynamic_cast<TBatchMethodList*>(w.MethodPanels->Methods().back());
                   if (list) names = list->NewNames;

@@ -320,25 +320,30 @@ TEST(MethodPanels, RecentMenuShowsSixThenAll) {
     for (int i = 0; i < 7; ++i) Config().MethodsRecent.push_back("/m/list" + std::to_string(i) + ".morv");
     auto files = [&] {
         int n = 0;
-        for (QAction* a : w.PopupMethodsLoad->actions())
+        for (QAction* a : w.findChild<QMenu*>(QStringLiteral("PopupMethodsLoad"))->actions())
             if (a->data().toString().endsWith(".morv")) ++n;
         return n;
     };
     w.mniBatchMethodsLoadMouseDown();
     w.PopupMethodsLoadPopup();
     EXPECT_EQ(files(), 6);
-    EXPECT_TRUE(w.mniMethodsListMoreRecent->isVisible());
-    EXPECT_FALSE(w.mniMethodsClearRecent->isVisible());
+    auto* more = w.findChild<QAction*>(QStringLiteral("mniMethodsListMoreRecent"));
+    auto* clear = w.findChild<QAction*>(QStringLiteral("mniMethodsClearRecent"));
+    ASSERT_NE(more, nullptr);
+    ASSERT_NE(clear, nullptr);
+    EXPECT_TRUE(more->isVisible());
+    EXPECT_FALSE(clear->isVisible());
     w.mniMethodsListMoreRecentClick();
     w.PopupMethodsLoadPopup();
     EXPECT_EQ(files(), 7);
-    EXPECT_TRUE(w.mniMethodsClearRecent->isVisible());
+    EXPECT_TRUE(clear->isVisible());
     box.Prompts.AnswerMessage(mrYes);
     w.mniMethodsClearRecentClick();
     EXPECT_TRUE(Config().MethodsRecent.empty());
     w.PopupMethodsLoadPopup();
     EXPECT_EQ(files(), 0);
-    EXPECT_FALSE(w.mniMethodListLoadMoreSep->isVisible());
+    // The separator above the recent files.
+    EXPECT_FALSE(w.findChild<QMenu*>(QStringLiteral("PopupMethodsLoad"))->actions()[3]->isVisible());
 }
 
 TEST(MethodPanels, FramesBuildWhatMorvcRuns) {
@@ -406,16 +411,18 @@ TEST(MethodPanels, LoadFromTheDialogRemembersTheFolder) {
     box.Prompts.AnswerSaveFile("");
     w.mniBatchMethodsSaveClick();
     EXPECT_EQ(box.Prompts.Records.back().Text, folder);
+    auto* overwrite = w.findChild<QAction*>(QStringLiteral("mniMethodListSaveOverwrite"));
+    ASSERT_NE(overwrite, nullptr);
     w.PopupMethodsSavePopup();
-    EXPECT_TRUE(w.mniMethodListSaveOverwrite->isVisible());
-    EXPECT_EQ(w.mniMethodListSaveOverwrite->text(), "Overwrite one.morv...");
+    EXPECT_TRUE(overwrite->isVisible());
+    EXPECT_EQ(overwrite->text(), "Overwrite one.morv...");
     box.Prompts.AnswerMessage(mrYes);
     w.mniMethodListSaveOverwriteClick();
     EXPECT_EQ(LoadJSONFile(file)["methods"][0]["separator"], "-");
     // Deleting forgets the file.
     w.DeleteMethod(0);
     w.PopupMethodsSavePopup();
-    EXPECT_FALSE(w.mniMethodListSaveOverwrite->isVisible());
+    EXPECT_FALSE(overwrite->isVisible());
     EXPECT_EQ(w.lblRenamingMethods->text(), "Renaming methods");
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
 }

@@ -21,7 +21,10 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
+#include <csignal>
+#include <sys/stat.h>
 #include <zlib.h>
 
 #include "AddFolderChoiceU.h"
@@ -397,6 +400,7 @@ struct TFakeToolRuns {
     std::mutex Lock;
     std::condition_variable Changed;
     int Started = 0, Released = 0, Ended = 0;
+    int FailingRun = 0;  // this run raises instead of answering
 
     explicit TFakeToolRuns(TGuiSandbox& box) {
         WriteFile(GetAppFilePath(TAppFileKind::afkToolCache),
@@ -421,6 +425,11 @@ struct TFakeToolRuns {
         const int run = ++Started;
         Changed.notify_all();
         Changed.wait_for(lock, std::chrono::seconds(10), [&] { return Released >= run; });
+        if (run == FailingRun) {
+            ++Ended;
+            Changed.notify_all();
+            throw std::runtime_error("no room for the output");
+        }
         std::string out;
         for (const std::string& f : files) {
             const std::filesystem::path p(f);
@@ -604,6 +613,80 @@ TEST(ItemDetailsToolRead, ItemsRemovedAndTheWindowClosedDuringAReadAreLetGo) {
     EXPECT_TRUE(cleared);
     EXPECT_TRUE(stillWorks);
     EXPECT_TRUE(box.Prompts.Unexpected.empty());
+}
+
+TEST(ItemDetailsToolRead, ARunThatRaisesIsReportedAndLeavesTheItemUnread) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    TFakeToolRuns tool(box);
+    tool.FailingRun = 1;
+    const std::string a = box.Dir / "a.xyz";
+    WriteFile(a, "data");
+    bool untouched = false;
+    int runsAfterFailure = 0;
+    std::string model;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems({a}, 0);
+                  TfrmItemDetails& d = *w.ItemDetailsFrame;
+                  TRenInfo* item = w.CurrentItems->GetItem(0);
+                  d.SetItem(item);
+                  OpenToolGroup(d);
+                  tool.Release(1);
+                  WaitFor([&] { return !d.ExifToolReading(); });
+                  QTest::qWait(50);
+                  // Not marked as read nor as failed, and not read again on its own.
+                  untouched = !item->ExifToolLoaded && !item->ExifToolFailed && item->ErrorCode == stOk &&
+                              d.ShownRows().empty() && !d.lblMsg->text().isEmpty();
+                  runsAfterFailure = tool.Count(tool.Started);
+                  // Asked again, it is read.
+                  tool.Release(2);
+                  OpenToolGroup(d);
+                  WaitFor([&] { return !d.ExifToolReading(); });
+                  model = ShownValue(d, "Model");
+              }),
+              0);
+    EXPECT_TRUE(untouched);
+    EXPECT_EQ(runsAfterFailure, 1);
+    EXPECT_EQ(model, "Model of a.xyz");
+    EXPECT_EQ(box.Prompts.Texts("message"), std::vector<std::string>{"Error\r\rExifTool: no room for the output"});
+}
+
+TEST(ItemDetailsToolRead, ClosingTheWindowEndsTheToolStillReading) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    WriteFile(GetAppFilePath(TAppFileKind::afkToolCache),
+              R"({"version": 1, "global": true, "readable.extensions": ".xyz", "writable.extensions": ".xyz",)"
+              R"( "writable.fields": "Model"})");
+    // A tool that answers its version at once and hangs on a read.
+    const std::string script = box.Dir / "slow-tool", pidFile = box.Dir / "pid";
+    WriteFile(script, "#!/bin/sh\nif [ \"$1\" = -ver ]; then echo 12.57; exit 0; fi\necho $$ > '" + pidFile +
+                          ".tmp'\nmv '" + pidFile + ".tmp' '" + pidFile + "'\nexec sleep 30\n");
+    ::chmod(script.c_str(), 0755);
+    TExifToolUtil::ResetCapabilities();
+    TExifToolUtil::SetToolPathOverride(script);
+    const std::string a = box.Dir / "a.xyz";
+    WriteFile(a, "data");
+    bool started = false;
+    std::chrono::steady_clock::time_point closing;
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  w.AddItems({a}, 0);
+                  TfrmItemDetails& d = *w.ItemDetailsFrame;
+                  d.SetItem(w.CurrentItems->GetItem(0));
+                  OpenToolGroup(d);
+                  started = WaitFor([&] { return std::filesystem::exists(pidFile); }) && d.ExifToolReading();
+                  closing = std::chrono::steady_clock::now();
+              }),
+              0);
+    const auto closeMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closing).count();
+    const pid_t pid = started ? static_cast<pid_t>(std::stoi(ReadFile(pidFile))) : 0;
+    const bool toolLeft = pid > 0 && ::kill(pid, 0) == 0;
+    if (toolLeft) ::kill(pid, SIGKILL);
+    TExifToolUtil::SetToolPathOverride("");
+    TExifToolUtil::ResetCapabilities();
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(toolLeft);
+    EXPECT_LT(closeMs, 800);
 }
 
 // ---- Preview ---------------------------------------------------------------------------------

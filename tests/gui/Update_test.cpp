@@ -50,7 +50,10 @@ void WaitForUpdateCheck() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
-bool NoticeShown(TMorvMain& w) { return w.pnlUpgrade && w.pnlUpgrade->isVisibleTo(&w); }
+bool NoticeShown(TMorvMain& w) {
+    auto* notice = w.findChild<QWidget*>(QStringLiteral("pnlUpgrade"));
+    return notice && notice->isVisibleTo(&w);
+}
 
 }  // namespace
 
@@ -151,7 +154,7 @@ TEST(UpdateWindow, FirstStartAsksAndShowsTheNotice) {
     ASSERT_EQ(RunWindow([&](TMorvMain& w) {
                   WaitForUpdateCheck();
                   shown = NoticeShown(w);
-                  hint = w.lblUpgradeNow->toolTip().toStdString();
+                  hint = w.findChild<QLabel*>(QStringLiteral("lblUpgradeNow"))->toolTip().toStdString();
               }),
               0);
     const std::vector<std::string> requests = box.UpdateRequests();

@@ -17,6 +17,8 @@
 
 #include "AddDirU.h"
 #include "BatchList.h"
+#include "BatchMethodCondition.h"
+#include "BatchMethodConditionU.h"
 #include "CommandPalette.h"
 #include "GuiHelper.h"
 #include "GuiTestUtil.h"
@@ -129,9 +131,10 @@ TEST(WindowCommands, RemoveAndLoadListAreReachableAndRemoveCanBeRebound) {
                   EXPECT_EQ(remove->shortcut().toString().toStdString(), "Del");
                   EXPECT_EQ(load->text().toStdString(), "Load List...");
                   // The toolbar's Import button offers it too.
-                  ASSERT_NE(w.mniLoadList, nullptr);
+                  auto* importLoad = w.findChild<QAction*>(QStringLiteral("mniLoadList"));
+                  ASSERT_NE(importLoad, nullptr);
                   ASSERT_NE(w.mniImport->menu(), nullptr);
-                  EXPECT_TRUE(w.mniImport->menu()->actions().contains(w.mniLoadList));
+                  EXPECT_TRUE(w.mniImport->menu()->actions().contains(importLoad));
 
                   TCommand* removeCommand = w.Palette->FindByCaption("List > Remove");
                   ASSERT_NE(removeCommand, nullptr);
@@ -162,6 +165,53 @@ TEST(WindowCommands, RemoveAndLoadListAreReachableAndRemoveCanBeRebound) {
                   EXPECT_EQ(w.CurrentItems->Count(), 1);
               }),
               0);
+    EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
+}
+
+// The list menu's condition commands ask the condition dialog, under their own captions,
+// and mark, unmark or remove the items that match.
+TEST(WindowCommands, ConditionCommandsAskTheConditionDialog) {
+    TGuiSandbox box;
+    box.WriteChosenConfig();
+    const std::vector<std::string> files = MakeFiles(box.Dir / "d", {"a.txt", "b.jpg", "c.txt"});
+    std::vector<std::string> titles;
+    auto answer = [&](const char* pattern) {
+        box.Prompts.AnswerModal([&titles, pattern](QDialog& d) {
+            auto& c = static_cast<TfrmBatchMethodCondition&>(d);
+            titles.push_back(c.windowTitle().toStdString());
+            c.cbField->setCurrentIndex(static_cast<int>(TConditionField::ext));
+            c.edtPattern->setText(QString::fromLatin1(pattern));
+            c.btnOK->click();
+            return mrNone;
+        });
+    };
+    ASSERT_EQ(RunWindow([&](TMorvMain& w) {
+                  Activate(w);
+                  w.AddFilesAndFolders(files, {});
+                  ASSERT_EQ(w.CurrentItems->Count(), 3);
+                  auto marked = [&] {
+                      std::string m;
+                      for (int i = 0; i < w.CurrentItems->Count(); ++i) m += w.CurrentItems->GetItem(i)->Checked ? '1' : '0';
+                      return m;
+                  };
+                  QAction* mark = ListMenuAction(w, "mniMarkByCondition");
+                  QAction* unmark = ListMenuAction(w, "mniUnmarkByCondition");
+                  QAction* remove = ListMenuAction(w, "mniRemoveByCondition");
+                  ASSERT_NE(mark, nullptr);
+                  ASSERT_NE(unmark, nullptr);
+                  ASSERT_NE(remove, nullptr);
+                  answer("txt");
+                  unmark->trigger();
+                  EXPECT_EQ(marked(), "010");
+                  answer("txt");
+                  mark->trigger();
+                  EXPECT_EQ(marked(), "111");
+                  answer("jpg");
+                  remove->trigger();
+                  EXPECT_EQ(w.CurrentItems->Count(), 2);
+              }),
+              0);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Unmark by condition", "Mark by condition", "Remove by condition"}));
     EXPECT_TRUE(box.Prompts.Unexpected.empty()) << box.Prompts.Unexpected[0];
 }
 

@@ -56,7 +56,7 @@ TEST(WindowUndo, TheWindowsJournalIsRevertedFromTheResultPanel) {
     w.AddItems({dir + "/a.txt", dir + "/b.txt"}, 0);
     w.StartBatch();
     ASSERT_EQ(Names(dir), (std::vector<std::string>{"a_new.txt", "b_new.txt"}));
-    auto* result = static_cast<TBatchResultFrame*>(w.ResultFrame);
+    auto* result = static_cast<TBatchResultFrame*>(w.findChild<QWidget*>(QStringLiteral("BatchResultFrame")));
     ASSERT_NE(result, nullptr);
     box.Prompts.AnswerModal([&](QDialog& d) {
         auto& form = dynamic_cast<TUndoBatchForm&>(d);
@@ -94,7 +94,7 @@ TEST(WindowUndo, ABlockingFileIsRenamedFromTheErrorsPanel) {
     w.AddItems({dir + "/f.jpg"}, 0);
     w.RunBatch(true);
     ASSERT_EQ(w.CurrentItems->GetItem(0)->ErrorCode, stFileExists);
-    ASSERT_NE(w.ErrorsFrame, nullptr);
+    ASSERT_NE(w.findChild<QWidget*>(QStringLiteral("ErrorsFrame")), nullptr);
     box.Prompts.AnswerModal([&](QDialog& d) {
         auto& dialog = dynamic_cast<TfrmTargetFilesAction&>(d);
         EXPECT_EQ(dialog.ActionType(), taRename);
@@ -109,7 +109,7 @@ TEST(WindowUndo, ABlockingFileIsRenamedFromTheErrorsPanel) {
         return mrNone;
     });
     w.StartBatchTimer->stop();
-    static_cast<TErrorsFrame*>(w.ErrorsFrame)->linkRenameFilesClick();
+    static_cast<TErrorsFrame*>(w.findChild<QWidget*>(QStringLiteral("ErrorsFrame")))->linkRenameFilesClick();
     EXPECT_EQ(box.Prompts.Texts("message"),
               std::vector<std::string>{"1 files was successfully renamed.\n0 files could not be renamed."});
     EXPECT_EQ(Names(dir), (std::vector<std::string>{"f.jpg", "photo_old.jpg"}));

@@ -527,17 +527,21 @@ TEST(MethodPanels, EveryMethodKindHasAThemeIcon) {
     size_t kinds = 0;
     {
         TMorvMain w;
+        auto* popup = w.findChild<QMenu*>(QStringLiteral("AddMethodPopup"));
+        auto* addMethod = w.findChild<QMenu*>(QStringLiteral("AddMethod1"));
+        auto* changeMenu = w.findChild<QMenu*>(QStringLiteral("Changeto1"));
+        EXPECT_TRUE(popup && addMethod && changeMenu);
         for (const TMethodIndexEntry& m : TMethodList::MethodIndex()) {
-            if (m.MethodId.empty()) continue;
+            if (m.MethodId.empty() || !popup || !addMethod || !changeMenu) continue;
             ++kinds;
             const QString id = ToQ(m.MethodId);
-            auto* add = w.AddMethodPopup->findChild<QAction*>(QStringLiteral("mniAddMethod_") + id);
-            auto* button = w.MethodBar->findChild<QPushButton*>(QStringLiteral("btnMethod_") + id);
+            auto* add = popup->findChild<QAction*>(QStringLiteral("mniAddMethod_") + id);
+            auto* button = w.findChild<QPushButton*>(QStringLiteral("btnMethod_") + id);
             if (!add || add->icon().isNull()) missing.push_back("action " + m.MethodId);
             if (!button || button->icon().isNull()) missing.push_back("button " + m.MethodId);
-            if (add && !w.AddMethod1->actions().contains(add)) missing.push_back("Add Method " + m.MethodId);
+            if (add && !addMethod->actions().contains(add)) missing.push_back("Add Method " + m.MethodId);
             bool changeTo = false;
-            for (QAction* c : w.Changeto1->actions())
+            for (QAction* c : changeMenu->actions())
                 if (c->data().toString() == id) changeTo = !c->icon().isNull();
             if (!changeTo) missing.push_back("Change Method to " + m.MethodId);
         }

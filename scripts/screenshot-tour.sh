@@ -134,8 +134,14 @@ palette() {  # run a command of the palette by its caption
     typetext "$1"
     keys Return
 }
-# Clicks the list's third row (beach_photo.jpg: a picture with GPS and date tags).
-select_first_item() { local main; main=$(main_window); focus "$main"; click_rel "$main" 500 188; }
+# Selects the list's third row (beach_photo.jpg: a picture with GPS and date tags): a click
+# gives the list the focus, the keys pick the row whatever the height of the bars above it.
+select_first_item() {
+    local main; main=$(main_window)
+    focus "$main"
+    click_rel "$main" 500 188
+    keys ctrl+Home Down Down
+}
 
 session() {  # session SHOT ACTION
     local shot="$1" action="$2"
@@ -229,14 +235,14 @@ act_addfolder() { palette "Add > Add folders"; wait_new_window 10 >/dev/null; }
 act_thumbs_list() {
     local main; main=$(main_window)
     focus "$main"
-    click_rel "$main" 448 97
+    click_rel "$main" 448 103
     keys Down Down Return
     sleep 2
 }
 # 6: Details, GPS values, the sort arrow, an input dialog.
 act_details() { palette "Show > Details"; select_first_item; sleep 1.5; }
 act_gps() { select_first_item; palette "Tools > GPS Values"; wait_new_window 10 >/dev/null; sleep 1; }
-act_sort() { local main; main=$(main_window); focus "$main"; click_rel "$main" 499 124; sleep 0.5; }
+act_sort() { local main; main=$(main_window); focus "$main"; click_rel "$main" 499 130; sleep 0.5; }
 # 6: "Change Exiftool value..." (the last entry of the details' menu) on a metadata row.
 act_exiftool_value() {
     act_details

@@ -250,7 +250,7 @@ void TExifToolUtil::ParseOutput(const std::string& text, const TRenInfoList& rea
 void TExifToolUtil::CheckToolPath() const { CheckTool(ToolPath); }
 
 void TExifToolUtil::ReadMetaData(const TRenInfoList& items) {
-    CheckTool(ToolPath);
+    CheckToolPath();
     EnsureCapabilities();
     TRenInfoList readList;
     const std::vector<std::string> files = PrepareRead(items, readList);

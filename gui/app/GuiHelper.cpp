@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "DarkStyle.h"
+#include "FormRows.h"
 #include "PromptService.h"
 #include "QtText.h"
 #include "StuffBatchMode.h"
@@ -186,17 +187,9 @@ void TAppGuiHelper::RestoreWindowSize(QWidget& form) {
 
 QHBoxLayout* TAppGuiHelper::AddOkCancelRow(QWidget& dialog, QBoxLayout& layout, const std::string& unit,
                                            QPushButton*& ok, QPushButton*& cancel) {
-    auto* row = new QHBoxLayout();
-    row->addStretch(1);
-    ok = new QPushButton(UIQ(unit + ".btnok", "OK"), &dialog);
-    ok->setObjectName(QStringLiteral("btnOK"));
-    ok->setDefault(true);
-    cancel = new QPushButton(UIQ(unit + ".btncancel", "Cancel"), &dialog);
-    cancel->setObjectName(QStringLiteral("btnCancel"));
-    row->addWidget(ok);
-    row->addWidget(cancel);
-    layout.addLayout(row);
-    return row;
+    return AddButtonRow(dialog, layout,
+                        {{&ok, "btnOK", UIQ(unit + ".btnok", "OK"), true},
+                         {&cancel, "btnCancel", UIQ(unit + ".btncancel", "Cancel")}});
 }
 
 void TAppGuiHelper::ArrangeDialogButtons(QPushButton* first, QPushButton* second) {

@@ -37,8 +37,7 @@ std::vector<QAction*> AddCommandRows(TMorvMain& main, QMenu* menu, std::initiali
     std::vector<QAction*> actions;
     for (const TCommandRow& row : rows) {
         if (!row.Name) {
-            menu->addSeparator();
-            actions.push_back(nullptr);
+            actions.push_back(menu->addSeparator());
             continue;
         }
         QAction* a = MakeCommandAction(main, menu, row);

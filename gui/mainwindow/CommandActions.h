@@ -37,7 +37,7 @@ struct TCommandRow {
 // The action of a row, owned by owner.
 QAction* MakeCommandAction(TMorvMain& main, QObject* owner, const TCommandRow& row);
 // The rows' actions appended to the menu in order (a row without a name adds a separator);
-// the actions are owned by the menu. Returns them in row order (null for separators).
+// the actions are owned by the menu. Returns them in row order, separators included.
 std::vector<QAction*> AddCommandRows(TMorvMain& main, QMenu* menu, std::initializer_list<TCommandRow> rows);
 // A sub-menu appended to the menu; its menu item gets the name when one is given.
 QMenu* AddSubMenu(QMenu* menu, const char* name, const QString& caption);

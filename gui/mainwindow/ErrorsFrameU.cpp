@@ -72,11 +72,8 @@ TErrorsFrame::TErrorsFrame(TMorvMain& main, QWidget* parent) : QWidget(parent), 
 
 void TErrorsFrame::TargetAction(int actionType) {
     if (!main_.CurrentItems || !TargetFileActions()) return;
-    struct TTargets {
-        std::unique_ptr<TBatchList> list;
-        ~TTargets() { list->Clear(); }
-    } targets{BlockingTargets(*main_.CurrentItems)};
-    if (TargetFileActions()(&main_, actionType, *targets.list)) main_.StartBatchTimer->start();
+    const std::unique_ptr<TBatchList> targets = BlockingTargets(*main_.CurrentItems);
+    if (TargetFileActions()(&main_, actionType, *targets)) main_.StartBatchTimer->start();
 }
 
 void TErrorsFrame::linkNameCollisionRuleClick() { main_.tbSmallMenuNameCollisionClick(); }

@@ -69,7 +69,8 @@ std::vector<TDetailsGroup> DetailsGroups(TRenInfo& item, const std::string& file
     groups.push_back({lang::txtfile(), TDetailsGroupKind::dgFile, nullptr});
     // What the tool reads is known once its capabilities are loaded (cache, then the tool;
     // once per process, as a batch that reads tool values does).
-    if (item.isFile && !item.LowerCaseExt().empty()) TExifToolUtil().EnsureCapabilities();
+    if (!TExifToolUtil::CapabilitiesLoaded() && item.isFile && !item.LowerCaseExt().empty())
+        TExifToolUtil().EnsureCapabilities();
     if (TExifToolUtil::CanRead(item)) groups.push_back({"Exiftool", TDetailsGroupKind::dgExifTool, nullptr});
     return groups;
 }

@@ -295,7 +295,6 @@ void TItemListCommands::PatternCommand(QAction* source, bool remove, bool unmark
 }
 
 void TItemListCommands::ConditionCommand(QAction* source, int kind) {
-    if (!ConditionDialog()) return;
     if (kind == 2 && (!main_.CurrentItems || main_.CurrentItems->Count() == 0)) return;
     TBatchMethodCondition condition;
     if (!ConditionDialog()(&main_, DialogTitle(source), condition)) return;

@@ -178,6 +178,7 @@ void TMorvMain::SetItemMode(bool files) {
         // Already there: the views are kept.
     } else if (FileMode && !files && BatchMode == TBatchMode::bmCopy && isVisible()) {
         ShowMessage(this, lang::msg_info_batchmodenotsupportedforfolders(), TMsgDlgType::mtInformation);
+        UpdateModeButtons();  // a refused switch leaves the file list pressed
         return;
     }
     FileMode = files;
@@ -202,15 +203,9 @@ void TMorvMain::UpdateModeButtons() {
     }
 }
 
-void TMorvMain::btnFileModeClick() {
-    SetItemMode(true);
-    UpdateModeButtons();
-}
+void TMorvMain::btnFileModeClick() { SetItemMode(true); }
 
-void TMorvMain::btnFolderModeClick() {
-    SetItemMode(false);
-    UpdateModeButtons();  // a refused switch leaves the file list pressed
-}
+void TMorvMain::btnFolderModeClick() { SetItemMode(false); }
 
 void TMorvMain::AddFilesAndFolders(const std::vector<std::string>& files, const std::vector<std::string>& folders) {
     if (!files.empty()) {
@@ -495,8 +490,7 @@ void TMorvMain::ListLoadClick() {
         ShowMessage(this, "The list is not UTF-8 text: " + PathForDisplay(chosen.front()), TMsgDlgType::mtError);
         return;
     }
-    text = std::string(SkipUtf8ByteOrderMark(text));
-    AddItems(SplitTextLines(text, TLineBreaks::lbAny), 0);
+    AddItems(SplitTextLines(SkipUtf8ByteOrderMark(text), TLineBreaks::lbAny), 0);
 }
 
 }  // namespace morv

@@ -233,7 +233,7 @@ public:
     // and gains the key.
     void Control(QAbstractButton* b, const std::string& prefix, uint16_t shortcut) {
         if (!b) return;
-        QAction* a = BoundAction(b) ? BoundAction(b) : ButtonAction(b);
+        QAction* a = ButtonAction(b);
         TControlCommand* c = Add(a, prefix, ButtonCaption(b), nullptr, TControlCommand::TOwnerKind::okControl, shortcut);
         if (!c) return;
         c->OnShortcutApplied = [a, control = QPointer<QAbstractButton>(b), plain = b->toolTip()](uint16_t code) {

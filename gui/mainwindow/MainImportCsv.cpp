@@ -15,16 +15,13 @@ namespace morv {
 void TMorvMain::BuildImportMenu() {
     PopupImport = new QMenu(this);
     PopupImport->setObjectName(QStringLiteral("PopupImport"));
-    const std::vector<QAction*> a = AddCommandRows(*this, PopupImport, {
+    AddCommandRows(*this, PopupImport, {
         {"mniImportFilesCSVFile", UIN("mainu.mniimportfilescsvfile", "Files from CSV"),
          [this] { mniImportFilesCSVFileClick(); }},
         {"mniImportCsvData", UIN("mainu.mniimportcsvdata", "Data from CSV"), [this] { mniImportCsvDataClick(); }},
         // A text list of paths.
         {"mniLoadList", UIN("mainu.mniloadlist", "Load List..."), [this] { ListLoadClick(); }},
     });
-    mniImportFilesCSVFile = a[0];
-    mniImportCsvData = a[1];
-    mniLoadList = a[2];
 }
 
 void TMorvMain::mniImportCsvDataClick() {

@@ -252,7 +252,7 @@ QToolButton* TMainLayout::GroupMenu(QWidget* group, const char* button, const ch
         if (std::any_of(std::begin(kLeftOut), std::end(kLeftOut),
                         [b](const char* n) { return b->objectName() == QLatin1String(n); }))
             continue;
-        menu->addAction(BoundAction(b) ? BoundAction(b) : ButtonAction(b));
+        menu->addAction(ButtonAction(b));
     }
     FollowButtonsOnShow(menu);
     return SmallButton(pnlSmallMenuToolbar, button, GroupCaption(group), menu);

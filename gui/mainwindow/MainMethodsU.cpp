@@ -209,7 +209,6 @@ void TMorvMain::BuildMethodToolBar() {
         // Captioned with the file it overwrites when the menu opens.
         {"mniMethodListSaveOverwrite", nullptr, nullptr, [this] { mniMethodListSaveOverwriteClick(); }},
     });
-    mniMethodListSave = save[0];
     mniMethodListSaveOverwrite = save[1];
     mniMethodListSaveOverwrite->setText(ToQ(lang::txtoverwrite()));
     connect(PopupMethodsSave, &QMenu::aboutToShow, this, [this] { PopupMethodsSavePopup(); });
@@ -231,11 +230,8 @@ void TMorvMain::BuildMethodsLoadMenu() {
         {"mniMethodsClearRecent", UIN("mainu.mnimethodsclearrecent", "Clear recently opened..."),
          [this] { mniMethodsClearRecentClick(); }},
     });
-    mniMethodListLoad = load[0];
-    mniMethodListAppendTop = load[1];
-    mniMethodListAppendBottom = load[2];
-    mniMethodListLoadMoreSep = PopupMethodsLoad->actions()[3];
-    mniMethodListLoadMoreSep2 = PopupMethodsLoad->actions()[4];
+    mniMethodListLoadMoreSep = load[3];
+    mniMethodListLoadMoreSep2 = load[4];
     mniMethodsListMoreRecent = load[5];
     mniMethodsClearRecent = load[6];
     mniMethodsClearRecent->setVisible(false);

@@ -320,9 +320,6 @@ private:
 
     // ---- Own to adding items (MainAddItems.cpp, MainExportImport.cpp, MainImportCsv.cpp) ---
     void ListSaveClick();
-    QAction* mniLoadList = nullptr;  // "Load List..." under the toolbar's Import
-    QAction* mniImportFilesCSVFile = nullptr;
-    QAction* mniImportCsvData = nullptr;
     void AddFoldersAsItems(const std::vector<std::string>& folders, bool addRoots, bool addSubfolders);
     void FormDropFiles(const std::vector<std::string>& names);
     void mniImportFilesCSVFileClick();
@@ -341,11 +338,7 @@ private:
     QMenu* PopupMethod = nullptr;
     QMenu* AddMethod1 = nullptr;
     QMenu* Changeto1 = nullptr;
-    QAction* mniMethodListLoad = nullptr;
-    QAction* mniMethodListAppendTop = nullptr;
-    QAction* mniMethodListAppendBottom = nullptr;
     QAction* mniMethodListLoadMoreSep2 = nullptr;
-    QAction* mniMethodListSave = nullptr;
     QAction* mniPopupTop = nullptr;
     QAction* mniPopupUp = nullptr;
     QAction* mniPopupDown = nullptr;

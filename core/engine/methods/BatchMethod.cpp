@@ -10,7 +10,6 @@
 #include "RenInfo.h"
 #include "StuffDates.h"
 #include "StuffPaths.h"
-#include "uPreparedTags.h"
 #include "Utf8.h"
 #include "uPreparedTags.h"
 

@@ -798,6 +798,34 @@ std::string LeftBehindText(const std::vector<std::string>& left) {
 
 }  // namespace
 
+bool TBatchRunner::RunItemOperation(const std::string& target, TRenInfo& item, bool& done) {
+    errno = 0;
+    try {
+        done = PerformFileOperation(BatchMode, item.Filename, target);
+    } catch (const std::exception& e) {
+        item.SetErrorCode(stUnknownError);
+        item.SetErrorMessage(e.what());
+        return false;
+    }
+    if (done) return true;
+    const int err = errno;
+    if (err == EEXIST) {
+        // Something took the target after the checks: as the checks would have said.
+        item.SetErrorCode(stFileExists);
+        return false;
+    }
+    item.SetErrorCode(stUnknownError);
+    // A folder moved across file systems whose source could not go completely: the copy is
+    // whole at the target, so the pair is journaled and the rest named.
+    const std::vector<std::string>& left = TPlatformUtils::MoveLeftBehind();
+    if (BatchMode == TBatchMode::bmMove && err == ENOTEMPTY && !left.empty() && TPlatformUtils::DirectoryExists(target)) {
+        item.SetErrorMessage(LeftBehindText(left));
+        return true;
+    }
+    item.SetErrorMessage(OperationError(err));
+    return false;
+}
+
 void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& target, TRenInfo& item) {
     // In the journal before it is done, so that a batch killed at any point leaves a journal
     // naming every entry it moved; a pair whose operation did not happen is taken out again.
@@ -809,38 +837,8 @@ void TBatchRunner::PerformItemOperation(TUndoList& undo, const std::string& targ
         throw;
     }
     bool done = false;
-    errno = 0;
-    try {
-        done = PerformFileOperation(BatchMode, item.Filename, target);
-    } catch (const std::exception& e) {
-        item.SetErrorCode(stUnknownError);
-        item.SetErrorMessage(e.what());
-        undo.EndPair(false);
-        return;
-    }
-    if (!done) {
-        const int err = errno;
-        if (err == EEXIST) {
-            // Something took the target after the checks: as the checks would have said.
-            item.SetErrorCode(stFileExists);
-            undo.EndPair(false);
-            return;
-        }
-        item.SetErrorCode(stUnknownError);
-        // A folder moved across file systems whose source could not go completely: the copy
-        // is whole at the target, so the pair is journaled and the rest named.
-        const std::vector<std::string>& left = TPlatformUtils::MoveLeftBehind();
-        if (BatchMode == TBatchMode::bmMove && err == ENOTEMPTY && !left.empty() &&
-            TPlatformUtils::DirectoryExists(target)) {
-            item.SetErrorMessage(LeftBehindText(left));
-            undo.EndPair(true);
-            return;
-        }
-        item.SetErrorMessage(OperationError(err));
-        undo.EndPair(false);
-        return;
-    }
-    undo.EndPair(true);
+    undo.EndPair(RunItemOperation(target, item, done));
+    if (!done) return;
     if (BatchMode == TBatchMode::bmCopy && Config().RenamePreserveTimestamps) {
         try {
             TPlatformUtils::SetFileTimes(target, item.CreatedDate, item.AccessedDate, item.ModifiedDate);

@@ -118,6 +118,9 @@ private:
 
     void ApplyTimestamps(TRenInfo& item);
     void PerformItemOperation(TUndoList& undo, const std::string& target, TRenInfo& item);
+    // The file operation of one item; on failure the item's status and message are set.
+    // `done` tells whether it happened; the result whether the pair stays in the journal.
+    bool RunItemOperation(const std::string& target, TRenInfo& item, bool& done);
     // Writes the journal into a new file (the undo folder, else the data folder, else the
     // temporary folder), kept open for the pairs to come when keepOpen; `problem` tells
     // when it went elsewhere or nowhere (JournalFileName stays empty then).

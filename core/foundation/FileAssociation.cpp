@@ -127,8 +127,7 @@ void TFileAssociation::Associate() const {
     const std::string data = UserDataFolder();
     RunDesktopTool({"update-mime-database", data + "mime"});
     RunDesktopTool({"update-desktop-database", data + "applications"});
-    const std::string entry = DesktopEntryPath();
-    RunDesktopTool({"xdg-mime", "default", entry.substr(entry.rfind('/') + 1), kMorvMimeType});
+    RunDesktopTool({"xdg-mime", "default", DesktopEntryName(), kMorvMimeType});
 }
 
 void TFileAssociation::Unassociate() const {
@@ -139,10 +138,8 @@ void TFileAssociation::Unassociate() const {
     // The default that names the deleted entry goes too.
     const std::string apps = MimeAppsListPath();
     if (TPlatformUtils::FileExists(apps)) {
-        const std::string entryPath = DesktopEntryPath();
-        const std::string entry = entryPath.substr(entryPath.rfind('/') + 1);
         const std::string text = LoadTextFile(apps);
-        const std::string changed = WithoutDesktopEntry(text, kMorvMimeType, entry);
+        const std::string changed = WithoutDesktopEntry(text, kMorvMimeType, DesktopEntryName());
         if (changed != text) SaveTextFileAtomic(apps, changed);
     }
     const std::string data = UserDataFolder();
@@ -150,11 +147,7 @@ void TFileAssociation::Unassociate() const {
     RunDesktopTool({"update-desktop-database", data + "applications"});
 }
 
-std::string TFileAssociation::MimeAppsListPath() {
-    const std::string xdg = TPlatformUtils::EnvironmentVariable("XDG_CONFIG_HOME");
-    if (!xdg.empty() && xdg[0] == '/') return IncludeTrailingPathDelimiter(xdg) + "mimeapps.list";
-    return IncludeTrailingPathDelimiter(HomeFolder()) + ".config/mimeapps.list";
-}
+std::string TFileAssociation::MimeAppsListPath() { return UserConfigHome() + "mimeapps.list"; }
 
 std::string TFileAssociation::WithoutDesktopEntry(const std::string& text, const std::string& mimeType,
                                                   const std::string& entry) {
@@ -211,9 +204,9 @@ std::string TFileAssociation::MimePackagePath() {
     return UserDataFolder() + "mime/packages/morvane-morv.xml";
 }
 
-std::string TFileAssociation::DesktopEntryPath() {
-    return UserDataFolder() + "applications/morvane-file.desktop";
-}
+std::string TFileAssociation::DesktopEntryName() { return "morvane-file.desktop"; }
+
+std::string TFileAssociation::DesktopEntryPath() { return UserDataFolder() + "applications/" + DesktopEntryName(); }
 
 std::string TFileAssociation::ExecLine(const std::string& programPath) {
     std::string line = "\"";

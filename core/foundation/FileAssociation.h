@@ -55,6 +55,8 @@ public:
     static std::string UserDataFolder();
     static std::string MimePackagePath();
     static std::string DesktopEntryPath();
+    // The desktop entry's file name, as the desktop's defaults name it.
+    static std::string DesktopEntryName();
     // The program path quoted by the desktop-entry rules, a blank and "%f".
     static std::string ExecLine(const std::string& programPath);
     // Contents of the two files for a program; the registration writes these.

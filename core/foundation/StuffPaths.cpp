@@ -282,4 +282,10 @@ std::string UserDataHome() {
     return IncludeTrailingPathDelimiter(HomeFolder()) + ".local/share/";
 }
 
+std::string UserConfigHome() {
+    const std::string xdg = TPlatformUtils::EnvironmentVariable("XDG_CONFIG_HOME");
+    if (!xdg.empty() && xdg[0] == '/') return IncludeTrailingPathDelimiter(xdg);
+    return IncludeTrailingPathDelimiter(HomeFolder()) + ".config/";
+}
+
 }  // namespace morv

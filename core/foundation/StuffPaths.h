@@ -55,6 +55,9 @@ std::string HomeFolder();
 // absolute path (a relative value is ignored, as the XDG rules say), else
 // ~/.local/share/.
 std::string UserDataHome();
+// The user's configuration folder with a trailing '/': $XDG_CONFIG_HOME when it is an
+// absolute path, else ~/.config/.
+std::string UserConfigHome();
 // Forgets the cached data folder, so that the next request computes it again.
 void ClearDataFolderCache();
 // Uses another program folder (and forgets both cached folders); an empty text goes back

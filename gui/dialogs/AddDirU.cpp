@@ -23,7 +23,7 @@
 
 namespace morv {
 
-TAddDir::TAddDir(QWidget* owner, bool picker) : QDialog(owner) {
+TAddDir::TAddDir(QWidget* owner, bool picker, const std::string& startFolder) : QDialog(owner) {
     setObjectName(picker ? QStringLiteral("AddDirSelectFolder") : QStringLiteral("AddDir"));
     setWindowTitle(UIQ("adddiru.caption", "Add Folder"));
     auto* layout = new QVBoxLayout(this);
@@ -38,7 +38,7 @@ TAddDir::TAddDir(QWidget* owner, bool picker) : QDialog(owner) {
     treeFolders->installEventFilter(this);
 
     TAppGuiHelper::RestoreWindowSize(*this);
-    LoadSettings();
+    LoadSettings(startFolder);
     BShellTree1Click();
 
     connect(edtRegExMatch, &QLineEdit::textChanged, this, [this] { edtRegExMatchChange(); });
@@ -50,14 +50,19 @@ TAddDir::TAddDir(QWidget* owner, bool picker) : QDialog(owner) {
     TAppGuiHelper::ArrangeDialogButtons(btnOK, btnCancel);
 }
 
-void TAddDir::LoadSettings() {
+void TAddDir::LoadSettings(const std::string& startFolder) {
     const TConfig& cfg = Config();
     chkIncludeSubFolders->setChecked(cfg.AddDirSubfolders);
     edtMask->setText(ToQ(cfg.AddDirMask));
     edtRegExMatch->setText(ToQ(cfg.AddDirRegex));
     chkNotMatching->setChecked(cfg.AddDirNotMatching);
     edtRegExMatchChange();
-    if (!cfg.AddDirPath.empty() && TPlatformUtils::DirectoryExists(cfg.AddDirPath)) SelectPath(cfg.AddDirPath);
+    for (const std::string& folder : {startFolder, cfg.AddDirPath}) {
+        if (!folder.empty() && TPlatformUtils::DirectoryExists(folder)) {
+            SelectPath(folder);
+            break;
+        }
+    }
 }
 
 void TAddDir::BuildFolderTree(QBoxLayout& layout) {
@@ -208,13 +213,12 @@ void TAddDir::SaveChoices() {
 }
 
 std::string TAddDir::Pick(const std::string& startFolder, QWidget* owner, bool newFolder) {
-    TAddDir dialog(owner, true);
+    TAddDir dialog(owner, true, startFolder);
     dialog.setWindowTitle(ToQ(lang::txtselectfolder()));
     for (QWidget* w : std::initializer_list<QWidget*>{dialog.chkIncludeSubFolders, dialog.lblMask, dialog.edtMask,
                                                       dialog.lblRegExMatch, dialog.edtRegExMatch, dialog.chkNotMatching})
         w->hide();
     dialog.btnNewFolder->setVisible(newFolder);
-    if (!startFolder.empty() && TPlatformUtils::DirectoryExists(startFolder)) dialog.SelectPath(startFolder);
     if (Prompts().ShowModal(dialog) != mrOK) return std::string();
     return dialog.SelectedFolder();
 }

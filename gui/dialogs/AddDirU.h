@@ -19,7 +19,8 @@ namespace morv {
 class TAddDir : public QDialog {
 public:
     // FormCreate; the picker form keeps a placement of its own.
-    explicit TAddDir(QWidget* owner, bool picker = false);
+    // The tree opens at `startFolder` when it exists, else at the stored folder.
+    explicit TAddDir(QWidget* owner, bool picker = false, const std::string& startFolder = {});
     ~TAddDir() override;               // the choices are saved when no close did it
 
     QTreeView* treeFolders = nullptr;
@@ -60,7 +61,7 @@ private:
     void BuildFolderTree(QBoxLayout& layout);
     void BuildBottom(QBoxLayout& layout);
     // The controls' values from the settings.
-    void LoadSettings();
+    void LoadSettings(const std::string& startFolder);
     static std::string Pick(const std::string& startFolder, QWidget* owner, bool newFolder);
     void SaveChoices();
     QFileSystemModel* model_ = nullptr;

@@ -214,9 +214,7 @@ std::string QuoteForExec(const std::string& path) {
 }
 
 std::string TContextMenu::ThunarActionsPath() {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base = xdg && *xdg == '/' ? IncludeTrailingPathDelimiter(xdg) : IncludeTrailingPathDelimiter(HomeFolder()) + ".config/";
-    return base + "Thunar/uca.xml";
+    return UserConfigHome() + "Thunar/uca.xml";
 }
 
 std::string TContextMenu::NautilusScriptText(const std::string& helperPath) {
